@@ -50,7 +50,8 @@ protected:
 // Series device (SERIE and its kinds).
 class DONOser {
 public:
-  // State of the bus at terminal 1 (barra01) or 2 (barra02); null when the terminal has no bus.
+  // State of the bus at terminal 1 (barra01) or 2 (barra02), the bus's own (BARRA::state), so that
+  // its vbase is BARRA::vnom; null when the terminal has no bus.
   virtual STATEbar *stbarra(int term) const = 0;
   // The couplings of a line (LT::mutuas), in list order; other kinds have none.
   virtual int maxmutuas() const { return 0; }
