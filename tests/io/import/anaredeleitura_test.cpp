@@ -607,6 +607,30 @@ TEST(AnaredeCinco, CartoesDeCincoDigitos)
   EXPECT_EQ(a.dare[2]->numero, 99);
 }
 
+TEST(AnaredeCinco, BancosDeShunt)
+{
+  const std::string cab = cols({{1, "    7"}, {36, "-20."}});
+  {
+    // The end of the file inside a bank's unit lines closes the bank.
+    LIDO l = letexto("DBSH\n" + cab + "\n10        1\n20        1", 5);
+    ASSERT_EQ(l.a->dbsh.n, 1);
+    EXPECT_EQ(l.a->dbsh[1]->grupo, 20);
+    EXPECT_EQ(l.log, (std::vector<LINHALOG>{{1, "DBSH: Dados de Shunts Individualizados", "PROCESSADO"}}));
+  }
+  {
+    // No line for an empty list.
+    LIDO l = letexto("DBSH\n" + cols({{1, "    7"}, {7, "E"}}) + "\nFBAN\n99999\n", 5);
+    EXPECT_EQ(l.a->dbsh.n, 0);
+    EXPECT_TRUE(l.log.empty());
+  }
+  {
+    // Four-digit files have no such card: its lines are passed over as card lines.
+    LIDO l = letexto("DBSH\n" + cab + "\nFBAN\n9999\n", 4);
+    EXPECT_EQ(l.a->dbsh.n, 0);
+    EXPECT_TRUE(l.log.empty());
+  }
+}
+
 TEST(AnaredeErros, CodigoELinhaDeCadaCartao)
 {
   const std::string dlin4 = cols({{3, "10"}, {11, "12"}, {24, "5."}});
