@@ -3,7 +3,6 @@
 #include "utils/global.h"
 #include "utils/numeric/texto.h"
 
-#include <cmath>
 #include <memory>
 
 namespace {
@@ -522,10 +521,11 @@ int LEITORANAREDE::dger()
     if (d5_) {
       // Each layout leaves the column before each of its fields blank; the line is read in the
       // layout whose separating columns it fills the least.
+      auto ocupada = [&](int c) { return padrao(cc(c), ' ') != ' '; };
       int sujo5 = 0, sujo5l = 0;
       for (int i = 1; i < 10; ++i) {
-        sujo5 += padrao(cc(col5[i] - 1), 0) != 0;
-        sujo5l += padrao(cc(col5l[i] - 1), 0) != 0;
+        sujo5 += ocupada(col5[i] - 1);
+        sujo5l += ocupada(col5l[i] - 1);
       }
       if (sujo5l < sujo5) {
         col = col5l;
