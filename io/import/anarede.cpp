@@ -182,6 +182,10 @@ int ANAREDE::digitos(const std::string &arquivo)
   std::string linha;
   while (std::getline(f, linha)) {
     std::string codigo = lecampo(linha, 1, 5, 2);
+    // An end marker stands alone: a record of bus 9999 ahead of the first marker of a five-digit
+    // file must not read as the four-digit marker.
+    if (codigo != "FIM" && !trimcopia(std::string_view(linha).substr(std::min<size_t>(5, linha.size()))).empty())
+      continue;
     if (codigo == "FIM")
       return 0;
     if (codigo == "9999") {

@@ -165,7 +165,7 @@ TEST(AnaredeDigitos, PeloPrimeiroMarcadorDeFim)
       {"TITU\ncaso\nDBAR\n   1\n9999\n99999\n", 4},
       {"TITU\ncaso\nDBAR\n    1\n99999\n9999\n", 5},
       {"DBAR\n9999 \t\n", 4},          // trimmed
-      {"DBAR\n 9999    1\n99999\n", 4},   // a bus numbered 9999 comes first
+      {"DBAR\n 9999    1\n99999\n", 5},   // a bus numbered 9999 is no end marker
       {"DBAR\r\n    1\r\n99999\r\n", 5},
       {"TITU\nFIM\n9999\n", 0},
       {"TITU\n  FIM\n9999\n", 0},
