@@ -12,12 +12,13 @@
 #include <fstream>
 #include <memory>
 
-namespace {
+namespace
+{
 
 const char *const LINHAERRO = "*** Importacao ANAFAS interrompida por condicao de erro ***";
 const double GRAU = 0.017453292519943295;
-const double ABERTO = 1000000.0;   // percent: an open circuit
-const double MAXIMA = 9999.98;     // percent given to a blank impedance
+const double ABERTO = 1000000.0; // percent: an open circuit
+const double MAXIMA = 9999.98;   // percent given to a blank impedance
 
 struct Mensagem {
   int codigo;
@@ -77,9 +78,15 @@ std::string formata(const char *formato, unsigned n)
 }
 
 // The byte at a 1-based column, 0 when the line is shorter.
-char coluna(const std::string &l, int col) { return (size_t)col <= l.size() ? l[(size_t)col - 1] : 0; }
+char coluna(const std::string &l, int col)
+{
+  return (size_t)col <= l.size() ? l[(size_t)col - 1] : 0;
+}
 
-char maiuscula(char c) { return (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c; }
+char maiuscula(char c)
+{
+  return (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c;
+}
 
 // Upper-cased character field; blank or absent gives the default.
 char caractere(const std::string &l, int col, char padrao)
@@ -96,7 +103,10 @@ std::string texto(const std::string &l, int col, int larg)
   return paraUtf8(s);
 }
 
-bool igual(double a, double b) { return std::fabs(a - b) < 1e-6; }
+bool igual(double a, double b)
+{
+  return std::fabs(a - b) < 1e-6;
+}
 
 enum Operacao { INCLUI, EXCLUI, ALTERA, NENHUMA };
 
@@ -134,8 +144,7 @@ bool codigonumerico(const std::string &cod)
   return i < n && cod[i] >= '0' && cod[i] <= '9';
 }
 
-template <class T>
-void removedovetor(std::vector<T *> &v, T *x)
+template <class T> void removedovetor(std::vector<T *> &v, T *x)
 {
   auto it = std::find(v.begin(), v.end(), x);
   if (it != v.end())
@@ -145,7 +154,7 @@ void removedovetor(std::vector<T *> &v, T *x)
 struct Ignorado {
   const char *codigo;
   const char *texto;
-  bool bloco;   // data lines follow, up to "99999"
+  bool bloco; // data lines follow, up to "99999"
 };
 
 const Ignorado IGNORADOS[] = {
@@ -179,7 +188,10 @@ const Ignorado IGNORADOS[] = {
 // ---------------------------------------------------------------------------------------------
 // Object, log and errors
 
-ANAFAS::~ANAFAS() { limpa(); }
+ANAFAS::~ANAFAS()
+{
+  limpa();
+}
 
 void ANAFAS::limpa()
 {
@@ -575,8 +587,7 @@ struct ANAFAS::Leitor {
 
   // Reads the records of a block up to its end mark or the end of the file; comment lines are
   // passed over.
-  template <class F>
-  void bloco(bool area, F &&registro)
+  template <class F> void bloco(bool area, F &&registro)
   {
     std::string l;
     while (le(l)) {
@@ -588,8 +599,7 @@ struct ANAFAS::Leitor {
     }
   }
 
-  template <class T>
-  void conta(const List<T *> &lista, const char *txt, const char *status)
+  template <class T> void conta(const List<T *> &lista, const char *txt, const char *status)
   {
     if (lista.n > 0)
       a.registra(lista.n, txt, status);

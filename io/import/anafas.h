@@ -30,7 +30,8 @@
 class BARMTO;
 class DEVICE;
 
-class ANAFAS {
+class ANAFAS
+{
 public:
   // A bus's cumulative phase shift before the phase-shift pass reaches it.
   static constexpr int SEMDEFASAGEM = 360001;
@@ -39,114 +40,114 @@ public:
   struct DMUT;
 
   struct DBAR {
-    int linha = 0;          // file line of the card
-    int numero = 0;         // bus number, never 0
-    char operacao = 'A';    // 'A'/'0' add, 'E'/'1' delete, 'M'/'2'/'4' replace
-    char estado = 'L';      // 'L' in service, 'D' off
-    int tipo = 0;           // 1 = fictitious transformer bus
-    std::string nome;       // at most 12 bytes of the card, trimmed, UTF-8
-    double vpre = 1.0;      // pre-fault voltage, pu (1.0 unless the file's pre-fault voltages are used)
-    double angpre = 0.0;    // pre-fault angle, rad
-    double vbase = 1.0;     // base voltage, kV
-    double r37 = 0.0;       // kept, not used (cols 37-42)
-    int i53 = 0;            // kept, not used (cols 53-60)
-    int i61 = 0;            // kept, not used (cols 61-68)
-    int area = 0;           // area number, 0 = none
-    int i74 = 0;            // kept, not used (cols 74-75)
-    char c77 = 0;           // kept, not used (col 77)
-    List<DCIR *> circuitos;          // incident circuits, filled by the conversion (not owned)
-    int defasagem = SEMDEFASAGEM;    // cumulative phase shift, degrees, set by the conversion
-    BARMTO *barramento = nullptr;    // bus-bar section, set by the conversion
+    int linha = 0;                // file line of the card
+    int numero = 0;               // bus number, never 0
+    char operacao = 'A';          // 'A'/'0' add, 'E'/'1' delete, 'M'/'2'/'4' replace
+    char estado = 'L';            // 'L' in service, 'D' off
+    int tipo = 0;                 // 1 = fictitious transformer bus
+    std::string nome;             // at most 12 bytes of the card, trimmed, UTF-8
+    double vpre = 1.0;            // pre-fault voltage, pu (1.0 unless the file's pre-fault voltages are used)
+    double angpre = 0.0;          // pre-fault angle, rad
+    double vbase = 1.0;           // base voltage, kV
+    double r37 = 0.0;             // kept, not used (cols 37-42)
+    int i53 = 0;                  // kept, not used (cols 53-60)
+    int i61 = 0;                  // kept, not used (cols 61-68)
+    int area = 0;                 // area number, 0 = none
+    int i74 = 0;                  // kept, not used (cols 74-75)
+    char c77 = 0;                 // kept, not used (col 77)
+    List<DCIR *> circuitos;       // incident circuits, filled by the conversion (not owned)
+    int defasagem = SEMDEFASAGEM; // cumulative phase shift, degrees, set by the conversion
+    BARMTO *barramento = nullptr; // bus-bar section, set by the conversion
   };
 
   struct DCIR {
     int linha = 0;
-    int de = 0;               // from-bus number, 0 = ground
+    int de = 0; // from-bus number, 0 = ground
     char operacao = 'A';
-    char estado = 'L';        // 'L' in service, 'D' off, 'B' bypassed
-    int para = 0;             // to-bus number, 0 = ground
-    int circuito = 1;         // circuit number, never 0
+    char estado = 'L'; // 'L' in service, 'D' off, 'B' bypassed
+    int para = 0;      // to-bus number, 0 = ground
+    int circuito = 1;  // circuit number, never 0
     // 'L' line, 'J' short line or cable, 'T' transformer, 'S' series capacitor or reactor,
     // to ground: 'G' generator, 'C' load, 'H' shunt reactor or capacitor, 'Z' grounding transformer
     char tipo = 'L';
-    double rpos = 0.0, xpos = 0.0;    // positive sequence, pu
-    double rzer = 0.0, xzer = 0.0;    // zero sequence, pu
-    std::string t42;                  // kept, not used (cols 42-47)
-    double bpos = 0.0;        // charging Mvar (generator: MW) over MVAbase
-    double bzer = 0.0;        // Mvar (generator: Mvar) over MVAbase
-    double tap = 1.0;         // pu
-    int barratb = 0;          // TB bus of a transformer shunt branch (none remain after reading)
+    double rpos = 0.0, xpos = 0.0; // positive sequence, pu
+    double rzer = 0.0, xzer = 0.0; // zero sequence, pu
+    std::string t42;               // kept, not used (cols 42-47)
+    double bpos = 0.0;             // charging Mvar (generator: MW) over MVAbase
+    double bzer = 0.0;             // Mvar (generator: Mvar) over MVAbase
+    double tap = 1.0;              // pu
+    int barratb = 0;               // TB bus of a transformer shunt branch (none remain after reading)
     int circtb = 1;
     int area = 0;
-    int defasagem = 0;        // transformer phase shift, degrees
-    char c76 = 0;             // kept, not used (col 76)
+    int defasagem = 0; // transformer phase shift, degrees
+    char c76 = 0;      // kept, not used (col 76)
     double comprimento = 0.0;
-    std::string conexao1 = "YN", conexao2 = "YN";   // "D", "DN", "Y" or "YN"
-    double rneutro1 = 0.0, xneutro1 = 0.0;          // neutral impedance at the from side, pu
-    double rneutro2 = 0.0, xneutro2 = 0.0;          // neutral impedance at the to side, pu
-    int i109 = 0;             // kept, not used (cols 109-111)
+    std::string conexao1 = "YN", conexao2 = "YN"; // "D", "DN", "Y" or "YN"
+    double rneutro1 = 0.0, xneutro1 = 0.0;        // neutral impedance at the from side, pu
+    double rneutro2 = 0.0, xneutro2 = 0.0;        // neutral impedance at the to side, pu
+    int i109 = 0;                                 // kept, not used (cols 109-111)
     int unidadespadrao = 1;
     int unidades = 1;
-    double r123 = 0.0, r132 = 0.0;   // kept, not used (cols 123-128, 132-137)
-    int i161 = 0, i169 = 0;          // kept, not used (cols 161-168, 169-176)
-    std::string t200;                // kept, not used (cols 200-219)
-    double escala = 1.0;      // MVAbase / file base when read: pu of the file's base times it
-    bool visitado = false;    // set by the phase-shift pass
-    DBAR *barrade = nullptr, *barrapara = nullptr;   // bus records of de and para (null for 0)
-    List<DMUT *> mutuas;      // couplings of the coupling list attached to the circuit (not owned)
-    DEVICE *dispositivo = nullptr;   // set by the conversion
-    std::uint64_t seq = 0;    // insertion order, compared by the finders
+    double r123 = 0.0, r132 = 0.0; // kept, not used (cols 123-128, 132-137)
+    int i161 = 0, i169 = 0;        // kept, not used (cols 161-168, 169-176)
+    std::string t200;              // kept, not used (cols 200-219)
+    double escala = 1.0;           // MVAbase / file base when read: pu of the file's base times it
+    bool visitado = false;         // set by the phase-shift pass
+    DBAR *barrade = nullptr, *barrapara = nullptr; // bus records of de and para (null for 0)
+    List<DMUT *> mutuas;           // couplings of the coupling list attached to the circuit (not owned)
+    DEVICE *dispositivo = nullptr; // set by the conversion
+    std::uint64_t seq = 0;         // insertion order, compared by the finders
   };
 
   struct DMUT {
     int linha = 0;
     int de1 = 0;
     char operacao = 'A';
-    char estado = 'L';        // 'D' = off (such couplings are never kept)
+    char estado = 'L'; // 'D' = off (such couplings are never kept)
     int para1 = 0;
     int circuito1 = 1;
     int de2 = 0;
     int para2 = 0;
     int circuito2 = 1;
-    double rmut = 0.0, xmut = 0.0;       // zero-sequence mutual impedance, pu
-    double inicio1 = 0.0, fim1 = 1.0;    // coupled stretch on circuit 1, fractions
-    double inicio2 = 0.0, fim2 = 1.0;    // coupled stretch on circuit 2, fractions
+    double rmut = 0.0, xmut = 0.0;    // zero-sequence mutual impedance, pu
+    double inicio1 = 0.0, fim1 = 1.0; // coupled stretch on circuit 1, fractions
+    double inicio2 = 0.0, fim2 = 1.0; // coupled stretch on circuit 2, fractions
     int area = 0;
-    int i74 = 0;              // kept, not used (cols 74-75)
-    DCIR *circ1 = nullptr, *circ2 = nullptr;   // the coupled lines ('L')
-    bool invertida = false;   // exactly one of the two was found reversed
-    int ordem = 1;            // occurrence number between the same two circuits
-    int ocorrencias = 1;      // raised by each later coupling of the same pair
+    int i74 = 0;                             // kept, not used (cols 74-75)
+    DCIR *circ1 = nullptr, *circ2 = nullptr; // the coupled lines ('L')
+    bool invertida = false;                  // exactly one of the two was found reversed
+    int ordem = 1;                           // occurrence number between the same two circuits
+    int ocorrencias = 1;                     // raised by each later coupling of the same pair
   };
 
   struct DMOV {
     int linha = 0;
     int numero = 0;
     char operacao = 'A';
-    char c7 = 0;              // kept, not used (col 7)
+    char c7 = 0; // kept, not used (col 7)
   };
 
   struct DSHL {
     int linha = 0;
-    int de = 0;               // from bus of the line
+    int de = 0; // from bus of the line
     char operacao = 'A';
     char estado = 'L';
-    int para = 0;             // to bus of the line
+    int para = 0; // to bus of the line
     int circuito = 1;
-    char lado = 'D';          // 'D' = at the end whose bus is `de`, else the other end
-    int i18 = 1;              // kept, not used (cols 18-19)
-    double potencia = 0.0;    // Mvar over MVAbase, negative = reactor
+    char lado = 'D';       // 'D' = at the end whose bus is `de`, else the other end
+    int i18 = 1;           // kept, not used (cols 18-19)
+    double potencia = 0.0; // Mvar over MVAbase, negative = reactor
     char conexao = 'Y';
-    double rneutro = 0.0, xneutro = 0.0;   // pu
+    double rneutro = 0.0, xneutro = 0.0; // pu
     char aterramento = 'N';
-    std::string t42;          // kept, not used (cols 42-47)
-    int i49 = 1;              // kept, not used (cols 49-51)
+    std::string t42; // kept, not used (cols 42-47)
+    int i49 = 1;     // kept, not used (cols 49-51)
     int unidades = 1;
     int area = 0;
-    int i74 = 0;              // kept, not used (cols 74-75)
-    std::string t110;         // kept, not used (cols 110-111)
-    std::string t113;         // kept, not used (cols 113-132)
-    DCIR *circ = nullptr;     // the line ('L' or 'J')
+    int i74 = 0;          // kept, not used (cols 74-75)
+    std::string t110;     // kept, not used (cols 110-111)
+    std::string t113;     // kept, not used (cols 113-132)
+    DCIR *circ = nullptr; // the line ('L' or 'J')
   };
 
   struct DEOL {
@@ -154,31 +155,31 @@ public:
     int barra = 0;
     char operacao = 'A';
     char estado = 'L';
-    int i15 = 1;              // cols 15-16
-    double potencia = 0.0;    // cols 18-23, over MVAbase
-    double imax = 0.0;        // cols 24-29, never 0
-    double r30 = 0.0;         // cols 30-35
-    double r36 = 1.0;         // cols 36-41
-    std::string t42;          // cols 42-47
-    int i49 = 1, i52 = 1;     // cols 49-51, 52-54
-    double r56 = 1.0;         // cols 56-61
-    double r63 = 9999.0;      // cols 63-68
-    int area = 0;             // cols 70-72
-    int i74 = 0;              // cols 74-75
-    double r87 = 0.0;         // cols 87-91
-    int i93 = 0, i101 = 0;    // cols 93-100, 101-108
-    std::string t113;         // cols 113-132
+    int i15 = 1;           // cols 15-16
+    double potencia = 0.0; // cols 18-23, over MVAbase
+    double imax = 0.0;     // cols 24-29, never 0
+    double r30 = 0.0;      // cols 30-35
+    double r36 = 1.0;      // cols 36-41
+    std::string t42;       // cols 42-47
+    int i49 = 1, i52 = 1;  // cols 49-51, 52-54
+    double r56 = 1.0;      // cols 56-61
+    double r63 = 9999.0;   // cols 63-68
+    int area = 0;          // cols 70-72
+    int i74 = 0;           // cols 74-75
+    double r87 = 0.0;      // cols 87-91
+    int i93 = 0, i101 = 0; // cols 93-100, 101-108
+    std::string t113;      // cols 113-132
   };
 
   struct DARE {
     int linha = 0;
     int numero = 0;
     char operacao = 'A';
-    std::string nome;         // at most 36 bytes of the card, trimmed, UTF-8
+    std::string nome; // at most 36 bytes of the card, trimmed, UTF-8
   };
 
-  std::string grpest = "LFLOW";      // tag of the static models the conversion stores
-  std::string grpdin = "DYNAMIC";    // tag of the dynamic models
+  std::string grpest = "LFLOW";   // tag of the static models the conversion stores
+  std::string grpdin = "DYNAMIC"; // tag of the dynamic models
   List<DBAR *> dbar;
   List<DCIR *> dcir;
   List<DMUT *> dmut;
@@ -186,12 +187,12 @@ public:
   List<DSHL *> dshl;
   List<DEOL *> deol;
   List<DARE *> dare;
-  double sbase = 100.0;   // base power of the file, MVA (BASE card)
-  bool peco = false;      // PECO variant of the format (type card)
-  bool prefalta = false;  // the file's pre-fault voltages are used (type card)
-  bool avisos = true;     // warning lines are sent to the log
-  int nareas = 0;         // areas created by the last conversion
-  int nsubest = 0;        // substations created by the last conversion
+  double sbase = 100.0;  // base power of the file, MVA (BASE card)
+  bool peco = false;     // PECO variant of the format (type card)
+  bool prefalta = false; // the file's pre-fault voltages are used (type card)
+  bool avisos = true;    // warning lines are sent to the log
+  int nareas = 0;        // areas created by the last conversion
+  int nsubest = 0;       // substations created by the last conversion
   LOGIMPORT log = nullptr;
 
   ANAFAS() = default;
@@ -233,8 +234,7 @@ private:
   struct Leitor;
 
   struct HashChave {
-    template <std::size_t N>
-    std::size_t operator()(const std::array<int, N> &k) const
+    template <std::size_t N> std::size_t operator()(const std::array<int, N> &k) const
     {
       std::uint64_t h = 0x9E3779B97F4A7C15ull;
       for (int v : k) {
@@ -270,7 +270,7 @@ private:
   std::unordered_map<Chave6, std::vector<DMUT *>, HashChave> idxmut_;
   int nidxbarra_ = 0, nidxcirc_ = 0, nidxmut_ = 0;
   std::uint64_t seqcirc_ = 0;
-  bool orfaos_ = false;   // a delete or replace card cut references: re-check them at the end
+  bool orfaos_ = false; // a delete or replace card cut references: re-check them at the end
 };
 
 #endif

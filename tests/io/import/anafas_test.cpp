@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 struct Registro {
   int n;
@@ -25,7 +26,10 @@ std::ostream &operator<<(std::ostream &os, const Registro &r)
 
 std::vector<Registro> registros;
 
-void captura(int n, const char *texto, const char *status) { registros.push_back({n, texto, status}); }
+void captura(int n, const char *texto, const char *status)
+{
+  registros.push_back({n, texto, status});
+}
 
 // A card line with fields at their columns; a width right-aligns the text in it, 0 writes it as is.
 struct Campo {
@@ -70,16 +74,25 @@ std::string importa(ANAFAS &a, const std::string &conteudo, const std::string &n
   return "OK";
 }
 
-std::string dado(const char *nome) { return std::string(VZ_SOURCE_DIR) + "/tests/io/import/dados/" + nome; }
+std::string dado(const char *nome)
+{
+  return std::string(VZ_SOURCE_DIR) + "/tests/io/import/dados/" + nome;
+}
 
 const std::string BARRAS = "DBAR\n" + cartao({{1, 5, "1"}, {10, 0, "UM"}, {32, 4, "500"}}) + "\n" +
                            cartao({{1, 5, "2"}, {10, 0, "DOIS"}, {32, 4, "500"}}) + "\n" +
-                           cartao({{1, 5, "3"}, {8, 0, "1"}, {10, 0, "FICT"}}) + "\n99999\n";   // lines 1-5
+                           cartao({{1, 5, "3"}, {8, 0, "1"}, {10, 0, "FICT"}}) + "\n99999\n"; // lines 1-5
 
 std::string circ(int de, int para, const std::string &tipo, std::initializer_list<Campo> extra = {})
 {
-  std::string l = cartao({{1, 5, std::to_string(de)}, {8, 5, std::to_string(para)}, {15, 2, "1"}, {17, 0, tipo},
-                          {18, 6, "100"}, {24, 6, "1000"}, {30, 6, "300"}, {36, 6, "3000"}});
+  std::string l = cartao({{1, 5, std::to_string(de)},
+                          {8, 5, std::to_string(para)},
+                          {15, 2, "1"},
+                          {17, 0, tipo},
+                          {18, 6, "100"},
+                          {24, 6, "1000"},
+                          {30, 6, "300"},
+                          {36, 6, "3000"}});
   for (const Campo &c : extra) {
     std::string t = c.t;
     if (c.larg > (int)t.size())
@@ -91,10 +104,15 @@ std::string circ(int de, int para, const std::string &tipo, std::initializer_lis
   return l;
 }
 
-std::string mut(int de1, int para1, int c1, int de2, int para2, int c2, std::initializer_list<Campo> extra = {})
+std::string mut(int de1, int para1, int c1, int de2, int para2, int c2,
+                std::initializer_list<Campo> extra = {})
 {
-  std::string l = cartao({{1, 5, std::to_string(de1)}, {8, 5, std::to_string(para1)}, {13, 4, std::to_string(c1)},
-                          {17, 5, std::to_string(de2)}, {24, 5, std::to_string(para2)}, {29, 4, std::to_string(c2)},
+  std::string l = cartao({{1, 5, std::to_string(de1)},
+                          {8, 5, std::to_string(para1)},
+                          {13, 4, std::to_string(c1)},
+                          {17, 5, std::to_string(de2)},
+                          {24, 5, std::to_string(para2)},
+                          {29, 4, std::to_string(c2)},
                           {39, 6, "500"}});
   for (const Campo &c : extra) {
     std::string t = c.t;
@@ -127,8 +145,10 @@ TEST(AnafasLeitura, ArquivoCompletoDaOLogExato)
       {0, "TIPO: Tipo de Arquivo [ANAFAS]", "PROCESSADO"},
       {0, "BASE: Base de Potencia", "PROCESSADO"},
       {5, "DBAR: Dados de Barra", "PROCESSADO"},
-      {-1, "Linha    20 [DCIR]: Circuito com impedancia seq. + nula ou em branco aumentada para 9999.98%", "AVISO"},
-      {-1, "DCIR Linha    20: Circuito com impedancia seq. 0 nula ou em branco aumentada para 9999.98%", "AVISO"},
+      {-1, "Linha    20 [DCIR]: Circuito com impedancia seq. + nula ou em branco aumentada para 9999.98%",
+       "AVISO"},
+      {-1, "DCIR Linha    20: Circuito com impedancia seq. 0 nula ou em branco aumentada para 9999.98%",
+       "AVISO"},
       {-1, "Linha    23 [DCIR]: Circuito em Barra desligada considerado desligado", "AVISO"},
       {-1, "Linha    28 [DCIR]: Capacitor/Reator serie com X0 diferente de X1: feito X0 igual a X1", "AVISO"},
       {10, "DCIR: Dados de Circuito", "PROCESSADO"},
@@ -173,14 +193,14 @@ TEST(AnafasLeitura, ArquivoCompletoDaOLogExato)
 
   ANAFAS::DBAR *b1 = a.dbar[1];
   EXPECT_EQ(b1->nome, "BARRA UM");
-  EXPECT_EQ(b1->vpre, 1.0);     // pre-fault voltages not used ("2")
+  EXPECT_EQ(b1->vpre, 1.0); // pre-fault voltages not used ("2")
   EXPECT_EQ(b1->angpre, 0.0);
   EXPECT_EQ(b1->vbase, 500.0);
   EXPECT_EQ(b1->area, 1);
   EXPECT_EQ(b1->defasagem, ANAFAS::SEMDEFASAGEM);
   EXPECT_EQ(a.dbar[3]->tipo, 1);
   EXPECT_EQ(a.dbar[4]->estado, 'D');
-  EXPECT_EQ(a.dbar[5]->nome, "S\xC3\x83O CINCO");   // Windows-1252 name taken to UTF-8
+  EXPECT_EQ(a.dbar[5]->nome, "S\xC3\x83O CINCO"); // Windows-1252 name taken to UTF-8
 
   // The shunt branch was folded into its transformer and left the list.
   ASSERT_EQ(a.dcir.n, 9);
@@ -199,7 +219,7 @@ TEST(AnafasLeitura, ArquivoCompletoDaOLogExato)
 
   ANAFAS::DCIR *curta = a.buscacircuito(1, 2, 2, inv);
   ASSERT_NE(curta, nullptr);
-  EXPECT_EQ(curta->tipo, 'L');   // a short line 'J', made a line by its coupling
+  EXPECT_EQ(curta->tipo, 'L'); // a short line 'J', made a line by its coupling
   EXPECT_NEAR(curta->rpos, 99.9998, 1e-9);
   EXPECT_NEAR(curta->xzer, 99.9998, 1e-9);
 
@@ -210,7 +230,7 @@ TEST(AnafasLeitura, ArquivoCompletoDaOLogExato)
   EXPECT_DOUBLE_EQ(trafo->tap, 1.025);
   EXPECT_EQ(trafo->conexao1, "D");
   EXPECT_EQ(trafo->conexao2, "YN");
-  EXPECT_DOUBLE_EQ(trafo->rzer, 0.03);   // the branch's zero sequence
+  EXPECT_DOUBLE_EQ(trafo->rzer, 0.03); // the branch's zero sequence
   EXPECT_DOUBLE_EQ(trafo->xzer, 0.06);
   EXPECT_DOUBLE_EQ(trafo->rneutro2, 0.03 / 3);
   EXPECT_DOUBLE_EQ(trafo->xneutro2, (0.06 - 0.05) / 3);
@@ -270,14 +290,16 @@ TEST(AnafasErros, CadaCodigoDoLeitorComSuaLinhaETexto)
     std::string arquivo;
     std::string mensagem;
   };
-  const std::string D = "DCIR\n";   // line 6 after the buses; the first circuit is line 7
+  const std::string D = "DCIR\n"; // line 6 after the buses; the first circuit is line 7
   const std::string F = "\n99999\n";
-  const std::string LINHA12 = D + circ(1, 2, "L") + F;   // lines 6-8
+  const std::string LINHA12 = D + circ(1, 2, "L") + F; // lines 6-8
   const std::vector<Caso> casos = {
       {BARRAS + "BASE\n0\n", "Linha     7 [BASE]: Valor Invalido de Base de Potencia"},
       {BARRAS + "DBAR\n\n99999\n", "Linha     7 [DBAR]: No. da Barra Nulo nos Dados de Barra"},
-      {BARRAS + D + circ(0, 0, "L") + F, "Linha     7 [DCIR]: No. das Barra DE e PARA Nulos nos Dados de Circuito"},
-      {BARRAS + D + circ(2, 2, "L") + F, "Linha     7 [DCIR]: No. das Barra DE e PARA Iguais nos Dados de Circuito"},
+      {BARRAS + D + circ(0, 0, "L") + F,
+       "Linha     7 [DCIR]: No. das Barra DE e PARA Nulos nos Dados de Circuito"},
+      {BARRAS + D + circ(2, 2, "L") + F,
+       "Linha     7 [DCIR]: No. das Barra DE e PARA Iguais nos Dados de Circuito"},
       {BARRAS + D + circ(7, 2, "L") + F, "Linha     7 [DCIR]: Barra De do Circuito nao existe"},
       {BARRAS + D + circ(1, 7, "L") + F, "Linha     7 [DCIR]: Barra Para do Circuito nao existe"},
       {BARRAS + D + circ(1, 2, "L", {{81, 0, "X"}}) + F,
@@ -290,8 +312,8 @@ TEST(AnafasErros, CadaCodigoDoLeitorComSuaLinhaETexto)
        "Linha     7 [DCIR]: Barra ficticia de Transformador com tipo de conexao invalido (lado De)"},
       {BARRAS + D + circ(1, 3, "T", {{95, 0, "Y"}}) + F,
        "Linha     7 [DCIR]: Barra ficticia de Transformador com tipo de conexao invalido (lado Para)"},
-      {BARRAS + D + circ(1, 3, "L") + F,
-       "Linha     7 [DCIR]: Barra ficticia de Transformador (tipo = 1) com circuito incidente Nao Transformador"},
+      {BARRAS + D + circ(1, 3, "L") + F, "Linha     7 [DCIR]: Barra ficticia de Transformador (tipo = 1) com "
+                                         "circuito incidente Nao Transformador"},
       {BARRAS + D + circ(1, 2, "L", {{73, 3, "30"}}) + F,
        "Linha     7 [DCIR]: Campo defasagem preenchido para circuito Nao Transformador"},
       // shunt branches, checked after the block
@@ -299,9 +321,11 @@ TEST(AnafasErros, CadaCodigoDoLeitorComSuaLinhaETexto)
        "Linha     8 [DCIR]: Circuito serie com campo TB preenchido"},
       {BARRAS + D + circ(1, 0, "L", {{63, 5, "1"}}) + F,
        "Linha     7 [DCIR]: Ramo shunt de Transformador com campo TB igual a barra terminal"},
-      {BARRAS + D + circ(1, 0, "L", {{63, 5, "2"}}) + F, "Linha     7 [DCIR]: Barra TB do Circuito nao existe"},
+      {BARRAS + D + circ(1, 0, "L", {{63, 5, "2"}}) + F,
+       "Linha     7 [DCIR]: Barra TB do Circuito nao existe"},
       {BARRAS + D + circ(2, 1, "L") + "\n" + circ(1, 0, "L", {{63, 5, "2"}}) + F,
-       "Linha     7 [DCIR]: Ramo shunt de Transformador com campo TB apontando para circuito Nao Transformador"},
+       "Linha     7 [DCIR]: Ramo shunt de Transformador com campo TB apontando para circuito Nao "
+       "Transformador"},
       {BARRAS + D + circ(2, 1, "T") + "\n" + circ(1, 0, "L", {{63, 5, "2"}}) + F,
        "Linha     7 [DCIR]: Ramo shunt de Transformador com campo TB apontando para circuito com Z0 finito"},
       {BARRAS + "DARE\n000\n999\n", "Linha     7 [DARE]: No. da Area Nulo nos Dados de Area"},
@@ -321,15 +345,16 @@ TEST(AnafasErros, CadaCodigoDoLeitorComSuaLinhaETexto)
        "Linha    10 [DMUT]: No. da Barra PARA Nulo nos Dados de Mutuas"},
       {BARRAS + LINHA12 + "DMUT\n" + mut(1, 2, 1, 1, 2, 2) + F,
        "Linha    10 [DMUT]: Circuito Inexistente nos Dados de Mutuas"},
-      {BARRAS + D + circ(1, 2, "L") + "\n" + circ(1, 2, "T", {{15, 2, "2"}}) + F + "DMUT\n" + mut(1, 2, 1, 1, 2, 2) +
-           F,
+      {BARRAS + D + circ(1, 2, "L") + "\n" + circ(1, 2, "T", {{15, 2, "2"}}) + F + "DMUT\n" +
+           mut(1, 2, 1, 1, 2, 2) + F,
        "Linha    11 [DMUT]: Dado de Mutua apontando para circuito Nao Linha"},
       {BARRAS + LINHA12 + "DMUT\n" + mut(1, 2, 1, 2, 1, 1, {{46, 6, "50"}, {52, 6, "50"}}) + F,
        "Linha    10 [DMUT]: Valor Invalido de % de Trecho Acoplado nos Dados de Mutuas"},
       {BARRAS + LINHA12 + "DMUT\n" + mut(1, 2, 1, 2, 1, 1, {{58, 6, "-1"}}) + F,
        "Linha    10 [DMUT]: Valor Invalido de % de Trecho Acoplado nos Dados de Mutuas"},
       // wind generators
-      {BARRAS + "DEOL\n" + cartao({{24, 6, "100"}}) + F, "Linha     7 [DEOL]: No. da Barra Nulo nos Dados de Eolico"},
+      {BARRAS + "DEOL\n" + cartao({{24, 6, "100"}}) + F,
+       "Linha     7 [DEOL]: No. da Barra Nulo nos Dados de Eolico"},
       {BARRAS + "DEOL\n" + cartao({{1, 5, "1"}}) + F,
        "Linha     7 [DEOL]: Valor Invalido de Corrente Maxima de Gerador Eolico"},
   };
@@ -337,7 +362,8 @@ TEST(AnafasErros, CadaCodigoDoLeitorComSuaLinhaETexto)
     ANAFAS a;
     EXPECT_EQ(importa(a, c.arquivo), c.mensagem) << c.arquivo;
     ASSERT_FALSE(registros.empty());
-    EXPECT_EQ(registros.back(), (Registro{-1, "*** Importacao ANAFAS interrompida por condicao de erro ***", ""}));
+    EXPECT_EQ(registros.back(),
+              (Registro{-1, "*** Importacao ANAFAS interrompida por condicao de erro ***", ""}));
   }
 }
 
@@ -352,8 +378,9 @@ TEST(AnafasErros, ArquivoAusente)
   } catch (const EXCEPTION &e) {
     EXPECT_STREQ(e.msg(), "Arquivo para Importacao de Dados ANAFAS nao pode ser aberto");
   }
-  EXPECT_EQ(registros, (std::vector<Registro>{{-1, "*** Importacao ANAFAS interrompida por condicao de erro ***", ""}}));
-  EXPECT_THROW(a.importa(testing::TempDir()), EXCEPTION);   // a folder is no card file
+  EXPECT_EQ(registros,
+            (std::vector<Registro>{{-1, "*** Importacao ANAFAS interrompida por condicao de erro ***", ""}}));
+  EXPECT_THROW(a.importa(testing::TempDir()), EXCEPTION); // a folder is no card file
 }
 
 // Codes that the conversion raises or that no check raises still have their texts; an unknown
@@ -397,13 +424,13 @@ TEST(AnafasLeitura, CartaoDeTipo)
   const std::vector<Caso> casos = {
       {"TIPO\nP 1\n", true, true, {PECO}},
       {"tipo\nA 0\n", false, false, {ANA}},
-      {"  0\nP\n", true, false, {PECO}},                  // a numeric type code
-      {"TIPO\nP 1\nTIPO\nA 0\n", true, true, {PECO}},     // only the first is processed
-      {"TITU\nP 1\n", false, false, {TITU}},              // a title, never a type card
-      {"\nFIM \nTIPO\nP 1\n", false, false, {}},          // a blank line is no type card; "FIM " ends
-      {"FIM\nTIPO\nP 1\n", false, false, {}},             // "FIM" alone ends too
+      {"  0\nP\n", true, false, {PECO}},              // a numeric type code
+      {"TIPO\nP 1\nTIPO\nA 0\n", true, true, {PECO}}, // only the first is processed
+      {"TITU\nP 1\n", false, false, {TITU}},          // a title, never a type card
+      {"\nFIM \nTIPO\nP 1\n", false, false, {}},      // a blank line is no type card; "FIM " ends
+      {"FIM\nTIPO\nP 1\n", false, false, {}},         // "FIM" alone ends too
       {"  FIM  \nTIPO\nP 1\n", false, false, {}},
-      {"FIMX\nTIPO\nP 1\n", true, true, {PECO}},          // another code passes
+      {"FIMX\nTIPO\nP 1\n", true, true, {PECO}}, // another code passes
   };
   for (const Caso &c : casos) {
     ANAFAS a;
@@ -420,16 +447,17 @@ TEST(AnafasLeitura, CodigosNumericosECartoesIgnorados)
   ANAFAS a;
   // "38" and "37" open the bus and circuit blocks; the data lines of an ignored block are never
   // read as cards, those after a single ignored card are.
-  std::string t = "DGBA\nTITU\nBASE\n99999\nEXLF\n 38\n" + cartao({{1, 5, "1"}}) + "\n" + cartao({{1, 5, "2"}}) +
-                  "\n99999\n037\n" + circ(1, 2, "L") + "\n99999\n";
+  std::string t = "DGBA\nTITU\nBASE\n99999\nEXLF\n 38\n" + cartao({{1, 5, "1"}}) + "\n" +
+                  cartao({{1, 5, "2"}}) + "\n99999\n037\n" + circ(1, 2, "L") + "\n99999\n";
   ASSERT_EQ(importa(a, t), "OK");
   EXPECT_EQ(a.dbar.n, 2);
   EXPECT_EQ(a.dcir.n, 1);
-  EXPECT_EQ(registros, (std::vector<Registro>{{-1, "=== Importacao ANAFAS ===", ""},
-                                              {0, "DGBA: Representacao Grafica de Barra CA", "IGNORADO"},
-                                              {0, "EXLF: Execucao do Programa de Fluxo de Potencia", "IGNORADO"},
-                                              {2, "DBAR: Dados de Barra", "PROCESSADO"},
-                                              {1, "DCIR: Dados de Circuito", "PROCESSADO"}}));
+  EXPECT_EQ(registros,
+            (std::vector<Registro>{{-1, "=== Importacao ANAFAS ===", ""},
+                                   {0, "DGBA: Representacao Grafica de Barra CA", "IGNORADO"},
+                                   {0, "EXLF: Execucao do Programa de Fluxo de Potencia", "IGNORADO"},
+                                   {2, "DBAR: Dados de Barra", "PROCESSADO"},
+                                   {1, "DCIR: Dados de Circuito", "PROCESSADO"}}));
 }
 
 TEST(AnafasLeitura, BlocoAteOFimDoArquivoEContagemAcumulada)
@@ -448,7 +476,8 @@ TEST(AnafasLeitura, CartoesLongosECurtos)
 {
   ANAFAS a;
   std::string longa = cartao({{1, 5, "1"}, {10, 0, "LONGA"}, {300, 0, "X"}});
-  EXPECT_EQ(importa(a, "DBAR\n" + longa + "\n\n99999\n"), "Linha     3 [DBAR]: No. da Barra Nulo nos Dados de Barra");
+  EXPECT_EQ(importa(a, "DBAR\n" + longa + "\n\n99999\n"),
+            "Linha     3 [DBAR]: No. da Barra Nulo nos Dados de Barra");
   ASSERT_EQ(a.dbar.n, 1);
   EXPECT_EQ(a.dbar[1]->nome, "LONGA");
 
@@ -476,15 +505,15 @@ TEST(AnafasLeitura, BaseDoArquivoConverteParaMVAbase)
 {
   ASSERT_EQ(MVAbase, 100.0);
   ANAFAS a;
-  std::string t = BARRAS + "BASE\n50\nDCIR\n" + circ(1, 2, "L", {{48, 5, "2000"}}) + "\n99999\nBASE\n1000\nDCIR\n" +
-                  circ(1, 2, "L", {{15, 2, "2"}}) + "\n99999\n";
+  std::string t = BARRAS + "BASE\n50\nDCIR\n" + circ(1, 2, "L", {{48, 5, "2000"}}) +
+                  "\n99999\nBASE\n1000\nDCIR\n" + circ(1, 2, "L", {{15, 2, "2"}}) + "\n99999\n";
   ASSERT_EQ(importa(a, t), "OK");
   EXPECT_EQ(MVAbase, 100.0);
   EXPECT_EQ(a.sbase, 1000.0);
-  EXPECT_DOUBLE_EQ(a.dcir[1]->rpos, 0.02);    // 1 % on 50 MVA
+  EXPECT_DOUBLE_EQ(a.dcir[1]->rpos, 0.02); // 1 % on 50 MVA
   EXPECT_DOUBLE_EQ(a.dcir[1]->xzer, 0.6);
-  EXPECT_DOUBLE_EQ(a.dcir[1]->bpos, 0.2);     // 20 Mvar
-  EXPECT_DOUBLE_EQ(a.dcir[2]->rpos, 0.001);   // 1 % on 1000 MVA
+  EXPECT_DOUBLE_EQ(a.dcir[1]->bpos, 0.2);   // 20 Mvar
+  EXPECT_DOUBLE_EQ(a.dcir[2]->rpos, 0.001); // 1 % on 1000 MVA
 
   // The next import starts again from 100 MVA, ANAFAS format, no pre-fault voltages.
   ASSERT_EQ(importa(a, "TIPO\nP 1\n"), "OK");
@@ -500,7 +529,7 @@ TEST(AnafasLeitura, ImportacaoAposFalhaComecaLimpa)
 {
   ANAFAS a;
   ASSERT_NE(importa(a, BARRAS + "DCIR\n" + circ(7, 1, "L") + "\n99999\n"), "OK");
-  EXPECT_EQ(a.dbar.n, 3);   // what was read stays until the next import or limpa
+  EXPECT_EQ(a.dbar.n, 3); // what was read stays until the next import or limpa
   ASSERT_EQ(importa(a, "DBAR\n" + cartao({{1, 5, "8"}}) + "\n99999\n"), "OK");
   ASSERT_EQ(a.dbar.n, 1);
   EXPECT_EQ(a.dbar[1]->numero, 8);
@@ -515,18 +544,18 @@ TEST(AnafasLeitura, RegrasDeImpedancia)
   struct Caso {
     std::initializer_list<Campo> campos;
     char tipo;
-    double rpos, xpos, rzer, xzer;   // percent
+    double rpos, xpos, rzer, xzer; // percent
     int avisos;
   };
   const Caso casos[] = {
-      {{{18, 6, "999999"}}, 'L', 1e6, 1e6, 3, 30, 0},        // open positive sequence
-      {{{36, 6, "999999"}}, 'L', 1, 10, 1e6, 1e6, 0},        // open zero sequence
+      {{{18, 6, "999999"}}, 'L', 1e6, 1e6, 3, 30, 0}, // open positive sequence
+      {{{36, 6, "999999"}}, 'L', 1, 10, 1e6, 1e6, 0}, // open zero sequence
       {{{18, 6, "0"}, {24, 6, "-2e-4"}}, 'L', 0, -0.00001, 3, 30, 1},
       {{{30, 6, "0"}, {36, 6, "0"}}, 'L', 1, 10, 9999.98, 9999.98, 1},
       {{{77, 4, ".1"}}, 'J', 1, 10, 3, 30, 0},
       {{{77, 4, "0"}}, 'L', 1, 10, 3, 30, 0},
       {{{77, 4, ".11"}}, 'L', 1, 10, 3, 30, 0},
-      {{{17, 0, "S"}, {7, 0, "B"}}, 'J', 1, 10, 3, 30, 0},   // a bypassed series capacitor
+      {{{17, 0, "S"}, {7, 0, "B"}}, 'J', 1, 10, 3, 30, 0}, // a bypassed series capacitor
   };
   for (const Caso &c : casos) {
     ANAFAS a;
@@ -549,7 +578,8 @@ TEST(AnafasLeitura, AvisosDesligadosESemCallback)
 {
   ANAFAS a;
   a.avisos = false;
-  ASSERT_EQ(importa(a, BARRAS + "DCIR\n" + circ(1, 2, "L", {{18, 6, "0"}, {24, 6, "0"}}) + "\n99999\n"), "OK");
+  ASSERT_EQ(importa(a, BARRAS + "DCIR\n" + circ(1, 2, "L", {{18, 6, "0"}, {24, 6, "0"}}) + "\n99999\n"),
+            "OK");
   for (const Registro &g : registros)
     EXPECT_NE(g.status, "AVISO");
 
@@ -567,8 +597,8 @@ TEST(AnafasLeitura, TipoInferidoNoFormatoPECO)
     char tipo;
   };
   const Caso casos[] = {
-      {1, 3, {}, 'T'},                                              // fictitious bus
-      {1, 0, {}, 'G'},                                              // to ground, finite positive sequence
+      {1, 3, {}, 'T'}, // fictitious bus
+      {1, 0, {}, 'G'}, // to ground, finite positive sequence
       {1, 0, {{18, 6, "999999"}, {30, 6, "0"}, {36, 6, "5"}}, 'H'},
       {1, 0, {{18, 6, "999999"}}, 'C'},
       {1, 2, {{18, 6, "0"}, {24, 6, "-100"}, {30, 6, "0"}, {36, 6, "-100"}}, 'S'},
@@ -590,8 +620,8 @@ TEST(AnafasOperacoes, BarrasExcluidasESubstituidas)
 {
   ANAFAS a;
   std::string t = "DBAR\n" + cartao({{1, 5, "1"}, {10, 0, "VELHA"}}) + "\n" + cartao({{1, 5, "2"}}) + "\n" +
-                  cartao({{1, 5, "7"}, {6, 0, "E"}}) + "\n" +                  // nothing to delete
-                  cartao({{1, 5, "8"}, {6, 0, "M"}, {10, 0, "NOVA8"}}) + "\n" +  // nothing to replace: added
+                  cartao({{1, 5, "7"}, {6, 0, "E"}}) + "\n" +                   // nothing to delete
+                  cartao({{1, 5, "8"}, {6, 0, "M"}, {10, 0, "NOVA8"}}) + "\n" + // nothing to replace: added
                   "99999\nDCIR\n" + circ(1, 2, "L") + "\n99999\nDBAR\n" +
                   cartao({{1, 5, "1"}, {6, 0, "2"}, {10, 0, "NOVA"}}) + "\n99999\n";
   ASSERT_EQ(importa(a, t), "OK");
@@ -601,7 +631,7 @@ TEST(AnafasOperacoes, BarrasExcluidasESubstituidas)
   ANAFAS::DBAR *nova = a.buscabarra(1);
   ASSERT_NE(nova, nullptr);
   EXPECT_EQ(nova->nome, "NOVA");
-  EXPECT_EQ(a.dcir[1]->barrade, nova);   // the circuit follows the replacement
+  EXPECT_EQ(a.dcir[1]->barrade, nova); // the circuit follows the replacement
 
   // A bus deleted under a circuit leaves the file inconsistent; deleting the circuit first does not.
   const std::string LINHA = BARRAS + "DCIR\n" + circ(1, 2, "L") + "\n99999\n";
@@ -615,7 +645,8 @@ TEST(AnafasOperacoes, BarrasExcluidasESubstituidas)
 TEST(AnafasOperacoes, CircuitosEMutuas)
 {
   ANAFAS a;
-  const std::string DUAS = BARRAS + "DCIR\n" + circ(1, 2, "L") + "\n" + circ(1, 2, "L", {{15, 2, "2"}}) + "\n99999\n";
+  const std::string DUAS =
+      BARRAS + "DCIR\n" + circ(1, 2, "L") + "\n" + circ(1, 2, "L", {{15, 2, "2"}}) + "\n99999\n";
   const std::string MUTUA = "DMUT\n" + mut(1, 2, 1, 1, 2, 2) + "\n99999\n";
 
   // A replaced line keeps its coupling and shunt, now on the new record.
@@ -627,14 +658,16 @@ TEST(AnafasOperacoes, CircuitosEMutuas)
   EXPECT_DOUBLE_EQ(nova->rpos, 0.02);
   ASSERT_EQ(a.dmut.n, 1);
   EXPECT_EQ(a.dmut[1]->circ1, nova);
-  EXPECT_TRUE(a.dmut[1]->invertida);   // the new line runs 2-1, its partner 1-2
+  EXPECT_TRUE(a.dmut[1]->invertida); // the new line runs 2-1, its partner 1-2
   EXPECT_EQ(nova->mutuas.n, 1);
   EXPECT_EQ(a.dshl[1]->circ, nova);
 
   // A coupling of a deleted line must go too.
   const std::string EXCLUI = "DCIR\n" + circ(1, 2, "L", {{6, 0, "E"}}) + "\n99999\n";
-  EXPECT_EQ(importa(a, DUAS + MUTUA + EXCLUI), "Linha    11 [DMUT]: Circuito Inexistente nos Dados de Mutuas");
-  ASSERT_EQ(importa(a, DUAS + MUTUA + EXCLUI + "DMUT\n" + mut(1, 2, 1, 1, 2, 2, {{6, 0, "E"}}) + "\n99999\n"), "OK");
+  EXPECT_EQ(importa(a, DUAS + MUTUA + EXCLUI),
+            "Linha    11 [DMUT]: Circuito Inexistente nos Dados de Mutuas");
+  ASSERT_EQ(importa(a, DUAS + MUTUA + EXCLUI + "DMUT\n" + mut(1, 2, 1, 1, 2, 2, {{6, 0, "E"}}) + "\n99999\n"),
+            "OK");
   EXPECT_EQ(a.dmut.n, 0);
   EXPECT_EQ(a.dcir[1]->mutuas.n, 0);
 
@@ -643,7 +676,7 @@ TEST(AnafasOperacoes, CircuitosEMutuas)
                            mut(1, 2, 1, 1, 2, 2) + "\n" + mut(1, 2, 1, 1, 2, 2, {{6, 0, "1"}}) + "\n99999\n"),
             "OK");
   ASSERT_EQ(a.dmut.n, 1);
-  EXPECT_DOUBLE_EQ(a.dmut[1]->xmut, 0.05);   // the replacement went with the delete card
+  EXPECT_DOUBLE_EQ(a.dmut[1]->xmut, 0.05); // the replacement went with the delete card
   EXPECT_EQ(a.dmut[1]->ordem, 2);
   EXPECT_EQ(a.dcir[1]->mutuas.n, 1);
   EXPECT_EQ(a.dcir[1]->mutuas[1], a.dmut[1]);
@@ -673,7 +706,8 @@ TEST(AnafasBusca, CircuitoEmQualquerSentidoPelaOrdemDaLista)
   EXPECT_EQ(a.buscabarra(99), nullptr);
 }
 
-namespace {
+namespace
+{
 
 // A hand-built ring of buses joined by transformers (or lines, shift 0), as the conversion leaves
 // the records before the phase-shift pass.
@@ -722,7 +756,7 @@ TEST(AnafasDefasagem, LacosFechados)
     std::string resultado;
   } casos[] = {
       {{120, 120, 120}, "OK"},
-      {{-240, -240, -240}, "OK"},   // -720
+      {{-240, -240, -240}, "OK"}, // -720
       {{30, 0, 0}, "Linha   103 [DCIR]: Conflito de defasagens angulares de Transformador identificado"},
       {{0, 0, 30}, "Linha   103 [DCIR]: Conflito de defasagens angulares de Transformador identificado"},
   };
