@@ -150,10 +150,25 @@ GRP::~GRP()
     delgrpout(pouts[1]->name());
   while (parms.n)
     delparm(parms[1]);
-  while (grps.n)
-    GRP::delblc(grps[1]);
-  while (blcs.n)
-    GRP::delblc(blcs[1]);
+  // Elements go first first, as GRP::delblc would take them, without shifting the lists once
+  // per element.
+  for (int i = 1; i <= grps.n; ++i) {
+    GRP *g = grps[i];
+    for (VARMDL *v : g->vars)
+      delvar(v);
+    desindexablc(g);
+    delete g;
+  }
+  grps.clear();
+  for (int i = 1; i <= blcs.n; ++i) {
+    BLC *b = blcs[i];
+    for (VAROUT *o : b->outputs)
+      if (o->e(TV_MDL))
+        delvar(static_cast<VARMDL *>(o));
+    desindexablc(b);
+    delete b;
+  }
+  blcs.clear();
 }
 
 const char *GRP::settag(const char *texto)
