@@ -6,10 +6,12 @@
 
 #include <string>
 
-namespace {
+namespace
+{
 
 // y = u, the output an algebraic unknown: its row is its input's row plus -1 on itself.
-class ELO : public BLC {
+class ELO : public BLC
+{
 public:
   ELO(const char *nome, const char *u, const char *y) : BLC(nome, 1, 1)
   {
@@ -41,7 +43,7 @@ MODEL *cadeia(int n)
   return m;
 }
 
-}  // namespace
+} // namespace
 
 static void BM_MontaPorNome(benchmark::State &state)
 {

@@ -70,9 +70,15 @@ GRP *grupovar(const VARS *v)
   return v->partof ? v->partof->owner : nullptr;
 }
 
-VAROUT::VAROUT(const char *nome, BLC *dono) : VARS(nome, dono) { tipo_ |= TV_OUT; }
+VAROUT::VAROUT(const char *nome, BLC *dono) : VARS(nome, dono)
+{
+  tipo_ |= TV_OUT;
+}
 
-VAROUT::~VAROUT() { desligatudo(); }
+VAROUT::~VAROUT()
+{
+  desligatudo();
+}
 
 const char *VAROUT::setname(const char *texto)
 {
@@ -135,7 +141,10 @@ void VAROUT::desligatudo()
   fanout.clear();
 }
 
-VARINP::VARINP(const char *nome, BLC *dono) : VARS(nome, dono) { tipo_ |= TV_INP; }
+VARINP::VARINP(const char *nome, BLC *dono) : VARS(nome, dono)
+{
+  tipo_ |= TV_INP;
+}
 
 VARINP::~VARINP()
 {
@@ -173,7 +182,10 @@ void VARINP::desliga(int mutuo)
   ptrcnx = nullptr;
 }
 
-static bool ecls(const BLC *b, const char *nome) { return b && std::strcmp(b->classe(), nome) == 0; }
+static bool ecls(const BLC *b, const char *nome)
+{
+  return b && std::strcmp(b->classe(), nome) == 0;
+}
 
 bool VARINP::compativel(const VARS *a, const VARS *b)
 {
@@ -197,7 +209,10 @@ void liga(VARINP *inp, VAROUT *out)
     inp->liga(out, 1);
 }
 
-VARNET::VARNET(const char *nome, BLC *blocoentrada) : VAROUT(nome, blocoentrada) { tipo_ |= TV_NET; }
+VARNET::VARNET(const char *nome, BLC *blocoentrada) : VAROUT(nome, blocoentrada)
+{
+  tipo_ |= TV_NET;
+}
 
 VARMDL::VARMDL(const char *nome, int ordem, BLC *dono) : VAROUT(nome, dono), ordem(ordem)
 {
@@ -248,9 +263,15 @@ double VARMDL::linhadp(dP *linha, int nohist, int filtro)
   return r;
 }
 
-VARDIF::VARDIF(const char *nome, int ordem, BLC *dono) : VARMDL(nome, ordem, dono) { tipo_ |= TV_DIF; }
+VARDIF::VARDIF(const char *nome, int ordem, BLC *dono) : VARMDL(nome, ordem, dono)
+{
+  tipo_ |= TV_DIF;
+}
 
-VARALG::VARALG(const char *nome, int ordem, BLC *dono) : VARMDL(nome, ordem, dono) { tipo_ |= TV_ALG; }
+VARALG::VARALG(const char *nome, int ordem, BLC *dono) : VARMDL(nome, ordem, dono)
+{
+  tipo_ |= TV_ALG;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Parameters and references
@@ -331,7 +352,10 @@ void PARM::setval(double valor)
   avalia(grp);
 }
 
-REF::REF(const char *nome, double valor) : PARM(nome, valor, 0) { tipo_ |= TV_REF; }
+REF::REF(const char *nome, double valor) : PARM(nome, valor, 0)
+{
+  tipo_ |= TV_REF;
+}
 
 double REF::dp(dP *linha)
 {
@@ -342,7 +366,8 @@ double REF::dp(dP *linha)
 // ---------------------------------------------------------------------------------------------
 // Terms
 
-namespace {
+namespace
+{
 
 struct NoLivre {
   NoLivre *prox;
@@ -380,7 +405,7 @@ BLC *topovar(const VAROUT *v)
   return dynamic_cast<GRP *>(b) ? b : nullptr;
 }
 
-}  // namespace
+} // namespace
 
 void *dFdX::operator new(std::size_t n)
 {
@@ -420,7 +445,8 @@ dFdX::dFdX(const dFdX *termo, double coef, int cmp)
 // ---------------------------------------------------------------------------------------------
 // Rows
 
-namespace {
+namespace
+{
 
 // Rows up to this many terms (pairs) are searched linearly; larger ones keep a hash index.
 constexpr int LIMLINEAR = 12;
@@ -432,8 +458,14 @@ inline std::size_t mistura(std::uintptr_t x)
   return (std::size_t)(x ^ (x >> 32));
 }
 
-inline std::size_t hvar(const VAROUT *v) { return mistura((std::uintptr_t)v); }
-inline std::size_t hpar(const BARRA *b, int k) { return mistura((std::uintptr_t)b * 4 + (unsigned)k); }
+inline std::size_t hvar(const VAROUT *v)
+{
+  return mistura((std::uintptr_t)v);
+}
+inline std::size_t hpar(const BARRA *b, int k)
+{
+  return mistura((std::uintptr_t)b * 4 + (unsigned)k);
+}
 
 std::size_t tamanhoindice(int n)
 {
@@ -443,13 +475,16 @@ std::size_t tamanhoindice(int n)
   return t;
 }
 
-}  // namespace
+} // namespace
 
 dP::dP(int forma) : forma(forma) {}
 
 dP::dP(const dP *modelo) : forma(modelo ? modelo->forma : 1) {}
 
-dP::~dP() { limpa(); }
+dP::~dP()
+{
+  limpa();
+}
 
 int dP::posmdl(const VAROUT *var)
 {
@@ -592,7 +627,7 @@ void dP::converte(int par, BLCINP *bloco, int kv, bool primeira, double c)
   if (forma == 1 && fb == 2) {
     double x = u1 * std::cos(u2), y = u1 * std::sin(u2), m2 = x * x + y * y;
     if (m2 == 0.0)
-      return;  // no direction at zero magnitude: adding NaN would poison the Jacobian
+      return; // no direction at zero magnitude: adding NaN would poison the Jacobian
     if (primeira) {
       double m = std::sqrt(m2);
       t1->coef += c * x / m;
@@ -827,8 +862,7 @@ void dP::filtramodelo(BLC *modelo)
 void dP::filtra(int bits)
 {
   compacta(
-      mdl, [](const dFdX *t, const void *b) { return t->var->e(*static_cast<const int *>(b)); },
-      &bits);
+      mdl, [](const dFdX *t, const void *b) { return t->var->e(*static_cast<const int *>(b)); }, &bits);
 }
 
 void dP::delnet()
@@ -839,7 +873,8 @@ void dP::delnet()
   inetok_ = false;
 }
 
-namespace {
+namespace
+{
 
 struct PoolLinhas {
   std::vector<dP *> livres;
@@ -852,7 +887,7 @@ struct PoolLinhas {
 
 thread_local PoolLinhas poollinhas;
 
-}  // namespace
+} // namespace
 
 dPtemp::dPtemp(int forma)
 {
@@ -877,8 +912,7 @@ dPtemp::~dPtemp()
 // ---------------------------------------------------------------------------------------------
 // Blocks
 
-BLC::BLC(const char *nome, int maxout, int maxinp)
-    : nome_(nome ? nome : ""), maxout_(maxout), maxinp_(maxinp)
+BLC::BLC(const char *nome, int maxout, int maxinp) : nome_(nome ? nome : ""), maxout_(maxout), maxinp_(maxinp)
 {
 }
 
@@ -1060,8 +1094,7 @@ VARALG *BLC::setvaralg(int ordem, int i, const char *nome)
   return novo;
 }
 
-template <class NOVO>
-static NOVO *trocaunknown(BLC *b, List<VAROUT *> &outputs, GRP *owner)
+template <class NOVO> static NOVO *trocaunknown(BLC *b, List<VAROUT *> &outputs, GRP *owner)
 {
   VAROUT *velho = outputs[1];
   NOVO *novo = new NOVO(velho->name(), 0, b);

@@ -43,9 +43,10 @@ enum {
   TV_GRPOUT = 512,
 };
 
-class VARS {
+class VARS
+{
 public:
-  BLC *partof;  // owning block; null for parameters
+  BLC *partof; // owning block; null for parameters
 
   VARS(const char *nome, BLC *dono);
   virtual ~VARS();
@@ -69,15 +70,16 @@ protected:
 private:
   friend class GRP;
   std::string nome_;
-  GRP *indice_ = nullptr;  // group whose name index lists this variable
+  GRP *indice_ = nullptr; // group whose name index lists this variable
 };
 
-class VAROUT : public VARS {
+class VAROUT : public VARS
+{
 public:
-  double v = 0.0;          // current value
-  double vsalvo = 0.0;     // value kept by the owning block's salva
-  List<VARINP *> fanout;   // inputs fed, in connection order
-  int stamp = 0;           // stamp of the last evaluation on request
+  double v = 0.0;        // current value
+  double vsalvo = 0.0;   // value kept by the owning block's salva
+  List<VARINP *> fanout; // inputs fed, in connection order
+  int stamp = 0;         // stamp of the last evaluation on request
 
   VAROUT(const char *nome, BLC *dono);
   ~VAROUT() override;
@@ -96,7 +98,8 @@ public:
   void desligatudo();
 };
 
-class VARINP : public VARS {
+class VARINP : public VARS
+{
 public:
   VAROUT *ptrcnx = nullptr;
 
@@ -120,15 +123,17 @@ void liga(VARINP *inp, VAROUT *out);
 // group owning the variable's block.
 GRP *grupovar(const VARS *v);
 
-class VARNET : public VAROUT {
+class VARNET : public VAROUT
+{
 public:
   VARNET(const char *nome, BLC *blocoentrada);
   const char *classe() const override { return "VARNET"; }
 };
 
-class VARMDL : public VAROUT {
+class VARMDL : public VAROUT
+{
 public:
-  int ordem;  // sorting number of the unknowns; 0 none
+  int ordem; // sorting number of the unknowns; 0 none
 
   VARMDL(const char *nome, int ordem, BLC *dono);
   const char *classe() const override { return "VARMDL"; }
@@ -140,24 +145,27 @@ public:
   double linhadp(dP *linha, int nohist, int filtro);
 };
 
-class VARDIF : public VARMDL {
+class VARDIF : public VARMDL
+{
 public:
   VARDIF(const char *nome, int ordem, BLC *dono);
   const char *classe() const override { return "VARDIF"; }
 };
 
-class VARALG : public VARMDL {
+class VARALG : public VARMDL
+{
 public:
   VARALG(const char *nome, int ordem, BLC *dono);
   const char *classe() const override { return "VARALG"; }
 };
 
-class PARM : public VAROUT {
+class PARM : public VAROUT
+{
 public:
   GRP *grp = nullptr;
-  int visivel;     // 1: seen from the sub-groups of its group
-  int lista = 1;   // 1: listed among the model's data; 0: derived, hidden
-  int guarda = 0;  // nesting of propagations started here (loop detection)
+  int visivel;    // 1: seen from the sub-groups of its group
+  int lista = 1;  // 1: listed among the model's data; 0: derived, hidden
+  int guarda = 0; // nesting of propagations started here (loop detection)
 
   PARM(const char *nome, double valor, int visivel);
   const char *classe() const override { return "PARM"; }
@@ -182,7 +190,8 @@ private:
   bool temexpr_ = false;
 };
 
-class REF : public PARM {
+class REF : public PARM
+{
 public:
   REF(const char *nome, double valor);
   const char *classe() const override { return "REF"; }
@@ -192,12 +201,13 @@ public:
 
 // One term of a derivative row. Terms are pooled per thread: building rows at every Newton
 // iteration reuses them instead of reaching the allocator.
-class dFdX {
+class dFdX
+{
 public:
   double coef;
   VAROUT *var;
-  BLC *top;    // outermost model of the variable
-  int cmp;     // voltage component for network terms, 0 for model terms
+  BLC *top; // outermost model of the variable
+  int cmp;  // voltage component for network terms, 0 for model terms
 
   dFdX(VAROUT *var, double coef, int cmp);
   dFdX(const dFdX *termo, double coef, int cmp);
@@ -207,15 +217,16 @@ public:
 
 private:
   friend class dP;
-  const BARRA *barra_ = nullptr;  // bus of a network term, kept to pair terms quickly
+  const BARRA *barra_ = nullptr; // bus of a network term, kept to pair terms quickly
 };
 
-class dP {
+class dP
+{
 public:
-  VARMDL *dono = nullptr;  // the variable whose equation the row linearises
-  int forma;               // network terms: 1 rectangular, 2 polar
-  List<dFdX *> mdl;        // terms on unknowns, parameters and references
-  List<dFdX *> net;        // pairs on network variables (first, second) per bus and component
+  VARMDL *dono = nullptr; // the variable whose equation the row linearises
+  int forma;              // network terms: 1 rectangular, 2 polar
+  List<dFdX *> mdl;       // terms on unknowns, parameters and references
+  List<dFdX *> net;       // pairs on network variables (first, second) per bus and component
 
   explicit dP(int forma = 1);
   explicit dP(const dP *modelo);
@@ -259,7 +270,8 @@ private:
 
 // A work row borrowed from a per-thread pool and given back, empty, at the end of its scope, so
 // that blocks combining their inputs' rows allocate nothing per evaluation.
-class dPtemp {
+class dPtemp
+{
 public:
   explicit dPtemp(int forma = 1);
   explicit dPtemp(const dP *modelo);
@@ -274,7 +286,8 @@ private:
   dP *l_;
 };
 
-class BLC {
+class BLC
+{
 public:
   GRP *owner = nullptr;
 
@@ -364,7 +377,7 @@ private:
   std::string nome_;
   int maxout_, maxinp_;
   PICT *desenho_ = nullptr;
-  long seq_ = 0;  // order of addition to the owning group (wiring by name)
+  long seq_ = 0; // order of addition to the owning group (wiring by name)
 };
 
 // Raises the framework's connection and parameter errors: the message of the code, a line break

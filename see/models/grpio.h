@@ -18,7 +18,8 @@
 class DEVICE;
 class BARRA;
 
-class BLCOUT : public BLC {
+class BLCOUT : public BLC
+{
 public:
   int modo_ = 0;           // interface mode
   unsigned int _model = 0; // representation; 0 for switching, relay and passive outputs
@@ -53,7 +54,8 @@ public:
   int model3ph() const { return (int)_model; }
 };
 
-class BLCINP : public BLC {
+class BLCINP : public BLC
+{
 public:
   BLCINP(const char *nome, int maxout);
   ~BLCINP() override;

@@ -12,7 +12,10 @@
 #include <unordered_map>
 #include <vector>
 
-static bool ecls(const BLC *b, const char *nome) { return b && std::strcmp(b->classe(), nome) == 0; }
+static bool ecls(const BLC *b, const char *nome)
+{
+  return b && std::strcmp(b->classe(), nome) == 0;
+}
 
 int ncomp(int model3ph)
 {
@@ -346,9 +349,18 @@ bool GRP::delblc(BLC *b)
   return true;
 }
 
-PARM *GRP::parm(int i) { return parms[i]; }
-BLC *GRP::blc(int i) { return blcs[i]; }
-GRP *GRP::grp(int i) { return grps[i]; }
+PARM *GRP::parm(int i)
+{
+  return parms[i];
+}
+BLC *GRP::blc(int i)
+{
+  return blcs[i];
+}
+GRP *GRP::grp(int i)
+{
+  return grps[i];
+}
 
 PARM *GRP::parm(const char *nome)
 {
@@ -530,7 +542,10 @@ VARMDL *GRP::var(const char *nome)
   return nullptr;
 }
 
-void GRP::setvar(int i, double valor) { vars[i]->v = valor; }
+void GRP::setvar(int i, double valor)
+{
+  vars[i]->v = valor;
+}
 
 VARMDL *GRP::setvar(const char *nome, double valor)
 {
@@ -611,7 +626,10 @@ double GRPINP::calc(int stamp)
   return v;
 }
 
-double GRPINP::dp(dP *linha) { return fora->ptrcnx ? fora->ptrcnx->dp(linha) : 0.0; }
+double GRPINP::dp(dP *linha)
+{
+  return fora->ptrcnx ? fora->ptrcnx->dp(linha) : 0.0;
+}
 
 GRPOUT::GRPOUT(const char *nome, GRP *grupo, VAROUT *fora) : VARINP(nome, grupo), grp(grupo), fora(fora)
 {
@@ -640,8 +658,14 @@ const char *MODEL::setlib(const char *texto)
   return lib_.c_str();
 }
 
-static bool eporta(const BLC *b) { return ecls(b, "OUTP") || ecls(b, "INPP"); }
-static bool emsg(const BLC *b) { return ecls(b, "INFO"); }
+static bool eporta(const BLC *b)
+{
+  return ecls(b, "OUTP") || ecls(b, "INPP");
+}
+static bool emsg(const BLC *b)
+{
+  return ecls(b, "INFO");
+}
 
 BLC *MODEL::addblc(BLC *b, int lig)
 {
@@ -714,9 +738,15 @@ bool MODEL::delblc(BLC *b)
   return GRP::delblc(b);
 }
 
-DEVICE *MODEL::device() { return saida ? saida->device() : nullptr; }
+DEVICE *MODEL::device()
+{
+  return saida ? saida->device() : nullptr;
+}
 
-int MODEL::modo() { return saida ? saida->modo() : 0; }
+int MODEL::modo()
+{
+  return saida ? saida->modo() : 0;
+}
 
 int MODEL::setmodo(int modo)
 {
@@ -725,7 +755,10 @@ int MODEL::setmodo(int modo)
   return modo;
 }
 
-int MODEL::model3ph() { return saida ? saida->model3ph() : 0; }
+int MODEL::model3ph()
+{
+  return saida ? saida->model3ph() : 0;
+}
 
 void MODEL::atualizaportas()
 {
@@ -820,7 +853,10 @@ void MODEL::restaura()
     saida->atualiza(0);
 }
 
-static bool dezint(const VARMDL *v) { return ecls(v->partof, "zINTEGRD"); }
+static bool dezint(const VARMDL *v)
+{
+  return ecls(v->partof, "zINTEGRD");
+}
 
 int MODEL::reset()
 {

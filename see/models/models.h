@@ -26,7 +26,8 @@ class CONTAINER;
 class GRPINP;
 class GRPOUT;
 
-class GRP : public BLC {
+class GRP : public BLC
+{
 public:
   GRP(const char *nome, GRP *pai);
   ~GRP() override;
@@ -120,10 +121,11 @@ private:
 };
 
 // Input port: seen from inside the group as an output fed by the outside input of its name.
-class GRPINP : public VAROUT {
+class GRPINP : public VAROUT
+{
 public:
   GRP *grp;
-  VARINP *fora;  // the group's outside input
+  VARINP *fora; // the group's outside input
 
   GRPINP(const char *nome, GRP *grupo, VARINP *fora);
   const char *classe() const override { return "GRPINP"; }
@@ -135,23 +137,25 @@ public:
 };
 
 // Output port: seen from inside as an input; its source defines the group's output of its name.
-class GRPOUT : public VARINP {
+class GRPOUT : public VARINP
+{
 public:
   GRP *grp;
-  VAROUT *fora;  // the group's outside output
+  VAROUT *fora; // the group's outside output
 
   GRPOUT(const char *nome, GRP *grupo, VAROUT *fora);
   const char *classe() const override { return "GRPOUT"; }
   const char *setname(const char *texto) override;
 };
 
-class MODEL : public GRP {
+class MODEL : public GRP
+{
 public:
-  BLCOUT *saida = nullptr;       // output block of the outermost model
-  List<BLCINP *> entradas;       // network input blocks of the model and its nested models
-  List<BLC *> portas;            // model-port blocks of this model
-  List<BLC *> msgs;              // message blocks reported to this model
-  int indbase = 0;               // unknowns before this model's own (written by the linearisation)
+  BLCOUT *saida = nullptr; // output block of the outermost model
+  List<BLCINP *> entradas; // network input blocks of the model and its nested models
+  List<BLC *> portas;      // model-port blocks of this model
+  List<BLC *> msgs;        // message blocks reported to this model
+  int indbase = 0;         // unknowns before this model's own (written by the linearisation)
 
   MODEL(const char *nome, GRP *pai);
   ~MODEL() override;

@@ -3,10 +3,22 @@
 static VISTADEVICE *vdev = nullptr;
 static VISTAPICT *vpict = nullptr;
 
-void setvistadevice(VISTADEVICE *vista) { vdev = vista; }
-VISTADEVICE *vistadevice() { return vdev; }
-void setvistapict(VISTAPICT *vista) { vpict = vista; }
-VISTAPICT *vistapict() { return vpict; }
+void setvistadevice(VISTADEVICE *vista)
+{
+  vdev = vista;
+}
+VISTADEVICE *vistadevice()
+{
+  return vdev;
+}
+void setvistapict(VISTAPICT *vista)
+{
+  vpict = vista;
+}
+VISTAPICT *vistapict()
+{
+  return vpict;
+}
 
 const char *grupodevice(DEVICE *dev)
 {

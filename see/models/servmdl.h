@@ -12,7 +12,8 @@ class CONTAINER;
 class PICT;
 class CANVAS;
 
-class VISTADEVICE {
+class VISTADEVICE
+{
 public:
   virtual ~VISTADEVICE() = default;
   // "SHUNT", "SERIE", "MUTUA", "nTERMINAL", "LOGICO", "MEDIDOR", "RELE", ...
@@ -24,7 +25,8 @@ public:
   virtual const char *classe(CONTAINER *cont) = 0;
 };
 
-class VISTAPICT {
+class VISTAPICT
+{
 public:
   virtual ~VISTAPICT() = default;
   virtual CANVAS *novocanvas(void *dono, const char *tipo) = 0;

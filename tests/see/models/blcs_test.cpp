@@ -11,7 +11,8 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace
+{
 
 std::string erro(const std::function<void()> &f)
 {
@@ -30,7 +31,7 @@ struct Cadeia {
   Cadeia() { liga(a.out(1), b.inp(1)); }
 };
 
-}  // namespace
+} // namespace
 
 TEST(Stamps, RecomputaConformeOCarimbo)
 {
@@ -61,13 +62,13 @@ TEST(Stamps, VariavelDeModeloRecomputaACadeiaInteira)
   VARALG *z = b->setvaralg(0, 1);
   ASSERT_TRUE(z);
   EXPECT_EQ(a->inp(1)->ptrcnx, k);
-  a->out(1)->calc(5);  // the pass of stamp 5 is done...
-  EXPECT_DOUBLE_EQ(z->recalc(5, 1), 6.0);  // ...yet the unknown pulls its chain with stamp 0
+  a->out(1)->calc(5);                     // the pass of stamp 5 is done...
+  EXPECT_DOUBLE_EQ(z->recalc(5, 1), 6.0); // ...yet the unknown pulls its chain with stamp 0
   EXPECT_EQ(a->ncalc, 2);
   EXPECT_DOUBLE_EQ(z->recalc(5, 1), 0.0);
   EXPECT_EQ(a->ncalc, 3);
   int antes = b->ncalc;
-  EXPECT_DOUBLE_EQ(z->calc(0), 6.0);  // an unknown never evaluates on request
+  EXPECT_DOUBLE_EQ(z->calc(0), 6.0); // an unknown never evaluates on request
   EXPECT_EQ(b->ncalc, antes);
 }
 
@@ -134,7 +135,7 @@ TEST(Conexoes, ApagarSaidaDesligaOsLeitores)
   BLCT b("b", "y", "z"), c("c", "y", "w");
   liga(a.out(1), b.inp(1));
   liga(a.out(1), c.inp(1));
-  EXPECT_FALSE(a.delout("Y"));  // names are case-sensitive
+  EXPECT_FALSE(a.delout("Y")); // names are case-sensitive
   EXPECT_TRUE(a.delout("y"));
   EXPECT_EQ(b.inp(1)->ptrcnx, nullptr);
   EXPECT_EQ(c.inp(1)->ptrcnx, nullptr);
@@ -233,9 +234,9 @@ TEST(Parametros, ExpressaoSegueDependencias)
   S->setexpr("3*K");
   K->setval(5.0);
   EXPECT_DOUBLE_EQ(D->valor(), 10.0);
-  EXPECT_DOUBLE_EQ(S->valor(), 15.0);  // into the sub-groups too
+  EXPECT_DOUBLE_EQ(S->valor(), 15.0); // into the sub-groups too
   D->setval(1.0);
-  EXPECT_DOUBLE_EQ(D->valor(), 10.0);  // defined by its expression
+  EXPECT_DOUBLE_EQ(D->valor(), 10.0); // defined by its expression
   D->setexpr(nullptr);
   EXPECT_DOUBLE_EQ(D->valor(), 10.0);
   D->setval(1.0);
@@ -246,7 +247,7 @@ TEST(Parametros, ExpressaoSegueDependencias)
   PARM *E = m.addparm(new PARM("E", 0.0, 1), 0);
   E->setexpr("R*2");
   R->setval(4.0);
-  EXPECT_DOUBLE_EQ(E->valor(), 2.0);  // a reference's setval never propagates
+  EXPECT_DOUBLE_EQ(E->valor(), 2.0); // a reference's setval never propagates
 }
 
 TEST(Parametros, LaçoAlgebricoELiberaOsContadores)
@@ -256,9 +257,7 @@ TEST(Parametros, LaçoAlgebricoELiberaOsContadores)
   PARM *Q = m.addparm(new PARM("Q", 1.0, 1), 0);
   P->setexpr("Q*2");
   std::string e = erro([&] { Q->setexpr("P*2"); });
-  EXPECT_EQ(e.rfind("Loop Algebrico no calculo de parametros [DAZe-BLC]: \nVariavel [PARM]: ", 0),
-            0u)
-      << e;
+  EXPECT_EQ(e.rfind("Loop Algebrico no calculo de parametros [DAZe-BLC]: \nVariavel [PARM]: ", 0), 0u) << e;
   EXPECT_EQ(P->guarda, 0);
   EXPECT_EQ(Q->guarda, 0);
   // Once the loop is broken a propagation goes through without a false loop.
@@ -291,7 +290,7 @@ TEST(Linhas, AritmeticaEDivisaoPorZero)
   q.add(&y, 1.0);
   VARALG z("z", 0, &a);
   q.add(&z, 4.0);
-  l.acumula(&q);  // y stays in q, z moves
+  l.acumula(&q); // y stays in q, z moves
   EXPECT_DOUBLE_EQ(l.coef(&y), 2.5);
   EXPECT_DOUBLE_EQ(l.coef(&z), 4.0);
   ASSERT_EQ(q.mdl.n, 1);
@@ -312,7 +311,7 @@ TEST(Linhas, LinhasGrandesSomamComoAsPequenas)
   for (int i = 199; i >= 0; i -= 2)
     q.add(vs[i].get(), 2.0);
   l.soma(&q, 0.5);
-  l.delref();  // a removal must not leave the index stale
+  l.delref(); // a removal must not leave the index stale
   for (int i = 0; i < 200; ++i)
     l.add(vs[i].get(), 1.0);
   ASSERT_EQ(l.mdl.n, 200);
@@ -357,13 +356,13 @@ TEST(Linhas, AddtensTrocaRepresentacao)
   dP l;
   l.addtens(&t, 0.0, 0.0, 2);
   EXPECT_EQ(l.net.n, 0);
-  l.addtens(&t, 1.0, 0.0, 2);  // phase b on a positive-sequence network
+  l.addtens(&t, 1.0, 0.0, 2); // phase b on a positive-sequence network
   ASSERT_EQ(l.net.n, 2);
   EXPECT_EQ(l.net[1]->cmp, 1);
   EXPECT_DOUBLE_EQ(l.net[1]->coef, -0.5);
   EXPECT_DOUBLE_EQ(l.net[2]->coef, 0.8660254037844386);
 
-  t.modelobarra = 2;  // phase c on a sequence network: a², a, 1 on components 1, 2, 3
+  t.modelobarra = 2; // phase c on a sequence network: a², a, 1 on components 1, 2, 3
   dP s;
   s.addtens(&t, 1.0, 0.0, 3);
   ASSERT_EQ(s.net.n, 6);
@@ -381,10 +380,10 @@ TEST(Linhas, AddtensTrocaRepresentacao)
 TEST(Linhas, ParesPorBarraEComponente)
 {
   TENS t1("V1", 1, 1), t2("V2", 1, 1);
-  BARRA *b = reinterpret_cast<BARRA *>(&t1);  // any distinct identity stands for a bus
+  BARRA *b = reinterpret_cast<BARRA *>(&t1); // any distinct identity stands for a bus
   dP l;
   l.addpar(&t1, 1.0, 2.0, 1);
-  l.addpar(&t2, 1.0, 1.0, 1);  // two unbound blocks read the same bus
+  l.addpar(&t2, 1.0, 1.0, 1); // two unbound blocks read the same bus
   ASSERT_EQ(l.net.n, 2);
   EXPECT_DOUBLE_EQ(l.net[2]->coef, 3.0);
   t2.bar = b;
@@ -426,8 +425,8 @@ TEST(Linhas, FiltrosDaLinhaDeUmaIncognita)
   monta(l0);
   l0.dono = y;
   l0.filtramodelo(nullptr);
-  EXPECT_EQ(l0.mdl.n, 3);  // only the other model's term goes
-  EXPECT_EQ(l0.net.n, 2);  // network terms stay
+  EXPECT_EQ(l0.mdl.n, 3); // only the other model's term goes
+  EXPECT_EQ(l0.net.n, 2); // network terms stay
   dP l31;
   monta(l31);
   l31.dono = y;

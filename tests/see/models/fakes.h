@@ -12,15 +12,15 @@
 #include <string>
 
 // y = K·u^p (p 1 or 2). The output may be turned into an algebraic unknown; calc counts.
-class BLCT : public BLC {
+class BLCT : public BLC
+{
 public:
   double K = 1.0;
   int p = 1;
   int ncalc = 0;
   std::string cls = "BLCT";
 
-  BLCT(const char *nome, const char *u = "u", const char *y = "y", int maxinp = 1)
-      : BLC(nome, 1, maxinp)
+  BLCT(const char *nome, const char *u = "u", const char *y = "y", int maxinp = 1) : BLC(nome, 1, maxinp)
   {
     addinp(u);
     addout(y);
@@ -59,7 +59,8 @@ public:
 };
 
 // A block that switches its limits and counts as active when told to.
-class LIMT : public BLCT {
+class LIMT : public BLCT
+{
 public:
   int flag = 1;
   bool ativo = false;
@@ -73,7 +74,8 @@ public:
 };
 
 // A block that keeps its residual at 1 whatever its unknown does; flat, its row is empty.
-class TEIMOSO : public BLCT {
+class TEIMOSO : public BLCT
+{
 public:
   bool plano = false;
   explicit TEIMOSO(const char *nome, bool plano = false) : BLCT(nome), plano(plano) {}
@@ -86,7 +88,8 @@ public:
 };
 
 // Terminal-voltage input block: 2n network outputs, bus and representations set by the test.
-class TENS : public BLCINP {
+class TENS : public BLCINP
+{
 public:
   int forma, modelo, modelobarra;
   const BARRA *bar = nullptr;
@@ -119,7 +122,8 @@ struct FakeDev {
   std::string contnome = "SE1", contclasse = "SUBEST";
 };
 
-class FakeVista : public VISTADEVICE {
+class FakeVista : public VISTADEVICE
+{
 public:
   static FakeDev *d(DEVICE *x) { return reinterpret_cast<FakeDev *>(x); }
   const char *grupo(DEVICE *x) override { return d(x)->grupo.c_str(); }
@@ -127,18 +131,19 @@ public:
   const char *classe(DEVICE *x) override { return d(x)->classe.c_str(); }
   CONTAINER *container(DEVICE *x) override { return reinterpret_cast<CONTAINER *>(d(x)); }
   const char *nome(CONTAINER *c) override { return reinterpret_cast<FakeDev *>(c)->contnome.c_str(); }
-  const char *classe(CONTAINER *c) override
-  {
-    return reinterpret_cast<FakeDev *>(c)->contclasse.c_str();
-  }
+  const char *classe(CONTAINER *c) override { return reinterpret_cast<FakeDev *>(c)->contclasse.c_str(); }
 };
 
-inline DEVICE *comodev(FakeDev *d) { return reinterpret_cast<DEVICE *>(d); }
+inline DEVICE *comodev(FakeDev *d)
+{
+  return reinterpret_cast<DEVICE *>(d);
+}
 
 // Shunt-like output block with inputs "P" and "Q" at a fixed terminal voltage V. Its "device
 // state" holds the power S0 found by the load flow; in mode 1 the quantity is the current
 // conj(S/V). Records the mode in force at each injeta.
-class SAIDA : public BLCOUT {
+class SAIDA : public BLCOUT
+{
 public:
   typedef std::complex<double> cpx;
   DEVICE *dev = nullptr;

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 std::string erro(const std::function<void()> &f)
 {
@@ -46,7 +47,7 @@ struct ComDevice : testing::Test {
   }
 };
 
-}  // namespace
+} // namespace
 
 TEST(Grupos, PortaDeEntradaLigaBlocosAntesEDepois)
 {
@@ -61,7 +62,7 @@ TEST(Grupos, PortaDeEntradaLigaBlocosAntesEDepois)
   m.addblc(c, 1);
   m.addblc(d, 0);
   EXPECT_EQ(c->inp(1)->ptrcnx, m.grpinp("u"));
-  EXPECT_EQ(d->inp(1)->ptrcnx, nullptr);  // linking off
+  EXPECT_EQ(d->inp(1)->ptrcnx, nullptr); // linking off
 }
 
 TEST(Grupos, DuasFontesDoMesmoNome)
@@ -77,7 +78,7 @@ TEST(Grupos, DuasFontesDoMesmoNome)
             0u)
       << e;
   EXPECT_EQ(leitor->inp(1)->ptrcnx, m.blc("a")->out(1));
-  EXPECT_EQ(m.maxblc(), 3);  // the element stays added
+  EXPECT_EQ(m.maxblc(), 3); // the element stays added
 }
 
 TEST(Grupos, LigacaoPorNomeSegueAOrdemDasListas)
@@ -153,7 +154,7 @@ TEST(Grupos, ValorESetvalor)
   PARM *e = m.addparm(new PARM("e", 0.0, 1), 0);
   e->setexpr("2*x");
   m.addgrpinp("w");
-  EXPECT_DOUBLE_EQ(m.valor("x"), 4.0);  // the unknown comes first
+  EXPECT_DOUBLE_EQ(m.valor("x"), 4.0); // the unknown comes first
   EXPECT_DOUBLE_EQ(m.valor("nada"), 0.0);
   EXPECT_DOUBLE_EQ(m.valor("w"), 0.0);
   EXPECT_EQ(m.setvalor("e", 7.0, "pu"), nullptr);
@@ -229,7 +230,7 @@ TEST_F(ComDevice, SalvaERestauraModelosAninhados)
   EXPECT_DOUBLE_EQ(p->valor(), 1.0);
   EXPECT_DOUBLE_EQ(x->v, 2.0);
   EXPECT_DOUBLE_EQ(top.out("o")->v, 3.0);
-  EXPECT_EQ(s->natualiza, 1);  // the device follows the restored outputs
+  EXPECT_EQ(s->natualiza, 1); // the device follows the restored outputs
 }
 
 TEST_F(ComDevice, ChavesDoModelo)
@@ -244,13 +245,13 @@ TEST_F(ComDevice, ChavesDoModelo)
   EXPECT_EQ(top.setlimites(0), 0);
   EXPECT_EQ(l2->flag, 0);
   EXPECT_EQ(top.setlimites(1), 2);
-  EXPECT_EQ(top.setlimites(7), 2);  // other values only count
+  EXPECT_EQ(top.setlimites(7), 2); // other values only count
 
   List<dP *> linhas;
   dP r1, r2;
   linhas.add(&r1);
   linhas.add(&r2);
-  EXPECT_DOUBLE_EQ(top.dpinj(linhas, 1, 0), 0.0);  // no device
+  EXPECT_DOUBLE_EQ(top.dpinj(linhas, 1, 0), 0.0); // no device
   SAIDA *s = new SAIDA("out");
   top.addblc(s, 0);
   s->setdevice(comodev(&dev));
@@ -271,7 +272,7 @@ TEST_F(ComDevice, ChecaConexoes)
   e->cls = "AND";
   m.addblc(e, 0);
   LIMT *l = new LIMT("l");
-  l->addinp("lo");  // beyond the fake's single input: limits count as optional
+  l->addinp("lo"); // beyond the fake's single input: limits count as optional
   m.addblc(l, 0);
   m.addparm(new PARM("u", 0.0, 1), 0);
   liga(m.parm("u"), l->inp(1));
@@ -309,7 +310,8 @@ TEST_F(ComDevice, DescricaoCompletaTemUmaLinhaPorNivel)
 
 // Initialisation --------------------------------------------------------------------------
 
-namespace {
+namespace
+{
 
 // Pref (reference) -> gain K (power p) -> algebraic unknown "P" -> output block's "P".
 struct Iniciavel {
@@ -336,14 +338,14 @@ struct Iniciavel {
   }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ComDevice, InicializaEscolheOModoDasInjecoes)
 {
   struct Caso {
     double vi;
     int p;
-    const char *modos;  // modes of the injection calls: choice, then iterations
+    const char *modos; // modes of the injection calls: choice, then iterations
   } casos[] = {
       {0.0, 1, "1"},  // one non-empty row in current form: iterates in mode 1
       {0.2, 1, "12"}, // two rows in current form, one in power form: mode 2
@@ -356,7 +358,7 @@ TEST_F(ComDevice, InicializaEscolheOModoDasInjecoes)
     EXPECT_EQ(x.m.statinic(), 0);
     EXPECT_EQ(x.s->modos.substr(0, std::string(c.modos).size()), c.modos);
     EXPECT_EQ(x.s->modos.back(), c.modos[std::strlen(c.modos) - 1]);
-    EXPECT_EQ(x.m.modo(), 1);  // back to the mode it had
+    EXPECT_EQ(x.m.modo(), 1); // back to the mode it had
     EXPECT_NEAR(x.y->v, 0.8, 1e-9);
     EXPECT_NEAR(x.g->f(x.ref->v), 0.8, 1e-9);
   }
