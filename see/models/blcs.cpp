@@ -1,0 +1,1158 @@
+#include "see/models/blcs.h"
+
+#include "see/models/avalia.h"
+#include "see/models/grpio.h"
+#include "see/models/models.h"
+#include "see/models/servmdl.h"
+#include "utils/global.h"
+#include "utils/numeric/excecao.h"
+#include "utils/verifica.h"
+
+#include <cmath>
+#include <complex>
+#include <cstring>
+
+// ---------------------------------------------------------------------------------------------
+// Variables
+
+VARS::VARS(const char *nome, BLC *dono) : partof(dono)
+{
+  VERIFICA(nome);
+  nome_ = nome;
+}
+
+VARS::~VARS()
+{
+  if (indice_)
+    indice_->desindexa(this);
+}
+
+void VARS::renomeia(const char *texto)
+{
+  GRP *g = indice_;
+  if (g)
+    g->desindexa(this);
+  nome_ = texto ? texto : "";
+  if (g)
+    g->indexa(this);
+}
+
+const char *VARS::setname(const char *texto)
+{
+  renomeia(texto);
+  return name();
+}
+
+void VARS::descreve(const VARS *v, std::string *buff)
+{
+  VERIFICA(buff);
+  if (!v)
+    return;
+  *buff += "Variavel [";
+  *buff += v->classe();
+  *buff += "]: ";
+  *buff += v->name();
+  *buff += "\n";
+  if (!v->e(TV_PARM))
+    BLC::descreve(v->partof, buff);
+}
+
+GRP *grupovar(const VARS *v)
+{
+  if (!v)
+    return nullptr;
+  if (v->e(TV_PARM))
+    return static_cast<const PARM *>(v)->grp;
+  if (v->e(TV_GRPINP))
+    return static_cast<const GRPINP *>(v)->grp;
+  if (v->e(TV_GRPOUT))
+    return static_cast<const GRPOUT *>(v)->grp;
+  return v->partof ? v->partof->owner : nullptr;
+}
+
+VAROUT::VAROUT(const char *nome, BLC *dono) : VARS(nome, dono)
+{
+  tipo_ |= TV_OUT;
+}
+
+VAROUT::~VAROUT()
+{
+  desligatudo();
+}
+
+const char *VAROUT::setname(const char *texto)
+{
+  // The outside output of a group and its output port carry one name.
+  if (GRP *g = dynamic_cast<GRP *>(partof))
+    if (GRPOUT *porta = g->grpout(name()))
+      if (porta->fora == this)
+        porta->renomeia(texto);
+  renomeia(texto);
+  return name();
+}
+
+double VAROUT::calc(int stamp)
+{
+  if (recalculamodelos || stamp == 0 || stamp != this->stamp) {
+    VERIFICA(partof);
+    this->stamp = stamp;
+    partof->calc(this);
+  }
+  return v;
+}
+
+double VAROUT::dp(dP *linha)
+{
+  VERIFICA(partof);
+  return partof->dp(linha, this);
+}
+
+double VAROUT::res()
+{
+  VERIFICA(partof);
+  return partof->res(this);
+}
+
+void VAROUT::liga(VARINP *inp, int mutuo)
+{
+  VERIFICA(inp);
+  if (!VARINP::compativel(this, inp))
+    errobloco(2, this);
+  if (mutuo)
+    inp->liga(this, 0);
+  fanout.add(inp);
+}
+
+void VAROUT::desliga(VARINP *inp, int mutuo)
+{
+  VERIFICA(inp);
+  if (mutuo)
+    inp->desliga(0);
+  fanout.remove(inp);
+}
+
+void VAROUT::desligatudo()
+{
+  // Same outcome as disconnecting the first reader until none is left, without shifting the
+  // list once per reader.
+  for (VARINP *inp : fanout)
+    if (inp && inp->ptrcnx == this)
+      inp->ptrcnx = nullptr;
+  fanout.clear();
+}
+
+VARINP::VARINP(const char *nome, BLC *dono) : VARS(nome, dono)
+{
+  tipo_ |= TV_INP;
+}
+
+VARINP::~VARINP()
+{
+  if (ptrcnx)
+    desliga(1);
+}
+
+const char *VARINP::setname(const char *texto)
+{
+  if (GRP *g = dynamic_cast<GRP *>(partof))
+    if (GRPINP *porta = g->grpinp(name()))
+      if (porta->fora == this)
+        porta->renomeia(texto);
+  renomeia(texto);
+  return name();
+}
+
+void VARINP::liga(VAROUT *out, int mutuo)
+{
+  VERIFICA(out);
+  if (ptrcnx)
+    errobloco(1, out);
+  if (!compativel(this, out))
+    errobloco(2, this);
+  if (mutuo)
+    out->liga(this, 0);
+  ptrcnx = out;
+}
+
+void VARINP::desliga(int mutuo)
+{
+  VERIFICA(ptrcnx);
+  if (mutuo)
+    ptrcnx->desliga(this, 0);
+  ptrcnx = nullptr;
+}
+
+static bool ecls(const BLC *b, const char *nome)
+{
+  return b && std::strcmp(b->classe(), nome) == 0;
+}
+
+bool VARINP::compativel(const VARS *a, const VARS *b)
+{
+  if (ecls(a->partof, "iMODEL") || ecls(b->partof, "iMODEL"))
+    return true;
+  GRP *ga = grupovar(a), *gb = grupovar(b);
+  if (ecls(ga, "COMM") || ecls(gb, "COMM"))
+    return true;
+  return ga == gb;
+}
+
+void liga(VAROUT *out, VARINP *inp)
+{
+  if (out && inp)
+    out->liga(inp, 1);
+}
+
+void liga(VARINP *inp, VAROUT *out)
+{
+  if (inp && out)
+    inp->liga(out, 1);
+}
+
+VARNET::VARNET(const char *nome, BLC *blocoentrada) : VAROUT(nome, blocoentrada)
+{
+  tipo_ |= TV_NET;
+}
+
+VARMDL::VARMDL(const char *nome, int ordem, BLC *dono) : VAROUT(nome, dono), ordem(ordem)
+{
+  tipo_ |= TV_MDL;
+}
+
+double VARMDL::dp(dP *linha)
+{
+  linha->add(this, 1.0);
+  return 0.0;
+}
+
+void VARMDL::setordem(int ordem, int mantem)
+{
+  this->ordem = ordem;
+  if (mantem != 1)
+    if (GRP *g = grupovar(this))
+      g->ordenavars();
+}
+
+double VARMDL::recalc(int, int nohist)
+{
+  VERIFICA(partof);
+  double antes = v;
+  if (!nohist)
+    partof->atualizahist();
+  partof->calc(this);
+  return std::fabs(v - antes);
+}
+
+double VARMDL::linhadp(dP *linha, int nohist, int filtro)
+{
+  VERIFICA(partof);
+  linha->dono = this;
+  if (!nohist)
+    partof->atualizahist();
+  double r = partof->dp(linha, this);
+  if (filtro & 1)
+    linha->delnet();
+  if (filtro & 2)
+    linha->delref();
+  if (filtro & 4)
+    linha->filtramodelo(nullptr);
+  if (filtro & 8)
+    linha->deldif();
+  if (filtro & 16)
+    linha->delalg();
+  return r;
+}
+
+VARDIF::VARDIF(const char *nome, int ordem, BLC *dono) : VARMDL(nome, ordem, dono)
+{
+  tipo_ |= TV_DIF;
+}
+
+VARALG::VARALG(const char *nome, int ordem, BLC *dono) : VARMDL(nome, ordem, dono)
+{
+  tipo_ |= TV_ALG;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Parameters and references
+
+PARM::PARM(const char *nome, double valor, int visivel) : VAROUT(nome, nullptr), visivel(visivel)
+{
+  tipo_ |= TV_PARM;
+  v = valor;
+}
+
+const char *PARM::setunid(const char *texto)
+{
+  unid_ = texto ? texto : " ";
+  return unid_.c_str();
+}
+
+double PARM::setexpr(const char *texto)
+{
+  if (!texto) {
+    temexpr_ = false;
+    expr_.clear();
+    return v;
+  }
+  expr_ = textoexpr(texto);
+  temexpr_ = true;
+  avalia(grp);
+  return v;
+}
+
+void PARM::avalia(GRP *g)
+{
+  if (temexpr_)
+    v = avaliaexpr(g, expr_.c_str());
+  propaga(g);
+}
+
+// The dependants of this parameter in g and below. The parameter's own value is computed in its
+// own context only: evaluated again inside a sub-group it would lose sight of the parameters not
+// visible there.
+void PARM::propaga(GRP *g)
+{
+  if (!g)
+    return;
+  for (int i = 1; i <= g->maxparm(); ++i) {
+    PARM *p = g->parm(i);
+    if (p == this || !p->depende(this))
+      continue;
+    if (++guarda > 1) {
+      --guarda;
+      errobloco(3, this);
+    }
+    // Lowered on every way out, so an interrupted propagation leaves no false loop behind.
+    struct Baixa {
+      int &g;
+      ~Baixa() { --g; }
+    } baixa{guarda};
+    p->avalia(g);
+  }
+  for (int i = 1; i <= g->maxblc(); ++i) {
+    BLC *b = g->blc(i);
+    if (b->depende(this))
+      b->avaliaparms();
+  }
+  for (int i = 1; i <= g->maxgrp(); ++i)
+    propaga(g->grp(i));
+}
+
+bool PARM::depende(const VARS *var) const
+{
+  return temexpr_ && var && ocorre(expr_.c_str(), var->name());
+}
+
+void PARM::setval(double valor)
+{
+  if (temexpr_)
+    return;
+  v = valor;
+  avalia(grp);
+}
+
+REF::REF(const char *nome, double valor) : PARM(nome, valor, 0)
+{
+  tipo_ |= TV_REF;
+}
+
+double REF::dp(dP *linha)
+{
+  linha->add(this, 1.0);
+  return 0.0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Terms
+
+namespace
+{
+
+struct NoLivre {
+  NoLivre *prox;
+};
+
+struct PoolTermos {
+  NoLivre *livres = nullptr;
+  bool vivo = true;
+  ~PoolTermos()
+  {
+    while (livres) {
+      NoLivre *p = livres;
+      livres = p->prox;
+      ::operator delete(p);
+    }
+    vivo = false;
+  }
+};
+
+thread_local PoolTermos pooltermos;
+
+BLC *topovar(const VAROUT *v)
+{
+  if (!v)
+    return nullptr;
+  if (v->e(TV_PARM)) {
+    GRP *g = static_cast<const PARM *>(v)->grp;
+    return g ? g->root() : nullptr;
+  }
+  BLC *b = v->partof;
+  if (!b)
+    return nullptr;
+  if (b->owner)
+    return b->owner->root();
+  return dynamic_cast<GRP *>(b) ? b : nullptr;
+}
+
+} // namespace
+
+void *dFdX::operator new(std::size_t n)
+{
+  VERIFICA(n == sizeof(dFdX));
+  if (pooltermos.vivo && pooltermos.livres) {
+    NoLivre *p = pooltermos.livres;
+    pooltermos.livres = p->prox;
+    return p;
+  }
+  return ::operator new(sizeof(dFdX) > sizeof(NoLivre) ? sizeof(dFdX) : sizeof(NoLivre));
+}
+
+void dFdX::operator delete(void *p)
+{
+  if (!p)
+    return;
+  if (!pooltermos.vivo) {
+    ::operator delete(p);
+    return;
+  }
+  NoLivre *no = static_cast<NoLivre *>(p);
+  no->prox = pooltermos.livres;
+  pooltermos.livres = no;
+}
+
+dFdX::dFdX(VAROUT *var, double coef, int cmp) : coef(coef), var(var), top(topovar(var)), cmp(cmp)
+{
+  if (var && var->e(TV_NET) && var->partof)
+    barra_ = static_cast<BLCINP *>(var->partof)->barra();
+}
+
+dFdX::dFdX(const dFdX *termo, double coef, int cmp)
+    : coef(coef), var(termo->var), top(termo->top), cmp(cmp), barra_(termo->barra_)
+{
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rows
+
+namespace
+{
+
+// Rows up to this many terms (pairs) are searched linearly; larger ones keep a hash index.
+constexpr int LIMLINEAR = 12;
+
+inline std::size_t mistura(std::uintptr_t x)
+{
+  x ^= x >> 29;
+  x *= 0x9E3779B97F4A7C15ull;
+  return (std::size_t)(x ^ (x >> 32));
+}
+
+inline std::size_t hvar(const VAROUT *v)
+{
+  return mistura((std::uintptr_t)v);
+}
+inline std::size_t hpar(const BARRA *b, int k)
+{
+  return mistura((std::uintptr_t)b * 4 + (unsigned)k);
+}
+
+std::size_t tamanhoindice(int n)
+{
+  std::size_t t = 32;
+  while (t < (std::size_t)n * 4)
+    t *= 2;
+  return t;
+}
+
+} // namespace
+
+dP::dP(int forma) : forma(forma) {}
+
+dP::dP(const dP *modelo) : forma(modelo ? modelo->forma : 1) {}
+
+dP::~dP()
+{
+  limpa();
+}
+
+int dP::posmdl(const VAROUT *var)
+{
+  if (mdl.n <= LIMLINEAR) {
+    for (int i = 1; i <= mdl.n; ++i)
+      if (mdl[i]->var == var)
+        return i;
+    return 0;
+  }
+  std::size_t m = 0;
+  if (!imdlok_) {
+    imdl_.assign(tamanhoindice(mdl.n), 0);
+    m = imdl_.size() - 1;
+    for (int i = 1; i <= mdl.n; ++i) {
+      std::size_t h = hvar(mdl[i]->var) & m;
+      while (imdl_[h])
+        h = (h + 1) & m;
+      imdl_[h] = i;
+    }
+    imdlok_ = true;
+  }
+  m = imdl_.size() - 1;
+  for (std::size_t h = hvar(var) & m; imdl_[h]; h = (h + 1) & m)
+    if (mdl[imdl_[h]]->var == var)
+      return imdl_[h];
+  return 0;
+}
+
+int dP::pospar(const BARRA *barra, int k)
+{
+  if (net.n <= 2 * LIMLINEAR) {
+    for (int i = 1; i < net.n; i += 2)
+      if (net[i]->barra_ == barra && net[i]->cmp == k)
+        return i;
+    return 0;
+  }
+  std::size_t m = 0;
+  if (!inetok_) {
+    inet_.assign(tamanhoindice(net.n / 2), 0);
+    m = inet_.size() - 1;
+    for (int i = 1; i < net.n; i += 2) {
+      std::size_t h = hpar(net[i]->barra_, net[i]->cmp) & m;
+      while (inet_[h])
+        h = (h + 1) & m;
+      inet_[h] = i;
+    }
+    inetok_ = true;
+  }
+  m = inet_.size() - 1;
+  for (std::size_t h = hpar(barra, k) & m; inet_[h]; h = (h + 1) & m) {
+    dFdX *t = net[inet_[h]];
+    if (t->barra_ == barra && t->cmp == k)
+      return inet_[h];
+  }
+  return 0;
+}
+
+void dP::anexamdl(dFdX *t)
+{
+  mdl.add(t);
+  if (!imdlok_)
+    return;
+  if ((std::size_t)mdl.n * 2 > imdl_.size()) {
+    imdlok_ = false;
+    return;
+  }
+  std::size_t m = imdl_.size() - 1, h = hvar(t->var) & m;
+  while (imdl_[h])
+    h = (h + 1) & m;
+  imdl_[h] = mdl.n;
+}
+
+void dP::anexapar(dFdX *a, dFdX *b)
+{
+  net.add(a);
+  net.add(b);
+  if (!inetok_)
+    return;
+  if ((std::size_t)net.n > inet_.size()) {
+    inetok_ = false;
+    return;
+  }
+  std::size_t m = inet_.size() - 1, h = hpar(a->barra_, a->cmp) & m;
+  while (inet_[h])
+    h = (h + 1) & m;
+  inet_[h] = net.n - 1;
+}
+
+double dP::coef(const VAROUT *var)
+{
+  int p = posmdl(var);
+  return p ? mdl[p]->coef : 0.0;
+}
+
+void dP::add(VAROUT *var, double coef, int)
+{
+  VERIFICA(var && !var->e(TV_NET));
+  VERIFICA(coef != 0.0);
+  int p = posmdl(var);
+  if (p)
+    mdl[p]->coef += coef;
+  else
+    anexamdl(new dFdX(var, coef, 0));
+}
+
+// Position of var among the outputs of its block, 0 when it is not one of them.
+static int posout(BLC *b, const VAROUT *var)
+{
+  for (int i = 1; i <= b->nout(); ++i)
+    if (b->out(i) == var)
+      return i;
+  return 0;
+}
+
+// The pair for the block's bus and component k, created on the block's outputs of component kv
+// when absent.
+int dP::achapar(BLCINP *bloco, int k)
+{
+  const BARRA *barra = bloco->barra();
+  int p = pospar(barra, k);
+  if (p)
+    return p;
+  int kv = 2 * k <= bloco->nout() ? k : 1;
+  VERIFICA(2 * kv <= bloco->nout());
+  anexapar(new dFdX(bloco->out(2 * kv - 1), 0.0, k), new dFdX(bloco->out(2 * kv), 0.0, k));
+  return net.n - 1;
+}
+
+// Adds c, a derivative with respect to the block's first (or second) variable of component kv,
+// to the pair at position par, in the row's value form.
+void dP::converte(int par, BLCINP *bloco, int kv, bool primeira, double c)
+{
+  int fb = bloco->formav();
+  dFdX *t1 = net[par], *t2 = net[par + 1];
+  if (forma == fb) {
+    (primeira ? t1 : t2)->coef += c;
+    return;
+  }
+  double u1 = bloco->out(2 * kv - 1)->val(), u2 = bloco->out(2 * kv)->val();
+  if (forma == 1 && fb == 2) {
+    double x = u1 * std::cos(u2), y = u1 * std::sin(u2), m2 = x * x + y * y;
+    if (m2 == 0.0)
+      return; // no direction at zero magnitude: adding NaN would poison the Jacobian
+    if (primeira) {
+      double m = std::sqrt(m2);
+      t1->coef += c * x / m;
+      t2->coef += c * y / m;
+    } else {
+      t1->coef += -c * y / m2;
+      t2->coef += c * x / m2;
+    }
+  } else if (forma == 2 && fb == 1) {
+    double th = (u1 == 0.0 && u2 == 0.0) ? 0.0 : std::atan2(u2, u1);
+    if (primeira) {
+      t1->coef += c * std::cos(th);
+      t2->coef += -c * u2;
+    } else {
+      t1->coef += c * std::sin(th);
+      t2->coef += c * u1;
+    }
+  }
+}
+
+void dP::addnet(dFdX *termo)
+{
+  VERIFICA(termo && termo->var);
+  if (!termo->var->e(TV_NET)) {
+    int p = posmdl(termo->var);
+    if (p) {
+      mdl[p]->coef += termo->coef;
+      delete termo;
+    } else {
+      anexamdl(termo);
+    }
+    return;
+  }
+  BLCINP *bloco = static_cast<BLCINP *>(termo->var->partof);
+  int j = bloco ? posout(bloco, termo->var) : 0;
+  int kv = (j + 1) / 2;
+  // A term names its bus component; a positive-sequence block on a phase bus reaches components
+  // beyond its single pair this way.
+  int k = (termo->cmp >= 1 && termo->cmp <= 3) ? termo->cmp : kv;
+  VERIFICA(j && k);
+  int par = achapar(bloco, k);
+  converte(par, bloco, kv, (j % 2) == 1, termo->coef);
+  delete termo;
+}
+
+void dP::addpar(BLCINP *bloco, double re, double im, int k)
+{
+  int par = achapar(bloco, k);
+  int kv = 2 * k <= bloco->nout() ? k : 1;
+  converte(par, bloco, kv, true, re);
+  converte(par, bloco, kv, false, im);
+}
+
+void dP::addtens(BLCINP *bloco, double re, double im, int k)
+{
+  if (!bloco || std::strcmp(bloco->classe(), "iTENS") != 0)
+    return;
+  if (re == 0.0 && im == 0.0)
+    return;
+  int m = bloco->model3ph();
+  int n = bloco->model3phbarra();
+  if (n == m) {
+    addpar(bloco, re, im, k);
+    return;
+  }
+  typedef std::complex<double> cpx;
+  const cpx a(-0.5, 1.7320508075688772 * 0.5);
+  const cpx a2 = a * a;
+  const cpx g(re, im);
+  auto poe = [&](cpx x, int c) { addpar(bloco, x.real(), x.imag(), c); };
+  if (m == 1 && n == 2) {
+    VERIFICA(k == 1);
+    addpar(bloco, re, im, 1);
+  } else if (m == 3 && n == 1) {
+    poe(k == 1 ? g : (k == 2 ? g * a : g * a2), 1);
+  } else if (m == 3 && n == 2) {
+    if (k == 1) {
+      poe(g, 1);
+      poe(g, 2);
+      poe(g, 3);
+    } else if (k == 2) {
+      poe(g * a, 1);
+      poe(g * a2, 2);
+      poe(g, 3);
+    } else {
+      poe(g * a2, 1);
+      poe(g * a, 2);
+      poe(g, 3);
+    }
+  } else {
+    throw EXCEPTION("Representacao do modelo incompativel com a da barra no calculo de derivadas");
+  }
+}
+
+int dP::pos(const dFdX *termo)
+{
+  if (!termo || !termo->var)
+    return 0;
+  if (!termo->var->e(TV_NET))
+    return posmdl(termo->var);
+  int k = termo->cmp;
+  if (k < 1) {
+    BLC *b = termo->var->partof;
+    k = b ? (posout(b, termo->var) + 1) / 2 : 0;
+  }
+  return pospar(termo->barra_, k);
+}
+
+void dP::soma(const dP *q, double fator)
+{
+  if (fator == 0.0 || !q)
+    return;
+  int nm = q->mdl.n, nn = q->net.n;
+  for (int i = 1; i <= nm; ++i) {
+    const dFdX *t = q->mdl[i];
+    int p = posmdl(t->var);
+    if (p)
+      mdl[p]->coef += fator * t->coef;
+    else
+      anexamdl(new dFdX(t, fator * t->coef, 0));
+  }
+  for (int i = 1; i < nn; i += 2) {
+    const dFdX *t1 = q->net[i], *t2 = q->net[i + 1];
+    int p = pospar(t1->barra_, t1->cmp);
+    if (p) {
+      net[p]->coef += fator * t1->coef;
+      net[p + 1]->coef += fator * t2->coef;
+    } else {
+      anexapar(new dFdX(t1, fator * t1->coef, t1->cmp), new dFdX(t2, fator * t2->coef, t2->cmp));
+    }
+  }
+}
+
+// Drops the list's items past position k (from the end, no shifting).
+static void trunca(List<dFdX *> &l, int k)
+{
+  while (l.n > k)
+    l.removepos(l.n);
+}
+
+void dP::acumula(dP *q)
+{
+  if (!q || q == this) {
+    if (q)
+      escala(2.0);
+    return;
+  }
+  int k = 0;
+  for (int i = 1; i <= q->mdl.n; ++i) {
+    dFdX *t = q->mdl[i];
+    int p = posmdl(t->var);
+    if (p) {
+      mdl[p]->coef += t->coef;
+      q->mdl[++k] = t;
+    } else {
+      anexamdl(t);
+    }
+  }
+  trunca(q->mdl, k);
+  k = 0;
+  for (int i = 1; i < q->net.n; i += 2) {
+    dFdX *t1 = q->net[i], *t2 = q->net[i + 1];
+    int p = pospar(t1->barra_, t1->cmp);
+    if (p) {
+      net[p]->coef += t1->coef;
+      net[p + 1]->coef += t2->coef;
+      q->net[++k] = t1;
+      q->net[++k] = t2;
+    } else {
+      anexapar(t1, t2);
+    }
+  }
+  trunca(q->net, k);
+  q->imdlok_ = q->inetok_ = false;
+}
+
+void dP::escala(double fator)
+{
+  if (fator == 0.0) {
+    limpa();
+    return;
+  }
+  for (dFdX *t : mdl)
+    t->coef *= fator;
+  for (dFdX *t : net)
+    t->coef *= fator;
+}
+
+void dP::divide(double divisor)
+{
+  if (divisor == 0.0)
+    throw EXCEPTION("Divisao por zero no calculo de derivadas");
+  double f = 1.0 / divisor;
+  for (dFdX *t : mdl)
+    t->coef *= f;
+  for (dFdX *t : net)
+    t->coef *= f;
+}
+
+void dP::limpa()
+{
+  for (dFdX *t : mdl)
+    delete t;
+  for (dFdX *t : net)
+    delete t;
+  mdl.clear();
+  net.clear();
+  imdlok_ = inetok_ = false;
+}
+
+void dP::compacta(List<dFdX *> &lista, bool (*apaga)(const dFdX *, const void *), const void *arg)
+{
+  int k = 0;
+  for (int i = 1; i <= lista.n; ++i) {
+    dFdX *t = lista[i];
+    if (apaga(t, arg))
+      delete t;
+    else
+      lista[++k] = t;
+  }
+  trunca(lista, k);
+  imdlok_ = inetok_ = false;
+}
+
+void dP::filtramodelo(BLC *modelo)
+{
+  BLC *ref = modelo ? modelo->root() : topovar(dono);
+  compacta(
+      mdl, [](const dFdX *t, const void *r) { return t->top != r; }, ref);
+}
+
+void dP::filtra(int bits)
+{
+  compacta(
+      mdl, [](const dFdX *t, const void *b) { return t->var->e(*static_cast<const int *>(b)); }, &bits);
+}
+
+void dP::delnet()
+{
+  for (dFdX *t : net)
+    delete t;
+  net.clear();
+  inetok_ = false;
+}
+
+namespace
+{
+
+struct PoolLinhas {
+  std::vector<dP *> livres;
+  ~PoolLinhas()
+  {
+    for (dP *l : livres)
+      delete l;
+  }
+};
+
+thread_local PoolLinhas poollinhas;
+
+} // namespace
+
+dPtemp::dPtemp(int forma)
+{
+  if (poollinhas.livres.empty()) {
+    l_ = new dP(forma);
+  } else {
+    l_ = poollinhas.livres.back();
+    poollinhas.livres.pop_back();
+    l_->forma = forma;
+  }
+}
+
+dPtemp::dPtemp(const dP *modelo) : dPtemp(modelo ? modelo->forma : 1) {}
+
+dPtemp::~dPtemp()
+{
+  l_->limpa();
+  l_->dono = nullptr;
+  poollinhas.livres.push_back(l_);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Blocks
+
+BLC::BLC(const char *nome, int maxout, int maxinp) : nome_(nome ? nome : ""), maxout_(maxout), maxinp_(maxinp)
+{
+}
+
+BLC::~BLC()
+{
+  if (desenho_ && vistapict())
+    vistapict()->apagapict(desenho_);
+  desenho_ = nullptr;
+  for (int i = 1; i <= inputs.n; ++i)
+    delete inputs[i];
+  inputs.clear();
+  for (int i = 1; i <= outputs.n; ++i)
+    delete outputs[i];
+  outputs.clear();
+}
+
+const char *BLC::setname(const char *texto)
+{
+  nome_ = texto ? texto : "";
+  return nome_.c_str();
+}
+
+VARINP *BLC::anexainp(VARINP *inp)
+{
+  if (maxinp_ != -1 && inputs.n >= maxinp_) {
+    delete inp;
+    return nullptr;
+  }
+  inputs.add(inp);
+  if (owner)
+    owner->indexa(inp);
+  return inp;
+}
+
+VAROUT *BLC::anexaout(VAROUT *out)
+{
+  if (maxout_ != -1 && outputs.n >= maxout_) {
+    delete out;
+    return nullptr;
+  }
+  outputs.add(out);
+  if (owner)
+    owner->indexa(out);
+  return out;
+}
+
+VARINP *BLC::addinp(const char *nome)
+{
+  if (maxinp_ != -1 && inputs.n >= maxinp_)
+    return nullptr;
+  return anexainp(new VARINP(nome ? nome : " ", this));
+}
+
+VAROUT *BLC::addout(const char *nome)
+{
+  if (maxout_ != -1 && outputs.n >= maxout_)
+    return nullptr;
+  return anexaout(new VAROUT(nome ? nome : " ", this));
+}
+
+bool BLC::delinp(int i)
+{
+  VERIFICA(1 <= i && i <= inputs.n);
+  VARINP *v = inputs[i];
+  inputs.removepos(i);
+  if (!v)
+    return false;
+  delete v;
+  return true;
+}
+
+bool BLC::delout(const char *nome)
+{
+  for (int i = 1; i <= outputs.n; ++i)
+    if (outputs[i] && nome && std::strcmp(outputs[i]->name(), nome) == 0)
+      return delout(i);
+  return false;
+}
+
+bool BLC::delout(int i)
+{
+  VERIFICA(1 <= i && i <= outputs.n);
+  VAROUT *o = outputs[i];
+  outputs.removepos(i);
+  if (!o)
+    return false;
+  // An unknown still listed by the groups would leave them a dangling entry.
+  if (o->e(TV_MDL) && owner && owner->posvar(static_cast<VARMDL *>(o), 0))
+    owner->delvar(static_cast<VARMDL *>(o));
+  delete o;
+  return true;
+}
+
+VARINP *BLC::inp(const char *nome)
+{
+  if (!nome)
+    return nullptr;
+  for (VARINP *v : inputs)
+    if (v && std::strcmp(v->name(), nome) == 0)
+      return v;
+  return nullptr;
+}
+
+VAROUT *BLC::out(const char *nome)
+{
+  if (!nome)
+    return nullptr;
+  for (VAROUT *v : outputs)
+    if (v && std::strcmp(v->name(), nome) == 0)
+      return v;
+  return nullptr;
+}
+
+BLC *BLC::root()
+{
+  BLC *b = this;
+  while (b->owner)
+    b = b->owner;
+  return b;
+}
+
+void BLC::salva()
+{
+  for (VAROUT *o : outputs)
+    o->vsalvo = o->v;
+}
+
+void BLC::restaura()
+{
+  for (VAROUT *o : outputs)
+    o->v = o->vsalvo;
+}
+
+PICT *BLC::setpict(PICT *desenho)
+{
+  VISTAPICT *vp = vistapict();
+  if (desenho_ && desenho_ != desenho && vp)
+    vp->apagapict(desenho_);
+  desenho_ = desenho;
+  if (desenho_ && vp) {
+    vp->setowner(desenho_, this, "BLC");
+    if (owner && owner->canvas())
+      vp->addpict(owner->canvas(), desenho_);
+  }
+  return desenho_;
+}
+
+// Moves every reader of 'de' to 'para', keeping the fan-out order.
+static void movefanout(VAROUT *de, VAROUT *para)
+{
+  List<VARINP *> leitores(de->fanout);
+  de->fanout.clear();
+  for (VARINP *inp : leitores) {
+    inp->ptrcnx = nullptr;
+    para->liga(inp, 1);
+  }
+}
+
+void BLC::trocaout(int i, VAROUT *novo)
+{
+  outputs[i] = novo;
+  if (owner)
+    owner->indexa(novo);
+}
+
+VARALG *BLC::setvaralg(int ordem, int i, const char *nome)
+{
+  VERIFICA(1 <= i && i <= outputs.n);
+  VAROUT *velho = outputs[i];
+  if (velho->e(TV_MDL | TV_NET))
+    return nullptr;
+  VARALG *novo = new VARALG(nome ? nome : velho->name(), ordem, this);
+  movefanout(velho, novo);
+  novo->v = velho->val();
+  trocaout(i, novo);
+  delete velho;
+  if (owner)
+    owner->addvar(novo, ordem);
+  return novo;
+}
+
+template <class NOVO> static NOVO *trocaunknown(BLC *b, List<VAROUT *> &outputs, GRP *owner)
+{
+  VAROUT *velho = outputs[1];
+  NOVO *novo = new NOVO(velho->name(), 0, b);
+  outputs.add(novo);
+  if (owner)
+    owner->indexa(novo);
+  movefanout(velho, novo);
+  novo->v = velho->val();
+  if (owner) {
+    owner->delvar(static_cast<VARMDL *>(velho));
+    owner->addvar(novo, 0);
+  }
+  b->delout(1);
+  return novo;
+}
+
+VARDIF *BLC::setvardif()
+{
+  if (outputs.n < 1 || !outputs[1]->e(TV_ALG))
+    return nullptr;
+  return trocaunknown<VARDIF>(this, outputs, owner);
+}
+
+VARALG *BLC::voltavaralg()
+{
+  if (outputs.n < 1 || !outputs[1]->e(TV_DIF))
+    return nullptr;
+  return trocaunknown<VARALG>(this, outputs, owner);
+}
+
+void BLC::descreve(const BLC *blc, std::string *buff)
+{
+  VERIFICA(buff);
+  if (!blc)
+    return;
+  *buff += "Bloco [";
+  *buff += blc->classe();
+  *buff += "]: ";
+  *buff += blc->name();
+  *buff += "\n";
+  // A group seen as a block (its ports) is described with its own model when it has no parent.
+  const MODEL *m = dynamic_cast<const MODEL *>(blc->owner);
+  if (!m && !blc->owner)
+    m = dynamic_cast<const MODEL *>(blc);
+  MODEL::descreve(m, buff);
+}
+
+void errobloco(int codigo, const VARS *var)
+{
+  static const char *const msgs[] = {
+      "",
+      "Tentativa de ligacao em conexao de entrada ja ligada [DAZe-BLC]:",
+      "Tentativa de ligacao entre modelos distintos [DAZe-BLC]:: ",
+      "Loop Algebrico no calculo de parametros [DAZe-BLC]: ",
+  };
+  VERIFICA(1 <= codigo && codigo <= 3);
+  std::string s = msgs[codigo];
+  s += "\n";
+  VARS::descreve(var, &s);
+  throw EXCEPTION(s);
+}

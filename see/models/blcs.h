@@ -1,0 +1,388 @@
+// Variables, parameters, derivative rows and the block base of the control models.
+//
+// A block owns named inputs and outputs; an input points to the one output feeding it and every
+// output keeps the list of inputs it feeds (fan-out), so both sides stay consistent. Outputs are
+// recomputed on request under evaluation stamps: a pass carries one non-zero stamp through the
+// blocks and each output computes once per pass; stamp 0 or the flag `recalculamodelos` force a
+// recomputation. Model variables (the unknowns) and parameters never recompute on request, so
+// every upstream evaluation stops at them.
+//
+// A derivative row `dP` holds model terms (one per variable) and network terms (pairs per bus and
+// voltage component of a terminal-voltage input block). Small rows are searched linearly; a row
+// that grows beyond a few terms keeps a hash index so that building it stays linear.
+#ifndef SEE_MODELS_BLCS_H
+#define SEE_MODELS_BLCS_H
+
+#include "utils/list.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class BLC;
+class GRP;
+class MODEL;
+class VARINP;
+class dP;
+class BLCINP;
+class PICT;
+class BARRA;
+
+// Kind bits of a variable: the hot paths test them instead of asking the class.
+enum {
+  TV_OUT = 1,
+  TV_INP = 2,
+  TV_NET = 4,
+  TV_MDL = 8,
+  TV_DIF = 16,
+  TV_ALG = 32,
+  TV_PARM = 64,
+  TV_REF = 128,
+  TV_GRPINP = 256,
+  TV_GRPOUT = 512,
+};
+
+class VARS
+{
+public:
+  BLC *partof; // owning block; null for parameters
+
+  VARS(const char *nome, BLC *dono);
+  virtual ~VARS();
+  virtual const char *name() const { return nome_.c_str(); }
+  virtual const char *setname(const char *texto);
+  // Run-time class name shown in error descriptions.
+  virtual const char *classe() const { return "VARS"; }
+
+  int tipo() const { return tipo_; }
+  bool e(int bits) const { return (tipo_ & bits) != 0; }
+
+  // Appends "Variavel [class]: name\n" and the description of the owning block.
+  static void descreve(const VARS *v, std::string *buff);
+
+  // Renames without the group-port rule (a port and its outside partner use it on each other).
+  void renomeia(const char *texto);
+
+protected:
+  int tipo_ = 0;
+
+private:
+  friend class GRP;
+  std::string nome_;
+  GRP *indice_ = nullptr; // group whose name index lists this variable
+};
+
+class VAROUT : public VARS
+{
+public:
+  double v = 0.0;        // current value
+  double vsalvo = 0.0;   // value kept by the owning block's salva
+  List<VARINP *> fanout; // inputs fed, in connection order
+  int stamp = 0;         // stamp of the last evaluation on request
+
+  VAROUT(const char *nome, BLC *dono);
+  ~VAROUT() override;
+  const char *classe() const override { return "VAROUT"; }
+  const char *setname(const char *texto) override;
+
+  virtual double val() { return v; }
+  virtual double calc(int stamp);
+  virtual double dp(dP *linha);
+  virtual double res();
+
+  BLC *blc() const { return partof; }
+
+  void liga(VARINP *inp, int mutuo);
+  void desliga(VARINP *inp, int mutuo);
+  void desligatudo();
+};
+
+class VARINP : public VARS
+{
+public:
+  VAROUT *ptrcnx = nullptr;
+
+  VARINP(const char *nome, BLC *dono);
+  ~VARINP() override;
+  const char *classe() const override { return "VARINP"; }
+  const char *setname(const char *texto) override;
+
+  void liga(VAROUT *out, int mutuo);
+  void desliga(int mutuo);
+  // Connections stay inside one group unless an external-model input or a communication model
+  // is involved.
+  static bool compativel(const VARS *a, const VARS *b);
+};
+
+// Both sides, mutual; nothing when the counterpart is null (wiring by name skips missing names).
+void liga(VAROUT *out, VARINP *inp);
+void liga(VARINP *inp, VAROUT *out);
+
+// Group a variable counts in for connections: a parameter's group, a port's own group, else the
+// group owning the variable's block.
+GRP *grupovar(const VARS *v);
+
+class VARNET : public VAROUT
+{
+public:
+  VARNET(const char *nome, BLC *blocoentrada);
+  const char *classe() const override { return "VARNET"; }
+};
+
+class VARMDL : public VAROUT
+{
+public:
+  int ordem; // sorting number of the unknowns; 0 none
+
+  VARMDL(const char *nome, int ordem, BLC *dono);
+  const char *classe() const override { return "VARMDL"; }
+  double calc(int) override { return v; }
+  double dp(dP *linha) override;
+
+  void setordem(int ordem, int mantem);
+  double recalc(int stamp, int nohist);
+  double linhadp(dP *linha, int nohist, int filtro);
+};
+
+class VARDIF : public VARMDL
+{
+public:
+  VARDIF(const char *nome, int ordem, BLC *dono);
+  const char *classe() const override { return "VARDIF"; }
+};
+
+class VARALG : public VARMDL
+{
+public:
+  VARALG(const char *nome, int ordem, BLC *dono);
+  const char *classe() const override { return "VARALG"; }
+};
+
+class PARM : public VAROUT
+{
+public:
+  GRP *grp = nullptr;
+  int visivel;    // 1: seen from the sub-groups of its group
+  int lista = 1;  // 1: listed among the model's data; 0: derived, hidden
+  int guarda = 0; // nesting of propagations started here (loop detection)
+
+  PARM(const char *nome, double valor, int visivel);
+  const char *classe() const override { return "PARM"; }
+  double calc(int) override { return v; }
+  double dp(dP *) override { return 0.0; }
+  virtual double valor() { return v; }
+  virtual void setval(double valor);
+
+  const char *unid() const { return unid_.c_str(); }
+  const char *setunid(const char *texto);
+  // Null when the parameter is set by number.
+  const char *expr() const { return temexpr_ ? expr_.c_str() : nullptr; }
+  double setexpr(const char *texto);
+  void avalia(GRP *g);
+  bool depende(const VARS *var) const;
+
+private:
+  void propaga(GRP *g);
+
+  std::string unid_ = " ";
+  std::string expr_;
+  bool temexpr_ = false;
+};
+
+class REF : public PARM
+{
+public:
+  REF(const char *nome, double valor);
+  const char *classe() const override { return "REF"; }
+  double dp(dP *linha) override;
+  void setval(double valor) override { v = valor; }
+};
+
+// One term of a derivative row. Terms are pooled per thread: building rows at every Newton
+// iteration reuses them instead of reaching the allocator.
+class dFdX
+{
+public:
+  double coef;
+  VAROUT *var;
+  BLC *top; // outermost model of the variable
+  int cmp;  // voltage component for network terms, 0 for model terms
+
+  dFdX(VAROUT *var, double coef, int cmp);
+  dFdX(const dFdX *termo, double coef, int cmp);
+
+  static void *operator new(std::size_t n);
+  static void operator delete(void *p);
+
+private:
+  friend class dP;
+  const BARRA *barra_ = nullptr; // bus of a network term, kept to pair terms quickly
+};
+
+class dP
+{
+public:
+  VARMDL *dono = nullptr; // the variable whose equation the row linearises
+  int forma;              // network terms: 1 rectangular, 2 polar
+  List<dFdX *> mdl;       // terms on unknowns, parameters and references
+  List<dFdX *> net;       // pairs on network variables (first, second) per bus and component
+
+  explicit dP(int forma = 1);
+  explicit dP(const dP *modelo);
+  dP(const dP &) = delete;
+  dP &operator=(const dP &) = delete;
+  ~dP();
+
+  void add(VAROUT *var, double coef, int cmp = 0);
+  void addnet(dFdX *termo);
+  void addpar(BLCINP *bloco, double re, double im, int k);
+  void addtens(BLCINP *bloco, double re, double im, int k);
+  int pos(const dFdX *termo);
+  void soma(const dP *q, double fator);
+  void acumula(dP *q);
+  void escala(double fator);
+  void divide(double divisor);
+  void limpa();
+  void filtramodelo(BLC *modelo);
+  void delref() { filtra(TV_REF); }
+  void delnet();
+  void deldif() { filtra(TV_DIF); }
+  void delalg() { filtra(TV_ALG); }
+
+  // Coefficient of the model term on var, 0 when absent.
+  double coef(const VAROUT *var);
+
+private:
+  int posmdl(const VAROUT *var);
+  int pospar(const BARRA *barra, int k);
+  int achapar(BLCINP *bloco, int k);
+  void converte(int par, BLCINP *bloco, int k, bool primeira, double c);
+  void filtra(int bits);
+  void compacta(List<dFdX *> &lista, bool (*apaga)(const dFdX *, const void *), const void *arg);
+  void anexamdl(dFdX *t);
+  void anexapar(dFdX *a, dFdX *b);
+
+  // Open-addressing indices over positions, built only for rows beyond a few terms.
+  std::vector<int> imdl_, inet_;
+  bool imdlok_ = false, inetok_ = false;
+};
+
+// A work row borrowed from a per-thread pool and given back, empty, at the end of its scope, so
+// that blocks combining their inputs' rows allocate nothing per evaluation.
+class dPtemp
+{
+public:
+  explicit dPtemp(int forma = 1);
+  explicit dPtemp(const dP *modelo);
+  ~dPtemp();
+  dPtemp(const dPtemp &) = delete;
+  dPtemp &operator=(const dPtemp &) = delete;
+  dP *operator->() { return l_; }
+  dP &operator*() { return *l_; }
+  dP *get() { return l_; }
+
+private:
+  dP *l_;
+};
+
+class BLC
+{
+public:
+  GRP *owner = nullptr;
+
+  BLC(const char *nome, int maxout, int maxinp);
+  virtual ~BLC();
+
+  // Parameter operations.
+  virtual bool depende(const VARS *) { return false; }
+  virtual void avaliaparms() {}
+  virtual const char *nomeparm(int) { return nullptr; }
+  virtual const char *exprparm(int) { return nullptr; }
+  virtual double valparm(int) { return 0.0; }
+  virtual void setparm(int, const char *) {}
+  virtual int maxparm() { return 0; }
+  // The block contract: every concrete block defines these.
+  virtual void inic() = 0;
+  virtual void calc(VAROUT *out) = 0;
+  virtual double res(VAROUT *out) = 0;
+  virtual double dp(dP *linha, VAROUT *out) = 0;
+  virtual void salva();
+  virtual void restaura();
+  virtual PICT *pict() { return desenho_; }
+  virtual PICT *setpict(PICT *desenho);
+
+  // Run-time class name shown in error descriptions and tested by the models.
+  virtual const char *classe() const { return "BLC"; }
+
+  // The operations through which a model drives the blocks of a kind; the others ignore them.
+  // Integration method and step (dynamic blocks).
+  virtual void setintegr(int, double) {}
+  // History before a state is evaluated at a new step (dynamic blocks, limited integrator).
+  virtual void atualizahist() {}
+  // Limits switch: 1 on, 0 off, other values leave the flag; returns 1 when the block counts as
+  // an active limit afterwards (limiters, integrators).
+  virtual int setlimites(int) { return 0; }
+  // Mode of the limited integrators: 1 stepping, 0 continuous.
+  virtual void setmodoz(int) {}
+  // Message blocks: test the watched value under an update stamp.
+  virtual void testa(int) {}
+  // Initial conditions: the target (null for any other block), whether it is held during the
+  // initialisation, and the two applications.
+  virtual VAROUT *alvo() { return nullptr; }
+  virtual bool fixo() const { return false; }
+  virtual void aplicaini() {}
+  virtual void aplicapos() {}
+
+  const char *name() const { return nome_.c_str(); }
+  const char *setname(const char *texto);
+
+  VARINP *addinp(const char *nome);
+  VAROUT *addout(const char *nome);
+  bool delinp(int i);
+  bool delout(const char *nome);
+  bool delout(int i);
+  VARINP *inp(int i) { return inputs[i]; }
+  VAROUT *out(int i) { return outputs[i]; }
+  VARINP *inp(const char *nome);
+  VAROUT *out(const char *nome);
+  int ninp() const { return inputs.n; }
+  int nout() const { return outputs.n; }
+  int maxinp() const { return maxinp_; }
+  int maxout() const { return maxout_; }
+
+  BLC *root();
+
+  // Output i becomes an algebraic unknown; null when it is already a model or network variable.
+  VARALG *setvaralg(int ordem, int i, const char *nome = nullptr);
+  // The first output switches between algebraic and differential unknown (limited integrator).
+  VARDIF *setvardif();
+  VARALG *voltavaralg();
+
+  static void descreve(const BLC *blc, std::string *buff);
+
+protected:
+  // Appends a variable made by a subclass (network outputs, ports) under the port limits.
+  VARINP *anexainp(VARINP *inp);
+  VAROUT *anexaout(VAROUT *out);
+
+  List<VARINP *> inputs;
+  List<VAROUT *> outputs;
+
+private:
+  friend class GRP;
+  friend class MODEL;
+  void trocaout(int i, VAROUT *novo);
+
+  std::string nome_;
+  int maxout_, maxinp_;
+  PICT *desenho_ = nullptr;
+  long seq_ = 0; // order of addition to the owning group (wiring by name)
+};
+
+// Raises the framework's connection and parameter errors: the message of the code, a line break
+// and the variable's description. Codes: 1 input already connected, 2 connection between
+// different models, 3 loop among parameter expressions.
+[[noreturn]] void errobloco(int codigo, const VARS *var);
+
+#endif

@@ -1,0 +1,1178 @@
+#include "see/models/models.h"
+
+#include "see/models/grpio.h"
+#include "see/models/servmdl.h"
+#include "utils/global.h"
+#include "utils/numeric/excecao.h"
+#include "utils/verifica.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+static bool ecls(const BLC *b, const char *nome)
+{
+  return b && std::strcmp(b->classe(), nome) == 0;
+}
+
+int ncomp(int model3ph)
+{
+  switch (model3ph) {
+  case 1:
+    return 1;
+  case 2:
+  case 3:
+    return 3;
+  default:
+    return 0;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Name index of a group
+
+struct GRP::Indice {
+  std::unordered_map<std::string, std::vector<VARS *>> m[IX_N];
+  std::vector<VARS *> tmp;
+  std::string chave;
+};
+
+int GRP::ladoindice(const VARS *v)
+{
+  if (v->e(TV_PARM))
+    return IX_PARM;
+  if (v->e(TV_GRPINP | TV_GRPOUT) || !v->partof)
+    return -1;
+  bool grupo = dynamic_cast<const GRP *>(v->partof) != nullptr;
+  if (v->e(TV_INP))
+    return grupo ? IX_GINP : IX_BINP;
+  return grupo ? IX_GOUT : IX_BOUT;
+}
+
+void GRP::indexa(VARS *v)
+{
+  int lado = ladoindice(v);
+  if (lado < 0 || v->indice_)
+    return;
+  ix_->m[lado][v->nome_].push_back(v);
+  v->indice_ = this;
+}
+
+void GRP::desindexa(VARS *v)
+{
+  if (v->indice_ != this)
+    return;
+  int lado = ladoindice(v);
+  auto it = ix_->m[lado].find(v->nome_);
+  if (it != ix_->m[lado].end()) {
+    auto &l = it->second;
+    l.erase(std::find(l.begin(), l.end(), v));
+    if (l.empty())
+      ix_->m[lado].erase(it);
+  }
+  v->indice_ = nullptr;
+}
+
+void GRP::indexablc(BLC *b)
+{
+  for (VARINP *v : b->inputs)
+    indexa(v);
+  for (VAROUT *v : b->outputs)
+    indexa(v);
+}
+
+void GRP::desindexablc(BLC *b)
+{
+  for (VARINP *v : b->inputs)
+    if (v)
+      desindexa(v);
+  for (VAROUT *v : b->outputs)
+    if (v)
+      desindexa(v);
+}
+
+// Position of a variable in its block's list of inputs or outputs.
+static int posnobloco(const VARS *v)
+{
+  BLC *b = v->partof;
+  if (v->e(TV_INP)) {
+    for (int i = 1; i <= b->ninp(); ++i)
+      if (b->inp(i) == v)
+        return i;
+  } else {
+    for (int i = 1; i <= b->nout(); ++i)
+      if (b->out(i) == v)
+        return i;
+  }
+  return 0;
+}
+
+const std::vector<VARS *> &GRP::candidatos(int lado, const char *nome)
+{
+  auto &tmp = ix_->tmp;
+  tmp.clear();
+  ix_->chave = nome ? nome : "";
+  auto it = ix_->m[lado].find(ix_->chave);
+  if (it == ix_->m[lado].end())
+    return tmp;
+  tmp = it->second;
+  if (lado != IX_PARM && tmp.size() > 1) {
+    std::sort(tmp.begin(), tmp.end(), [](const VARS *a, const VARS *b) {
+      if (a->partof->seq_ != b->partof->seq_)
+        return a->partof->seq_ < b->partof->seq_;
+      return posnobloco(a) < posnobloco(b);
+    });
+    // Only the first variable of the name counts in each block, as a look-up by name finds it.
+    tmp.erase(std::unique(tmp.begin(), tmp.end(),
+                          [](const VARS *a, const VARS *b) { return a->partof == b->partof; }),
+              tmp.end());
+  }
+  return tmp;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Groups
+
+GRP::GRP(const char *nome, GRP *pai) : BLC(nome, -1, -1), ix_(new Indice)
+{
+  owner = pai;
+  if (VISTAPICT *vp = vistapict())
+    canvas_ = vp->novocanvas(this, "GRP");
+}
+
+GRP::~GRP()
+{
+  if (canvas_ && vistapict())
+    vistapict()->apagacanvas(canvas_);
+  canvas_ = nullptr;
+  while (pinps.n)
+    delgrpinp(pinps[1]->name());
+  while (pouts.n)
+    delgrpout(pouts[1]->name());
+  while (parms.n)
+    delparm(parms[1]);
+  // Elements go first first, as GRP::delblc would take them, without shifting the lists once
+  // per element.
+  for (int i = 1; i <= grps.n; ++i) {
+    GRP *g = grps[i];
+    for (VARMDL *v : g->vars)
+      delvar(v);
+    desindexablc(g);
+    delete g;
+  }
+  grps.clear();
+  for (int i = 1; i <= blcs.n; ++i) {
+    BLC *b = blcs[i];
+    for (VAROUT *o : b->outputs)
+      if (o->e(TV_MDL))
+        delvar(static_cast<VARMDL *>(o));
+    desindexablc(b);
+    delete b;
+  }
+  blcs.clear();
+}
+
+const char *GRP::settag(const char *texto)
+{
+  temtag_ = texto != nullptr;
+  tag_ = texto ? texto : "";
+  return tag();
+}
+
+VARINP *GRP::addgrpinp(const char *nome)
+{
+  const char *nm = nome ? nome : " ";
+  VARINP *fora = addinp(nm);
+  GRPINP *porta = new GRPINP(nm, this, fora);
+  pinps.add(porta);
+  std::vector<VARS *> c = candidatos(IX_BINP, nm);
+  for (VARS *v : c)
+    liga(porta, static_cast<VARINP *>(v));
+  c = candidatos(IX_GINP, nm);
+  for (VARS *v : c)
+    liga(porta, static_cast<VARINP *>(v));
+  return inp(nm);
+}
+
+VAROUT *GRP::addgrpout(const char *nome)
+{
+  const char *nm = nome ? nome : " ";
+  VAROUT *fora = addout(nm);
+  GRPOUT *porta = new GRPOUT(nm, this, fora);
+  pouts.add(porta);
+  std::vector<VARS *> c = candidatos(IX_BOUT, nm);
+  for (VARS *v : c)
+    liga(porta, static_cast<VAROUT *>(v));
+  c = candidatos(IX_GOUT, nm);
+  for (VARS *v : c)
+    liga(porta, static_cast<VAROUT *>(v));
+  return out(nm);
+}
+
+int GRP::delgrpinp(const char *nome)
+{
+  GRPINP *porta = grpinp(nome);
+  if (!porta)
+    return 0;
+  inputs.remove(porta->fora);
+  delete porta->fora;
+  pinps.remove(porta);
+  delete porta;
+  return 0;
+}
+
+int GRP::delgrpout(const char *nome)
+{
+  GRPOUT *porta = grpout(nome);
+  if (!porta)
+    return 0;
+  outputs.remove(porta->fora);
+  delete porta->fora;
+  pouts.remove(porta);
+  delete porta;
+  return 0;
+}
+
+GRPINP *GRP::grpinp(const char *nome)
+{
+  if (!nome)
+    return nullptr;
+  for (GRPINP *p : pinps)
+    if (std::strcmp(p->name(), nome) == 0)
+      return p;
+  return nullptr;
+}
+
+GRPOUT *GRP::grpout(const char *nome)
+{
+  if (!nome)
+    return nullptr;
+  for (GRPOUT *p : pouts)
+    if (std::strcmp(p->name(), nome) == 0)
+      return p;
+  return nullptr;
+}
+
+PARM *GRP::addparm(PARM *p, int lig)
+{
+  VERIFICA(p);
+  parms.add(p);
+  p->grp = this;
+  indexa(p);
+  if (lig) {
+    std::vector<VARS *> c = candidatos(IX_BINP, p->name());
+    for (VARS *v : c)
+      liga(p, static_cast<VARINP *>(v));
+    c = candidatos(IX_GINP, p->name());
+    for (VARS *v : c)
+      liga(p, static_cast<VARINP *>(v));
+    liga(static_cast<VARINP *>(grpout(p->name())), p);
+  }
+  return p;
+}
+
+bool GRP::delparm(PARM *p)
+{
+  if (!p || !parms.remove(p))
+    return false;
+  delete p;
+  return true;
+}
+
+BLC *GRP::addblc(BLC *b, int lig)
+{
+  VERIFICA(b);
+  b->owner = this;
+  b->seq_ = ++seqblc_;
+  if (GRP *g = dynamic_cast<GRP *>(b)) {
+    grps.add(g);
+    for (VARMDL *v : g->vars)
+      addvar(v, 0);
+  } else {
+    blcs.add(b);
+    for (VAROUT *o : b->outputs)
+      if (o->e(TV_MDL))
+        addvar(static_cast<VARMDL *>(o), 0);
+  }
+  indexablc(b);
+  if (!lig)
+    return b;
+  std::vector<VARS *> c;
+  for (int i = 1; i <= b->nout(); ++i) {
+    VAROUT *o = b->out(i);
+    c = candidatos(IX_BINP, o->name());
+    for (VARS *v : c)
+      liga(o, static_cast<VARINP *>(v));
+    c = candidatos(IX_GINP, o->name());
+    for (VARS *v : c)
+      liga(o, static_cast<VARINP *>(v));
+    liga(o, static_cast<VARINP *>(grpout(o->name())));
+  }
+  for (int i = 1; i <= b->ninp(); ++i) {
+    VARINP *inp = b->inp(i);
+    liga(inp, parm(inp->name()));
+    c = candidatos(IX_BOUT, inp->name());
+    for (VARS *v : c)
+      liga(inp, static_cast<VAROUT *>(v));
+    c = candidatos(IX_GOUT, inp->name());
+    for (VARS *v : c)
+      liga(inp, static_cast<VAROUT *>(v));
+    liga(inp, static_cast<VAROUT *>(grpinp(inp->name())));
+  }
+  return b;
+}
+
+bool GRP::delblc(BLC *b)
+{
+  if (!b)
+    return false;
+  if (GRP *g = dynamic_cast<GRP *>(b)) {
+    int pos = grps.IndexOf(g);
+    if (!pos)
+      return false;
+    grps.removepos(pos);
+    for (VARMDL *v : g->vars)
+      delvar(v);
+  } else {
+    int pos = blcs.IndexOf(b);
+    if (!pos)
+      return false;
+    blcs.removepos(pos);
+    for (VAROUT *o : b->outputs)
+      if (o->e(TV_MDL))
+        delvar(static_cast<VARMDL *>(o));
+  }
+  desindexablc(b);
+  delete b;
+  return true;
+}
+
+PARM *GRP::parm(int i)
+{
+  return parms[i];
+}
+BLC *GRP::blc(int i)
+{
+  return blcs[i];
+}
+GRP *GRP::grp(int i)
+{
+  return grps[i];
+}
+
+PARM *GRP::parm(const char *nome)
+{
+  if (!nome)
+    return nullptr;
+  const std::vector<VARS *> &c = candidatos(IX_PARM, nome);
+  if (!c.empty())
+    return static_cast<PARM *>(c.front());
+  if (!owner)
+    return nullptr;
+  PARM *p = owner->parm(nome);
+  return (p && p->visivel == 1) ? p : nullptr;
+}
+
+BLC *GRP::blc(const char *nome)
+{
+  if (!nome)
+    return nullptr;
+  for (BLC *b : blcs)
+    if (std::strcmp(b->name(), nome) == 0)
+      return b;
+  return nullptr;
+}
+
+GRP *GRP::grp(const char *nome)
+{
+  if (!nome)
+    return nullptr;
+  for (GRP *g : grps)
+    if (std::strcmp(g->name(), nome) == 0)
+      return g;
+  return nullptr;
+}
+
+PARM *GRP::findparm(const char *nome)
+{
+  if (!nome)
+    return nullptr;
+  const std::vector<VARS *> &c = candidatos(IX_PARM, nome);
+  if (!c.empty())
+    return static_cast<PARM *>(c.front());
+  for (GRP *g : grps)
+    if (PARM *p = g->findparm(nome))
+      return p;
+  return nullptr;
+}
+
+REF *GRP::findref(const char *nome)
+{
+  PARM *p = findparm(nome);
+  return (p && p->e(TV_REF)) ? static_cast<REF *>(p) : nullptr;
+}
+
+BLC *GRP::findblc(const char *nome)
+{
+  if (BLC *b = blc(nome))
+    return b;
+  if (GRP *g = grp(nome))
+    return g;
+  for (GRP *g : grps)
+    if (BLC *b = g->findblc(nome))
+      return b;
+  return nullptr;
+}
+
+VARINP *GRP::findinp(const char *nome)
+{
+  if (!nome)
+    return nullptr;
+  const std::vector<VARS *> *c = &candidatos(IX_BINP, nome);
+  if (c->empty())
+    c = &candidatos(IX_GINP, nome);
+  if (!c->empty())
+    return static_cast<VARINP *>(c->front());
+  for (GRP *g : grps)
+    if (VARINP *v = g->findinp(nome))
+      return v;
+  return nullptr;
+}
+
+VAROUT *GRP::findout(const char *nome)
+{
+  if (!nome)
+    return nullptr;
+  const std::vector<VARS *> *c = &candidatos(IX_BOUT, nome);
+  if (c->empty())
+    c = &candidatos(IX_GOUT, nome);
+  if (!c->empty())
+    return static_cast<VAROUT *>(c->front());
+  for (GRP *g : grps)
+    if (VAROUT *v = g->findout(nome))
+      return v;
+  return nullptr;
+}
+
+double GRP::valor(const char *nome)
+{
+  if (VARMDL *v = var(nome))
+    return v->val();
+  if (PARM *p = findparm(nome))
+    return p->val();
+  if (nome) {
+    const std::vector<VARS *> &c = candidatos(IX_BOUT, nome);
+    if (!c.empty())
+      return static_cast<VAROUT *>(c.front())->val();
+  }
+  if (GRPINP *porta = grpinp(nome))
+    return porta->val();
+  return 0.0;
+}
+
+VARMDL *GRP::setvalor(const char *nome, double valor, const char *unid)
+{
+  if (VARMDL *v = var(nome)) {
+    v->v = valor;
+    return v;
+  }
+  if (PARM *p = findparm(nome)) {
+    p->setval(valor);
+    if (unid)
+      p->setunid(unid);
+  }
+  return nullptr;
+}
+
+VARMDL *GRP::addvar(VARMDL *var, int ordem)
+{
+  VERIFICA(var);
+  if (ordem == 0)
+    ordem = var->ordem;
+  if (ordem == 0) {
+    vars.add(var);
+  } else {
+    // After the variable whose order is the closest below, the first one on ties.
+    int melhor = 0, dmin = 0;
+    for (int i = 1; i <= vars.n; ++i) {
+      int d = ordem - (vars[i]->ordem ? vars[i]->ordem : -1);
+      if (d > 0 && (!melhor || d < dmin)) {
+        melhor = i;
+        dmin = d;
+      }
+    }
+    if (melhor)
+      vars.insert(melhor + 1, var);
+    else if (vars.n)
+      vars.insert(1, var);
+    else
+      vars.add(var);
+  }
+  if (owner)
+    owner->addvar(var, ordem);
+  return var;
+}
+
+void GRP::delvar(VARMDL *var)
+{
+  VERIFICA(var);
+  vars.remove(var);
+  if (owner)
+    owner->delvar(var);
+}
+
+void GRP::ordenavars()
+{
+  if (vars.n > 1)
+    std::stable_sort(vars.begin(), vars.end(),
+                     [](const VARMDL *a, const VARMDL *b) { return a->ordem < b->ordem; });
+  if (owner)
+    owner->ordenavars();
+}
+
+VARMDL *GRP::var(const char *nome)
+{
+  if (!nome)
+    return nullptr;
+  for (VARMDL *v : vars)
+    if (std::strcmp(v->name(), nome) == 0)
+      return v;
+  return nullptr;
+}
+
+void GRP::setvar(int i, double valor)
+{
+  vars[i]->v = valor;
+}
+
+VARMDL *GRP::setvar(const char *nome, double valor)
+{
+  VARMDL *v = var(nome);
+  if (v)
+    v->v = valor;
+  return v;
+}
+
+int GRP::posvar(const VARMDL *var, int flag)
+{
+  if (flag == 0)
+    return vars.IndexOf(const_cast<VARMDL *>(var));
+  if (flag == 1)
+    return static_cast<GRP *>(root())->vars.IndexOf(const_cast<VARMDL *>(var));
+  return 0;
+}
+
+// The output port paired with an outside output (same position).
+static GRPOUT *portade(GRP *g, VAROUT *out, List<VAROUT *> &outputs, List<GRPOUT *> &pouts)
+{
+  VERIFICA(out);
+  int pos = outputs.IndexOf(out);
+  VERIFICA(pos && pos <= pouts.n);
+  (void)g;
+  GRPOUT *porta = pouts[pos];
+  if (!porta->ptrcnx)
+    errovar(4, porta);
+  return porta;
+}
+
+void GRP::calc(VAROUT *out)
+{
+  GRPOUT *porta = portade(this, out, outputs, pouts);
+  out->v = porta->ptrcnx->calc(out->stamp);
+}
+
+double GRP::res(VAROUT *out)
+{
+  GRPOUT *porta = portade(this, out, outputs, pouts);
+  return porta->ptrcnx->res();
+}
+
+double GRP::dp(dP *linha, VAROUT *out)
+{
+  VERIFICA(linha);
+  GRPOUT *porta = portade(this, out, outputs, pouts);
+  double r = porta->ptrcnx->dp(linha);
+  out->v = porta->ptrcnx->val();
+  return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ports
+
+GRPINP::GRPINP(const char *nome, GRP *grupo, VARINP *fora) : VAROUT(nome, grupo), grp(grupo), fora(fora)
+{
+  tipo_ |= TV_GRPINP;
+}
+
+const char *GRPINP::setname(const char *texto)
+{
+  fora->setname(texto);
+  renomeia(texto);
+  return name();
+}
+
+double GRPINP::val()
+{
+  v = fora->ptrcnx ? fora->ptrcnx->val() : 0.0;
+  return v;
+}
+
+double GRPINP::calc(int stamp)
+{
+  if (fora->ptrcnx)
+    v = fora->ptrcnx->calc(stamp);
+  return v;
+}
+
+double GRPINP::dp(dP *linha)
+{
+  return fora->ptrcnx ? fora->ptrcnx->dp(linha) : 0.0;
+}
+
+GRPOUT::GRPOUT(const char *nome, GRP *grupo, VAROUT *fora) : VARINP(nome, grupo), grp(grupo), fora(fora)
+{
+  tipo_ |= TV_GRPOUT;
+}
+
+const char *GRPOUT::setname(const char *texto)
+{
+  fora->setname(texto);
+  renomeia(texto);
+  return name();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Models
+
+MODEL::MODEL(const char *nome, GRP *pai) : GRP(nome, pai) {}
+
+MODEL::~MODEL() = default;
+
+const char *MODEL::setlib(const char *texto)
+{
+  lib_ = texto ? texto : "";
+  if (lib_.size() > 11)
+    lib_.resize(11);
+  return lib_.c_str();
+}
+
+static bool eporta(const BLC *b)
+{
+  return ecls(b, "OUTP") || ecls(b, "INPP");
+}
+static bool emsg(const BLC *b)
+{
+  return ecls(b, "INFO");
+}
+
+BLC *MODEL::addblc(BLC *b, int lig)
+{
+  VERIFICA(b);
+  MODEL *top = topo();
+  if (MODEL *m = dynamic_cast<MODEL *>(b)) {
+    if (m->saida) {
+      top->saida = m->saida;
+      m->saida = nullptr;
+    }
+    for (BLCINP *e : m->entradas)
+      top->entradas.add(e);
+    m->entradas.clear();
+    for (BLC *x : m->blcs)
+      if (emsg(x) && !top->msgs.IndexOf(x))
+        top->msgs.add(x);
+    for (BLC *x : m->msgs)
+      top->msgs.add(x);
+  } else if (BLCOUT *o = dynamic_cast<BLCOUT *>(b)) {
+    top->saida = o;
+  } else if (BLCINP *e = dynamic_cast<BLCINP *>(b)) {
+    top->entradas.add(e);
+  } else if (eporta(b)) {
+    portas.add(b);
+  } else if (emsg(b) && !msgs.IndexOf(b)) {
+    msgs.add(b);
+  }
+  return GRP::addblc(b, lig);
+}
+
+bool MODEL::contemblc(const BLC *b) const
+{
+  for (const BLC *o = b ? b->owner : nullptr; o; o = o->owner)
+    if (o == this)
+      return true;
+  return false;
+}
+
+bool MODEL::delblc(BLC *b)
+{
+  if (!b)
+    return false;
+  MODEL *m = dynamic_cast<MODEL *>(b);
+  if (m ? !grps.IndexOf(m) : !blcs.IndexOf(b))
+    return false;
+  MODEL *top = topo();
+  if (m) {
+    if (top->saida && m->contemblc(top->saida))
+      top->saida = nullptr;
+    for (int i = top->entradas.n; i >= 1; --i)
+      if (m->contemblc(top->entradas[i]))
+        top->entradas.removepos(i);
+    for (int i = top->msgs.n; i >= 1; --i)
+      if (m->contemblc(top->msgs[i]))
+        top->msgs.removepos(i);
+  } else if (dynamic_cast<BLCOUT *>(b)) {
+    // Only the block in force: a replaced one leaves the model's output block alone.
+    if (top->saida == b)
+      top->saida = nullptr;
+  } else if (BLCINP *e = dynamic_cast<BLCINP *>(b)) {
+    top->entradas.remove(e);
+  } else if (eporta(b)) {
+    portas.remove(b);
+  } else if (emsg(b)) {
+    while (msgs.remove(b)) {
+    }
+    while (top->msgs.remove(b)) {
+    }
+  }
+  return GRP::delblc(b);
+}
+
+DEVICE *MODEL::device()
+{
+  return saida ? saida->device() : nullptr;
+}
+
+int MODEL::modo()
+{
+  return saida ? saida->modo() : 0;
+}
+
+int MODEL::setmodo(int modo)
+{
+  if (saida && modo >= 1 && modo <= 3)
+    return saida->setmodo(modo);
+  return modo;
+}
+
+int MODEL::model3ph()
+{
+  return saida ? saida->model3ph() : 0;
+}
+
+void MODEL::atualizaportas()
+{
+  for (BLC *b : portas)
+    b->inic();
+  for (GRP *g : grps)
+    if (MODEL *m = dynamic_cast<MODEL *>(g))
+      m->atualizaportas();
+}
+
+void MODEL::atualiza(int stamp, int flag)
+{
+  if (flag) {
+    for (int i = 1; i <= vars.n; ++i)
+      if (vars[i]->e(TV_ALG))
+        vars[i]->recalc(stamp, flag);
+    for (int i = 1; i <= vars.n; ++i)
+      if (vars[i]->e(TV_DIF))
+        vars[i]->recalc(stamp, flag);
+  }
+  atualizaportas();
+  for (int i = 1; i <= msgs.n; ++i)
+    msgs[i]->testa(stamp);
+  if (saida)
+    saida->atualiza(stamp);
+}
+
+double MODEL::dpinj(List<dP *> &linhas, int terminal, int filtro)
+{
+  DEVICE *dev = device();
+  if (!dev)
+    return 0.0;
+  const char *g = grupodevice(dev);
+  if (std::strcmp(g, "SHUNT") == 0)
+    return saida->injeta(linhas, filtro);
+  if (std::strcmp(g, "SERIE") == 0 || std::strcmp(g, "MUTUA") == 0) {
+    saida->setterm(terminal);
+    return saida->injeta(linhas, filtro);
+  }
+  return 0.0;
+}
+
+void MODEL::setintegr(int metodo, double passo)
+{
+  for (BLC *b : blcs)
+    b->setintegr(metodo, passo);
+  for (GRP *g : grps)
+    g->setintegr(metodo, passo);
+}
+
+void MODEL::setmodoz(int on)
+{
+  if (on != 0 && on != 1)
+    return;
+  for (BLC *b : blcs)
+    b->setmodoz(on);
+  for (GRP *g : grps)
+    g->setmodoz(on);
+}
+
+int MODEL::setlimites(int on)
+{
+  int n = 0;
+  for (BLC *b : blcs)
+    n += b->setlimites(on);
+  for (GRP *g : grps)
+    n += g->setlimites(on);
+  return n;
+}
+
+void MODEL::salva()
+{
+  BLC::salva();
+  for (PARM *p : parms)
+    p->vsalvo = p->v;
+  for (BLC *b : blcs)
+    b->salva();
+  for (GRP *g : grps)
+    g->salva();
+}
+
+void MODEL::restaura()
+{
+  BLC::restaura();
+  for (PARM *p : parms)
+    p->v = p->vsalvo;
+  for (BLC *b : blcs)
+    b->restaura();
+  for (GRP *g : grps)
+    g->restaura();
+  if (saida)
+    saida->atualiza(0);
+}
+
+static bool dezint(const VARMDL *v)
+{
+  return ecls(v->partof, "zINTEGRD");
+}
+
+int MODEL::reset()
+{
+  for (int i = 1; i <= vars.n; ++i)
+    if (!dezint(vars[i]))
+      setvar(i, 2.3e-308);
+  MODEL *top = topo();
+  if (top->saida)
+    if (MODEL *mo = dynamic_cast<MODEL *>(top->saida->owner))
+      mo->aplicacinipos(0);
+  aplicacinipos(1);
+  return 0;
+}
+
+void MODEL::aplicacini(int recursivo, List<VARMDL *> &incogs)
+{
+  for (int i = 1; i <= blcs.n; ++i) {
+    BLC *b = blcs[i];
+    VAROUT *alvo = b->alvo();
+    if (!alvo)
+      continue;
+    b->aplicaini();
+    if (b->fixo() && alvo->e(TV_MDL))
+      incogs.remove(static_cast<VARMDL *>(alvo));
+  }
+  if (recursivo == 1)
+    for (GRP *g : grps)
+      if (MODEL *m = dynamic_cast<MODEL *>(g))
+        m->aplicacini(1, incogs);
+}
+
+void MODEL::aplicacinipos(int recursivo)
+{
+  for (int i = 1; i <= blcs.n; ++i)
+    blcs[i]->aplicapos();
+  if (recursivo == 1)
+    for (GRP *g : grps)
+      if (MODEL *m = dynamic_cast<MODEL *>(g))
+        m->aplicacinipos(1);
+}
+
+int MODEL::checaconexoes()
+{
+  int n = 0;
+  for (int i = 1; i <= blcs.n; ++i) {
+    BLC *b = blcs[i];
+    if (dynamic_cast<BLCOUT *>(b))
+      continue;
+    bool opcionais = ecls(b, "LIMIT") || ecls(b, "DEADBAND") || ecls(b, "DELAY");
+    bool logico = ecls(b, "AND") || ecls(b, "OR") || ecls(b, "XOR");
+    for (int j = 1; j <= b->ninp(); ++j) {
+      if (opcionais && (j == 2 || j == 3))
+        continue;
+      VARINP *inp = b->inp(j);
+      if (inp->ptrcnx)
+        continue;
+      ++n;
+      if (!logico)
+        errovar(3, inp);
+      if (notificamsg) {
+        std::string t = "MODELO POSSUI BLOCO COM ENTRADA DESCONECTADA: ";
+        t += name();
+        t += " / ";
+        t += b->classe();
+        t += " / ";
+        t += inp->name();
+        notificamsg(1, "DEVICE", topo()->device(), t.c_str());
+      }
+    }
+  }
+  for (GRP *g : grps)
+    if (MODEL *m = dynamic_cast<MODEL *>(g))
+      n += m->checaconexoes();
+  return n;
+}
+
+// Number of injection rows with terms, adding the references met to refs.
+static int contalinhas(BLCOUT *saida, List<dP *> &linhas, List<REF *> &refs)
+{
+  for (dP *l : linhas)
+    l->limpa();
+  saida->injeta(linhas, 5);
+  int n = 0;
+  for (dP *l : linhas) {
+    if (l->mdl.n + l->net.n == 0)
+      continue;
+    ++n;
+    for (dFdX *t : l->mdl)
+      if (t->var->e(TV_REF) && !refs.IndexOf(static_cast<REF *>(t->var)))
+        refs.add(static_cast<REF *>(t->var));
+  }
+  return n;
+}
+
+// Injection rows of a model's representation, owned by this holder.
+struct LinhasInj {
+  std::vector<std::unique_ptr<dP>> dono;
+  List<dP *> l;
+  explicit LinhasInj(int n)
+  {
+    for (int i = 0; i < n; ++i) {
+      dono.emplace_back(new dP(1));
+      l.add(dono.back().get());
+    }
+  }
+};
+
+int MODEL::incognitas(List<REF *> &refs, List<VARMDL *> &incogs)
+{
+  bool casou;
+  return incognitas_(refs, incogs, &casou);
+}
+
+int MODEL::incognitas_(List<REF *> &refs, List<VARMDL *> &incogs, bool *casou)
+{
+  *casou = true;
+  if (!saida || ecls(saida, "oMUTUA") || ecls(saida, "oLOGICO") || ecls(saida, "oOTHERS"))
+    return 0;
+  dP linha(1);
+  for (VARMDL *u : incogs) {
+    linha.limpa();
+    u->linhadp(&linha, 0, 5);
+    for (dFdX *t : linha.mdl)
+      if (t->var->e(TV_REF) && !refs.IndexOf(static_cast<REF *>(t->var)))
+        refs.add(static_cast<REF *>(t->var));
+  }
+  int q = refs.n;
+  setmodo(1);
+  LinhasInj inj(2 * ncomp(model3ph()));
+  int neq = contalinhas(saida, inj.l, refs);
+  if (refs.n != neq) {
+    while (refs.n > q)
+      refs.removepos(refs.n);
+    setmodo(2);
+    neq = contalinhas(saida, inj.l, refs);
+    if (refs.n != neq) {
+      *casou = false;
+      return 0;
+    }
+  }
+  return incogs.n + neq;
+}
+
+int MODEL::inicializa()
+{
+  VERIFICA(saida && device());
+  // Any failure below leaves the model marked failed, never with an earlier success.
+  status_ = 2;
+  List<VARMDL *> U(vars);
+  if (MODEL *mo = dynamic_cast<MODEL *>(saida->owner))
+    mo->aplicacini(0, U);
+  aplicacini(1, U);
+  if (std::strcmp(grupodevice(device()), "RELE") == 0) {
+    status_ = 0;
+    return 0;
+  }
+  for (VARMDL *u : U)
+    if (u->v == 0.0 && !dezint(u))
+      u->v = 1.0;
+  int m0 = modo();
+  setlimites(0);
+
+  List<REF *> R;
+  bool casou = true;
+  int H = 0;
+  double e = 1.0;
+  int ncorr = 0;
+  try {
+    H = incognitas_(R, U, &casou);
+    int nU = U.n;
+    std::unordered_map<const VAROUT *, int> coluna;
+    coluna.reserve((std::size_t)(U.n + R.n) * 2);
+    for (int k = 1; k <= U.n; ++k)
+      coluna.emplace(U[k], k);
+    for (int l = 1; l <= R.n; ++l)
+      coluna.emplace(R[l], nU + l);
+    int n2 = 2 * ncomp(model3ph());
+    LinhasInj inj(n2);
+    Vet<double> desvio(n2);
+    Mat<double> J(H, H);
+    Vet<double> r(H);
+    dP linha(1);
+    auto entra = [&](int i, dP *l) {
+      for (dFdX *t : l->mdl) {
+        auto it = coluna.find(t->var);
+        if (it != coluna.end())
+          J(i, it->second) = t->coef;
+      }
+    };
+    while (e > 1e-7 && ncorr < 50 && H > 0) {
+      e = 0.0;
+      J.zera();
+      r.zera();
+      int i = 0;
+      for (VARMDL *x : U) {
+        linha.limpa();
+        double f = x->linhadp(&linha, 1, 5);
+        // An equation beyond the count found when the unknowns were chosen (a row that gained
+        // terms since) has no place in the square system.
+        if (++i <= H) {
+          r(i) = f;
+          entra(i, &linha);
+        }
+        e = std::max(e, std::fabs(f));
+      }
+      for (dP *l : inj.l)
+        l->limpa();
+      saida->injeta(inj.l, 5);
+      desvio.zera();
+      saida->residuo(desvio);
+      for (int k = 1; k <= n2; ++k) {
+        dP *l = inj.l[k];
+        if (l->mdl.n + l->net.n > 0 && ++i <= H) {
+          r(i) = desvio(k);
+          entra(i, l);
+        }
+        e = std::max(e, std::fabs(desvio(k)));
+      }
+      if (e < 1e-7)
+        break;
+      ++ncorr;
+      if (!J.resolve(r))
+        erromodelo(1, this);
+      for (int k = 1; k <= nU; ++k)
+        U[k]->v = U[k]->v - r(k);
+      for (int l = 1; l <= R.n; ++l)
+        R[l]->setval(R[l]->v - r(nU + l));
+    }
+  } catch (...) {
+    setmodo(m0);
+    setlimites(1);
+    status_ = 2;
+    throw;
+  }
+  status_ = (ncorr < 50 && e < 1e-7) ? 0 : 2;
+  setmodo(m0);
+  int P = setlimites(1);
+  if (H == 0) {
+    atualiza(0, 0);
+    status_ = 0;
+    if (!casou && notificamsg)
+      notificamsg(1, "DEVICE", device(),
+                  "MODELO INICIALIZADO SEM ITERACAO: REFERENCIAS NAO CORRESPONDEM AS INJECOES");
+    return 0;
+  }
+  if (status_ == 2)
+    erromodelo(2, this);
+  if (notificamsg && P > 0)
+    notificamsg(1, "DEVICE", device(), "LIMITADOR ATIVO NO MODELO APOS CONDICOES INICIAIS");
+  return status_;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Descriptions and errors
+
+void MODEL::descreve(const MODEL *m, std::string *buff)
+{
+  VERIFICA(buff);
+  if (!m)
+    return;
+  *buff += "Modelo [";
+  *buff += m->lib();
+  *buff += "]: ";
+  *buff += m->name();
+  *buff += "\n";
+  if (m->tag() && *m->tag()) {
+    *buff += "Tag: ";
+    *buff += m->tag();
+    *buff += "\n";
+  }
+  descrevedevice(const_cast<MODEL *>(m)->topo()->device(), buff);
+}
+
+void descrevedevice(DEVICE *dev, std::string *buff)
+{
+  VERIFICA(buff);
+  VISTADEVICE *vd = vistadevice();
+  if (!dev || !vd)
+    return;
+  *buff += "Dispostivo [";
+  *buff += vd->classe(dev);
+  *buff += "]: ";
+  *buff += vd->nome(dev);
+  *buff += "\n";
+  descrevecontainer(vd->container(dev), buff);
+}
+
+void descrevecontainer(CONTAINER *cont, std::string *buff)
+{
+  VERIFICA(buff);
+  VISTADEVICE *vd = vistadevice();
+  if (!cont || !vd)
+    return;
+  *buff += "Container [";
+  *buff += vd->classe(cont);
+  *buff += "]: ";
+  *buff += vd->nome(cont);
+  *buff += "\n";
+}
+
+void erromodelo(int codigo, const MODEL *m)
+{
+  VERIFICA(codigo == 1 || codigo == 2);
+  std::string s = codigo == 1 ? "Matriz Jacobiana singular na inicializacao do modelo [DAZe-MDLS]:"
+                              : "Nao convergencia na incializacao do modelo [DAZe-MDLS]:";
+  s += "\n";
+  MODEL::descreve(m, &s);
+  throw EXCEPTION(s);
+}
+
+void errovar(int codigo, const VARS *var)
+{
+  VERIFICA(codigo == 3 || codigo == 4);
+  std::string s = codigo == 3 ? "Variavel de entrada de bloco desconectada [DAZe-MDLS]:"
+                              : "Variavel de saida de modelo desconectada [DAZe-MDLS]:";
+  s += "\n";
+  VARS::descreve(var, &s);
+  throw EXCEPTION(s);
+}
