@@ -47,15 +47,6 @@ C *ReservaCel<C>::novo()
   return &blocos_[bloco_][0];
 }
 
-template <class C>
-size_t ReservaCel<C>::capacidade() const
-{
-  size_t s = 0;
-  for (size_t t : tam_)
-    s += t;
-  return s;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Construction, copy and transfer
 

@@ -44,7 +44,13 @@ public:
     usados_ = 0;
     livres_ = nullptr;
   }
-  size_t capacidade() const;
+  size_t capacidade() const
+  {
+    size_t s = 0;
+    for (size_t t : tam_)
+      s += t;
+    return s;
+  }
 
 private:
   std::vector<std::unique_ptr<C[]>> blocos_;
