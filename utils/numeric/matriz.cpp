@@ -103,8 +103,9 @@ Matriz<T>::Matriz(Matriz &&m) noexcept
     : nlin_(m.nlin_), ncol_(m.ncol_), cnt_(m.cnt_), temcab_(m.temcab_), plin_(std::move(m.plin_)),
       pcol_(std::move(m.pcol_)), pdiag_(std::move(m.pdiag_)), ulin_(std::move(m.ulin_)),
       ucol_(std::move(m.ucol_)), lcur_(m.lcur_), ccur_(m.ccur_), dcur_(m.dcur_), cur_(m.cur_),
-      reserva_(std::move(m.reserva_)), piv_(std::move(m.piv_))
+      reserva_(std::move(m.reserva_)), fechada_(m.fechada_), trab_(std::move(m.trab_)), piv_(std::move(m.piv_))
 {
+  m.fechada_ = false;
   m.nlin_ = m.ncol_ = m.cnt_ = 0;
   m.temcab_ = false;
   m.cur_ = nullptr;
@@ -135,7 +136,10 @@ Matriz<T> &Matriz<T>::operator=(Matriz &&m) noexcept
     dcur_ = m.dcur_;
     cur_ = m.cur_;
     reserva_ = std::move(m.reserva_);
+    fechada_ = m.fechada_;
+    trab_ = std::move(m.trab_);
     piv_ = std::move(m.piv_);
+    m.fechada_ = false;
     m.nlin_ = m.ncol_ = m.cnt_ = 0;
     m.temcab_ = false;
     m.cur_ = nullptr;
@@ -200,6 +204,7 @@ CelMat<T> *Matriz<T>::novo(int codigo, unsigned lin, unsigned col)
 template <class T>
 void Matriz<T>::apendice(Cel *c)
 {
+  fechada_ = false;
   c->proxlin = c->proxcol = nullptr;
   if (ulin_[c->lin])
     ulin_[c->lin]->proxlin = c;
@@ -318,6 +323,7 @@ template <class T>
 CelMat<T> *Matriz<T>::insere(unsigned lin, unsigned col, const T &val, int codigo)
 {
   Cel *c = novo(codigo, lin, col);
+  fechada_ = false;
   c->lin = lin;
   c->col = col;
   c->val = val;
@@ -377,12 +383,14 @@ void Matriz<T>::remove(unsigned lin, unsigned col)
   liberta(e);
   --cnt_;
   cur_ = pl;
+  fechada_ = false;
 }
 
 template <class T>
 void Matriz<T>::limpa()
 {
   reserva_.esvazia();
+  fechada_ = false;
   std::fill(plin_.begin(), plin_.end(), nullptr);
   std::fill(ulin_.begin(), ulin_.end(), nullptr);
   std::fill(pcol_.begin(), pcol_.end(), nullptr);
@@ -405,6 +413,8 @@ template <class T>
 void Matriz<T>::redimensiona(unsigned nl, unsigned nc, int modo)
 {
   zero_ = T();
+  if (modo == 2 || nl != nlin_ || nc != ncol_)
+    fechada_ = false;
   if (!temcab_) {
     cabecalhos(0, 0);
   } else if (modo == 2) {
@@ -676,7 +686,19 @@ int Matriz<T>::fatora()
   if (nlin_ != ncol_)
     erromat(ERRMAT, 420);
   cur_ = nullptr;
+  if (fechada_) {
+    fechada_ = false;
+    refatora();
+    fechada_ = true;
+    return 0;
+  }
   const unsigned n = nlin_;
+  try {
+    // The work row of later refactorisations, taken now so that they allocate nothing.
+    trab_.assign(n + 1, T());
+  } catch (const std::bad_alloc &) {
+    erromat(ERRMAT, 130);
+  }
   int nfill = 0;
   for (unsigned k = 1; k <= n; ++k) {
     Cel *d = pdiag_[k];
@@ -743,7 +765,79 @@ int Matriz<T>::fatora()
     }
     d->val = r;
   }
+  // A matrix that fits in a processor cache gains nothing from the move.
+  if (nfill > 0 && (size_t)cnt_ * sizeof(Cel) > (size_t(1) << 20))
+    compacta();
+  fechada_ = true;
   return nfill;
+}
+
+// Rebuilds every element, row by row, into a single new block; the old blocks are freed.
+template <class T>
+void Matriz<T>::compacta()
+{
+  ReservaCel<Cel> nova;
+  try {
+    nova.bloco(cnt_);
+  } catch (const std::bad_alloc &) {
+    return; // the scattered layout works as well, only slower
+  }
+  std::fill(pcol_.begin(), pcol_.end(), nullptr);
+  std::fill(ucol_.begin(), ucol_.end(), nullptr);
+  std::fill(pdiag_.begin(), pdiag_.end(), nullptr);
+  const unsigned total = cnt_;
+  cnt_ = 0;
+  for (unsigned i = 1; i <= nlin_; ++i) {
+    const Cel *e = plin_[i];
+    plin_[i] = ulin_[i] = nullptr;
+    for (; e; e = e->proxlin) {
+      Cel *c = nova.novo();
+      c->lin = e->lin;
+      c->col = e->col;
+      c->val = e->val;
+      apendice(c);
+    }
+  }
+  VERIFICA(cnt_ == total);
+  reserva_ = std::move(nova);
+  cur_ = nullptr;
+}
+
+// Row i gathers the updates of every earlier pivot k of its lower part, in increasing k, so each
+// element receives the same products in the same order as in the pivot-by-pivot sweep.
+template <class T>
+void Matriz<T>::refatora()
+{
+  const unsigned n = nlin_;
+  try {
+    if (trab_.size() != n + 1)
+      trab_.assign(n + 1, T());
+  } catch (const std::bad_alloc &) {
+    erromat(ERRMAT, 130);
+  }
+  T *w = trab_.data();
+  for (unsigned i = 1; i <= n; ++i) {
+    Cel *d = pdiag_[i];
+    if (!d)
+      erromat(ERRMAT, 400, i, i);
+    for (const Cel *e = plin_[i]; e; e = e->proxlin)
+      w[e->col] = e->val;
+    for (const Cel *e = plin_[i]; e != d; e = e->proxlin) {
+      const unsigned k = e->col;
+      const Cel *dk = pdiag_[k];
+      const T m = -w[k] * dk->val;
+      w[k] = m;
+      for (const Cel *t = dk->proxlin; t; t = t->proxlin)
+        w[t->col] += m * t->val;
+    }
+    for (Cel *e = plin_[i]; e; e = e->proxlin) {
+      e->val = w[e->col];
+      w[e->col] = T();
+    }
+    if (d->val == T())
+      erromat(ERRMAT, 410, d->lin, d->col);
+    d->val = inverso(d->val);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -760,6 +854,7 @@ template <class T>
 int Matriz<T>::elimina(unsigned pri, unsigned ult, int flags, int *graus)
 {
   zero_ = T();
+  fechada_ = false;
   const bool remocao = (flags & 2) && nlin_ == ncol_;
   const bool estrutura = (flags & 1) && remocao;
   if (nula())

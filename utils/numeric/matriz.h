@@ -8,6 +8,13 @@
 // recycles them, limpa returns the whole pool at once, and a matrix reassembled on the same pattern
 // (zera, or the linear system's reinicia) allocates nothing, fill-in included.
 //
+// A first factorisation of a large matrix moves the elements, fill-in included, into one block in
+// row order, so that the row sweeps of later factorisations and solutions run through memory in
+// order (elements are not to be held across fatora). A factorisation on a structure that already
+// holds its fill-in (the same pattern assembled again after zera or the linear system's reinicia)
+// runs row by row with a dense work row instead of walking columns; it performs the same operations
+// in the same order, so the factors are identical.
+//
 // The cursor element, moved by busca/valor/elem/remove/inicio/proximo/copia/redimensiona, lets a
 // walk with inicio/proximo and near-sequential seeks continue where the last access stopped.
 #ifndef UTILS_NUMERIC_MATRIZ_H
@@ -32,6 +39,16 @@ template <class C>
 class ReservaCel {
 public:
   C *novo(); // throws std::bad_alloc
+  // Adds a block of n elements (the next ones handed out).
+  void bloco(size_t n)
+  {
+    blocos_.reserve(blocos_.size() + 1);
+    tam_.reserve(tam_.size() + 1);
+    blocos_.emplace_back(new C[n]);
+    tam_.push_back(n);
+    bloco_ = blocos_.size() - 1;
+    usados_ = 0;
+  }
   void devolve(C *c)
   {
     c->proxcol = livres_;
@@ -151,6 +168,8 @@ protected:
   Cel *predcol(unsigned lin, unsigned col) const;
   void apendice(Cel *c); // appends c at the end of its row and column (ordered rebuilds)
   void reconstroi(const Matriz &m, int codigo);
+  void refatora();
+  void compacta();
 
   unsigned nlin_ = 0, ncol_ = 0, cnt_ = 0;
   bool temcab_ = false;
@@ -160,6 +179,10 @@ protected:
   Cel *cur_ = nullptr;
   T zero_ = T();
   ReservaCel<Cel> reserva_;
+  // The structure holds every fill-in position of its factorisation: set by a successful fatora,
+  // cleared by any change of structure.
+  bool fechada_ = false;
+  std::vector<T> trab_; // zeros between uses
 
   struct Piv {
     Cel *t; // element of the pivot row

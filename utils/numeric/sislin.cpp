@@ -1,5 +1,5 @@
-// The factors stay in A's elements (see Matriz::fatora): forward elimination walks each column
-// below the diagonal, back substitution each row right of it, both reading and writing x by index.
+// The factors stay in A's elements (see Matriz::fatora); both substitutions walk rows, reading and
+// writing x by index.
 #include "utils/numeric/sislin.h"
 
 #include "utils/numeric/erromat.h"
@@ -71,11 +71,14 @@ void SisLin<T>::resolve()
   const T *bv = b.v_.data();
   std::copy(bv + 1, bv + n_ + 1, xv + 1);
 
-  for (unsigned k = 1; k <= n_; ++k) {
-    const typename Matriz<T>::Cel *d = A.diagonal(k);
-    const T xk = xv[k];
-    for (const typename Matriz<T>::Cel *e = d->proxcol; e; e = e->proxcol)
-      xv[e->lin] += e->val * xk;
+  // Forward elimination by rows: x_i gathers its terms in increasing column, the order in which a
+  // sweep by columns would add them.
+  for (unsigned i = 1; i <= n_; ++i) {
+    const typename Matriz<T>::Cel *d = A.diagonal(i);
+    T s = xv[i];
+    for (const typename Matriz<T>::Cel *e = A.primlin(i); e != d; e = e->proxlin)
+      s += e->val * xv[e->col];
+    xv[i] = s;
   }
   for (unsigned k = n_; k >= 1; --k) {
     const typename Matriz<T>::Cel *d = A.diagonal(k);

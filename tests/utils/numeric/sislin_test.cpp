@@ -1,5 +1,6 @@
 // Sparse LU, partial elimination and linear systems, checked against dense computations.
 #include "utils/numeric/denso.h"
+#include "utils/numeric/excecao.h"
 #include "utils/numeric/sislin.h"
 
 #include <gtest/gtest.h>
@@ -398,4 +399,122 @@ TEST(Elimina, SoEstruturaComGraus)
   EXPECT_EQ(graus[1], 0);
   EXPECT_EQ(graus[2], 0);
   EXPECT_EQ(graus[3], 4 - 1);
+}
+
+TEST(Fatora, MesmaEstruturaDaFatoresIdenticos)
+{
+  // Refactorising a structure that holds its fill-in must give exactly the factors of a first
+  // factorisation of the same values.
+  const unsigned k = 7, n = k * k;
+  auto ramos = grade(k);
+  std::mt19937 g(2);
+  std::uniform_real_distribution<double> u(0.5, 2.0);
+  std::vector<complex> y;
+  for (size_t r = 0; r < ramos.size(); ++r)
+    y.push_back(1.0 / complex(0.02 * u(g), 0.2 * u(g)));
+  auto monta = [&](Matriz<complex> &m, double escala) {
+    for (unsigned i = 1; i <= n; ++i)
+      m.elem(i, i) += complex(0.001 * i, 0.01);
+    for (size_t r = 0; r < ramos.size(); ++r) {
+      auto [a, b] = ramos[r];
+      m.elem(a, b) -= escala * y[r];
+      m.elem(b, a) -= y[r] * 0.9;
+      m.elem(a, a) += escala * y[r];
+      m.elem(b, b) += y[r];
+    }
+  };
+  cSisLin s(n);
+  monta(s.A, 1.0);
+  s.fatora();
+  for (double escala : {1.3, 0.7}) {
+    s.reinicia();
+    monta(s.A, escala);
+    cMatriz nova(n);
+    monta(nova, escala);
+    EXPECT_GT(nova.fatora(), 0);
+    s.fatora();
+    EXPECT_EQ(s.nfill(), 0);
+    ASSERT_EQ(s.A.nelem(), nova.nelem());
+    for (unsigned i = 1; i <= n; ++i)
+      for (const CelMat<complex> *e = nova.primlin(i); e; e = e->proxlin)
+        ASSERT_EQ(s.A.valor(i, e->col), e->val) << i << "," << e->col;
+  }
+  // A structure that grew falls back to the general sweep, which creates the new fill-in.
+  s.reinicia();
+  monta(s.A, 1.0);
+  s.A.elem(1, n) = complex(0.5, 0);
+  s.fatora();
+  EXPECT_GT(s.nfill(), 0);
+  EXPECT_TRUE(s.A.integra());
+}
+
+TEST(Fatora, PivoZeroNaRefatoracao)
+{
+  rSisLin s(2);
+  s.A.elem(1, 1) = 1;
+  s.A.elem(1, 2) = 1;
+  s.A.elem(2, 1) = 1;
+  s.A.elem(2, 2) = 2;
+  s.fatora();
+  s.reinicia();
+  s.A.elem(1, 1) = 1;
+  s.A.elem(1, 2) = 1;
+  s.A.elem(2, 1) = 1;
+  s.A.elem(2, 2) = 1;
+  try {
+    s.fatora();
+    ADD_FAILURE() << "no error";
+  } catch (const EXCEPTION &e) {
+    EXPECT_STREQ(e.msg(), "Fatoracao LU (Elemento Diagonal Zero): [lin=2, col=2]");
+  }
+  EXPECT_EQ(s.estado(), 0);
+  // Assembled again with sound values, the system factorises and solves.
+  s.reinicia();
+  s.A.elem(1, 1) = 2;
+  s.A.elem(1, 2) = 1;
+  s.A.elem(2, 1) = 1;
+  s.A.elem(2, 2) = 2;
+  s.fatora();
+  s.b.elem(1) = 3;
+  s.b.elem(2) = 3;
+  s.resolve();
+  EXPECT_DOUBLE_EQ(s.x.valor(1), 1);
+  EXPECT_DOUBLE_EQ(s.x.valor(2), 1);
+}
+
+TEST(SisLin, GradeGrandeEmOrdemNatural)
+{
+  // Enough fill-in for the factors to be moved into row order after the first factorisation.
+  const unsigned k = 40, n = k * k;
+  const auto ramos = grade(k);
+  rSisLin s(n);
+  preenche(s.A, ramos, 13);
+  rMatriz a0(s.A);
+  s.fatora();
+  EXPECT_GT((size_t)s.A.nelem() * sizeof(CelMat<double>), size_t(1) << 20);
+  EXPECT_EQ(s.A.capacidade(), s.A.nelem()); // one block, in row order
+  EXPECT_TRUE(s.A.integra());
+  auto residuo = [&] {
+    double pior = 0;
+    for (unsigned i = 1; i <= n; ++i) {
+      double r = -s.b.valor(i);
+      for (const CelMat<double> *e = a0.primlin(i); e; e = e->proxlin)
+        r += e->val * s.x.valor(e->col);
+      pior = std::max(pior, std::fabs(r));
+    }
+    return pior;
+  };
+  for (unsigned i = 1; i <= n; i += 7)
+    s.b.elem(i) = std::cos(i);
+  s.resolve();
+  EXPECT_LT(residuo(), 1e-12);
+
+  long antes = alocacoes.load();
+  s.reinicia();
+  preenche(s.A, ramos, 13);
+  s.fatora();
+  s.resolve();
+  EXPECT_EQ(alocacoes.load() - antes, 0);
+  EXPECT_LT(residuo(), 1e-12);
+  EXPECT_TRUE(s.A.integra());
 }
