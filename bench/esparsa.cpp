@@ -16,7 +16,8 @@
 #include <set>
 #include <vector>
 
-namespace {
+namespace
+{
 struct Rede {
   unsigned n = 0;
   std::vector<std::pair<unsigned, unsigned>> ramos; // 1-based, in the new order

@@ -5,7 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
-namespace {
+namespace
+{
 std::atomic<uint32_t> estado{1};
 }
 
@@ -18,4 +19,7 @@ int aleatorio()
   return (int)((novo >> 16) & 0x7FFF);
 }
 
-void semente(unsigned s) { estado.store(s, std::memory_order_relaxed); }
+void semente(unsigned s)
+{
+  estado.store(s, std::memory_order_relaxed);
+}

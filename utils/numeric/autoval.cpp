@@ -16,7 +16,8 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace
+{
 struct Densa {
   unsigned n = 0;
   std::vector<double> a;
@@ -352,9 +353,15 @@ cVetor rMatriz::autovalores()
   return w;
 }
 
-cVetor rMatriz::autovetordir(complex lambda) { return autovetor(*this, lambda, false); }
+cVetor rMatriz::autovetordir(complex lambda)
+{
+  return autovetor(*this, lambda, false);
+}
 
-cVetor rMatriz::autovetoresq(complex lambda) { return autovetor(*this, lambda, true); }
+cVetor rMatriz::autovetoresq(complex lambda)
+{
+  return autovetor(*this, lambda, true);
+}
 
 rVetor rMatriz::participacao(complex lambda)
 {

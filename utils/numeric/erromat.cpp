@@ -4,7 +4,8 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 struct Texto {
   int codigo;
   const char *texto;
@@ -97,8 +98,7 @@ const Texto tabsis[] = {
     {220, "Tentativa de Fatoracao LU de uma uma Matriz Fatorada"},
 };
 
-template <size_t N>
-const char *procura(const Texto (&tab)[N], int codigo)
+template <size_t N> const char *procura(const Texto (&tab)[N], int codigo)
 {
   for (const Texto &t : tab)
     if (t.codigo == codigo)

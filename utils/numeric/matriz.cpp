@@ -10,8 +10,12 @@
 #include <ostream>
 #include <utility>
 
-namespace {
-inline double inverso(double d) { return 1.0 / d; }
+namespace
+{
+inline double inverso(double d)
+{
+  return 1.0 / d;
+}
 inline complex inverso(const complex &d)
 {
   double h = 1.0 / (d.real() * d.real() + d.imag() * d.imag());
@@ -22,8 +26,7 @@ inline complex inverso(const complex &d)
 // ---------------------------------------------------------------------------------------------
 // Element pool
 
-template <class C>
-C *ReservaCel<C>::novo()
+template <class C> C *ReservaCel<C>::novo()
 {
   if (livres_) {
     C *c = livres_;
@@ -50,8 +53,7 @@ C *ReservaCel<C>::novo()
 // ---------------------------------------------------------------------------------------------
 // Construction, copy and transfer
 
-template <class T>
-Matriz<T>::Matriz(unsigned nlin, unsigned ncol)
+template <class T> Matriz<T>::Matriz(unsigned nlin, unsigned ncol)
 {
   if (ncol == 0)
     ncol = nlin;
@@ -61,8 +63,7 @@ Matriz<T>::Matriz(unsigned nlin, unsigned ncol)
 }
 
 // Header arrays for nlin x ncol, all empty.
-template <class T>
-void Matriz<T>::cabecalhos(unsigned nlin, unsigned ncol)
+template <class T> void Matriz<T>::cabecalhos(unsigned nlin, unsigned ncol)
 {
   try {
     plin_.assign(nlin + 1, nullptr);
@@ -87,8 +88,7 @@ void Matriz<T>::cabecalhos(unsigned nlin, unsigned ncol)
   cur_ = nullptr;
 }
 
-template <class T>
-Matriz<T>::Matriz(const Matriz &m)
+template <class T> Matriz<T>::Matriz(const Matriz &m)
 {
   if (m.nula())
     erromat(ERRMAT, 300);
@@ -103,7 +103,8 @@ Matriz<T>::Matriz(Matriz &&m) noexcept
     : nlin_(m.nlin_), ncol_(m.ncol_), cnt_(m.cnt_), temcab_(m.temcab_), plin_(std::move(m.plin_)),
       pcol_(std::move(m.pcol_)), pdiag_(std::move(m.pdiag_)), ulin_(std::move(m.ulin_)),
       ucol_(std::move(m.ucol_)), lcur_(m.lcur_), ccur_(m.ccur_), dcur_(m.dcur_), cur_(m.cur_),
-      reserva_(std::move(m.reserva_)), fechada_(m.fechada_), trab_(std::move(m.trab_)), piv_(std::move(m.piv_))
+      reserva_(std::move(m.reserva_)), fechada_(m.fechada_), trab_(std::move(m.trab_)),
+      piv_(std::move(m.piv_))
 {
   m.fechada_ = false;
   m.nlin_ = m.ncol_ = m.cnt_ = 0;
@@ -118,8 +119,7 @@ Matriz<T>::Matriz(Matriz &&m) noexcept
   m.ucol_.clear();
 }
 
-template <class T>
-Matriz<T> &Matriz<T>::operator=(Matriz &&m) noexcept
+template <class T> Matriz<T> &Matriz<T>::operator=(Matriz &&m) noexcept
 {
   if (this != &m) {
     nlin_ = m.nlin_;
@@ -155,8 +155,7 @@ Matriz<T> &Matriz<T>::operator=(Matriz &&m) noexcept
   return *this;
 }
 
-template <class T>
-void Matriz<T>::transfere(Matriz &m)
+template <class T> void Matriz<T>::transfere(Matriz &m)
 {
   if (m.nula())
     erromat(ERRMAT, 300);
@@ -164,8 +163,7 @@ void Matriz<T>::transfere(Matriz &m)
     *this = std::move(m);
 }
 
-template <class T>
-void Matriz<T>::copia(const Matriz &m)
+template <class T> void Matriz<T>::copia(const Matriz &m)
 {
   if (m.nula())
     erromat(ERRMAT, 301);
@@ -176,8 +174,7 @@ void Matriz<T>::copia(const Matriz &m)
 }
 
 // Rebuilds m's elements, row by row, into this (empty) matrix of m's dimensions.
-template <class T>
-void Matriz<T>::reconstroi(const Matriz &m, int codigo)
+template <class T> void Matriz<T>::reconstroi(const Matriz &m, int codigo)
 {
   for (unsigned i = 1; i <= m.nlin_; ++i)
     for (const Cel *e = m.plin_[i]; e; e = e->proxlin) {
@@ -191,8 +188,7 @@ void Matriz<T>::reconstroi(const Matriz &m, int codigo)
   cur_ = nlin_ ? plin_[1] : nullptr;
 }
 
-template <class T>
-CelMat<T> *Matriz<T>::novo(int codigo, unsigned lin, unsigned col)
+template <class T> CelMat<T> *Matriz<T>::novo(int codigo, unsigned lin, unsigned col)
 {
   try {
     return reserva_.novo();
@@ -201,8 +197,7 @@ CelMat<T> *Matriz<T>::novo(int codigo, unsigned lin, unsigned col)
   }
 }
 
-template <class T>
-void Matriz<T>::apendice(Cel *c)
+template <class T> void Matriz<T>::apendice(Cel *c)
 {
   fechada_ = false;
   c->proxlin = c->proxcol = nullptr;
@@ -224,8 +219,7 @@ void Matriz<T>::apendice(Cel *c)
 // ---------------------------------------------------------------------------------------------
 // Seek, read, write, remove
 
-template <class T>
-CelMat<T> *Matriz<T>::busca(unsigned lin, unsigned col)
+template <class T> CelMat<T> *Matriz<T>::busca(unsigned lin, unsigned col)
 {
   if (lin == 0 || col == 0)
     erromat(ERRMAT, 322);
@@ -272,8 +266,7 @@ CelMat<T> *Matriz<T>::busca(unsigned lin, unsigned col)
   return e && e->col == col ? e : nullptr;
 }
 
-template <class T>
-T &Matriz<T>::valor(unsigned lin, unsigned col)
+template <class T> T &Matriz<T>::valor(unsigned lin, unsigned col)
 {
   Cel *e = busca(lin, col);
   if (e)
@@ -282,8 +275,7 @@ T &Matriz<T>::valor(unsigned lin, unsigned col)
   return zero_;
 }
 
-template <class T>
-T &Matriz<T>::elem(unsigned lin, unsigned col)
+template <class T> T &Matriz<T>::elem(unsigned lin, unsigned col)
 {
   zero_ = T();
   Cel *e = busca(lin, col);
@@ -294,8 +286,7 @@ T &Matriz<T>::elem(unsigned lin, unsigned col)
 }
 
 // Last element of row lin with a column below col (null: none).
-template <class T>
-CelMat<T> *Matriz<T>::predlin(unsigned lin, unsigned col) const
+template <class T> CelMat<T> *Matriz<T>::predlin(unsigned lin, unsigned col) const
 {
   Cel *u = ulin_[lin];
   if (!u || u->col < col)
@@ -306,8 +297,7 @@ CelMat<T> *Matriz<T>::predlin(unsigned lin, unsigned col) const
   return p;
 }
 
-template <class T>
-CelMat<T> *Matriz<T>::predcol(unsigned lin, unsigned col) const
+template <class T> CelMat<T> *Matriz<T>::predcol(unsigned lin, unsigned col) const
 {
   Cel *u = ucol_[col];
   if (!u || u->lin < lin)
@@ -319,8 +309,7 @@ CelMat<T> *Matriz<T>::predcol(unsigned lin, unsigned col) const
 }
 
 // Links a new element (lin, col), known to be absent.
-template <class T>
-CelMat<T> *Matriz<T>::insere(unsigned lin, unsigned col, const T &val, int codigo)
+template <class T> CelMat<T> *Matriz<T>::insere(unsigned lin, unsigned col, const T &val, int codigo)
 {
   Cel *c = novo(codigo, lin, col);
   fechada_ = false;
@@ -353,8 +342,7 @@ CelMat<T> *Matriz<T>::insere(unsigned lin, unsigned col, const T &val, int codig
   return c;
 }
 
-template <class T>
-void Matriz<T>::remove(unsigned lin, unsigned col)
+template <class T> void Matriz<T>::remove(unsigned lin, unsigned col)
 {
   if (lin == 0 || col == 0 || lin > nlin_ || col > ncol_)
     return;
@@ -386,8 +374,7 @@ void Matriz<T>::remove(unsigned lin, unsigned col)
   fechada_ = false;
 }
 
-template <class T>
-void Matriz<T>::limpa()
+template <class T> void Matriz<T>::limpa()
 {
   reserva_.esvazia();
   fechada_ = false;
@@ -401,16 +388,14 @@ void Matriz<T>::limpa()
   cnt_ = 0;
 }
 
-template <class T>
-void Matriz<T>::zera()
+template <class T> void Matriz<T>::zera()
 {
   for (unsigned i = 1; i <= nlin_; ++i)
     for (Cel *e = plin_[i]; e; e = e->proxlin)
       e->val = T();
 }
 
-template <class T>
-void Matriz<T>::redimensiona(unsigned nl, unsigned nc, int modo)
+template <class T> void Matriz<T>::redimensiona(unsigned nl, unsigned nc, int modo)
 {
   zero_ = T();
   if (modo == 2 || nl != nlin_ || nc != ncol_)
@@ -473,8 +458,7 @@ void Matriz<T>::redimensiona(unsigned nl, unsigned nc, int modo)
 // ---------------------------------------------------------------------------------------------
 // Cursor
 
-template <class T>
-int Matriz<T>::inicio(int tipo, unsigned k)
+template <class T> int Matriz<T>::inicio(int tipo, unsigned k)
 {
   if (nula())
     erromat(ERRMAT, 303);
@@ -502,8 +486,7 @@ int Matriz<T>::inicio(int tipo, unsigned k)
   return cur_ ? 1 : 0;
 }
 
-template <class T>
-unsigned Matriz<T>::proximo(int tipo)
+template <class T> unsigned Matriz<T>::proximo(int tipo)
 {
   if (tipo == 1) {
     if (!cur_)
@@ -530,8 +513,7 @@ unsigned Matriz<T>::proximo(int tipo)
   return 0;
 }
 
-template <class T>
-T &Matriz<T>::valatual()
+template <class T> T &Matriz<T>::valatual()
 {
   if (cur_)
     return cur_->val;
@@ -542,8 +524,7 @@ T &Matriz<T>::valatual()
 // ---------------------------------------------------------------------------------------------
 // Blocks and exchanges
 
-template <class T>
-Matriz<T> Matriz<T>::submatriz(unsigned l1, unsigned l2, unsigned c1, unsigned c2)
+template <class T> Matriz<T> Matriz<T>::submatriz(unsigned l1, unsigned l2, unsigned c1, unsigned c2)
 {
   if (nula())
     erromat(ERRMAT, 302);
@@ -579,8 +560,7 @@ Matriz<T> Matriz<T>::submatriz(unsigned l1, unsigned l2, unsigned c1, unsigned c
   return r;
 }
 
-template <class T>
-void Matriz<T>::trocalinhas(unsigned l1, unsigned l2, unsigned c1, unsigned c2)
+template <class T> void Matriz<T>::trocalinhas(unsigned l1, unsigned l2, unsigned c1, unsigned c2)
 {
   if (nula())
     erromat(ERRMAT, 340);
@@ -624,8 +604,7 @@ void Matriz<T>::trocalinhas(unsigned l1, unsigned l2, unsigned c1, unsigned c2)
   }
 }
 
-template <class T>
-void Matriz<T>::trocacolunas(unsigned c1, unsigned c2, unsigned l1, unsigned l2)
+template <class T> void Matriz<T>::trocacolunas(unsigned c1, unsigned c2, unsigned l1, unsigned l2)
 {
   if (nula())
     erromat(ERRMAT, 340);
@@ -677,8 +656,7 @@ void Matriz<T>::trocacolunas(unsigned c1, unsigned c2, unsigned l1, unsigned l2)
 // column below the pivot is walked once per pivot. A missing (i, j) is created right after the
 // position in column j and after the insertion point in row i, which also only moves forward.
 
-template <class T>
-int Matriz<T>::fatora()
+template <class T> int Matriz<T>::fatora()
 {
   zero_ = T();
   if (nula())
@@ -773,8 +751,7 @@ int Matriz<T>::fatora()
 }
 
 // Rebuilds every element, row by row, into a single new block; the old blocks are freed.
-template <class T>
-void Matriz<T>::compacta()
+template <class T> void Matriz<T>::compacta()
 {
   ReservaCel<Cel> nova;
   try {
@@ -805,8 +782,7 @@ void Matriz<T>::compacta()
 
 // Row i gathers the updates of every earlier pivot k of its lower part, in increasing k, so each
 // element receives the same products in the same order as in the pivot-by-pivot sweep.
-template <class T>
-void Matriz<T>::refatora()
+template <class T> void Matriz<T>::refatora()
 {
   const unsigned n = nlin_;
   try {
@@ -850,8 +826,7 @@ void Matriz<T>::refatora()
 // leave their columns when the walk reaches the pivot, and the row itself is cut to its diagonal
 // at the end.
 
-template <class T>
-int Matriz<T>::elimina(unsigned pri, unsigned ult, int flags, int *graus)
+template <class T> int Matriz<T>::elimina(unsigned pri, unsigned ult, int flags, int *graus)
 {
   zero_ = T();
   fechada_ = false;
@@ -1007,8 +982,7 @@ int Matriz<T>::elimina(unsigned pri, unsigned ult, int flags, int *graus)
   return nfill;
 }
 
-template <class T>
-bool Matriz<T>::integra() const
+template <class T> bool Matriz<T>::integra() const
 {
   if (!temcab_)
     return nlin_ == 0 && ncol_ == 0 && cnt_ == 0;

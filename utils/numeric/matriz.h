@@ -26,8 +26,7 @@
 #include <memory>
 #include <vector>
 
-template <class T>
-struct CelMat {
+template <class T> struct CelMat {
   unsigned lin, col;
   CelMat *proxlin; // next element of the same row (larger column)
   CelMat *proxcol; // next element of the same column (larger row)
@@ -35,8 +34,8 @@ struct CelMat {
 };
 
 // Pool of matrix elements: blocks that are never moved, and a free list threaded through proxcol.
-template <class C>
-class ReservaCel {
+template <class C> class ReservaCel
+{
 public:
   C *novo(); // throws std::bad_alloc
   // Adds a block of n elements (the next ones handed out).
@@ -76,8 +75,8 @@ private:
   C *livres_ = nullptr;
 };
 
-template <class T>
-class Matriz {
+template <class T> class Matriz
+{
 public:
   typedef CelMat<T> Cel;
 
@@ -173,8 +172,8 @@ protected:
 
   unsigned nlin_ = 0, ncol_ = 0, cnt_ = 0;
   bool temcab_ = false;
-  std::vector<Cel *> plin_, pcol_, pdiag_; // heads, 1-based
-  std::vector<Cel *> ulin_, ucol_;         // tails, 1-based
+  std::vector<Cel *> plin_, pcol_, pdiag_;  // heads, 1-based
+  std::vector<Cel *> ulin_, ucol_;          // tails, 1-based
   unsigned lcur_ = 1, ccur_ = 1, dcur_ = 1; // header cursors
   Cel *cur_ = nullptr;
   T zero_ = T();
@@ -191,7 +190,8 @@ protected:
   std::vector<Piv> piv_;
 };
 
-class rMatriz : public Matriz<double> {
+class rMatriz : public Matriz<double>
+{
 public:
   using Matriz<double>::Matriz;
   rMatriz() = default;
@@ -215,7 +215,8 @@ public:
   std::ostream &matlab(std::ostream &os, const char *nome = nullptr) const;
 };
 
-class cMatriz : public Matriz<complex> {
+class cMatriz : public Matriz<complex>
+{
 public:
   using Matriz<complex>::Matriz;
   cMatriz() = default;

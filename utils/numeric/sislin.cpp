@@ -7,24 +7,21 @@
 
 #include <algorithm>
 
-template <class T>
-SisLin<T>::SisLin(unsigned n) : n_(n)
+template <class T> SisLin<T>::SisLin(unsigned n) : n_(n)
 {
   A = typename TiposEsparsos<T>::Mat(n, n);
   x = typename TiposEsparsos<T>::Vet(n, 1, 2);
   b = typename TiposEsparsos<T>::Vet(n, 1, 1);
 }
 
-template <class T>
-SisLin<T>::~SisLin()
+template <class T> SisLin<T>::~SisLin()
 {
   n_ = 0;
   estado_ = 0;
   nfill_ = 0;
 }
 
-template <class T>
-void SisLin<T>::setmatriz(Matriz<T> &M)
+template <class T> void SisLin<T>::setmatriz(Matriz<T> &M)
 {
   if (M.nula())
     erromat(ERRSIS, 100);
@@ -34,8 +31,7 @@ void SisLin<T>::setmatriz(Matriz<T> &M)
   A.transfere(M);
 }
 
-template <class T>
-void SisLin<T>::getmatriz(Matriz<T> &M)
+template <class T> void SisLin<T>::getmatriz(Matriz<T> &M)
 {
   if (A.nula())
     erromat(ERRSIS, 100);
@@ -45,8 +41,7 @@ void SisLin<T>::getmatriz(Matriz<T> &M)
   M.transfere(A);
 }
 
-template <class T>
-void SisLin<T>::fatora()
+template <class T> void SisLin<T>::fatora()
 {
   if (A.nelem() == 0)
     erromat(ERRSIS, 210);
@@ -58,8 +53,7 @@ void SisLin<T>::fatora()
   estado_ = 1;
 }
 
-template <class T>
-void SisLin<T>::resolve()
+template <class T> void SisLin<T>::resolve()
 {
   if (b.nelem() == 0)
     erromat(ERRSIS, 205);
@@ -89,8 +83,7 @@ void SisLin<T>::resolve()
   }
 }
 
-template <class T>
-void SisLin<T>::reinicia()
+template <class T> void SisLin<T>::reinicia()
 {
   estado_ = 0;
   nfill_ = 0;
@@ -98,8 +91,7 @@ void SisLin<T>::reinicia()
   b.zera();
 }
 
-template <class T>
-void SisLin<T>::redimensiona(unsigned n, int modo)
+template <class T> void SisLin<T>::redimensiona(unsigned n, int modo)
 {
   n_ = n;
   estado_ = 0;

@@ -5,21 +5,18 @@
 
 #include "utils/numeric/matriz.h"
 
-template <class T>
-struct TiposEsparsos;
-template <>
-struct TiposEsparsos<double> {
+template <class T> struct TiposEsparsos;
+template <> struct TiposEsparsos<double> {
   typedef rMatriz Mat;
   typedef rVetor Vet;
 };
-template <>
-struct TiposEsparsos<complex> {
+template <> struct TiposEsparsos<complex> {
   typedef cMatriz Mat;
   typedef cVetor Vet;
 };
 
-template <class T>
-class SisLin {
+template <class T> class SisLin
+{
 public:
   typename TiposEsparsos<T>::Mat A;
   typename TiposEsparsos<T>::Vet x;
@@ -60,12 +57,14 @@ private:
   int nfill_ = 0;
 };
 
-class rSisLin : public SisLin<double> {
+class rSisLin : public SisLin<double>
+{
 public:
   using SisLin<double>::SisLin;
 };
 
-class cSisLin : public SisLin<complex> {
+class cSisLin : public SisLin<complex>
+{
 public:
   using SisLin<complex>::SisLin;
 };

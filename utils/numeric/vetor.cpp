@@ -9,8 +9,7 @@
 #include <new>
 #include <ostream>
 
-template <class T>
-Vetor<T>::Vetor(unsigned nlin, unsigned ncol, int tipo)
+template <class T> Vetor<T>::Vetor(unsigned nlin, unsigned ncol, int tipo)
 {
   if (nlin != 1 && ncol != 1)
     erromat(ERRVET, 308);
@@ -27,8 +26,7 @@ Vetor<T>::Vetor(unsigned nlin, unsigned ncol, int tipo)
   cnt_ = tipo == 2 ? n_ : 0;
 }
 
-template <class T>
-Vetor<T>::Vetor(const Vetor &v)
+template <class T> Vetor<T>::Vetor(const Vetor &v)
 {
   if (v.nulo())
     erromat(ERRVET, 300);
@@ -53,8 +51,7 @@ Vetor<T>::Vetor(Vetor &&v) noexcept
   v.tem_.clear();
 }
 
-template <class T>
-Vetor<T> &Vetor<T>::operator=(Vetor &&v) noexcept
+template <class T> Vetor<T> &Vetor<T>::operator=(Vetor &&v) noexcept
 {
   if (this != &v) {
     nlin_ = v.nlin_;
@@ -70,16 +67,14 @@ Vetor<T> &Vetor<T>::operator=(Vetor &&v) noexcept
   return *this;
 }
 
-template <class T>
-T *Vetor<T>::busca(unsigned i)
+template <class T> T *Vetor<T>::busca(unsigned i)
 {
   if (i > n_)
     erromat(ERRVET, 320);
   return i && tem_[i] ? &v_[i] : nullptr;
 }
 
-template <class T>
-T &Vetor<T>::valor(unsigned i)
+template <class T> T &Vetor<T>::valor(unsigned i)
 {
   T *p = busca(i);
   if (p)
@@ -88,16 +83,14 @@ T &Vetor<T>::valor(unsigned i)
   return zero_;
 }
 
-template <class T>
-T Vetor<T>::valor(unsigned i) const
+template <class T> T Vetor<T>::valor(unsigned i) const
 {
   if (i > n_)
     erromat(ERRVET, 320);
   return i ? v_[i] : T();
 }
 
-template <class T>
-T &Vetor<T>::elem(unsigned i)
+template <class T> T &Vetor<T>::elem(unsigned i)
 {
   zero_ = T();
   if (i > n_)
@@ -111,22 +104,19 @@ T &Vetor<T>::elem(unsigned i)
   return v_[i];
 }
 
-template <class T>
-void Vetor<T>::limpa()
+template <class T> void Vetor<T>::limpa()
 {
   std::fill(v_.begin(), v_.end(), T());
   std::fill(tem_.begin(), tem_.end(), 0);
   cnt_ = 0;
 }
 
-template <class T>
-void Vetor<T>::zera()
+template <class T> void Vetor<T>::zera()
 {
   std::fill(v_.begin(), v_.end(), T());
 }
 
-template <class T>
-void Vetor<T>::redimensiona(unsigned nlin, unsigned ncol, int preenche, int modo)
+template <class T> void Vetor<T>::redimensiona(unsigned nlin, unsigned ncol, int preenche, int modo)
 {
   zero_ = T();
   if (nlin != 1 && ncol != 1)
@@ -152,8 +142,7 @@ void Vetor<T>::redimensiona(unsigned nlin, unsigned ncol, int preenche, int modo
   }
 }
 
-template <class T>
-void Vetor<T>::copia(const Vetor &v)
+template <class T> void Vetor<T>::copia(const Vetor &v)
 {
   if (v.nulo())
     erromat(ERRVET, 301);
@@ -192,7 +181,8 @@ std::ostream &cVetor::matlab(std::ostream &os, const char *nome) const
       os << "+j*" << z.imag();
     else if (z.imag() < 0)
       os << "-j*" << -z.imag();
-    os << ")" << ";" << '\n';
+    os << ")"
+       << ";" << '\n';
   }
   os << "];" << '\n' << '\n';
   os.flags(flags);

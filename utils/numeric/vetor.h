@@ -13,12 +13,11 @@
 #include <iosfwd>
 #include <vector>
 
-template <class T>
-class SisLin;
+template <class T> class SisLin;
 class rMatriz;
 
-template <class T>
-class Vetor {
+template <class T> class Vetor
+{
 public:
   // Null vector (0 x 0).
   Vetor() = default;
@@ -62,8 +61,7 @@ public:
   void copia(const Vetor &v);
 
 protected:
-  template <class U>
-  friend class SisLin;
+  template <class U> friend class SisLin;
   friend class rMatriz;
 
   unsigned nlin_ = 0, ncol_ = 0, n_ = 0, cnt_ = 0;
@@ -72,7 +70,8 @@ protected:
   T zero_ = T();
 };
 
-class rVetor : public Vetor<double> {
+class rVetor : public Vetor<double>
+{
 public:
   using Vetor<double>::Vetor;
   rVetor() = default;
@@ -80,7 +79,8 @@ public:
   rVetor(Vetor<double> &&v) noexcept : Vetor<double>(std::move(v)) {}
 };
 
-class cVetor : public Vetor<complex> {
+class cVetor : public Vetor<complex>
+{
 public:
   using Vetor<complex>::Vetor;
   cVetor() = default;

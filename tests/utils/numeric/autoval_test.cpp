@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 rMatriz densa(unsigned n, std::initializer_list<double> porlinha)
 {
   rMatriz m(n);

@@ -11,7 +11,8 @@
 #include <string>
 #include <utility>
 
-namespace {
+namespace
+{
 // Text of the EXCEPTION thrown by f, or "(nenhuma)".
 std::string erro(const std::function<void()> &f)
 {
@@ -59,52 +60,160 @@ TEST(Erromat, TextosECodigosDeCadaUso)
     const char *texto;
   } casos[] = {
       {"busca zero", [&] { m6.busca(0, 5); }, "Indice para Selecao de Elemento da Matriz igual a ZERO"},
-      {"linha alem", [&] { m6.valor(7, 1); }, "Elemento Selecionado Excede a Dimensao Maxima da Matriz (Linhas): [lin=7]"},
-      {"coluna alem", [&] { m6.valor(1, 9); }, "Elemento Selecionado Excede a Dimensao Maxima da Matriz (Colunas): [col=9]"},
-      {"elem alem", [&] { m6.elem(2, 7); }, "Elemento Selecionado Excede a Dimensao Maxima da Matriz (Colunas): [col=7]"},
+      {"linha alem", [&] { m6.valor(7, 1); },
+       "Elemento Selecionado Excede a Dimensao Maxima da Matriz (Linhas): [lin=7]"},
+      {"coluna alem", [&] { m6.valor(1, 9); },
+       "Elemento Selecionado Excede a Dimensao Maxima da Matriz (Colunas): [col=9]"},
+      {"elem alem", [&] { m6.elem(2, 7); },
+       "Elemento Selecionado Excede a Dimensao Maxima da Matriz (Colunas): [col=7]"},
       {"vetor alem", [&] { v6.valor(9); }, "Elemento Selecionado Excede a Dimensao Maxima do Vetor"},
       {"vetor elem alem", [&] { v6.elem(7); }, "Elemento Selecionado Excede a Dimensao Maxima do Vetor"},
       {"vetor 3x2", [] { rVetor v(3, 2); }, "Inconsistencia de Dimensao no Construtor do Vetor"},
-      {"vetor redim 2x2", [&] { v6.redimensiona(2, 2, 1, 2); }, "Inconsistencia de Dimensao no Construtor do Vetor"},
-      {"vetor copia nulo", [] { rVetor n; rVetor v(n); }, "Vetor Nulo passado como argumento do Construtor"},
-      {"vetor atribui nulo", [] { cVetor n, v(3, 1); v.copia(n); }, "Vetor Nulo passado como argumento de Atribuicao"},
+      {"vetor redim 2x2", [&] { v6.redimensiona(2, 2, 1, 2); },
+       "Inconsistencia de Dimensao no Construtor do Vetor"},
+      {"vetor copia nulo",
+       [] {
+         rVetor n;
+         rVetor v(n);
+       },
+       "Vetor Nulo passado como argumento do Construtor"},
+      {"vetor atribui nulo",
+       [] {
+         cVetor n, v(3, 1);
+         v.copia(n);
+       },
+       "Vetor Nulo passado como argumento de Atribuicao"},
       {"inicio nula", [&] { nula.inicio(1, 1); }, "Matriz Nula passada como argumento de Multiplicacao"},
-      {"inicio diagonal", [&] { m6.inicio(0, 7); }, "Elemento Selecionado Excede a Dimensao Maxima da Matriz (Diagonal): [lin=7]"},
-      {"inicio diagonal col", [] { rMatriz r(6, 4); r.inicio(0, 5); }, "Elemento Selecionado Excede a Dimensao Maxima da Matriz (Diagonal): [col=5]"},
+      {"inicio diagonal", [&] { m6.inicio(0, 7); },
+       "Elemento Selecionado Excede a Dimensao Maxima da Matriz (Diagonal): [lin=7]"},
+      {"inicio diagonal col",
+       [] {
+         rMatriz r(6, 4);
+         r.inicio(0, 5);
+       },
+       "Elemento Selecionado Excede a Dimensao Maxima da Matriz (Diagonal): [col=5]"},
       {"copia nula", [&] { rMatriz c(nula); }, "Matriz Nula passada como argumento do Construtor"},
-      {"transfere nula", [&] { rMatriz c(2); c.transfere(nula); }, "Matriz Nula passada como argumento do Construtor"},
-      {"atribui nula", [&] { rMatriz c(2); c.copia(nula); }, "Matriz Nula passada como argumento de Atribuicao"},
-      {"submatriz nula", [&] { nula.submatriz(1, 1, 1, 1); }, "Matriz Nula passada como argumento de Multiplicacao"},
-      {"submatriz linha", [&] { m6.submatriz(1, 8, 1, 2); }, "Linha Selecionada Excede a Dimensao Maxima da Matriz: [lin=8]"},
-      {"submatriz coluna", [&] { m6.submatriz(1, 2, 7, 2); }, "Coluna Selecionado Excede a Dimensao Maxima da Matriz: [col=7]"},
-      {"troca nula", [&] { nula.trocalinhas(1, 2); }, "Matriz Nula utilizada como argumento para extracao de linha"},
-      {"trocacolunas nula", [&] { nula.trocacolunas(1, 2); }, "Matriz Nula utilizada como argumento para extracao de linha"},
-      {"troca linha", [&] { m6.trocalinhas(1, 9); }, "Linha Selecionada Excede a Dimensao Maxima da Matriz: [lin=9]"},
-      {"troca coluna", [&] { m6.trocacolunas(8, 1); }, "Coluna Selecionado Excede a Dimensao Maxima da Matriz: [col=8]"},
+      {"transfere nula",
+       [&] {
+         rMatriz c(2);
+         c.transfere(nula);
+       },
+       "Matriz Nula passada como argumento do Construtor"},
+      {"atribui nula",
+       [&] {
+         rMatriz c(2);
+         c.copia(nula);
+       },
+       "Matriz Nula passada como argumento de Atribuicao"},
+      {"submatriz nula", [&] { nula.submatriz(1, 1, 1, 1); },
+       "Matriz Nula passada como argumento de Multiplicacao"},
+      {"submatriz linha", [&] { m6.submatriz(1, 8, 1, 2); },
+       "Linha Selecionada Excede a Dimensao Maxima da Matriz: [lin=8]"},
+      {"submatriz coluna", [&] { m6.submatriz(1, 2, 7, 2); },
+       "Coluna Selecionado Excede a Dimensao Maxima da Matriz: [col=7]"},
+      {"troca nula", [&] { nula.trocalinhas(1, 2); },
+       "Matriz Nula utilizada como argumento para extracao de linha"},
+      {"trocacolunas nula", [&] { nula.trocacolunas(1, 2); },
+       "Matriz Nula utilizada como argumento para extracao de linha"},
+      {"troca linha", [&] { m6.trocalinhas(1, 9); },
+       "Linha Selecionada Excede a Dimensao Maxima da Matriz: [lin=9]"},
+      {"troca coluna", [&] { m6.trocacolunas(8, 1); },
+       "Coluna Selecionado Excede a Dimensao Maxima da Matriz: [col=8]"},
       {"fatora nula", [&] { nula.fatora(); }, "Matriz Nula utilizada como argumento da Fatoracao LU"},
       {"elimina nula", [&] { nula.elimina(1); }, "Matriz Nula utilizada como argumento da Fatoracao LU"},
-      {"fatora retangular", [] { rMatriz r(2, 3); r.fatora(); }, "Fatoracao LU de uma Matriz retangular"},
-      {"diagonal ausente", [] { padrao(3, "xx.xx....").fatora(); }, "Fatoracao LU (Elemento Diagonal Nulo): [lin=3, col=3]"},
-      {"pivo zero", [] { rMatriz r(2); r.elem(1, 1) = 1; r.elem(1, 2) = 1; r.elem(2, 1) = 1; r.elem(2, 2) = 1; r.fatora(); },
+      {"fatora retangular",
+       [] {
+         rMatriz r(2, 3);
+         r.fatora();
+       },
+       "Fatoracao LU de uma Matriz retangular"},
+      {"diagonal ausente", [] { padrao(3, "xx.xx....").fatora(); },
+       "Fatoracao LU (Elemento Diagonal Nulo): [lin=3, col=3]"},
+      {"pivo zero",
+       [] {
+         rMatriz r(2);
+         r.elem(1, 1) = 1;
+         r.elem(1, 2) = 1;
+         r.elem(2, 1) = 1;
+         r.elem(2, 2) = 1;
+         r.fatora();
+       },
        "Fatoracao LU (Elemento Diagonal Zero): [lin=2, col=2]"},
-      {"elimina sem diagonal", [] { padrao(3, "xx.xx....").elimina(3); }, "Fatoracao LU (Elemento Diagonal Nulo): [lin=3, col=3]"},
-      {"elimina pivo zero", [] { rMatriz r(2); r.elem(1, 1) = 0; r.elimina(1); }, "Fatoracao LU (Elemento Diagonal Zero): [lin=1, col=1]"},
+      {"elimina sem diagonal", [] { padrao(3, "xx.xx....").elimina(3); },
+       "Fatoracao LU (Elemento Diagonal Nulo): [lin=3, col=3]"},
+      {"elimina pivo zero",
+       [] {
+         rMatriz r(2);
+         r.elem(1, 1) = 0;
+         r.elimina(1);
+       },
+       "Fatoracao LU (Elemento Diagonal Zero): [lin=1, col=1]"},
       {"sislin set nula", [&] { s3.setmatriz(nula); }, "Matriz Nula associada ao Sistema Linear"},
-      {"sislin set 3x4", [&] { rMatriz r(3, 4); s3.setmatriz(r); }, "Inconsistencia na Dimensao da Matriz"},
-      {"sislin get nula", [] { rSisLin s; rMatriz r; s.getmatriz(r); }, "Matriz Nula associada ao Sistema Linear"},
-      {"sislin fatora vazia", [&] { s3.fatora(); }, "Tentativa de Fatoracao LU com uma Matriz Nula"},
-      {"sislin resolve sem fatorar", [] { rSisLin s(1); s.A.elem(1, 1) = 2; s.b.elem(1) = 1; s.resolve(); },
-       "Tentativa de Solucao Direta-Inversa sem Fatorar a Matriz"},
-      {"sislin resolve b vazio", [] { rSisLin s(1); s.A.elem(1, 1) = 2; s.fatora(); s.resolve(); },
-       "Tentativa de Solucao Direta-Inversa com Vetor Nulo"},
-      {"sislin fatora duas vezes", [] { rSisLin s(1); s.A.elem(1, 1) = 2; s.fatora(); s.fatora(); },
-       "Tentativa de Fatoracao LU de uma uma Matriz Fatorada"},
-      {"sislin ordem errada", [] { rSisLin s(2); s.A.elem(1, 1) = 2; s.A.redimensiona(3, 3, 1); s.fatora(); },
+      {"sislin set 3x4",
+       [&] {
+         rMatriz r(3, 4);
+         s3.setmatriz(r);
+       },
        "Inconsistencia na Dimensao da Matriz"},
-      {"autovalores 2x3", [] { rMatriz r(2, 3); r.autovalores(); }, "Erro nao Registrado"},
+      {"sislin get nula",
+       [] {
+         rSisLin s;
+         rMatriz r;
+         s.getmatriz(r);
+       },
+       "Matriz Nula associada ao Sistema Linear"},
+      {"sislin fatora vazia", [&] { s3.fatora(); }, "Tentativa de Fatoracao LU com uma Matriz Nula"},
+      {"sislin resolve sem fatorar",
+       [] {
+         rSisLin s(1);
+         s.A.elem(1, 1) = 2;
+         s.b.elem(1) = 1;
+         s.resolve();
+       },
+       "Tentativa de Solucao Direta-Inversa sem Fatorar a Matriz"},
+      {"sislin resolve b vazio",
+       [] {
+         rSisLin s(1);
+         s.A.elem(1, 1) = 2;
+         s.fatora();
+         s.resolve();
+       },
+       "Tentativa de Solucao Direta-Inversa com Vetor Nulo"},
+      {"sislin fatora duas vezes",
+       [] {
+         rSisLin s(1);
+         s.A.elem(1, 1) = 2;
+         s.fatora();
+         s.fatora();
+       },
+       "Tentativa de Fatoracao LU de uma uma Matriz Fatorada"},
+      {"sislin ordem errada",
+       [] {
+         rSisLin s(2);
+         s.A.elem(1, 1) = 2;
+         s.A.redimensiona(3, 3, 1);
+         s.fatora();
+       },
+       "Inconsistencia na Dimensao da Matriz"},
+      {"autovalores 2x3",
+       [] {
+         rMatriz r(2, 3);
+         r.autovalores();
+       },
+       "Erro nao Registrado"},
       {"autovalores nula", [&] { nula.autovalores(); }, "Erro nao Registrado"},
-      {"balanceia 2x3", [] { rMatriz r(2, 3); r.balanceia(); }, "Erro nao Registrado"},
-      {"hessenberg 2x3", [] { rMatriz r(2, 3); r.hessenberg(); }, "Erro nao Registrado"},
+      {"balanceia 2x3",
+       [] {
+         rMatriz r(2, 3);
+         r.balanceia();
+       },
+       "Erro nao Registrado"},
+      {"hessenberg 2x3",
+       [] {
+         rMatriz r(2, 3);
+         r.hessenberg();
+       },
+       "Erro nao Registrado"},
   };
   for (const Caso &c : casos)
     EXPECT_EQ(erro(c.f), c.texto) << c.nome;
@@ -334,7 +443,8 @@ TEST(Matriz, TrocaLinhasEColunas)
                         "..x."
                         "x.xx");
   m.trocalinhas(2, 4, 0, 0);
-  Mapa esp = {{{1, 1}, 11}, {{2, 1}, 41}, {{2, 3}, 43}, {{2, 4}, 44}, {{3, 3}, 33}, {{4, 1}, 21}, {{4, 2}, 22}};
+  Mapa esp = {{{1, 1}, 11}, {{2, 1}, 41}, {{2, 3}, 43}, {{2, 4}, 44},
+              {{3, 3}, 33}, {{4, 1}, 21}, {{4, 2}, 22}};
   EXPECT_EQ(conteudo(m), esp);
   EXPECT_EQ(m.valor(4, 3), 0.0);
   EXPECT_EQ(m.inicio(0, 2), 0); // (2, 2) moved away

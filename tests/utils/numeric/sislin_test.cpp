@@ -12,9 +12,10 @@
 #include <random>
 #include <vector>
 
-// Every allocation of this test program is counted, so that a test can show that a piece of work
+// Every allocation of this test program is counted, so that a test can show that some work
 // allocates nothing.
-namespace {
+namespace
+{
 std::atomic<long> alocacoes{0};
 }
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -25,10 +26,17 @@ void *operator new(std::size_t n)
     return p;
   throw std::bad_alloc();
 }
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+void operator delete(void *p) noexcept
+{
+  std::free(p);
+}
+void operator delete(void *p, std::size_t) noexcept
+{
+  std::free(p);
+}
 
-namespace {
+namespace
+{
 // Dense image of a sparse matrix.
 Mat<double> densa(const rMatriz &m)
 {
@@ -299,7 +307,8 @@ TEST(Elimina, ComplementoDeSchur)
   } casos[] = {{5, 6}, {1, 2}, {3, 4}, {3, 0}, {4, 2}};
   for (rMatriz *fonte : {&base, &furada})
     for (const Caso &c : casos) {
-      unsigned p1 = c.ult == 0 ? c.pri : std::min(c.pri, c.ult), p2 = c.ult == 0 ? c.pri : std::max(c.pri, c.ult);
+      unsigned p1 = c.ult == 0 ? c.pri : std::min(c.pri, c.ult),
+               p2 = c.ult == 0 ? c.pri : std::max(c.pri, c.ult);
       std::vector<unsigned> P, R;
       for (unsigned i = 1; i <= n; ++i)
         (i >= p1 && i <= p2 ? P : R).push_back(i);
