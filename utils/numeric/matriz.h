@@ -1,0 +1,235 @@
+// Sparse 1-based matrices (real and complex) with in-place LU and partial (Gauss-Jordan)
+// elimination.
+//
+// Every stored element lies in one row list and one column list, each sorted by index; diagonal
+// elements are also reachable from their index. Row, column and diagonal heads (and the tail of
+// every row and column, which makes ordered appends O(1)) are kept in arrays, so any head is found
+// at once. Elements come from a per-matrix pool of blocks with a free list: deleting elements
+// recycles them, limpa returns the whole pool at once, and a matrix reassembled on the same pattern
+// (zera, or the linear system's reinicia) allocates nothing, fill-in included.
+//
+// A first factorisation of a large matrix moves the elements, fill-in included, into one block in
+// row order, so that the row sweeps of later factorisations and solutions run through memory in
+// order (elements are not to be held across fatora). A factorisation on a structure that already
+// holds its fill-in (the same pattern assembled again after zera or the linear system's reinicia)
+// runs row by row with a dense work row instead of walking columns; it performs the same operations
+// in the same order, so the factors are identical.
+//
+// The cursor element, moved by busca/valor/elem/remove/inicio/proximo/copia/redimensiona, lets a
+// walk with inicio/proximo and near-sequential seeks continue where the last access stopped.
+#ifndef UTILS_NUMERIC_MATRIZ_H
+#define UTILS_NUMERIC_MATRIZ_H
+
+#include "utils/numeric/vetor.h"
+
+#include <iosfwd>
+#include <memory>
+#include <vector>
+
+template <class T> struct CelMat {
+  unsigned lin, col;
+  CelMat *proxlin; // next element of the same row (larger column)
+  CelMat *proxcol; // next element of the same column (larger row)
+  T val;
+};
+
+// Pool of matrix elements: blocks that are never moved, and a free list threaded through proxcol.
+template <class C> class ReservaCel
+{
+public:
+  C *novo(); // throws std::bad_alloc
+  // Adds a block of n elements (the next ones handed out).
+  void bloco(size_t n)
+  {
+    blocos_.reserve(blocos_.size() + 1);
+    tam_.reserve(tam_.size() + 1);
+    blocos_.emplace_back(new C[n]);
+    tam_.push_back(n);
+    bloco_ = blocos_.size() - 1;
+    usados_ = 0;
+  }
+  void devolve(C *c)
+  {
+    c->proxcol = livres_;
+    livres_ = c;
+  }
+  // Every element becomes free again; the blocks stay.
+  void esvazia()
+  {
+    bloco_ = 0;
+    usados_ = 0;
+    livres_ = nullptr;
+  }
+  size_t capacidade() const
+  {
+    size_t s = 0;
+    for (size_t t : tam_)
+      s += t;
+    return s;
+  }
+
+private:
+  std::vector<std::unique_ptr<C[]>> blocos_;
+  std::vector<size_t> tam_;
+  size_t bloco_ = 0, usados_ = 0;
+  C *livres_ = nullptr;
+};
+
+template <class T> class Matriz
+{
+public:
+  typedef CelMat<T> Cel;
+
+  // Null matrix without headers.
+  Matriz() = default;
+  // ncol 0 means a square matrix.
+  explicit Matriz(unsigned nlin, unsigned ncol = 0);
+  // Error 300 when m is null.
+  Matriz(const Matriz &m);
+  // Takes over m's storage and leaves m null (a null m gives a null matrix).
+  Matriz(Matriz &&m) noexcept;
+  Matriz &operator=(const Matriz &m)
+  {
+    copia(m);
+    return *this;
+  }
+  Matriz &operator=(Matriz &&m) noexcept;
+  ~Matriz() = default;
+
+  unsigned nlin() const { return nlin_; }
+  unsigned ncol() const { return ncol_; }
+  bool nula() const { return nlin_ == 0 && ncol_ == 0; }
+  unsigned nelem() const { return cnt_; }
+
+  // Assignment (error 301 when m is null); stored zeros are copied.
+  void copia(const Matriz &m);
+  // Takes over m's storage; m is left null. Error 300 when m is null.
+  void transfere(Matriz &m);
+
+  // The stored element (lin, col), or null. Errors 322 (an index 0), 320 (lin beyond the rows),
+  // 321 (col beyond the columns).
+  Cel *busca(unsigned lin, unsigned col);
+  // Read access: never inserts; an absent element reads as a zero that is not part of the matrix.
+  T &valor(unsigned lin, unsigned col);
+  // Write access: inserts (lin, col) with value 0 when absent; the cursor is left on it.
+  T &elem(unsigned lin, unsigned col);
+  // Deletes (lin, col) when stored; the cursor becomes its predecessor in the row (or none).
+  void remove(unsigned lin, unsigned col);
+
+  void limpa();
+  void zera();
+  // modo 2 deletes every element; modo 1 keeps the elements that fit.
+  void redimensiona(unsigned nlin, unsigned ncol, int modo);
+
+  // Cursor: tipo 1 first element of row k, 2 first of column k, 0 diagonal element k (error 323
+  // beyond the matrix). Error 303 on a null matrix. 1 when an element was found.
+  int inicio(int tipo, unsigned k);
+  // Next element along the row (returns its column), column (its row) or diagonal (its index);
+  // 0 at the end or when the next diagonal position is empty.
+  unsigned proximo(int tipo);
+  unsigned linatual() const { return cur_ ? cur_->lin : 0; }
+  unsigned colatual() const { return cur_ ? cur_->col : 0; }
+  T &valatual();
+
+  // Block l1..l2 x c1..c2 renumbered from 1, without stored zeros. Errors 302, 344, 345.
+  Matriz submatriz(unsigned l1, unsigned l2, unsigned c1, unsigned c2);
+  // Exchange rows l1 and l2 over columns c1..c2 (0: 1 and ncol) and columns c1 and c2 over rows
+  // l1..l2 (0: 1 and nlin). Errors 340, 344, 345.
+  void trocalinhas(unsigned l1, unsigned l2, unsigned c1 = 0, unsigned c2 = 0);
+  void trocacolunas(unsigned c1, unsigned c2, unsigned l1 = 0, unsigned l2 = 0);
+
+  // In-place LU in the natural diagonal order, no pivoting. Afterwards (k, k) holds 1/u_kk, (i, j)
+  // with i < j holds u_ij and (i, j) with i > j holds -l_ij. Returns the number of fill-in
+  // elements created. Errors 308, 420, 400 (no diagonal element), 410 (zero pivot), 130, 270.
+  int fatora();
+  // Gauss-Jordan elimination of pivots pri..ult (ult 0: pri). flags 1: structure only (with 2);
+  // flags 2: pivot rows and columns removed (square matrices). graus (optional): one counter per
+  // row, updated as the minimum-degree ordering expects. Returns the fill-in count.
+  int elimina(unsigned pri, unsigned ult = 0, int flags = 2, int *graus = nullptr);
+
+  // Direct walks of the element lists (they do not move the cursor).
+  Cel *primlin(unsigned i) const { return i >= 1 && i <= nlin_ ? plin_[i] : nullptr; }
+  Cel *primcol(unsigned j) const { return j >= 1 && j <= ncol_ ? pcol_[j] : nullptr; }
+  Cel *diagonal(unsigned k) const { return k >= 1 && k <= nlin_ && k <= ncol_ ? pdiag_[k] : nullptr; }
+
+  // Whether the lists, heads, tails, diagonal and count agree (O(elements + dimensions)).
+  bool integra() const;
+
+  // Elements the pool holds (in use or free).
+  size_t capacidade() const { return reserva_.capacidade(); }
+
+protected:
+  Cel *novo(int codigo, unsigned lin, unsigned col);
+  void liberta(Cel *c) { reserva_.devolve(c); }
+  void cabecalhos(unsigned nlin, unsigned ncol);
+  Cel *insere(unsigned lin, unsigned col, const T &val, int codigo);
+  Cel *predlin(unsigned lin, unsigned col) const;
+  Cel *predcol(unsigned lin, unsigned col) const;
+  void apendice(Cel *c); // appends c at the end of its row and column (ordered rebuilds)
+  void reconstroi(const Matriz &m, int codigo);
+  void refatora();
+  void compacta();
+
+  unsigned nlin_ = 0, ncol_ = 0, cnt_ = 0;
+  bool temcab_ = false;
+  std::vector<Cel *> plin_, pcol_, pdiag_;  // heads, 1-based
+  std::vector<Cel *> ulin_, ucol_;          // tails, 1-based
+  unsigned lcur_ = 1, ccur_ = 1, dcur_ = 1; // header cursors
+  Cel *cur_ = nullptr;
+  T zero_ = T();
+  ReservaCel<Cel> reserva_;
+  // The structure holds every fill-in position of its factorisation: set by a successful fatora,
+  // cleared by any change of structure.
+  bool fechada_ = false;
+  std::vector<T> trab_; // zeros between uses
+
+  struct Piv {
+    Cel *t; // element of the pivot row
+    Cel *p; // last element of t's column above the row being reduced (null: before the first)
+  };
+  std::vector<Piv> piv_;
+};
+
+class rMatriz : public Matriz<double>
+{
+public:
+  using Matriz<double>::Matriz;
+  rMatriz() = default;
+  rMatriz(const Matriz<double> &m) : Matriz<double>(m) {}
+  rMatriz(Matriz<double> &&m) noexcept : Matriz<double>(std::move(m)) {}
+
+  rMatriz submatriz(unsigned l1, unsigned l2, unsigned c1, unsigned c2)
+  {
+    return rMatriz(Matriz<double>::submatriz(l1, l2, c1, c2));
+  }
+
+  // Eigen-analysis (utils/numeric/autoval.cpp). Null or non-square matrices: code 0.
+  void balanceia();
+  void hessenberg();
+  cVetor autovalores();
+  cVetor autovetordir(complex lambda);
+  cVetor autovetoresq(complex lambda);
+  rVetor participacao(complex lambda);
+
+  // MATLAB triplet statements and the sparse() call; a null name means "Mat".
+  std::ostream &matlab(std::ostream &os, const char *nome = nullptr) const;
+};
+
+class cMatriz : public Matriz<complex>
+{
+public:
+  using Matriz<complex>::Matriz;
+  cMatriz() = default;
+  cMatriz(const Matriz<complex> &m) : Matriz<complex>(m) {}
+  cMatriz(Matriz<complex> &&m) noexcept : Matriz<complex>(std::move(m)) {}
+
+  cMatriz submatriz(unsigned l1, unsigned l2, unsigned c1, unsigned c2)
+  {
+    return cMatriz(Matriz<complex>::submatriz(l1, l2, c1, c2));
+  }
+};
+
+extern template class Matriz<double>;
+extern template class Matriz<complex>;
+
+#endif
