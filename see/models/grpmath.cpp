@@ -602,7 +602,7 @@ double FCN::avalia()
 {
   if (!tem_)
     return 0.0;
-  BLCSOLVER s(this, &prog_);
+  BLCSOLVER s(this, prog_);
   return s.valor();
 }
 
@@ -641,7 +641,7 @@ double FCN::dp(dP *linha, VAROUT *o)
   VERIFICA(o == out(1));
   Guarda g(this, o);
   if (tem_) {
-    BLCSOLVER s(this, &prog_);
+    BLCSOLVER s(this, prog_);
     dPtemp w(linha);
     for (int i = 1; i <= ninp(); ++i)
       if (VAROUT *src = fonte(this, i)) {

@@ -202,29 +202,29 @@ protected:
 // ---------------------------------------------------------------------------------------------
 // Scalar function blocks (angles in radians)
 
-#define VZ_FUNC1(CLS)                                                                                   \
-  class CLS : public BLCFUNC                                                                              \
-  {                                                                                                       \
-  public:                                                                                                 \
-    explicit CLS(const char *nome) : BLCFUNC(nome, "y", "u") {}                                           \
-    const char *classe() const override { return #CLS; }                                                  \
-                                                                                                          \
-  protected:                                                                                              \
-    double f(const double *u) override;                                                                   \
-    void df(const double *u, double *c) override;                                                         \
-    void dominio(const double *u) override;                                                               \
+#define VZ_FUNC1(CLS)                                                                                        \
+  class CLS : public BLCFUNC                                                                                 \
+  {                                                                                                          \
+  public:                                                                                                    \
+    explicit CLS(const char *nome) : BLCFUNC(nome, "y", "u") {}                                              \
+    const char *classe() const override { return #CLS; }                                                     \
+                                                                                                             \
+  protected:                                                                                                 \
+    double f(const double *u) override;                                                                      \
+    void df(const double *u, double *c) override;                                                            \
+    void dominio(const double *u) override;                                                                  \
   };
 
-#define VZ_FUNC2(CLS, A, B)                                                                               \
-  class CLS : public BLCFUNC                                                                              \
-  {                                                                                                       \
-  public:                                                                                                 \
-    explicit CLS(const char *nome) : BLCFUNC(nome, "y", A, B) {}                                          \
-    const char *classe() const override { return #CLS; }                                                  \
-                                                                                                          \
-  protected:                                                                                              \
-    double f(const double *u) override;                                                                   \
-    void df(const double *u, double *c) override;                                                         \
+#define VZ_FUNC2(CLS, A, B)                                                                                  \
+  class CLS : public BLCFUNC                                                                                 \
+  {                                                                                                          \
+  public:                                                                                                    \
+    explicit CLS(const char *nome) : BLCFUNC(nome, "y", A, B) {}                                             \
+    const char *classe() const override { return #CLS; }                                                     \
+                                                                                                             \
+  protected:                                                                                                 \
+    double f(const double *u) override;                                                                      \
+    void df(const double *u, double *c) override;                                                            \
   };
 
 VZ_FUNC1(ABS)

@@ -62,10 +62,10 @@ struct FUNCAO {
 };
 
 const FUNCAO funcoes[F_N] = {
-    {"sqrt", 1}, {"sqr", 1},  {"log", 1},   {"log10", 1}, {"exp", 1},   {"abs", 1},  {"sin", 1},
-    {"cos", 1},  {"tan", 1},  {"sinh", 1},  {"cosh", 1},  {"tanh", 1},  {"asin", 1}, {"acos", 1},
-    {"atan", 1}, {"ceil", 1}, {"floor", 1}, {"pow", 2},   {"fmod", 2},  {"hypot", 2}, {"sign", 2},
-    {"min", 2},  {"max", 2},  {"and", 2},   {"or", 2},    {"eq", 2},    {"ne", 2},   {"gt", 2},
+    {"sqrt", 1}, {"sqr", 1},  {"log", 1},   {"log10", 1}, {"exp", 1},  {"abs", 1},   {"sin", 1},
+    {"cos", 1},  {"tan", 1},  {"sinh", 1},  {"cosh", 1},  {"tanh", 1}, {"asin", 1},  {"acos", 1},
+    {"atan", 1}, {"ceil", 1}, {"floor", 1}, {"pow", 2},   {"fmod", 2}, {"hypot", 2}, {"sign", 2},
+    {"min", 2},  {"max", 2},  {"and", 2},   {"or", 2},    {"eq", 2},   {"ne", 2},    {"gt", 2},
     {"ge", 2},   {"lt", 2},   {"le", 2},    {"atan2", 2}, {"if", 3},
 };
 
@@ -152,7 +152,24 @@ double aplica(int f, const double *a)
 }
 
 // Device quantities: code = 2 * quantity + part (0 real, 1 imaginary).
-enum { Q_VPOS, Q_IPOS, Q_STOT, Q_VA, Q_VB, Q_VC, Q_IA, Q_IB, Q_IC, Q_VNEG, Q_VZER, Q_INEG, Q_IZER, Q_SA, Q_SB, Q_SC };
+enum {
+  Q_VPOS,
+  Q_IPOS,
+  Q_STOT,
+  Q_VA,
+  Q_VB,
+  Q_VC,
+  Q_IA,
+  Q_IB,
+  Q_IC,
+  Q_VNEG,
+  Q_VZER,
+  Q_INEG,
+  Q_IZER,
+  Q_SA,
+  Q_SB,
+  Q_SC
+};
 
 // Code of a quantity name (without brackets and terminal); -1 when it names none. The series
 // device has no "Ptot"/"Qtot".
@@ -167,8 +184,8 @@ int grandeza(const std::string &n, bool serie)
   static const struct {
     const char *nome;
     int q, parte;
-  } potencias[] = {{"P", Q_STOT, 0},  {"Q", Q_STOT, 1},  {"Pa", Q_SA, 0}, {"Qa", Q_SA, 1},
-                   {"Pb", Q_SB, 0},   {"Qb", Q_SB, 1},   {"Pc", Q_SC, 0}, {"Qc", Q_SC, 1},
+  } potencias[] = {{"P", Q_STOT, 0},    {"Q", Q_STOT, 1},   {"Pa", Q_SA, 0}, {"Qa", Q_SA, 1},
+                   {"Pb", Q_SB, 0},     {"Qb", Q_SB, 1},    {"Pc", Q_SC, 0}, {"Qc", Q_SC, 1},
                    {"Ptot", Q_STOT, 0}, {"Qtot", Q_STOT, 1}};
   for (const auto &p : potencias)
     if (n == p.nome)
@@ -672,10 +689,7 @@ SOLVER::SOLVER(const char *texto, int first, int last) : prog_(&proprio_)
   proprio_.compila(semespacos(texto, first, last), nullptr, nullptr);
 }
 
-SOLVER::SOLVER(const EXPRESSAO *prog) : prog_(prog)
-{
-  VERIFICA(prog);
-}
+SOLVER::SOLVER(const EXPRESSAO &prog) : prog_(&prog) {}
 
 SOLVER::~SOLVER() = default;
 
@@ -745,7 +759,7 @@ GRPSOLVER::GRPSOLVER(GRP *model, const char *texto, int first, int last)
 {
 }
 
-GRPSOLVER::GRPSOLVER(GRP *model, const EXPRESSAO *prog) : SOLVER(prog), model(model) {}
+GRPSOLVER::GRPSOLVER(GRP *model, const EXPRESSAO &prog) : SOLVER(prog), model(model) {}
 
 double GRPSOLVER::simbolo(const EXPRESSAO::SIMBOLO &s, int k)
 {
@@ -796,7 +810,7 @@ BLCSOLVER::BLCSOLVER(BLC *block, const char *texto, int first, int last)
 {
 }
 
-BLCSOLVER::BLCSOLVER(BLC *block, const EXPRESSAO *prog)
+BLCSOLVER::BLCSOLVER(BLC *block, const EXPRESSAO &prog)
     : GRPSOLVER(block ? block->owner : nullptr, prog), block(block)
 {
 }

@@ -90,7 +90,7 @@ public:
   // the end), blanks removed. A null text is the empty text.
   SOLVER(const char *texto, int first = 1, int last = -1);
   // Over an expression already compiled, which must outlive the evaluator.
-  explicit SOLVER(const EXPRESSAO *prog);
+  explicit SOLVER(const EXPRESSAO &prog);
   virtual ~SOLVER();
   SOLVER(const SOLVER &) = delete;
   SOLVER &operator=(const SOLVER &) = delete;
@@ -124,7 +124,7 @@ public:
   GRP *model;
 
   GRPSOLVER(GRP *model, const char *texto, int first = 1, int last = -1);
-  GRPSOLVER(GRP *model, const EXPRESSAO *prog);
+  GRPSOLVER(GRP *model, const EXPRESSAO &prog);
 
 protected:
   double simbolo(const EXPRESSAO::SIMBOLO &s, int k) override;
@@ -139,7 +139,7 @@ public:
   double perturbacao = 0.0;
 
   BLCSOLVER(BLC *block, const char *texto, int first = 1, int last = -1);
-  BLCSOLVER(BLC *block, const EXPRESSAO *prog);
+  BLCSOLVER(BLC *block, const EXPRESSAO &prog);
 
   // Partial derivative with respect to one input of the block: five-point central difference
   // with the absolute step 0.00074. 0 when the text does not name the input.
