@@ -1,23 +1,19 @@
-// The entry through which parameters evaluate their expression texts in a model's context.
-//
-// Interim form: the full expression evaluator replaces avalia.cpp. Until then an expression is a
-// product of factors separated by '*', each factor a number or the name of a parameter visible
-// from the group; an unknown name raises the evaluator's symbol error.
+// The entry through which parameters evaluate their expression texts in a model's context (the
+// evaluator itself is see/models/solver.h).
 #ifndef SEE_MODELS_AVALIA_H
 #define SEE_MODELS_AVALIA_H
+
+#include "see/models/solver.h"
 
 #include <string>
 
 class GRP;
 
-// Value of the text in the context of the group (null: numbers only, names read as 0).
+// Value of the text in the context of the group (GRPSOLVER); with no group, numbers and
+// constants only, names read as 0. Errors as erroexpr.
 double avaliaexpr(GRP *grp, const char *texto);
 
 // The text as it is stored: every blank (code 32) removed.
 std::string textoexpr(const char *texto);
-
-// True when the first occurrence of nome in texto is followed by the end of the text or by one of
-// ")*+,-/". Only the first occurrence counts; the character before it is not examined.
-bool ocorre(const char *texto, const char *nome);
 
 #endif

@@ -11,6 +11,7 @@ class DEVICE;
 class CONTAINER;
 class PICT;
 class CANVAS;
+class STATE;
 
 class VISTADEVICE
 {
@@ -23,6 +24,9 @@ public:
   virtual CONTAINER *container(DEVICE *dev) = 0;
   virtual const char *nome(CONTAINER *cont) = 0;
   virtual const char *classe(CONTAINER *cont) = 0;
+  // Electrical state of a device (null when it has none): expressions read "[Vre]" and the other
+  // device quantities from it (STATEsht of a "SHUNT", STATEser of a "SERIE" device).
+  virtual STATE *state(DEVICE *) { return nullptr; }
 };
 
 class VISTAPICT

@@ -1,0 +1,657 @@
+#include "see/models/grpmath.h"
+
+#include "see/models/avalia.h"
+#include "see/models/models.h"
+#include "utils/numeric/excecao.h"
+#include "utils/verifica.h"
+
+#include <cmath>
+#include <vector>
+
+const double MEIORAIZ3 = std::sqrt(3.0) * 0.5;
+
+void erromath(int codigo, const VARS *var)
+{
+  static const char *const msgs[] = {
+      "",
+      "Loop Algebrico detectado [DAZe-MATH]:",
+      "Valor de variavel de entrada nulo [DAZe-MATH]:",
+      "Valor de variavel de entrada negativo [DAZe-MATH]:",
+      "Valor de variavel de entrada > 1 ou < -1 [DAZe-MATH]:",
+  };
+  std::string s = (codigo >= 1 && codigo <= 4) ? msgs[codigo] : "";
+  s += "\n";
+  VARS::descreve(var, &s);
+  throw EXCEPTION(s);
+}
+
+namespace
+{
+
+VAROUT *fonte(BLC *b, int i)
+{
+  return b->inp(i)->ptrcnx;
+}
+
+// Current value of input i, read without evaluation; 0 when it is not connected.
+double atual(BLC *b, int i)
+{
+  VAROUT *s = fonte(b, i);
+  return s ? s->val() : 0.0;
+}
+
+// Value of input i evaluated at the stamp; 0 when it is not connected.
+double nocarimbo(BLC *b, int i, int stamp)
+{
+  VAROUT *s = fonte(b, i);
+  return s ? s->calc(stamp) : 0.0;
+}
+
+// Closes dp: -1 on an unknown output, else the output takes f. The change f - y.
+double fechadp(dP *linha, VAROUT *out, double f)
+{
+  double r0 = out->v;
+  if (out->e(TV_ALG))
+    linha->add(out, -1.0);
+  else
+    out->v = f;
+  return f - r0;
+}
+
+// Values per input: on the stack for the usual few inputs.
+class Valores
+{
+public:
+  explicit Valores(int n)
+  {
+    if (n > 8) {
+      ext_.resize((size_t)n);
+      p_ = ext_.data();
+    }
+  }
+  double &operator[](int i) { return p_[i]; }
+
+private:
+  double loc_[8] = {};
+  std::vector<double> ext_;
+  double *p_ = loc_;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+bool BLCMATH::entra()
+{
+  if (aninhamento_ + 1 > 1)
+    return true;
+  ++aninhamento_;
+  return false;
+}
+
+BLCMATH::Guarda::Guarda(BLCMATH *b, VAROUT *out) : b_(b)
+{
+  if (b->entra()) {
+    b_ = nullptr;
+    erromath(1, out);
+  }
+}
+
+void BLCMATH::Guarda::solta()
+{
+  if (b_)
+    b_->sai();
+  b_ = nullptr;
+}
+
+double PARMEXPR::set(BLC *b, const char *texto)
+{
+  if (!texto)
+    return v;
+  GRPSOLVER s(b ? b->owner : nullptr, texto);
+  double x = s.valor();
+  v = x;
+  expr_ = s.texto();
+  tem_ = true;
+  return v;
+}
+
+void PARMEXPR::avalia(BLC *b)
+{
+  if (tem_)
+    v = avaliaexpr(b ? b->owner : nullptr, expr_.c_str());
+}
+
+bool PARMEXPR::depende(const VARS *var) const
+{
+  return tem_ && var && ocorre(expr_.c_str(), var->name());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Summer and multiplier
+
+SUMPROD::SUMPROD(const char *nome, const char *sinais) : BLCMATH(nome, 1, -1)
+{
+  addout("y");
+  if (!sinais || !*sinais) {
+    addinp("u1", "+");
+    return;
+  }
+  for (const char *p = sinais; *p; ++p)
+    if (*p == '+' || *p == '-')
+      addinp("u1", *p == '-' ? "-" : "+");
+}
+
+VARINP *SUMPROD::addinp(const char *nome, const char *sinal)
+{
+  while (sinais_.n < ninp())
+    sinais_.add(1);
+  VARINP *v = BLC::addinp(nome);
+  if (v)
+    sinais_.add(sinal && *sinal == '-' ? -1 : 1);
+  return v;
+}
+
+int SUMPROD::sinal(int i, const char *texto)
+{
+  VERIFICA(1 <= i && i <= ninp());
+  while (sinais_.n < ninp())
+    sinais_.add(1);
+  if (texto)
+    sinais_[i] = *texto == '-' ? -1 : 1;
+  return sinais_[i];
+}
+
+void SOMAD::inic()
+{
+  double S = 0.0;
+  for (int i = 1; i <= ninp(); ++i)
+    S += s(i) * atual(this, i);
+  out(1)->v = S;
+}
+
+void SOMAD::calc(VAROUT *o)
+{
+  VERIFICA(o == out(1));
+  Guarda g(this, o);
+  double S = 0.0;
+  for (int i = 1; i <= ninp(); ++i)
+    S += s(i) * nocarimbo(this, i, o->stamp);
+  o->v = S;
+}
+
+double SOMAD::res(VAROUT *o)
+{
+  VERIFICA(o == out(1));
+  if (!o->e(TV_ALG))
+    return 0.0;
+  double S = 0.0;
+  for (int i = 1; i <= ninp(); ++i)
+    S += s(i) * nocarimbo(this, i, o->stamp);
+  return S - o->v;
+}
+
+double SOMAD::dp(dP *linha, VAROUT *o)
+{
+  VERIFICA(o == out(1));
+  Guarda g(this, o);
+  dPtemp w(linha);
+  double S = 0.0;
+  for (int i = 1; i <= ninp(); ++i) {
+    if (VAROUT *src = fonte(this, i)) {
+      src->dp(w.get());
+      if (s(i) < 0)
+        w->escala(-1.0);
+      linha->acumula(w.get());
+      w->limpa();
+    }
+    S += s(i) * atual(this, i);
+  }
+  g.solta();
+  return fechadp(linha, o, S);
+}
+
+void MULT::inic()
+{
+  double P = 1.0;
+  for (int i = 1; i <= ninp(); ++i)
+    P *= atual(this, i);
+  out(1)->v = P;
+}
+
+void MULT::calc(VAROUT *o)
+{
+  VERIFICA(o == out(1));
+  Guarda g(this, o);
+  double P = 1.0;
+  for (int i = 1; i <= ninp(); ++i)
+    P *= nocarimbo(this, i, o->stamp);
+  o->v = P;
+}
+
+double MULT::res(VAROUT *o)
+{
+  VERIFICA(o == out(1));
+  if (!o->e(TV_ALG))
+    return 0.0;
+  double P = 1.0;
+  for (int i = 1; i <= ninp(); ++i)
+    P *= nocarimbo(this, i, o->stamp);
+  return P - o->v;
+}
+
+double MULT::dp(dP *linha, VAROUT *o)
+{
+  VERIFICA(o == out(1));
+  Guarda g(this, o);
+  int n = ninp();
+  Valores u(n), c(n);
+  double P = 1.0;
+  for (int i = 0; i < n; ++i) {
+    u[i] = nocarimbo(this, i + 1, o->stamp);
+    P *= u[i];
+  }
+  // The factor of input i is the product of the others (prefix times suffix), which stays right
+  // when some input is 0.
+  double pre = 1.0;
+  for (int i = 0; i < n; ++i) {
+    c[i] = pre;
+    pre *= u[i];
+  }
+  double suf = 1.0;
+  for (int i = n - 1; i >= 0; --i) {
+    c[i] *= suf;
+    suf *= u[i];
+  }
+  dPtemp w(linha);
+  for (int i = 0; i < n; ++i)
+    if (VAROUT *src = fonte(this, i + 1)) {
+      src->dp(w.get());
+      w->escala(c[i]);
+      linha->acumula(w.get());
+      w->limpa();
+    }
+  g.solta();
+  return fechadp(linha, o, P);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fixed functions of one or two inputs
+
+BLCFUNC::BLCFUNC(const char *nome, const char *y, const char *u1, const char *u2)
+    : BLCMATH(nome, 1, u2 ? 2 : 1), n_(u2 ? 2 : 1)
+{
+  addout(y);
+  addinp(u1);
+  if (u2)
+    addinp(u2);
+}
+
+void BLCFUNC::inic()
+{
+  double u[2] = {0.0, 0.0};
+  for (int i = 1; i <= n_ && i <= ninp(); ++i)
+    u[i - 1] = atual(this, i);
+  dominio(u);
+  out(1)->v = f(u);
+}
+
+void BLCFUNC::calc(VAROUT *o)
+{
+  VERIFICA(o == out(1));
+  Guarda g(this, o);
+  double u[2] = {0.0, 0.0};
+  for (int i = 1; i <= n_ && i <= ninp(); ++i)
+    u[i - 1] = nocarimbo(this, i, o->stamp);
+  dominio(u);
+  o->v = f(u);
+}
+
+double BLCFUNC::res(VAROUT *o)
+{
+  VERIFICA(o == out(1));
+  if (!o->e(TV_ALG))
+    return 0.0;
+  double u[2] = {0.0, 0.0};
+  for (int i = 1; i <= n_ && i <= ninp(); ++i)
+    u[i - 1] = nocarimbo(this, i, o->stamp);
+  dominio(u);
+  return f(u) - o->v;
+}
+
+double BLCFUNC::dp(dP *linha, VAROUT *o)
+{
+  VERIFICA(o == out(1));
+  Guarda g(this, o);
+  double u[2] = {0.0, 0.0}, c[2] = {0.0, 0.0};
+  if (n_ == 1) {
+    // One input fills the given row and is scaled in place.
+    if (ninp() >= 1)
+      if (VAROUT *src = fonte(this, 1))
+        src->dp(linha);
+    g.solta();
+    if (ninp() >= 1)
+      u[0] = atual(this, 1);
+    dominio(u);
+    df(u, c);
+    linha->escala(c[0]);
+    return fechadp(linha, o, f(u));
+  }
+  dPtemp r1(linha), r2(linha);
+  dP *r[2] = {r1.get(), r2.get()};
+  for (int i = 1; i <= 2 && i <= ninp(); ++i)
+    if (VAROUT *src = fonte(this, i))
+      src->dp(r[i - 1]);
+  g.solta();
+  for (int i = 1; i <= 2 && i <= ninp(); ++i)
+    u[i - 1] = atual(this, i);
+  dominio(u);
+  df(u, c);
+  for (int i = 0; i < 2; ++i) {
+    r[i]->escala(c[i]);
+    linha->acumula(r[i]);
+  }
+  return fechadp(linha, o, f(u));
+}
+
+void DIVS::df(const double *u, double *c)
+{
+  c[0] = 1.0 / u[1];
+  c[1] = -u[0] / (u[1] * u[1]);
+}
+
+void DIVS::dominio(const double *u)
+{
+  if (u[1] == 0.0)
+    erromath(2, inp(2));
+}
+
+GANHO::GANHO(const char *nome, const char *inp, const char *out)
+    : BLCFUNC(nome, out ? out : "y", inp ? inp : "u")
+{
+}
+
+// ABS: the factor at u = 0 is taken from the right (1), not the undefined u / |u|.
+double ABS::f(const double *u)
+{
+  return std::fabs(u[0]);
+}
+void ABS::df(const double *u, double *c)
+{
+  c[0] = u[0] < 0.0 ? -1.0 : 1.0;
+}
+void ABS::dominio(const double *) {}
+
+double INVRS::f(const double *u)
+{
+  return 1.0 / u[0];
+}
+void INVRS::df(const double *u, double *c)
+{
+  c[0] = -1.0 / (u[0] * u[0]);
+}
+void INVRS::dominio(const double *u)
+{
+  if (u[0] == 0.0)
+    erromath(2, inp(1));
+}
+
+double SQR::f(const double *u)
+{
+  return u[0] * u[0];
+}
+void SQR::df(const double *u, double *c)
+{
+  c[0] = 2.0 * u[0];
+}
+void SQR::dominio(const double *) {}
+
+double SQRT::f(const double *u)
+{
+  return std::sqrt(u[0]);
+}
+void SQRT::df(const double *u, double *c)
+{
+  c[0] = 1.0 / (u[0] > 0.0 ? 2.0 * std::sqrt(u[0]) : 1e-06);
+}
+void SQRT::dominio(const double *u)
+{
+  if (u[0] < 0.0)
+    erromath(3, inp(1));
+}
+
+double SIN::f(const double *u)
+{
+  return std::sin(u[0]);
+}
+void SIN::df(const double *u, double *c)
+{
+  c[0] = std::cos(u[0]);
+}
+void SIN::dominio(const double *) {}
+
+double COS::f(const double *u)
+{
+  return std::cos(u[0]);
+}
+void COS::df(const double *u, double *c)
+{
+  c[0] = -std::sin(u[0]);
+}
+void COS::dominio(const double *) {}
+
+double TAN::f(const double *u)
+{
+  return std::tan(u[0]);
+}
+void TAN::df(const double *u, double *c)
+{
+  double t = std::tan(u[0]);
+  c[0] = t * t + 1.0;
+}
+void TAN::dominio(const double *) {}
+
+static void umouum(BLC *b, double u)
+{
+  if (u < -1.0 || u > 1.0)
+    erromath(4, b->inp(1));
+}
+
+double ASIN::f(const double *u)
+{
+  return std::asin(u[0]);
+}
+void ASIN::df(const double *u, double *c)
+{
+  c[0] = 1.0 / std::sqrt(1.0 - u[0] * u[0]);
+}
+void ASIN::dominio(const double *u)
+{
+  umouum(this, u[0]);
+}
+
+double ACOS::f(const double *u)
+{
+  return std::acos(u[0]);
+}
+void ACOS::df(const double *u, double *c)
+{
+  c[0] = -1.0 / std::sqrt(1.0 - u[0] * u[0]);
+}
+void ACOS::dominio(const double *u)
+{
+  umouum(this, u[0]);
+}
+
+double ATAN::f(const double *u)
+{
+  return std::atan(u[0]);
+}
+void ATAN::df(const double *u, double *c)
+{
+  c[0] = 1.0 / (u[0] * u[0] + 1.0);
+}
+void ATAN::dominio(const double *) {}
+
+double EXP::f(const double *u)
+{
+  return std::exp(u[0]);
+}
+void EXP::df(const double *u, double *c)
+{
+  c[0] = std::exp(u[0]);
+}
+void EXP::dominio(const double *) {}
+
+double LOG::f(const double *u)
+{
+  return std::log(u[0]);
+}
+void LOG::df(const double *u, double *c)
+{
+  c[0] = 1.0 / u[0];
+}
+void LOG::dominio(const double *u)
+{
+  if (u[0] == 0.0)
+    erromath(2, inp(1));
+  if (u[0] < 0.0)
+    erromath(3, inp(1));
+}
+
+// MOD and ATAN2 have no direction at the origin: their rows are emptied there.
+double MOD::f(const double *u)
+{
+  return std::hypot(u[0], u[1]);
+}
+void MOD::df(const double *u, double *c)
+{
+  double m = std::hypot(u[0], u[1]);
+  c[0] = m == 0.0 ? 0.0 : u[0] / m;
+  c[1] = m == 0.0 ? 0.0 : u[1] / m;
+}
+
+double MOD2::f(const double *u)
+{
+  return u[0] * u[0] + u[1] * u[1];
+}
+void MOD2::df(const double *u, double *c)
+{
+  c[0] = 2.0 * u[0];
+  c[1] = 2.0 * u[1];
+}
+
+double ATAN2::f(const double *u)
+{
+  return (u[0] == 0.0 && u[1] == 0.0) ? 0.0 : std::atan2(u[0], u[1]);
+}
+void ATAN2::df(const double *u, double *c)
+{
+  double r = u[0] * u[0] + u[1] * u[1];
+  c[0] = r == 0.0 ? 0.0 : u[1] / r;
+  c[1] = r == 0.0 ? 0.0 : -u[0] / r;
+}
+
+// POW: e·b^(e-1) is e·b^e / b wherever the latter is defined, and stays finite at b = 0.
+double POW::f(const double *u)
+{
+  return std::pow(u[0], u[1]);
+}
+void POW::df(const double *u, double *c)
+{
+  double p = std::pow(u[0], u[1]);
+  c[0] = u[1] == 0.0 ? 0.0 : u[1] * std::pow(u[0], u[1] - 1.0);
+  c[1] = p == 0.0 ? 0.0 : std::log(u[0]) * p;
+}
+
+// The factor as y (1 - y) / T, which equals exp(-u/T) / ((1 + exp(-u/T))² T) without overflowing.
+double SIGMD::f(const double *u)
+{
+  return 1.0 / (1.0 + std::exp(-u[0] / t_.v));
+}
+void SIGMD::df(const double *u, double *c)
+{
+  double y = f(u);
+  c[0] = y * (1.0 - y) / t_.v;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Expression block
+
+FCN::FCN(const char *nome, const char *texto) : BLCMATH(nome, 1, -1)
+{
+  addout("y");
+  addinp("u");
+  setexpr(texto);
+}
+
+void FCN::setexpr(const char *texto)
+{
+  tem_ = texto != nullptr;
+  texto_ = texto ? texto : "";
+  // A syntax error is raised when the block is evaluated, with its model's description.
+  prog_.compila(textoexpr(texto), nullptr, nullptr);
+}
+
+bool FCN::depende(const VARS *var)
+{
+  return tem_ && var && ocorre(texto_.c_str(), var->name());
+}
+
+double FCN::avalia()
+{
+  if (!tem_)
+    return 0.0;
+  BLCSOLVER s(this, prog_);
+  return s.valor();
+}
+
+void FCN::puxa(int stamp)
+{
+  for (int i = 1; i <= ninp(); ++i)
+    if (VAROUT *src = fonte(this, i))
+      src->calc(stamp);
+}
+
+void FCN::inic()
+{
+  out(1)->v = avalia();
+}
+
+void FCN::calc(VAROUT *o)
+{
+  VERIFICA(o == out(1));
+  // The guard covers the evaluation too: a port read by the expression may lead back here.
+  Guarda g(this, o);
+  puxa(o->stamp);
+  o->v = avalia();
+}
+
+double FCN::res(VAROUT *o)
+{
+  VERIFICA(o == out(1));
+  if (!o->e(TV_ALG))
+    return 0.0;
+  puxa(o->stamp);
+  return avalia() - o->v;
+}
+
+double FCN::dp(dP *linha, VAROUT *o)
+{
+  VERIFICA(o == out(1));
+  Guarda g(this, o);
+  if (tem_) {
+    BLCSOLVER s(this, prog_);
+    dPtemp w(linha);
+    for (int i = 1; i <= ninp(); ++i)
+      if (VAROUT *src = fonte(this, i)) {
+        src->dp(w.get());
+        w->escala(s.derivada(inp(i)));
+        linha->acumula(w.get());
+        w->limpa();
+      }
+  }
+  double f = avalia();
+  g.solta();
+  return fechadp(linha, o, f);
+}

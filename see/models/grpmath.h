@@ -1,0 +1,309 @@
+// Memoryless blocks of the control models: the expression block, the arithmetic blocks and the
+// scalar function blocks.
+//
+// Their outputs are functions of the current values of their inputs and parameters. All follow
+// one contract:
+//   inic  y := f(current input values), an unconnected input reading 0;
+//   calc  under the nesting guard, y := f(inputs evaluated at the output's stamp);
+//   res   0 for a plain output; f(inputs at the stamp) - y for an algebraic unknown (VARALG);
+//   dp    under the guard, each input's connected output fills a row, which is scaled by the
+//         partial derivative of f and added into the given row; then -1 on y for an unknown,
+//         or y := f(current values) for a plain output. It returns f - y as y was on entry.
+// The nesting guard finds algebraic loops: a block reached again while its own calc or dp is
+// under way raises "Loop Algebrico detectado [DAZe-MATH]:". It is released on every way out, so
+// a failed evaluation leaves no false loop behind. Domain errors name the offending input and
+// leave the output as it was.
+#ifndef SEE_MODELS_GRPMATH_H
+#define SEE_MODELS_GRPMATH_H
+
+#include "see/models/blcs.h"
+#include "see/models/solver.h"
+#include "utils/list.h"
+
+#include <string>
+
+// sqrt(3) / 2, read by the sequence and phase transform blocks.
+extern const double MEIORAIZ3;
+
+// Raises the mathematical blocks' errors: 1 algebraic loop (the output), 2 input zero, 3 input
+// negative, 4 input outside [-1, 1] (the input); any other code gives an empty message.
+[[noreturn]] void erromath(int codigo, const VARS *var);
+
+class BLCMATH : public BLC
+{
+public:
+  BLCMATH(const char *nome, int maxout, int maxinp) : BLC(nome, maxout, maxinp) {}
+  const char *classe() const override { return "BLCMATH"; }
+
+  // Raises the nesting counter; true (counter unchanged) when the block is already being
+  // evaluated further up the call chain.
+  bool entra();
+  void sai() { --aninhamento_; }
+  int aninhamento() const { return aninhamento_; }
+
+protected:
+  // Holds the guard for one evaluation of out; released at solta() or on any way out.
+  class Guarda
+  {
+  public:
+    Guarda(BLCMATH *b, VAROUT *out);
+    ~Guarda() { solta(); }
+    void solta();
+    Guarda(const Guarda &) = delete;
+    Guarda &operator=(const Guarda &) = delete;
+
+  private:
+    BLCMATH *b_;
+  };
+
+private:
+  int aninhamento_ = 0;
+};
+
+// A block parameter given as an expression evaluated in the owning group; the blank-free text
+// is kept and evaluated again when the group's parameters change.
+class PARMEXPR
+{
+public:
+  double v;
+  explicit PARMEXPR(double v) : v(v) {}
+  // Evaluates the text in the block's group and keeps it; nothing without a text. The value.
+  double set(BLC *b, const char *texto);
+  void avalia(BLC *b);
+  bool depende(const VARS *var) const;
+  const char *expr() const { return tem_ ? expr_.c_str() : nullptr; }
+
+private:
+  std::string expr_;
+  bool tem_ = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Arithmetic blocks
+
+// Base of the summer and the multiplier: one output "y", any number of inputs, a sign per input.
+class SUMPROD : public BLCMATH
+{
+public:
+  // '+' adds an input "u1" with sign +1, '-' one with -1, other characters are skipped; no text
+  // or an empty one gives one input "u1" with +1.
+  SUMPROD(const char *nome, const char *sinais);
+  const char *classe() const override { return "SUMPROD"; }
+
+  // Sign -1 when the text begins with '-', +1 otherwise (also with no text).
+  VARINP *addinp(const char *nome, const char *sinal = nullptr);
+  // Sign of input i (1-based), first set from the text when one is given.
+  int sinal(int i, const char *texto = nullptr);
+
+protected:
+  // Sign of input i; an input added through the plain block interface counts as +1.
+  int s(int i) const { return i <= sinais_.n ? sinais_[i] : 1; }
+
+  List<int> sinais_;
+};
+
+// y = sum of s_i * u_i.
+class SOMAD : public SUMPROD
+{
+public:
+  SOMAD(const char *nome, const char *sinais = nullptr) : SUMPROD(nome, sinais) {}
+  const char *classe() const override { return "SOMAD"; }
+  void inic() override;
+  void calc(VAROUT *out) override;
+  double res(VAROUT *out) override;
+  double dp(dP *linha, VAROUT *out) override;
+};
+
+// y = product of u_i (signs are kept but not used).
+class MULT : public SUMPROD
+{
+public:
+  explicit MULT(const char *nome) : SUMPROD(nome, "+") {}
+  const char *classe() const override { return "MULT"; }
+  void inic() override;
+  void calc(VAROUT *out) override;
+  double res(VAROUT *out) override;
+  double dp(dP *linha, VAROUT *out) override;
+};
+
+// A fixed function of one or two inputs and its partial derivatives.
+class BLCFUNC : public BLCMATH
+{
+public:
+  void inic() override;
+  void calc(VAROUT *out) override;
+  double res(VAROUT *out) override;
+  double dp(dP *linha, VAROUT *out) override;
+
+protected:
+  // Adds the output, then the inputs (u2 null for one input).
+  BLCFUNC(const char *nome, const char *y, const char *u1, const char *u2 = nullptr);
+  virtual double f(const double *u) = 0;
+  // The partial derivative of f with respect to each input.
+  virtual void df(const double *u, double *c) = 0;
+  // Raises the domain errors.
+  virtual void dominio(const double *) {}
+
+private:
+  int n_;
+};
+
+// y = n / d.
+class DIVS : public BLCFUNC
+{
+public:
+  explicit DIVS(const char *nome) : BLCFUNC(nome, "y", "n", "d") {}
+  const char *classe() const override { return "DIVS"; }
+
+protected:
+  double f(const double *u) override { return u[0] / u[1]; }
+  void df(const double *u, double *c) override;
+  void dominio(const double *u) override;
+};
+
+// y = K * u.
+class GANHO : public BLCFUNC
+{
+public:
+  GANHO(const char *nome, const char *inp = nullptr, const char *out = nullptr);
+  const char *classe() const override { return "GANHO"; }
+
+  double K() const { return k_.v; }
+  double setk(const char *texto) { return k_.set(this, texto); }
+
+  bool depende(const VARS *var) override { return k_.depende(var); }
+  void avaliaparms() override { k_.avalia(this); }
+  const char *nomeparm(int) override { return "K"; }
+  const char *exprparm(int) override { return k_.expr(); }
+  double valparm(int) override { return k_.v; }
+  void setparm(int, const char *texto) override { setk(texto); }
+  int maxparm() override { return 1; }
+
+protected:
+  double f(const double *u) override { return k_.v * u[0]; }
+  void df(const double *, double *c) override { c[0] = k_.v; }
+
+private:
+  PARMEXPR k_{1.0};
+};
+
+// y = -u.
+class MENOS : public BLCFUNC
+{
+public:
+  explicit MENOS(const char *nome) : BLCFUNC(nome, "y", "u") {}
+  const char *classe() const override { return "MENOS"; }
+
+protected:
+  double f(const double *u) override { return -u[0]; }
+  void df(const double *, double *c) override { c[0] = -1.0; }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Scalar function blocks (angles in radians)
+
+#define VZ_FUNC1(CLS)                                                                                        \
+  class CLS : public BLCFUNC                                                                                 \
+  {                                                                                                          \
+  public:                                                                                                    \
+    explicit CLS(const char *nome) : BLCFUNC(nome, "y", "u") {}                                              \
+    const char *classe() const override { return #CLS; }                                                     \
+                                                                                                             \
+  protected:                                                                                                 \
+    double f(const double *u) override;                                                                      \
+    void df(const double *u, double *c) override;                                                            \
+    void dominio(const double *u) override;                                                                  \
+  };
+
+#define VZ_FUNC2(CLS, A, B)                                                                                  \
+  class CLS : public BLCFUNC                                                                                 \
+  {                                                                                                          \
+  public:                                                                                                    \
+    explicit CLS(const char *nome) : BLCFUNC(nome, "y", A, B) {}                                             \
+    const char *classe() const override { return #CLS; }                                                     \
+                                                                                                             \
+  protected:                                                                                                 \
+    double f(const double *u) override;                                                                      \
+    void df(const double *u, double *c) override;                                                            \
+  };
+
+VZ_FUNC1(ABS)
+VZ_FUNC1(INVRS)
+VZ_FUNC1(SQR)
+VZ_FUNC1(SQRT)
+VZ_FUNC1(SIN)
+VZ_FUNC1(COS)
+VZ_FUNC1(TAN)
+VZ_FUNC1(ASIN)
+VZ_FUNC1(ACOS)
+VZ_FUNC1(ATAN)
+VZ_FUNC1(EXP)
+VZ_FUNC1(LOG)
+VZ_FUNC2(MOD, "a", "b")
+VZ_FUNC2(MOD2, "a", "b")
+VZ_FUNC2(ATAN2, "n", "d")
+VZ_FUNC2(POW, "b", "e")
+
+#undef VZ_FUNC1
+#undef VZ_FUNC2
+
+// y = 1 / (1 + exp(-u / T)).
+class SIGMD : public BLCFUNC
+{
+public:
+  SIGMD(const char *nome, double T) : BLCFUNC(nome, "y", "u"), t_(T) {}
+  const char *classe() const override { return "SIGMD"; }
+
+  double T() const { return t_.v; }
+  double sett(const char *texto) { return t_.set(this, texto); }
+
+  bool depende(const VARS *var) override { return t_.depende(var); }
+  void avaliaparms() override { t_.avalia(this); }
+  const char *nomeparm(int) override { return "T"; }
+  const char *exprparm(int) override { return t_.expr(); }
+  double valparm(int) override { return t_.v; }
+  void setparm(int, const char *texto) override { sett(texto); }
+  int maxparm() override { return 1; }
+
+protected:
+  double f(const double *u) override;
+  void df(const double *u, double *c) override;
+
+private:
+  PARMEXPR t_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Expression block
+
+// y = the expression over the names of its inputs and the symbols of its model. The text is
+// compiled once (again only when it changes); partial derivatives are five-point differences.
+class FCN : public BLCMATH
+{
+public:
+  FCN(const char *nome, const char *texto);
+  const char *classe() const override { return "FCN"; }
+
+  VARINP *addinp(const char *nome) { return BLC::addinp(nome); }
+  // The text as given, blanks included; null when there is none.
+  const char *expr() const { return tem_ ? texto_.c_str() : nullptr; }
+  void setexpr(const char *texto);
+
+  bool depende(const VARS *var) override;
+  void avaliaparms() override { inic(); }
+  void inic() override;
+  void calc(VAROUT *out) override;
+  double res(VAROUT *out) override;
+  double dp(dP *linha, VAROUT *out) override;
+
+private:
+  const EXPRESSAO *programa();
+  double avalia();
+  void puxa(int stamp);
+
+  std::string texto_;
+  bool tem_ = false;
+  EXPRESSAO prog_;
+};
+
+#endif

@@ -1,0 +1,901 @@
+#include "see/models/solver.h"
+
+#include "see/models/blcs.h"
+#include "see/models/models.h"
+#include "see/models/servmdl.h"
+#include "see/state/state.h"
+#include "utils/global.h"
+#include "utils/numeric/excecao.h"
+#include "utils/verifica.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+
+enum { OP_NUM, OP_SIM, OP_NEG, OP_ADD, OP_SUB, OP_MUL, OP_DIV, OP_FN };
+
+// The function table, in the order names are tried.
+enum {
+  F_SQRT,
+  F_SQR,
+  F_LOG,
+  F_LOG10,
+  F_EXP,
+  F_ABS,
+  F_SIN,
+  F_COS,
+  F_TAN,
+  F_SINH,
+  F_COSH,
+  F_TANH,
+  F_ASIN,
+  F_ACOS,
+  F_ATAN,
+  F_CEIL,
+  F_FLOOR,
+  F_POW,
+  F_FMOD,
+  F_HYPOT,
+  F_SIGN,
+  F_MIN,
+  F_MAX,
+  F_AND,
+  F_OR,
+  F_EQ,
+  F_NE,
+  F_GT,
+  F_GE,
+  F_LT,
+  F_LE,
+  F_ATAN2,
+  F_IF,
+  F_N
+};
+
+struct FUNCAO {
+  const char *nome;
+  int nargs;
+};
+
+const FUNCAO funcoes[F_N] = {
+    {"sqrt", 1}, {"sqr", 1},  {"log", 1},   {"log10", 1}, {"exp", 1},  {"abs", 1},   {"sin", 1},
+    {"cos", 1},  {"tan", 1},  {"sinh", 1},  {"cosh", 1},  {"tanh", 1}, {"asin", 1},  {"acos", 1},
+    {"atan", 1}, {"ceil", 1}, {"floor", 1}, {"pow", 2},   {"fmod", 2}, {"hypot", 2}, {"sign", 2},
+    {"min", 2},  {"max", 2},  {"and", 2},   {"or", 2},    {"eq", 2},   {"ne", 2},    {"gt", 2},
+    {"ge", 2},   {"lt", 2},   {"le", 2},    {"atan2", 2}, {"if", 3},
+};
+
+int achafuncao(const std::string &nome)
+{
+  for (int i = 0; i < F_N; ++i)
+    if (nome == funcoes[i].nome)
+      return i;
+  return -1;
+}
+
+double aplica(int f, const double *a)
+{
+  switch (f) {
+  case F_SQRT:
+    return std::sqrt(a[0]);
+  case F_SQR:
+    return a[0] * a[0];
+  case F_LOG:
+    return std::log(a[0]);
+  case F_LOG10:
+    return std::log10(a[0]);
+  case F_EXP:
+    return std::exp(a[0]);
+  case F_ABS:
+    return std::fabs(a[0]);
+  case F_SIN:
+    return std::sin(a[0]);
+  case F_COS:
+    return std::cos(a[0]);
+  case F_TAN:
+    return std::tan(a[0]);
+  case F_SINH:
+    return std::sinh(a[0]);
+  case F_COSH:
+    return std::cosh(a[0]);
+  case F_TANH:
+    return std::tanh(a[0]);
+  case F_ASIN:
+    return std::asin(a[0]);
+  case F_ACOS:
+    return std::acos(a[0]);
+  case F_ATAN:
+    return std::atan(a[0]);
+  case F_CEIL:
+    return std::ceil(a[0]);
+  case F_FLOOR:
+    return std::floor(a[0]);
+  case F_POW:
+    return std::pow(a[0], a[1]);
+  case F_FMOD:
+    return std::fmod(a[0], a[1]);
+  case F_HYPOT:
+    return std::hypot(a[0], a[1]);
+  case F_SIGN:
+    return a[1] >= 0.0 ? std::fabs(a[0]) : -std::fabs(a[0]);
+  case F_MIN:
+    return a[0] < a[1] ? a[0] : a[1];
+  case F_MAX:
+    return a[0] > a[1] ? a[0] : a[1];
+  case F_AND:
+    return (a[0] != 0.0 && a[1] != 0.0) ? 1.0 : 0.0;
+  case F_OR:
+    return (a[0] != 0.0 || a[1] != 0.0) ? 1.0 : 0.0;
+  case F_EQ:
+    return a[0] == a[1] ? 1.0 : 0.0;
+  case F_NE:
+    return a[0] != a[1] ? 1.0 : 0.0;
+  case F_GT:
+    return a[0] > a[1] ? 1.0 : 0.0;
+  case F_GE:
+    return a[0] >= a[1] ? 1.0 : 0.0;
+  case F_LT:
+    return a[0] < a[1] ? 1.0 : 0.0;
+  case F_LE:
+    return a[0] <= a[1] ? 1.0 : 0.0;
+  case F_ATAN2:
+    return (a[0] == 0.0 && a[1] == 0.0) ? 0.0 : std::atan2(a[0], a[1]);
+  case F_IF:
+    return std::fabs(a[0]) > 0.0001 ? a[1] : a[2];
+  }
+  VERIFICA(false);
+  return 0.0;
+}
+
+// Device quantities: code = 2 * quantity + part (0 real, 1 imaginary).
+enum {
+  Q_VPOS,
+  Q_IPOS,
+  Q_STOT,
+  Q_VA,
+  Q_VB,
+  Q_VC,
+  Q_IA,
+  Q_IB,
+  Q_IC,
+  Q_VNEG,
+  Q_VZER,
+  Q_INEG,
+  Q_IZER,
+  Q_SA,
+  Q_SB,
+  Q_SC
+};
+
+// Code of a quantity name (without brackets and terminal); -1 when it names none. The series
+// device has no "Ptot"/"Qtot".
+int grandeza(const std::string &n, bool serie)
+{
+  static const struct {
+    const char *nome;
+    int q;
+  } fasores[] = {{"V", Q_VPOS},  {"I", Q_IPOS},  {"Va", Q_VA},   {"Vb", Q_VB},   {"Vc", Q_VC},
+                 {"Ia", Q_IA},   {"Ib", Q_IB},   {"Ic", Q_IC},   {"Vp", Q_VPOS}, {"Vn", Q_VNEG},
+                 {"Vz", Q_VZER}, {"Ip", Q_IPOS}, {"In", Q_INEG}, {"Iz", Q_IZER}};
+  static const struct {
+    const char *nome;
+    int q, parte;
+  } potencias[] = {{"P", Q_STOT, 0},    {"Q", Q_STOT, 1},   {"Pa", Q_SA, 0}, {"Qa", Q_SA, 1},
+                   {"Pb", Q_SB, 0},     {"Qb", Q_SB, 1},    {"Pc", Q_SC, 0}, {"Qc", Q_SC, 1},
+                   {"Ptot", Q_STOT, 0}, {"Qtot", Q_STOT, 1}};
+  for (const auto &p : potencias)
+    if (n == p.nome)
+      return (serie && n.size() == 4) ? -1 : 2 * p.q + p.parte;
+  if (n.size() < 3)
+    return -1;
+  std::string suf = n.substr(n.size() - 2), base = n.substr(0, n.size() - 2);
+  int parte = suf == "re" ? 0 : (suf == "im" ? 1 : -1);
+  if (parte < 0)
+    return -1;
+  for (const auto &f : fasores)
+    if (base == f.nome)
+      return 2 * f.q + parte;
+  return -1;
+}
+
+complex lesht(const STATEsht *s, int q)
+{
+  const int u = 1000;
+  switch (q) {
+  case Q_VPOS:
+    return s->tensaopos(u);
+  case Q_IPOS:
+    return s->correntepos(u);
+  case Q_STOT:
+    return s->potenciatotal(u);
+  case Q_VA:
+    return s->tensaoA(u);
+  case Q_VB:
+    return s->tensaoB(u);
+  case Q_VC:
+    return s->tensaoC(u);
+  case Q_IA:
+    return s->correnteA(u);
+  case Q_IB:
+    return s->correnteB(u);
+  case Q_IC:
+    return s->correnteC(u);
+  case Q_VNEG:
+    return s->tensaoneg(u);
+  case Q_VZER:
+    return s->tensaozer(u);
+  case Q_INEG:
+    return s->correnteneg(u);
+  case Q_IZER:
+    return s->correntezer(u);
+  case Q_SA:
+    return s->potenciaA(u);
+  case Q_SB:
+    return s->potenciaB(u);
+  case Q_SC:
+    return s->potenciaC(u);
+  }
+  VERIFICA(false);
+  return 0.0;
+}
+
+complex leser(const STATEser *s, int q, int t)
+{
+  const int u = 1000;
+  switch (q) {
+  case Q_VPOS:
+    return s->tensaopos(t, u);
+  case Q_IPOS:
+    return s->correntepos(t, u);
+  case Q_STOT:
+    return s->potenciatotal(t, u);
+  case Q_VA:
+    return s->tensaoA(t, u);
+  case Q_VB:
+    return s->tensaoB(t, u);
+  case Q_VC:
+    return s->tensaoC(t, u);
+  case Q_IA:
+    return s->correnteA(t, u);
+  case Q_IB:
+    return s->correnteB(t, u);
+  case Q_IC:
+    return s->correnteC(t, u);
+  case Q_VNEG:
+    return s->tensaoneg(t, u);
+  case Q_VZER:
+    return s->tensaozer(t, u);
+  case Q_INEG:
+    return s->correnteneg(t, u);
+  case Q_IZER:
+    return s->correntezer(t, u);
+  case Q_SA:
+    return s->potenciaA(t, u);
+  case Q_SB:
+    return s->potenciaB(t, u);
+  case Q_SC:
+    return s->potenciaC(t, u);
+  }
+  VERIFICA(false);
+  return 0.0;
+}
+
+inline bool espaco(char c)
+{
+  return c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+inline bool digito(char c)
+{
+  return c >= '0' && c <= '9';
+}
+
+// Characters that end a name.
+inline bool separa(char c)
+{
+  return c == '\0' || std::strchr("+-*/(),", c) != nullptr || espaco(c);
+}
+
+// Small buffers on the stack for the common sizes, on the heap beyond them.
+template <class T, int N> class Buffer
+{
+public:
+  explicit Buffer(int n)
+  {
+    if (n > N) {
+      ext_.resize((size_t)n);
+      p_ = ext_.data();
+    }
+  }
+  T *get() { return p_; }
+  T &operator[](int i) { return p_[i]; }
+
+private:
+  T loc_[N] = {};
+  std::vector<T> ext_;
+  T *p_ = loc_;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Compilation: recursive descent emitting postfix code.
+
+class Compilador
+{
+public:
+  Compilador(EXPRESSAO &e) : e_(e), t_(e.texto_) {}
+
+  bool compila(int *codigo, std::string *trecho)
+  {
+    try {
+      brancos();
+      if (p_ >= t_.size()) {
+        numero(0.0);
+      } else {
+        expressao(0);
+        brancos();
+        if (p_ < t_.size())
+          falha(2, p_);
+      }
+    } catch (const Falha &f) {
+      *codigo = f.codigo;
+      *trecho = f.trecho;
+      return false;
+    }
+    return true;
+  }
+
+private:
+  struct Falha {
+    int codigo;
+    std::string trecho;
+  };
+
+  [[noreturn]] void falha(int codigo, size_t pos)
+  {
+    // The text from the fault on; at the end of the text, its last character.
+    if (pos >= t_.size())
+      pos = t_.empty() ? 0 : t_.size() - 1;
+    throw Falha{codigo, t_.substr(pos)};
+  }
+  [[noreturn]] void falha(int codigo, const std::string &trecho) { throw Falha{codigo, trecho}; }
+
+  void brancos()
+  {
+    while (p_ < t_.size() && espaco(t_[p_]))
+      ++p_;
+  }
+  char atual()
+  {
+    brancos();
+    return p_ < t_.size() ? t_[p_] : '\0';
+  }
+
+  void emite(int op, int arg, int delta)
+  {
+    e_.cod_.push_back({(std::uint8_t)op, (std::int32_t)arg});
+    pilha_ += delta;
+    if (pilha_ > e_.maxpilha_)
+      e_.maxpilha_ = pilha_;
+  }
+  void numero(double v)
+  {
+    e_.nums_.push_back(v);
+    emite(OP_NUM, (int)e_.nums_.size() - 1, 1);
+  }
+  void simbolo(const std::string &nome)
+  {
+    for (size_t i = 0; i < e_.simb_.size(); ++i)
+      if (e_.simb_[i].nome == nome) {
+        emite(OP_SIM, (int)i, 1);
+        return;
+      }
+    EXPRESSAO::SIMBOLO s;
+    s.nome = nome;
+    s.tipo = EXPRESSAO::S_NOME;
+    if (nome == "{pi}")
+      s.tipo = EXPRESSAO::S_PI;
+    else if (nome == "{MVAbase}")
+      s.tipo = EXPRESSAO::S_MVA;
+    else if (nome == "{Hzbase}")
+      s.tipo = EXPRESSAO::S_HZ;
+    else if (nome[0] == '%')
+      s.tipo = EXPRESSAO::S_VAR;
+    else if (nome[0] == '[') {
+      s.tipo = EXPRESSAO::S_COLCH;
+      std::string dentro = nome.substr(1, nome.size() - 2);
+      s.qsht = grandeza(dentro, false);
+      char ult = dentro.empty() ? '\0' : dentro.back();
+      if (ult == '1' || ult == '2') {
+        s.qser = grandeza(dentro.substr(0, dentro.size() - 1), true);
+        s.term = ult - '0';
+      }
+      size_t a = 0, b = dentro.size();
+      while (a < b && (espaco(dentro[a]) || dentro[a] == ' '))
+        ++a;
+      while (b > a && (espaco(dentro[b - 1]) || dentro[b - 1] == ' '))
+        --b;
+      s.porta = dentro.substr(a, b - a);
+    }
+    e_.simb_.push_back(std::move(s));
+    emite(OP_SIM, (int)e_.simb_.size() - 1, 1);
+  }
+
+  void aninha(int nivel)
+  {
+    if (nivel > LIMANINHA)
+      throw Falha{4, t_};
+  }
+
+  void expressao(int nivel)
+  {
+    aninha(nivel);
+    termo(nivel);
+    for (;;) {
+      char c = atual();
+      if (c != '+' && c != '-')
+        return;
+      ++p_;
+      termo(nivel);
+      emite(c == '+' ? OP_ADD : OP_SUB, 0, -1);
+    }
+  }
+
+  void termo(int nivel)
+  {
+    unario(nivel);
+    for (;;) {
+      char c = atual();
+      if (c != '*' && c != '/')
+        return;
+      ++p_;
+      size_t ini = p_;
+      unario(nivel);
+      if (c == '*') {
+        emite(OP_MUL, 0, -1);
+      } else {
+        e_.divisores_.push_back(t_.substr(ini, p_ - ini));
+        emite(OP_DIV, (int)e_.divisores_.size() - 1, -1);
+      }
+    }
+  }
+
+  void unario(int nivel)
+  {
+    char c = atual();
+    if (c == '+' || c == '-') {
+      aninha(nivel + 1);
+      ++p_;
+      unario(nivel + 1);
+      if (c == '-')
+        emite(OP_NEG, 0, 0);
+      return;
+    }
+    fator(nivel);
+  }
+
+  void fator(int nivel)
+  {
+    char c = atual();
+    if (c == '(') {
+      size_t abre = p_++;
+      if (atual() == ')') {
+        ++p_;
+        numero(0.0);
+        return;
+      }
+      expressao(nivel + 1);
+      fecha(abre);
+      return;
+    }
+    if (digito(c) || (c == '.' && p_ + 1 < t_.size() && digito(t_[p_ + 1]))) {
+      lenumero();
+      return;
+    }
+    if (c == '[') {
+      size_t ini = p_;
+      while (p_ < t_.size() && t_[p_] != ']') {
+        if (std::strchr("+-*/(),", t_[p_]))
+          falha(2, ini);
+        ++p_;
+      }
+      if (p_ >= t_.size())
+        falha(2, ini);
+      ++p_;
+      simbolo(t_.substr(ini, p_ - ini));
+      return;
+    }
+    size_t ini = p_;
+    while (p_ < t_.size() && !separa(t_[p_]))
+      ++p_;
+    if (p_ == ini)
+      falha(2, p_); // an operand is missing
+    std::string nome = t_.substr(ini, p_ - ini);
+    if (atual() != '(') {
+      simbolo(nome);
+      return;
+    }
+    int f = achafuncao(nome);
+    if (f < 0)
+      falha(2, nome);
+    size_t abre = p_++;
+    int n = 0;
+    if (atual() == ')') {
+      ++p_;
+    } else {
+      for (;;) {
+        expressao(nivel + 1);
+        ++n;
+        if (atual() != ',')
+          break;
+        ++p_;
+      }
+      fecha(abre);
+    }
+    if (n != funcoes[f].nargs)
+      falha(2, nome + t_.substr(abre, p_ - abre));
+    emite(OP_FN, f, 1 - n);
+  }
+
+  void fecha(size_t abre)
+  {
+    if (atual() != ')') {
+      if (p_ >= t_.size())
+        falha(2, abre); // never closed
+      falha(2, p_);
+    }
+    ++p_;
+  }
+
+  void lenumero()
+  {
+    size_t ini = p_;
+    while (p_ < t_.size() && digito(t_[p_]))
+      ++p_;
+    if (p_ < t_.size() && t_[p_] == '.') {
+      ++p_;
+      while (p_ < t_.size() && digito(t_[p_]))
+        ++p_;
+    }
+    if (p_ < t_.size() && (t_[p_] == 'e' || t_[p_] == 'E')) {
+      size_t q = p_ + 1;
+      if (q < t_.size() && (t_[q] == '+' || t_[q] == '-'))
+        ++q;
+      if (q < t_.size() && digito(t_[q])) {
+        while (q < t_.size() && digito(t_[q]))
+          ++q;
+        p_ = q;
+      }
+    }
+    double v = 0.0;
+    auto r = std::from_chars(t_.data() + ini, t_.data() + p_, v);
+    if (r.ec == std::errc::result_out_of_range) {
+      // Beyond the range of a double: the limit it tends to.
+      bool negexp = false;
+      for (size_t i = ini; i < p_; ++i)
+        if ((t_[i] == 'e' || t_[i] == 'E') && i + 1 < p_ && t_[i + 1] == '-')
+          negexp = true;
+      v = negexp ? 0.0 : std::numeric_limits<double>::infinity();
+    } else if (r.ec != std::errc()) {
+      falha(2, ini);
+    }
+    numero(v);
+  }
+
+  EXPRESSAO &e_;
+  const std::string &t_;
+  size_t p_ = 0;
+  int pilha_ = 0;
+};
+
+bool EXPRESSAO::compila(const std::string &texto, int *codigo, std::string *trecho)
+{
+  texto_ = texto;
+  cod_.clear();
+  nums_.clear();
+  simb_.clear();
+  divisores_.clear();
+  maxpilha_ = 0;
+  ok_ = false;
+  Compilador c(*this);
+  int cod = 0;
+  std::string tr;
+  if (!c.compila(&cod, &tr)) {
+    if (codigo)
+      *codigo = cod;
+    if (trecho)
+      *trecho = tr;
+    return false;
+  }
+  ok_ = true;
+  return true;
+}
+
+double EXPRESSAO::executa(const double *valores, std::string *divzero) const
+{
+  VERIFICA(ok_);
+  Buffer<double, 32> buf(maxpilha_ + 1);
+  double *s = buf.get();
+  int n = 0;
+  for (const INSTR &i : cod_) {
+    switch (i.op) {
+    case OP_NUM:
+      s[n++] = nums_[(size_t)i.arg];
+      break;
+    case OP_SIM:
+      s[n++] = valores[i.arg];
+      break;
+    case OP_NEG:
+      s[n - 1] = -s[n - 1];
+      break;
+    case OP_ADD:
+      --n;
+      s[n - 1] += s[n];
+      break;
+    case OP_SUB:
+      --n;
+      s[n - 1] -= s[n];
+      break;
+    case OP_MUL:
+      --n;
+      s[n - 1] *= s[n];
+      break;
+    case OP_DIV:
+      --n;
+      if (s[n] == 0.0) {
+        if (divzero)
+          *divzero = divisores_[(size_t)i.arg];
+        return std::numeric_limits<double>::quiet_NaN();
+      }
+      s[n - 1] /= s[n];
+      break;
+    case OP_FN: {
+      int k = funcoes[i.arg].nargs;
+      n -= k;
+      s[n] = aplica(i.arg, s + n);
+      ++n;
+      break;
+    }
+    }
+  }
+  VERIFICA(n == 1);
+  return s[0];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Evaluators
+
+static std::string semespacos(const char *texto, int first, int last)
+{
+  std::string s;
+  if (!texto)
+    return s;
+  int n = (int)std::strlen(texto);
+  int a = first < 1 ? 0 : first - 1;
+  int b = (last < 0 || last > n) ? n : last;
+  for (int i = a; i < b; ++i)
+    if (texto[i] != ' ')
+      s += texto[i];
+  return s;
+}
+
+SOLVER::SOLVER(const char *texto, int first, int last) : prog_(&proprio_)
+{
+  proprio_.compila(semespacos(texto, first, last), nullptr, nullptr);
+}
+
+SOLVER::SOLVER(const EXPRESSAO &prog) : prog_(&prog) {}
+
+SOLVER::~SOLVER() = default;
+
+const char *SOLVER::texto() const
+{
+  return prog_->texto().c_str();
+}
+
+int SOLVER::length() const
+{
+  return (int)prog_->texto().size();
+}
+
+const EXPRESSAO *SOLVER::programa()
+{
+  if (!prog_->compilada()) {
+    // Compiled again only to name the fault in the error.
+    EXPRESSAO e;
+    int cod = 2;
+    std::string trecho;
+    e.compila(prog_->texto(), &cod, &trecho);
+    erroexpr(cod, contexto(), trecho.c_str(), texto());
+  }
+  return prog_;
+}
+
+void SOLVER::resolve(double *valores)
+{
+  const std::vector<EXPRESSAO::SIMBOLO> &s = prog_->simbolos();
+  for (size_t k = 0; k < s.size(); ++k)
+    valores[k] = simbolo(s[k], (int)k);
+}
+
+double SOLVER::executa(const double *valores)
+{
+  std::string div;
+  double v = prog_->executa(valores, &div);
+  if (std::isnan(v) && !div.empty())
+    erroexpr(3, contexto(), div.c_str(), texto());
+  return v;
+}
+
+double SOLVER::valor()
+{
+  const EXPRESSAO *p = programa();
+  Buffer<double, 16> val(p->nsimbolos());
+  resolve(val.get());
+  return executa(val.get());
+}
+
+double SOLVER::simbolo(const EXPRESSAO::SIMBOLO &s, int)
+{
+  switch (s.tipo) {
+  case EXPRESSAO::S_PI:
+    return 3.141592653589793;
+  case EXPRESSAO::S_MVA:
+    return MVAbase;
+  case EXPRESSAO::S_HZ:
+    return Hzbase;
+  default:
+    return 0.0;
+  }
+}
+
+GRPSOLVER::GRPSOLVER(GRP *model, const char *texto, int first, int last)
+    : SOLVER(texto, first, last), model(model)
+{
+}
+
+GRPSOLVER::GRPSOLVER(GRP *model, const EXPRESSAO &prog) : SOLVER(prog), model(model) {}
+
+double GRPSOLVER::simbolo(const EXPRESSAO::SIMBOLO &s, int k)
+{
+  if (s.tipo == EXPRESSAO::S_PI || s.tipo == EXPRESSAO::S_MVA || s.tipo == EXPRESSAO::S_HZ)
+    return SOLVER::simbolo(s, k);
+  if (!model)
+    return 0.0;
+  const char *nome = s.nome.c_str();
+  if (s.tipo == EXPRESSAO::S_NOME) {
+    PARM *p = model->parm(nome);
+    if (!p)
+      p = model->findparm(nome);
+    if (p)
+      return p->valor();
+  } else if (s.tipo == EXPRESSAO::S_VAR) {
+    if (VARMDL *v = model->var(nome + 1))
+      return v->val();
+  } else if (s.tipo == EXPRESSAO::S_COLCH) {
+    if (s.qsht >= 0 || s.qser >= 0) {
+      MODEL *top = dynamic_cast<MODEL *>(model->root());
+      DEVICE *dev = top ? top->device() : nullptr;
+      VISTADEVICE *vd = vistadevice();
+      if (dev && vd) {
+        const char *g = grupodevice(dev);
+        STATE *st = nullptr;
+        if (s.qsht >= 0 && std::strcmp(g, "SHUNT") == 0 && (st = vd->state(dev)))
+          if (const STATEsht *sh = dynamic_cast<const STATEsht *>(st)) {
+            complex c = lesht(sh, s.qsht / 2);
+            return s.qsht % 2 ? c.imag() : c.real();
+          }
+        if (s.qser >= 0 && std::strcmp(g, "SERIE") == 0 && (st = vd->state(dev)))
+          if (const STATEser *se = dynamic_cast<const STATEser *>(st)) {
+            complex c = leser(se, s.qser / 2, s.term);
+            return s.qser % 2 ? c.imag() : c.real();
+          }
+      }
+    }
+    if (GRPOUT *po = model->grpout(s.porta.c_str()))
+      return po->fora ? po->fora->val() : 0.0;
+    if (GRPINP *pi = model->grpinp(s.porta.c_str()))
+      return pi->calc(0);
+  }
+  erroexpr(1, model, nome, texto());
+}
+
+BLCSOLVER::BLCSOLVER(BLC *block, const char *texto, int first, int last)
+    : GRPSOLVER(block ? block->owner : nullptr, texto, first, last), block(block)
+{
+}
+
+BLCSOLVER::BLCSOLVER(BLC *block, const EXPRESSAO &prog)
+    : GRPSOLVER(block ? block->owner : nullptr, prog), block(block)
+{
+}
+
+double BLCSOLVER::simbolo(const EXPRESSAO::SIMBOLO &s, int k)
+{
+  if (!block)
+    return SOLVER::simbolo(s, k);
+  if (VARINP *inp = block->inp(s.nome.c_str())) {
+    if (entradas_)
+      entradas_[k] = inp;
+    double v = inp->ptrcnx ? inp->ptrcnx->val() : 0.0;
+    return inp == perturbado ? v + perturbacao : v;
+  }
+  return GRPSOLVER::simbolo(s, k);
+}
+
+double BLCSOLVER::derivada(VARINP *inp)
+{
+  const EXPRESSAO *p = programa();
+  int n = p->nsimbolos();
+  Buffer<double, 16> base(n), val(n);
+  Buffer<VARINP *, 16> ent(n);
+  entradas_ = ent.get();
+  try {
+    resolve(base.get());
+  } catch (...) {
+    entradas_ = nullptr;
+    throw;
+  }
+  entradas_ = nullptr;
+  bool nomeia = false;
+  for (int k = 0; k < n; ++k)
+    nomeia = nomeia || (inp && ent[k] == inp);
+  if (!nomeia)
+    return 0.0;
+  // Every symbol bound to the input moves, so each of its occurrences sees the perturbation.
+  const double h = 0.00074;
+  const double passos[4] = {2 * h, h, -h, -2 * h};
+  double f[4];
+  for (int j = 0; j < 4; ++j) {
+    for (int k = 0; k < n; ++k)
+      val[k] = ent[k] == inp ? base[k] + passos[j] : base[k];
+    f[j] = executa(val.get());
+  }
+  return (-f[0] + 8.0 * f[1] - 8.0 * f[2] + f[3]) / (12.0 * h);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool ocorre(const char *texto, const char *nome)
+{
+  if (!texto || !nome || !*nome)
+    return false;
+  size_t n = std::strlen(nome);
+  for (const char *p = std::strstr(texto, nome); p; p = std::strstr(p + 1, nome)) {
+    const char *a = p;
+    while (a > texto && (a[-1] == ' ' || espaco(a[-1])))
+      --a;
+    bool antes = a == texto || std::strchr("+-*/(,", a[-1]) != nullptr;
+    const char *d = p + n;
+    while (*d == ' ' || espaco(*d))
+      ++d;
+    bool depois = *d == '\0' || std::strchr(")*+,-/", *d) != nullptr;
+    if (antes && depois)
+      return true;
+  }
+  return false;
+}
+
+void erroexpr(int codigo, GRP *model, const char *simbolo, const char *texto)
+{
+  static const char *const msgs[] = {
+      "",
+      "Falha ao avaliar simbolo em expressao [DAZe-SOLVER]:\nSimbolo: \"",
+      "Erro de sintaxe em expressao [DAZe-SOLVER]:\nTrecho: \"",
+      "Divisao por zero em expressao [DAZe-SOLVER]:\nDivisor: \"",
+      "Aninhamento excessivo em expressao [DAZe-SOLVER]:\nTrecho: \"",
+  };
+  VERIFICA(1 <= codigo && codigo <= 4);
+  std::string s = msgs[codigo];
+  s += simbolo ? simbolo : "";
+  s += "\" Expressao: \"";
+  s += texto ? texto : "";
+  s += "\"\n";
+  MODEL::descreve(dynamic_cast<MODEL *>(model), &s);
+  throw EXCEPTION(s);
+}

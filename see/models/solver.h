@@ -1,0 +1,164 @@
+// Expression evaluator of the control models.
+//
+// Every numeric setting of a model may be an expression text: sums and products of numbers,
+// symbols and calls of a fixed table of functions. The grammar is
+//
+//   expressao := termo { ('+' | '-') termo }
+//   termo     := unario { ('*' | '/') unario }
+//   unario    := ('+' | '-') unario | fator
+//   fator     := numero | nome '(' [expressao { ',' expressao }] ')' | simbolo | '(' [expressao] ')'
+//
+// so '*' and '/' bind tighter than '+' and '-', both group from the left and a sign applies to
+// the factor that follows it ("2*-3" is -6). Numbers read whole, exponent included ("1e-5").
+// Blanks are dropped from the text before anything else; other white space separates tokens.
+// Malformed text (trailing characters, unknown functions, wrong argument counts, unbalanced
+// parentheses, a missing operand, nesting beyond LIMANINHA) and division by zero are errors
+// raised through erroexpr. The empty text, and an empty pair of parentheses, are 0.
+//
+// A text is compiled once into postfix code over a table of its distinct symbols (EXPRESSAO);
+// evaluating resolves each symbol once, through the evaluator's layer, then runs the code. The
+// layers resolve symbols as follows:
+//   SOLVER     numbers only; the constants "{pi}", "{MVAbase}", "{Hzbase}"; other symbols are 0.
+//   GRPSOLVER  in one model: parameters, "%variable", device quantities "[Vre]" ... of the device
+//              the outermost model drives, and "[port]"; an unknown symbol is an error.
+//   BLCSOLVER  the inputs of one expression block first, then as GRPSOLVER; it also gives the
+//              partial derivative with respect to one input by a five-point central difference.
+// Short-lived evaluators compile their text on each use; the expression block keeps its compiled
+// form and hands it to each evaluator it makes.
+#ifndef SEE_MODELS_SOLVER_H
+#define SEE_MODELS_SOLVER_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class BLC;
+class GRP;
+class VARINP;
+
+// Deepest nesting of parentheses, calls and signs an expression may have.
+constexpr int LIMANINHA = 200;
+
+// A compiled expression.
+class EXPRESSAO
+{
+public:
+  // Kinds of symbol.
+  enum { S_NOME, S_VAR, S_COLCH, S_PI, S_MVA, S_HZ };
+
+  struct SIMBOLO {
+    std::string nome; // the token as written
+    int tipo;
+    // Bracketed tokens: the quantity read from a one-terminal (SHUNT) or two-terminal (SERIE)
+    // device (-1 none), the terminal of the latter, and the port name (trimmed contents).
+    int qsht = -1, qser = -1, term = 0;
+    std::string porta;
+  };
+
+  // Compiles the blank-free text. False on a syntax error: codigo is the error code of
+  // erroexpr and trecho the offending part of the text.
+  bool compila(const std::string &texto, int *codigo, std::string *trecho);
+  bool compilada() const { return ok_; }
+  const std::string &texto() const { return texto_; }
+  const std::vector<SIMBOLO> &simbolos() const { return simb_; }
+  int nsimbolos() const { return (int)simb_.size(); }
+
+  // Value with the symbols' values given in table order. A division by zero returns NaN and
+  // sets *divzero to the divisor's text.
+  double executa(const double *valores, std::string *divzero) const;
+
+private:
+  struct INSTR {
+    std::uint8_t op;
+    std::int32_t arg;
+  };
+  friend class Compilador;
+
+  std::string texto_;
+  bool ok_ = false;
+  std::vector<INSTR> cod_;
+  std::vector<double> nums_;
+  std::vector<SIMBOLO> simb_;
+  std::vector<std::string> divisores_; // text of each divisor, for the error
+  int maxpilha_ = 0;
+};
+
+class SOLVER
+{
+public:
+  // Characters first to last of the text (1-based, inclusive; last -1 or beyond the text: to
+  // the end), blanks removed. A null text is the empty text.
+  SOLVER(const char *texto, int first = 1, int last = -1);
+  // Over an expression already compiled, which must outlive the evaluator.
+  explicit SOLVER(const EXPRESSAO &prog);
+  virtual ~SOLVER();
+  SOLVER(const SOLVER &) = delete;
+  SOLVER &operator=(const SOLVER &) = delete;
+
+  // Value of the whole text.
+  virtual double valor();
+
+  // The text without blanks, as owners store it.
+  const char *texto() const;
+  int length() const;
+
+protected:
+  // Value of one symbol; the base knows the constants only.
+  virtual double simbolo(const EXPRESSAO::SIMBOLO &s, int k);
+  // The model named by the errors of this evaluator.
+  virtual GRP *contexto() const { return nullptr; }
+
+  const EXPRESSAO *programa();
+  // Resolves every symbol into valores (one per symbol).
+  void resolve(double *valores);
+  double executa(const double *valores);
+
+private:
+  EXPRESSAO proprio_;
+  const EXPRESSAO *prog_;
+};
+
+class GRPSOLVER : public SOLVER
+{
+public:
+  GRP *model;
+
+  GRPSOLVER(GRP *model, const char *texto, int first = 1, int last = -1);
+  GRPSOLVER(GRP *model, const EXPRESSAO &prog);
+
+protected:
+  double simbolo(const EXPRESSAO::SIMBOLO &s, int k) override;
+  GRP *contexto() const override { return model; }
+};
+
+class BLCSOLVER : public GRPSOLVER
+{
+public:
+  BLC *block;
+  VARINP *perturbado = nullptr;
+  double perturbacao = 0.0;
+
+  BLCSOLVER(BLC *block, const char *texto, int first = 1, int last = -1);
+  BLCSOLVER(BLC *block, const EXPRESSAO &prog);
+
+  // Partial derivative with respect to one input of the block: five-point central difference
+  // with the absolute step 0.00074. 0 when the text does not name the input.
+  double derivada(VARINP *inp);
+
+protected:
+  double simbolo(const EXPRESSAO::SIMBOLO &s, int k) override;
+
+private:
+  VARINP **entradas_ = nullptr; // while set, the input each symbol resolved to (derivada)
+};
+
+// True when the text mentions the name as a whole symbol: an occurrence preceded by the start of
+// the text or one of "+-*/(," and followed by the end or one of ")*+,-/" (blanks skipped).
+bool ocorre(const char *texto, const char *nome);
+
+// Raises the evaluator's errors (EXCEPTION): the message of the code, the symbol or piece of text
+// concerned, the expression, then the model's description. Codes: 1 unknown symbol, 2 syntax
+// error, 3 division by zero, 4 nesting too deep.
+[[noreturn]] void erroexpr(int codigo, GRP *model, const char *simbolo, const char *texto);
+
+#endif

@@ -1,0 +1,452 @@
+#include "see/models/grpmath.h"
+
+#include "fakes.h"
+#include "see/models/models.h"
+#include "utils/numeric/excecao.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const double PI = 3.141592653589793;
+
+std::string erro(const std::function<void()> &f)
+{
+  try {
+    f();
+  } catch (const EXCEPTION &e) {
+    return e.msg();
+  }
+  return "(nenhum erro)";
+}
+
+bool comeca(const std::string &s, const std::string &prefixo)
+{
+  return s.rfind(prefixo, 0) == 0;
+}
+
+// Inputs fed by algebraic unknowns, whose rows are the unit term on themselves.
+struct Fontes {
+  std::vector<std::unique_ptr<BLCT>> blcs;
+  std::vector<VARALG *> x;
+  explicit Fontes(std::vector<double> valores)
+  {
+    for (size_t i = 0; i < valores.size(); ++i) {
+      blcs.emplace_back(new BLCT(("f" + std::to_string(i)).c_str(), "u", "x"));
+      x.push_back(blcs.back()->setvaralg(0, 1));
+      x.back()->v = valores[i];
+    }
+  }
+  void liga(BLC *b)
+  {
+    for (size_t i = 0; i < x.size(); ++i)
+      ::liga(x[i], b->inp((int)i + 1));
+  }
+};
+
+struct Caso {
+  const char *nome;
+  std::function<BLC *()> novo;
+  std::vector<double> u;
+  double y;
+  std::vector<double> c; // partial derivatives
+};
+
+// The contract of a memoryless block on one case: values, residuals and rows for a plain output
+// and for an algebraic unknown.
+void confere(const Caso &k)
+{
+  SCOPED_TRACE(k.nome);
+  {
+    Fontes f(k.u);
+    std::unique_ptr<BLC> b(k.novo());
+    f.liga(b.get());
+    VAROUT *y = b->out(1);
+    b->inic();
+    EXPECT_NEAR(y->v, k.y, 1e-12);
+    y->v = 99.0;
+    EXPECT_NEAR(y->calc(0), k.y, 1e-12);
+    EXPECT_EQ(b->res(y), 0.0);
+    y->v = 99.0;
+    dP l;
+    EXPECT_NEAR(b->dp(&l, y), k.y - 99.0, 1e-12);
+    EXPECT_NEAR(y->v, k.y, 1e-12);
+    int termos = 0;
+    for (size_t i = 0; i < k.c.size(); ++i) {
+      EXPECT_NEAR(l.coef(f.x[i]), k.c[i], 1e-9 * (1 + std::fabs(k.c[i]))) << "entrada " << i + 1;
+      termos += k.c[i] != 0.0;
+    }
+    EXPECT_EQ(l.mdl.n, termos);
+  }
+  {
+    Fontes f(k.u);
+    std::unique_ptr<BLC> b(k.novo());
+    f.liga(b.get());
+    VARALG *y = b->setvaralg(0, 1);
+    y->v = 1.0;
+    EXPECT_NEAR(b->res(y), k.y - 1.0, 1e-12);
+    dP l;
+    EXPECT_NEAR(b->dp(&l, y), k.y - 1.0, 1e-12);
+    EXPECT_EQ(y->v, 1.0);
+    EXPECT_EQ(l.coef(y), -1.0);
+    for (size_t i = 0; i < k.c.size(); ++i)
+      EXPECT_NEAR(l.coef(f.x[i]), k.c[i], 1e-9 * (1 + std::fabs(k.c[i])));
+  }
+}
+
+template <class T> std::function<BLC *()> cria()
+{
+  return [] { return new T("b"); };
+}
+
+GANHO *ganho(const char *k)
+{
+  GANHO *g = new GANHO("g");
+  g->setk(k);
+  return g;
+}
+
+} // namespace
+
+TEST(BlocosMatematicos, FuncoesDeUmaEntrada)
+{
+  const Caso casos[] = {
+      {"ABS", cria<ABS>(), {-2}, 2, {-1}},
+      {"ABS0", cria<ABS>(), {0}, 0, {1}},
+      {"INVRS", cria<INVRS>(), {2}, 0.5, {-0.25}},
+      {"SQR", cria<SQR>(), {3}, 9, {6}},
+      {"SQRT", cria<SQRT>(), {4}, 2, {0.25}},
+      {"SQRT0", cria<SQRT>(), {0}, 0, {1e6}},
+      {"SIN", cria<SIN>(), {0}, 0, {1}},
+      {"COS", cria<COS>(), {0}, 1, {0}},
+      {"TAN", cria<TAN>(), {0}, 0, {1}},
+      {"ASIN", cria<ASIN>(), {0.5}, PI / 6, {1 / std::sqrt(0.75)}},
+      {"ACOS", cria<ACOS>(), {0.5}, PI / 3, {-1 / std::sqrt(0.75)}},
+      {"ATAN", cria<ATAN>(), {1}, PI / 4, {0.5}},
+      {"EXP", cria<EXP>(), {0}, 1, {1}},
+      {"LOG", cria<LOG>(), {1}, 0, {1}},
+      {"LOG2", cria<LOG>(), {2}, std::log(2.0), {0.5}},
+      {"SIGMD", [] { return new SIGMD("s", 0.1); }, {0}, 0.5, {2.5}},
+      {"GANHO", [] { return ganho("2"); }, {3}, 6, {2}},
+      {"GANHO0", [] { return ganho("0"); }, {3}, 0, {0}},
+      {"MENOS", cria<MENOS>(), {3}, -3, {-1}},
+  };
+  for (const Caso &k : casos)
+    confere(k);
+}
+
+TEST(BlocosMatematicos, FuncoesDeDuasEntradas)
+{
+  const Caso casos[] = {
+      {"DIVS", cria<DIVS>(), {6, 3}, 2, {1.0 / 3, -6.0 / 9}},
+      {"MOD", cria<MOD>(), {3, 4}, 5, {0.6, 0.8}},
+      {"MOD0", cria<MOD>(), {0, 0}, 0, {0, 0}},
+      {"MOD2", cria<MOD2>(), {3, 4}, 25, {6, 8}},
+      {"ATAN2", cria<ATAN2>(), {1, -1}, 3 * PI / 4, {-0.5, -0.5}},
+      {"ATAN2pi", cria<ATAN2>(), {0, -1}, PI, {-1, 0}},
+      {"ATAN2o", cria<ATAN2>(), {0, 0}, 0, {0, 0}},
+      {"POW", cria<POW>(), {2, 3}, 8, {12, 8 * std::log(2.0)}},
+      {"POWb0", cria<POW>(), {0, 2}, 0, {0, 0}},
+  };
+  for (const Caso &k : casos)
+    confere(k);
+}
+
+TEST(BlocosMatematicos, AsinEAcosNosExtremos)
+{
+  Fontes f({1.0, -1.0});
+  ASIN a("a");
+  ACOS c("c");
+  ::liga(f.x[0], a.inp(1));
+  ::liga(f.x[1], c.inp(1));
+  a.inic();
+  c.inic();
+  EXPECT_DOUBLE_EQ(a.out(1)->v, PI / 2);
+  EXPECT_DOUBLE_EQ(c.out(1)->v, PI);
+}
+
+TEST(BlocosMatematicos, SomadorEMultiplicador)
+{
+  SOMAD s3("s", "+-+"), s0("s", "abc"), s1("s", ""), sn("s", nullptr);
+  EXPECT_EQ(s3.ninp(), 3);
+  for (int i = 1; i <= 3; ++i)
+    EXPECT_STREQ(s3.inp(i)->name(), "u1");
+  EXPECT_EQ(s3.sinal(1), 1);
+  EXPECT_EQ(s3.sinal(2), -1);
+  EXPECT_EQ(s3.sinal(3), 1);
+  EXPECT_EQ(s0.ninp(), 0);
+  s0.inic();
+  EXPECT_EQ(s0.out(1)->v, 0.0);
+  EXPECT_EQ(s1.ninp(), 1);
+  EXPECT_EQ(sn.ninp(), 1);
+  EXPECT_EQ(sn.sinal(1), 1);
+  EXPECT_EQ(sn.addinp("u2", "-x") ? sn.sinal(2) : 0, -1);
+  EXPECT_EQ(sn.addinp("u3", "x") ? sn.sinal(3) : 0, 1);
+  EXPECT_EQ(sn.addinp("u4") ? sn.sinal(4) : 0, 1);
+  EXPECT_EQ(sn.sinal(4, "-"), -1);
+
+  confere({"SOMAD", [] { return new SOMAD("s", "+-+"); }, {1, 2, 4}, 3, {1, -1, 1}});
+  confere({"MULT",
+           [] {
+             MULT *m = new MULT("m");
+             m->addinp("u2");
+             m->addinp("u3", "-"); // a negative sign still multiplies
+             return m;
+           },
+           {2, 3, 4},
+           24,
+           {12, 8, 6}});
+  // With a zero input the factor of each input is still the product of the others.
+  confere({"MULT0",
+           [] {
+             MULT *m = new MULT("m");
+             m->addinp("u2");
+             m->addinp("u3");
+             return m;
+           },
+           {0, 3, 4},
+           0,
+           {12, 0, 0}});
+
+  MULT solto("m");
+  solto.addinp("u2");
+  Fontes f({5.0});
+  ::liga(f.x[0], solto.inp(1));
+  solto.inic();
+  EXPECT_EQ(solto.out(1)->v, 0.0); // an unconnected input counts as 0
+}
+
+TEST(BlocosMatematicos, ErrosDeDominio)
+{
+  const struct {
+    const char *nome;
+    std::function<BLC *()> novo;
+    std::vector<double> u;
+    const char *msg;
+    const char *entrada;
+  } casos[] = {
+      {"LOG0", cria<LOG>(), {0}, "Valor de variavel de entrada nulo [DAZe-MATH]:", "u"},
+      {"LOGneg", cria<LOG>(), {-1}, "Valor de variavel de entrada negativo [DAZe-MATH]:", "u"},
+      {"SQRT", cria<SQRT>(), {-1}, "Valor de variavel de entrada negativo [DAZe-MATH]:", "u"},
+      {"ASIN", cria<ASIN>(), {1.0000001}, "Valor de variavel de entrada > 1 ou < -1 [DAZe-MATH]:", "u"},
+      {"ACOS", cria<ACOS>(), {-1.1}, "Valor de variavel de entrada > 1 ou < -1 [DAZe-MATH]:", "u"},
+      {"DIVS", cria<DIVS>(), {1, 0}, "Valor de variavel de entrada nulo [DAZe-MATH]:", "d"},
+      {"INVRS", cria<INVRS>(), {0}, "Valor de variavel de entrada nulo [DAZe-MATH]:", "u"},
+  };
+  for (const auto &k : casos) {
+    SCOPED_TRACE(k.nome);
+    std::string esperado = std::string(k.msg) + "\nVariavel [VARINP]: " + k.entrada + "\nBloco [";
+    Fontes f(k.u);
+    std::unique_ptr<BLC> b(k.novo());
+    f.liga(b.get());
+    BLCMATH *bm = dynamic_cast<BLCMATH *>(b.get());
+    ASSERT_TRUE(bm);
+    VAROUT *y = b->out(1);
+    y->v = 42.0;
+    EXPECT_TRUE(comeca(erro([&] { b->inic(); }), esperado));
+    EXPECT_TRUE(comeca(erro([&] { y->calc(0); }), esperado));
+    EXPECT_EQ(b->res(y), 0.0); // a plain output has no residual to check
+    dP l;
+    EXPECT_TRUE(comeca(erro([&] { b->dp(&l, y); }), esperado));
+    EXPECT_EQ(y->v, 42.0);
+    EXPECT_EQ(bm->aninhamento(), 0);
+    VARALG *x = b->setvaralg(0, 1);
+    EXPECT_TRUE(comeca(erro([&] { b->res(x); }), esperado));
+    // Back in domain, the block evaluates normally: no false loop is left behind.
+    for (VARALG *v : f.x)
+      v->v = 0.5;
+    b->inic();
+    dP l2;
+    EXPECT_NO_THROW(b->dp(&l2, x));
+  }
+  LOG solto("l");
+  EXPECT_TRUE(comeca(erro([&] { solto.inic(); }), "Valor de variavel de entrada nulo [DAZe-MATH]:"));
+}
+
+TEST(BlocosMatematicos, LaçoAlgebrico)
+{
+  GANHO g("g");
+  ::liga(g.out(1), g.inp(1));
+  dP l;
+  std::string e = erro([&] { g.dp(&l, g.out(1)); });
+  EXPECT_TRUE(comeca(e, "Loop Algebrico detectado [DAZe-MATH]:\nVariavel [VAROUT]: y\nBloco [GANHO]: g\n"))
+      << e;
+  EXPECT_EQ(g.aninhamento(), 0);
+  EXPECT_TRUE(comeca(erro([&] { g.out(1)->calc(0); }), "Loop Algebrico detectado [DAZe-MATH]:"));
+
+  // Two expression blocks feeding each other, no unknown between them.
+  MODEL m("m", nullptr);
+  FCN *a = new FCN("a", "v+1");
+  FCN *b = new FCN("b", "u*2");
+  a->inp(1)->setname("v");
+  a->out(1)->setname("u");
+  m.addblc(a, 1);
+  m.addblc(b, 1);
+  ASSERT_EQ(b->inp(1)->ptrcnx, a->out(1));
+  ASSERT_EQ(a->inp(1)->ptrcnx, nullptr);
+  ::liga(b->out(1), a->inp(1));
+  EXPECT_TRUE(comeca(erro([&] { a->out(1)->calc(0); }), "Loop Algebrico detectado [DAZe-MATH]:"));
+  EXPECT_EQ(a->aninhamento() + b->aninhamento(), 0);
+  // Broken by an unknown, it evaluates.
+  b->setvaralg(0, 1)->v = 3.0;
+  EXPECT_DOUBLE_EQ(a->out(1)->calc(0), 4.0);
+}
+
+TEST(BlocosMatematicos, GanhoComExpressao)
+{
+  MODEL m("m", nullptr);
+  PARM *K = m.addparm(new PARM("K", 3.0, 1), 0);
+  GANHO *g = new GANHO("g", "e", "s");
+  m.addblc(g, 0);
+  EXPECT_STREQ(g->inp(1)->name(), "e");
+  EXPECT_STREQ(g->out(1)->name(), "s");
+  EXPECT_EQ(g->K(), 1.0);
+  EXPECT_EQ(g->exprparm(1), nullptr);
+  EXPECT_DOUBLE_EQ(g->setk("2 * K"), 6.0);
+  EXPECT_STREQ(g->exprparm(1), "2*K");
+  EXPECT_STREQ(g->nomeparm(7), "K");
+  EXPECT_EQ(g->maxparm(), 1);
+  K->setval(5.0);
+  EXPECT_DOUBLE_EQ(g->valparm(1), 10.0);
+  EXPECT_DOUBLE_EQ(g->setk(nullptr), 10.0);
+  EXPECT_STREQ(g->exprparm(1), "2*K");
+  for (const char *mau : {"2*k", "2*", "1/(K-5)"}) {
+    EXPECT_NE(erro([&] { g->setparm(1, mau); }).find("[DAZe-SOLVER]"), std::string::npos) << mau;
+    EXPECT_DOUBLE_EQ(g->K(), 10.0);
+    EXPECT_STREQ(g->exprparm(1), "2*K");
+  }
+  SIGMD *s = new SIGMD("s", 0.1);
+  m.addblc(s, 0);
+  EXPECT_STREQ(s->nomeparm(3), "T");
+  s->sett("K/10");
+  EXPECT_DOUBLE_EQ(s->T(), 0.5);
+  K->setval(2.0);
+  EXPECT_DOUBLE_EQ(s->T(), 0.2);
+}
+
+namespace
+{
+
+// An expression block over inputs u and v fed by unknowns.
+struct Expr {
+  Fontes f;
+  FCN b;
+  Expr(const char *texto, double u, double v) : f({u, v}), b("f", texto)
+  {
+    b.addinp("v");
+    f.liga(&b);
+  }
+};
+
+} // namespace
+
+TEST(BlocoExpressao, ValorEDerivadasConferemComAsAnaliticas)
+{
+  const double u = 0.7, v = 1.3;
+  const struct {
+    const char *texto;
+    double y, du, dv;
+  } casos[] = {
+      {"u*v+1", u * v + 1, v, u},
+      {"u*u", u * u, 2 * u, 0},
+      {"sqr(u)", u * u, 2 * u, 0},
+      {"sin(u)*exp(v)", std::sin(u) * std::exp(v), std::cos(u) * std::exp(v), std::sin(u) * std::exp(v)},
+      {"u/v", u / v, 1 / v, -u / (v * v)},
+      {"pow(u,v)", std::pow(u, v), v * std::pow(u, v - 1), std::log(u) * std::pow(u, v)},
+      {"hypot(u,v)-atan2(u,v)", std::hypot(u, v) - std::atan2(u, v),
+       u / std::hypot(u, v) - v / (u * u + v * v), v / std::hypot(u, v) + u / (u * u + v * v)},
+      {"-u*-v/(1+u)", u * v / (1 + u), v / ((1 + u) * (1 + u)), u / (1 + u)},
+      {"3*{pi}", 3 * PI, 0, 0},
+  };
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.texto);
+    Expr e(c.texto, u, v);
+    BLCSOLVER s(&e.b, c.texto);
+    EXPECT_NEAR(s.valor(), c.y, 1e-12);
+    EXPECT_NEAR(s.derivada(e.b.inp(1)), c.du, 1e-9);
+    EXPECT_NEAR(s.derivada(e.b.inp(2)), c.dv, 1e-9);
+    e.b.inic();
+    EXPECT_NEAR(e.b.out(1)->v, c.y, 1e-12);
+    VARALG *y = e.b.setvaralg(0, 1);
+    y->v = 0.0;
+    dP l;
+    EXPECT_NEAR(e.b.dp(&l, y), c.y, 1e-12);
+    EXPECT_NEAR(l.coef(e.f.x[0]), c.du, 1e-9);
+    EXPECT_NEAR(l.coef(e.f.x[1]), c.dv, 1e-9);
+    EXPECT_EQ(l.coef(y), -1.0);
+    EXPECT_EQ(l.mdl.n, 1 + (c.du != 0) + (c.dv != 0));
+    EXPECT_NEAR(e.b.res(y), c.y, 1e-12);
+  }
+}
+
+TEST(BlocoExpressao, SemExpressaoESaidaSimples)
+{
+  Expr nada(nullptr, 3, 2);
+  EXPECT_EQ(nada.b.expr(), nullptr);
+  nada.b.inic();
+  EXPECT_EQ(nada.b.out(1)->v, 0.0);
+  VARALG *y = nada.b.setvaralg(0, 1);
+  y->v = 2.0;
+  EXPECT_EQ(nada.b.res(y), -2.0);
+  dP l;
+  EXPECT_EQ(nada.b.dp(&l, y), -2.0);
+  EXPECT_EQ(l.mdl.n, 1);
+  EXPECT_EQ(l.coef(y), -1.0);
+
+  Expr e("u * v + 1", 3, 2);
+  EXPECT_STREQ(e.b.expr(), "u * v + 1");
+  VAROUT *o = e.b.out(1);
+  o->v = 5.0;
+  EXPECT_EQ(e.b.res(o), 0.0);
+  dP l2;
+  EXPECT_NEAR(e.b.dp(&l2, o), 2.0, 1e-12);
+  EXPECT_DOUBLE_EQ(o->v, 7.0);
+  EXPECT_NEAR(l2.coef(e.f.x[0]), 2.0, 1e-9);
+  EXPECT_NEAR(l2.coef(e.f.x[1]), 3.0, 1e-9);
+  EXPECT_EQ(l2.mdl.n, 2);
+
+  // A new text is compiled again.
+  e.b.setexpr("u-v");
+  EXPECT_DOUBLE_EQ(e.b.out(1)->calc(0), 1.0);
+}
+
+TEST(BlocoExpressao, EntradaEscondeParametroESimbolosDoModelo)
+{
+  MODEL m("m", nullptr);
+  m.addparm(new PARM("K", 10.0, 1), 0);
+  m.addparm(new PARM("u", 100.0, 1), 0);
+  FCN *b = new FCN("f", "u*K+%x");
+  m.addblc(b, 0);
+  BLCT *fonte = new BLCT("a", "w", "x");
+  m.addblc(fonte, 0);
+  VARALG *x = fonte->setvaralg(0, 1);
+  x->v = 0.5;
+  liga(x, b->inp(1));
+  b->inic();
+  EXPECT_DOUBLE_EQ(b->out(1)->v, 5.5); // u is the input (0.5), not the parameter
+  dP l;
+  b->dp(&l, b->out(1));
+  EXPECT_NEAR(l.coef(x), 10.0, 1e-9); // %x is read, not differentiated
+
+  for (const char *mau : {"u*k", "u*", "u/(K-10)"}) {
+    FCN *c = new FCN("c", mau);
+    m.addblc(c, 0);
+    VAROUT *y = c->out(1);
+    y->v = 3.0;
+    EXPECT_NE(erro([&] { c->inic(); }).find("[DAZe-SOLVER]"), std::string::npos) << mau;
+    EXPECT_NE(erro([&] { y->calc(0); }).find("[DAZe-SOLVER]"), std::string::npos) << mau;
+    dP l2;
+    std::string e = erro([&] { c->dp(&l2, y); });
+    EXPECT_NE(e.find("[DAZe-SOLVER]"), std::string::npos) << e;
+    EXPECT_NE(e.find("Modelo [USERS]: m"), std::string::npos) << e;
+    EXPECT_EQ(y->v, 3.0);
+    EXPECT_EQ(c->aninhamento(), 0);
+  }
+}
