@@ -635,7 +635,7 @@ void HISTDELAY::empurra(double tempo, double valor)
 
 DELAY::DELAY(const char *nome, int tipo) : BLCNLIN(nome, 3), _tipo(tipo)
 {
-  VERIFICA(_tipo <= DELAY_TRN);
+  VERIFICA(DELAY_ADJ <= _tipo && _tipo <= DELAY_TRN);
   addinp("u");
   addinp("T");
   if (_tipo == DELAY_ADJ)
