@@ -51,7 +51,8 @@ void errodevice(int codigo)
 
 // What the control models read of devices. Installed when this unit is linked, that is in every
 // program that has devices.
-namespace {
+namespace
+{
 class VISTADEVC : public VISTADEVICE
 {
 public:
@@ -93,8 +94,7 @@ BARRA::~BARRA()
 }
 
 // Each distinct series branch of a node once, with the terminals it has there.
-template <class F>
-static void seriesdono(NO *no, F &&f)
+template <class F> static void seriesdono(NO *no, F &&f)
 {
   for (int i = 1; i <= no->maxramo(); ++i) {
     RAMO *r = no->ramo(i);
@@ -146,6 +146,38 @@ void BARRA::delno(NO *no)
   for (int i = 1; i <= no->maxgrnd(); ++i)
     if (SHUNT *s = no->grnd(i)->shunt())
       delshunt(s);
+}
+
+void BARRA::absorve(BARRA *outra)
+{
+  VERIFICA(outra && outra != this);
+  List<NO *> nos;
+  nos.swap(outra->nos_);
+  for (SERIE *s : outra->series_) {
+    if (s->barra1_ == outra)
+      s->barra1_ = nullptr;
+    if (s->barra2_ == outra)
+      s->barra2_ = nullptr;
+  }
+  for (SHUNT *s : outra->shunts_)
+    s->barra_ = nullptr;
+  outra->series_.clear();
+  outra->shunts_.clear();
+  outra->nviz_ = 0;
+  if (outra->nbarmto_ > 0) {
+    // The number falls back when the last busbar node leaves, to the node after it.
+    int ultimo = 0;
+    for (int i = 1; i <= nos.n; ++i)
+      if (nos[i]->typ() == 'B')
+        ultimo = i;
+    outra->nome_ = "Barra Virtual";
+    outra->num_ = ultimo < nos.n ? nos[ultimo + 1]->id() : 0;
+  }
+  outra->nbarmto_ = 0;
+  for (NO *no : nos)
+    no->barra_ = nullptr;
+  for (NO *no : nos)
+    addno(no);
 }
 
 void BARRA::addserie(SERIE *dev, int term)

@@ -78,6 +78,9 @@ public:
 
   void addno(NO *no);
   void delno(NO *no);
+  // Moves every node of the other bus to this one, in order, leaving the other empty: what
+  // delno there and addno here node by node do, in time linear in the nodes and devices moved.
+  void absorve(BARRA *outra);
   int maxno() const { return nos_.n; }
   NO *no(int i) const { return nos_[i]; }
   int maxbarmto() const { return nbarmto_; }

@@ -12,7 +12,7 @@ static void status(LOGICO *sw, int st)
 }
 
 #define LOGICO_CONCRETO(CLS)                                                                                 \
-  CLS::CLS(const char *nome, int cir, int st, int model) : LOGICO(nome, cir, model)                         \
+  CLS::CLS(const char *nome, int cir, int st, int model) : LOGICO(nome, cir, model)                          \
   {                                                                                                          \
     settype(#CLS);                                                                                           \
     status(this, st);                                                                                        \
@@ -23,7 +23,10 @@ LOGICO_CONCRETO(FUSIVEL)
 LOGICO_CONCRETO(DISP_LOG)
 
 #define SHUNT_CONCRETO(CLS)                                                                                  \
-  CLS::CLS(const char *nome, int cir, int model) : SHUNT(nome, cir, model) { settype(#CLS); }
+  CLS::CLS(const char *nome, int cir, int model) : SHUNT(nome, cir, model)                                   \
+  {                                                                                                          \
+    settype(#CLS);                                                                                           \
+  }
 SHUNT_CONCRETO(GERADOR)
 SHUNT_CONCRETO(CARGA)
 SHUNT_CONCRETO(REATOR)
@@ -117,18 +120,21 @@ TRANSF::TRANSF(const char *nome, int cir, double v1, double v2, int model)
 void TRANSF::settensao01(double v)
 {
   if (notificaalteracao && v != v1_)
-    notificaalteracao(0, "DEVICE", static_cast<DEVICE *>(this), "ALTERADO TENSAO DE OPERACAO DE TRANSFORMADOR");
+    notificaalteracao(0, "DEVICE", static_cast<DEVICE *>(this),
+                      "ALTERADO TENSAO DE OPERACAO DE TRANSFORMADOR");
   v1_ = v;
 }
 
 void TRANSF::settensao02(double v)
 {
   if (notificaalteracao && v != v2_)
-    notificaalteracao(0, "DEVICE", static_cast<DEVICE *>(this), "ALTERADO TENSAO DE OPERACAO DE TRANSFORMADOR");
+    notificaalteracao(0, "DEVICE", static_cast<DEVICE *>(this),
+                      "ALTERADO TENSAO DE OPERACAO DE TRANSFORMADOR");
   v2_ = v;
 }
 
-OLTC::OLTC(const char *nome, int cir, double v1, double v2, int model) : SERIE(nome, cir, model), v1_(v1), v2_(v2)
+OLTC::OLTC(const char *nome, int cir, double v1, double v2, int model)
+    : SERIE(nome, cir, model), v1_(v1), v2_(v2)
 {
   settype("OLTC");
 }

@@ -362,7 +362,8 @@ RAMO *GRAFO::buscaramo(int id1, int id2, int c) const
     return nullptr;
   RAMO *melhor = nullptr;
   for (RAMO *r : no->ramos_)
-    if (r->lista_ == this && r->no1_ && r->no2_ && r->liga(id1, id2, c) && (!melhor || r->seq_ < melhor->seq_))
+    if (r->lista_ == this && r->no1_ && r->no2_ && r->liga(id1, id2, c) &&
+        (!melhor || r->seq_ < melhor->seq_))
       melhor = r;
   return melhor;
 }

@@ -228,7 +228,10 @@ MODEL *VLXML::model() const
 
 // ---- DATA ----------------------------------------------------------------------------------------
 
-DATA::DATA(const char *nome, DEVICE *dev, DATA *dono) : VALUE(nome, dono, CONJUNTO), tipo_("DEVICE"), dev_(dev) {}
+DATA::DATA(const char *nome, DEVICE *dev, DATA *dono)
+    : VALUE(nome, dono, CONJUNTO), tipo_("DEVICE"), dev_(dev)
+{
+}
 
 DATA::DATA(const char *nome, NO *no, DATA *dono) : VALUE(nome, dono, CONJUNTO), tipo_("NO"), no_(no) {}
 
@@ -271,8 +274,10 @@ List<VALUE *> *DATA::lista(VALUE::Classe c)
   }
 }
 
-static const char *const msgadd[] = {"ADICIONADO VALUE A DATA", "ADICIONADO DATA A DATA", "ADICIONADO XML A DATA"};
-static const char *const msgdel[] = {"REMOVIDO VALUE DE DATA", "REMOVIDO DATA DE DATA", "REMOVIDO XML DE DATA"};
+static const char *const msgadd[] = {"ADICIONADO VALUE A DATA", "ADICIONADO DATA A DATA",
+                                     "ADICIONADO XML A DATA"};
+static const char *const msgdel[] = {"REMOVIDO VALUE DE DATA", "REMOVIDO DATA DE DATA",
+                                     "REMOVIDO XML DE DATA"};
 
 static int indicemsg(VALUE::Classe c)
 {

@@ -3,7 +3,8 @@
 
 #include "utils/numeric/excecao.h"
 
-namespace {
+namespace
+{
 
 TEST(Valores, UnidadesEValoresSoAvisamQuandoMudam)
 {
@@ -34,11 +35,11 @@ TEST(Valores, UnidadesEValoresSoAvisamQuandoMudam)
   s->setvalor("b");
   t->setvalor(45000.0);
   i->setname("j");
-  EXPECT_EQ(gr.msgs(), (std::vector<std::string>{
-                           "ALTERADO UNIDADE DE DATA INTEIRO", "ALTERADO UNIDADE DE DATA REAL",
-                           "ALTERADO VALOR DE DATA INTEIRO", "ALTERADO VALOR DE DATA REAL",
-                           "ALTERADO VALOR DE DATA STRING", "ALTERADO VALOR DE DATA DATE",
-                           "ALTERADO NOME DE ID. DE VALUE"}));
+  EXPECT_EQ(gr.msgs(),
+            (std::vector<std::string>{"ALTERADO UNIDADE DE DATA INTEIRO", "ALTERADO UNIDADE DE DATA REAL",
+                                      "ALTERADO VALOR DE DATA INTEIRO", "ALTERADO VALOR DE DATA REAL",
+                                      "ALTERADO VALOR DE DATA STRING", "ALTERADO VALOR DE DATA DATE",
+                                      "ALTERADO NOME DE ID. DE VALUE"}));
   for (const Aviso &a : gr.lista)
     EXPECT_EQ(a.tipo, "VALUE");
   EXPECT_EQ(d.busca("j"), i);
@@ -96,8 +97,8 @@ TEST(Valores, DestruicaoERemocao)
   EXPECT_EQ(d->maxvalor(), 2);
 
   delete d;
-  EXPECT_EQ(gr.msgs(),
-            (std::vector<std::string>{"REMOVIDO VALUE DE DATA", "REMOVIDO VALUE DE DATA", "REMOVIDO XML DE DATA"}));
+  EXPECT_EQ(gr.msgs(), (std::vector<std::string>{"REMOVIDO VALUE DE DATA", "REMOVIDO VALUE DE DATA",
+                                                 "REMOVIDO XML DE DATA"}));
 
   // Deleting a value directly takes it out of its DATA first.
   gr.lista.clear();

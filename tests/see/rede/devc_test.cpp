@@ -6,7 +6,8 @@
 #include <cstring>
 #include <functional>
 
-namespace {
+namespace
+{
 
 class Devc : public ::testing::Test
 {
@@ -112,6 +113,10 @@ public:
 TEST_F(Devc, ModeloSemSaidaGanhaOutput)
 {
   Medidor med("M");
+  // The models see devices through the view this unit installs.
+  ASSERT_NE(vistadevice(), nullptr);
+  EXPECT_STREQ(vistadevice()->classe(&med), "MEDIDOR");
+  EXPECT_STREQ(grupodevice(&med), "MEDIDOR");
   MODEL *m = new MODEL("MEDIDOR#v", nullptr);
   med.setmodel(m);
   ASSERT_NE(m->saida, nullptr);
@@ -367,7 +372,8 @@ TEST_F(Devc, AvisosDoDispositivo)
   bm->setowner(reinterpret_cast<EMPRESA *>(bm));
   // The constructor sets the voltage through its setter, which reports the change from 0.
   EXPECT_EQ(gr.msgs(), (std::vector<std::string>{"ALTERADO TENSAO DO BARMTO", "ALTERADO DESCRICAO DE BARMTO",
-                                                 "ALTERADO NOME DE ID. DE DEVICE", "ALTERADO PROPRIETARIO DE CONTAINER"}));
+                                                 "ALTERADO NOME DE ID. DE DEVICE",
+                                                 "ALTERADO PROPRIETARIO DE CONTAINER"}));
   for (const Aviso &a : gr.lista)
     EXPECT_EQ(a.obj, static_cast<DEVICE *>(bm));
   EXPECT_EQ(bm->data(), bm->DEVICE::data());

@@ -54,8 +54,7 @@ struct Sub {
     limpabarras();
     return grafo->montabarras();
   }
-  template <class T>
-  T *add(T *d)
+  template <class T> T *add(T *d)
   {
     devices.push_back(d);
     d->setcontainer(cp());

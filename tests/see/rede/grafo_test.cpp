@@ -5,7 +5,8 @@
 
 #include <numbers>
 
-namespace {
+namespace
+{
 
 class Grafo : public ::testing::Test
 {
@@ -186,7 +187,8 @@ TEST_F(Grafo, AvisosDoGrafo)
   EXPECT_TRUE(gr.lista.empty());
   g().buscano(1)->setid(7);
   t->cir(3);
-  EXPECT_EQ(gr.msgs(), (std::vector<std::string>{"ALTERADO NO. DE ID. DE NO", "ALTERADO NO. DO CIRCUITO DE RAMO"}));
+  EXPECT_EQ(gr.msgs(),
+            (std::vector<std::string>{"ALTERADO NO. DE ID. DE NO", "ALTERADO NO. DO CIRCUITO DE RAMO"}));
   EXPECT_EQ(g().buscano(7), t->no01());
   EXPECT_EQ(g().buscano(1), nullptr);
   EXPECT_THROW(g().buscano(7)->setid(2), EXCEPTION);
@@ -260,6 +262,54 @@ TEST_F(Grafo, TensaoNominalVizinhasEContagem)
   EXPECT_EQ(tr->barra01(), nullptr);
   EXPECT_EQ(ger->barra(), nullptr);
   EXPECT_EQ(bm->barra(), nullptr);
+}
+
+TEST_F(Grafo, AbsorveEquivaleAMoverNoANo)
+{
+  // Two copies of one network: nodes 1-2 on one bus, busbar 3 and node 4 on another, a
+  // transformer 2-3 between them and a load at 4; the second bus goes into the first.
+  struct Rede {
+    Sub se;
+    BARRA *b1, *b2;
+    SERIE *tr;
+    SHUNT *c;
+    Rede()
+    {
+      se.addbarmto(new BARMTO(3, "B3", 1.0, 1));
+      tr = se.addserie(new TRANSF("T", 0, 1.0, 1.0, 1), 2, 3);
+      c = se.addshunt(new CARGA("C", 0, 1), 4);
+      se.addserie(new TRANSF("U", 0, 1.0, 1.0, 1), 1, 2);
+      se.addlogico(new DISJNT("D", 0, 1, 1), 3, 4);
+      b1 = servsee()->newbarra(se.cp(), 1);
+      b2 = servsee()->newbarra(se.cp(), 1);
+      b1->addno(se.grafo->buscano(1));
+      b1->addno(se.grafo->buscano(2));
+      b2->addno(se.grafo->buscano(3));
+      b2->addno(se.grafo->buscano(4));
+    }
+  } a, b;
+  a.b1->absorve(a.b2);
+  while (b.b2->maxno() > 0) {
+    NO *n = b.b2->no(1);
+    b.b2->delno(n);
+    b.b1->addno(n);
+  }
+  for (Rede *r : {&a, &b}) {
+    EXPECT_EQ(r->b2->maxno(), 0);
+    EXPECT_EQ(r->b2->maxserie(), 0);
+    EXPECT_STREQ(r->b2->name(), "Barra Virtual");
+    EXPECT_EQ(r->tr->barra01(), r->b1);
+    EXPECT_EQ(r->tr->barra02(), r->b1);
+    EXPECT_EQ(r->c->barra(), r->b1);
+  }
+  ASSERT_EQ(a.b1->maxno(), b.b1->maxno());
+  for (int i = 1; i <= a.b1->maxno(); ++i)
+    EXPECT_EQ(a.b1->no(i)->id(), b.b1->no(i)->id());
+  ASSERT_EQ(a.b1->maxserie(), b.b1->maxserie());
+  for (int i = 1; i <= a.b1->maxserie(); ++i)
+    EXPECT_STREQ(a.b1->serie(i)->name(), b.b1->serie(i)->name());
+  EXPECT_EQ(a.b1->num(), 3);
+  EXPECT_EQ(a.b2->num(), b.b2->num());
 }
 
 TEST_F(Grafo, OrdenaSeriesPelaSequenciaDaBarraRemota)
