@@ -17,6 +17,15 @@ static void notifica(int op, const char *tipo, void *obj, const char *msg)
     notificaalteracao(op, tipo, obj, msg);
 }
 
+// Items are listed once; the latest ones are the likeliest to go, so the search starts at the end.
+template <class T> static bool tiralista(List<T *> &l, T *x)
+{
+  for (int i = l.n; i >= 1; --i)
+    if (l[i] == x)
+      return l.removepos(i);
+  return false;
+}
+
 // ---- NO ------------------------------------------------------------------------------------------
 
 NO::NO(int id) : id_(id), data_(new DATA("", this)) {}
@@ -29,7 +38,7 @@ NO::~NO()
   // not stay in the graph's lists.
   if (grafo_) {
     grafo_->desindexa(this);
-    grafo_->nos.remove(this);
+    tiralista(grafo_->nos, this);
     grafo_ = nullptr;
   }
   if (pict_ && vistapict())
@@ -442,7 +451,7 @@ void GRAFO::delno(NO *no)
   VERIFICA(no->maxramo() == 0 && no->maxgrnd() == 0);
   no->grafo_ = nullptr;
   desindexa(no);
-  if (nos.remove(no) && no->typ() != 'B')
+  if (tiralista(nos, no) && no->typ() != 'B')
     delete no;
 }
 
@@ -462,13 +471,13 @@ void GRAFO::listagrnd(GRND *g)
 
 void GRAFO::tira(RAMO *r)
 {
-  ramos.remove(r);
+  tiralista(ramos, r);
   r->lista_ = nullptr;
 }
 
 void GRAFO::tira(GRND *g)
 {
-  grnds.remove(g);
+  tiralista(grnds, g);
   g->lista_ = nullptr;
 }
 
