@@ -1,0 +1,436 @@
+#include "see/data/data.h"
+
+#include "io/ioxml/iomodel.h"
+#include "see/models/models.h"
+#include "see/nvdevc.h"
+#include "utils/global.h"
+#include "utils/verifica.h"
+
+#include <cstring>
+#include <memory>
+
+static void notifica(int op, void *obj, const char *msg)
+{
+  if (notificaalteracao)
+    notificaalteracao(op, "VALUE", obj, msg);
+}
+
+// ---- VALUE ---------------------------------------------------------------------------------------
+
+VALUE::VALUE(const char *nome, DATA *dono) : VALUE(nome, dono, OUTRA) {}
+
+VALUE::VALUE(const char *nome, DATA *dono, Classe c)
+    : owner_(dono), nome_(nome ? nome : ""), temnome_(nome != nullptr), classe_(c)
+{
+}
+
+VALUE::VALUE(const VALUE &fonte, Classe c)
+    : owner_(nullptr), nome_(fonte.nome_), temnome_(fonte.temnome_), classe_(c)
+{
+}
+
+VALUE::~VALUE()
+{
+  if (owner_)
+    owner_->tira(this);
+}
+
+const char *VALUE::setname(const char *texto)
+{
+  std::string novo = texto ? texto : "";
+  if (notificaalteracao && temnome_ && novo != nome_)
+    notifica(0, this, "ALTERADO NOME DE ID. DE VALUE");
+  nome_ = std::move(novo);
+  temnome_ = true;
+  return nome_.c_str();
+}
+
+// ---- Plain values --------------------------------------------------------------------------------
+
+VLINT::VLINT(const char *nome, DATA *dono) : VALUE(nome, dono, INT)
+{
+  if (dono)
+    dono->add(this);
+  unid_ = "INDEFINIDA";
+}
+
+VLINT::VLINT(const VLINT &fonte) : VALUE(fonte, INT), unid_(fonte.unid_)
+{
+  setvalor(fonte.valor_);
+}
+
+int VLINT::setvalor(int v)
+{
+  if (v != valor_)
+    notifica(0, this, "ALTERADO VALOR DE DATA INTEIRO");
+  valor_ = v;
+  return valor_;
+}
+
+const char *VLINT::setunidade(const char *texto)
+{
+  std::string novo = texto ? texto : "";
+  if (novo != unid_)
+    notifica(0, this, "ALTERADO UNIDADE DE DATA INTEIRO");
+  unid_ = std::move(novo);
+  return unid_.c_str();
+}
+
+VLREAL::VLREAL(const char *nome, DATA *dono) : VALUE(nome, dono, REAL)
+{
+  if (dono)
+    dono->add(this);
+  unid_ = "INDEFINIDA";
+}
+
+VLREAL::VLREAL(const VLREAL &fonte) : VALUE(fonte, REAL), unid_(fonte.unid_)
+{
+  setvalor(fonte.valor_);
+}
+
+double VLREAL::setvalor(double v)
+{
+  if (v != valor_)
+    notifica(0, this, "ALTERADO VALOR DE DATA REAL");
+  valor_ = v;
+  return valor_;
+}
+
+const char *VLREAL::setunidade(const char *texto)
+{
+  std::string novo = texto ? texto : "";
+  if (novo != unid_)
+    notifica(0, this, "ALTERADO UNIDADE DE DATA REAL");
+  unid_ = std::move(novo);
+  return unid_.c_str();
+}
+
+VLSTRING::VLSTRING(const char *nome, DATA *dono) : VALUE(nome, dono, STRING)
+{
+  if (dono)
+    dono->add(this);
+}
+
+VLSTRING::VLSTRING(const VLSTRING &fonte) : VALUE(fonte, STRING)
+{
+  if (fonte.temvalor_)
+    setvalor(fonte.valor_.c_str());
+}
+
+const char *VLSTRING::setvalor(const char *texto)
+{
+  std::string novo = texto ? texto : "";
+  if (temvalor_ && novo != valor_)
+    notifica(0, this, "ALTERADO VALOR DE DATA STRING");
+  valor_ = std::move(novo);
+  temvalor_ = true;
+  return valor_.c_str();
+}
+
+VLDATE::VLDATE(const char *nome, DATA *dono) : VALUE(nome, dono, DATE)
+{
+  if (dono)
+    dono->add(this);
+}
+
+VLDATE::VLDATE(const VLDATE &fonte) : VALUE(fonte, DATE)
+{
+  setvalor(fonte.valor_);
+}
+
+double VLDATE::setvalor(double v)
+{
+  if (v != valor_)
+    notifica(0, this, "ALTERADO VALOR DE DATA DATE");
+  valor_ = v;
+  return valor_;
+}
+
+// ---- VLXML ---------------------------------------------------------------------------------------
+
+VLXML::VLXML(const char *nome, DATA *dono) : VALUE(nome, dono, XML)
+{
+  if (dono)
+    dono->add(this);
+}
+
+VLXML::VLXML(const VLXML &fonte)
+    : VALUE(fonte, XML), id_(fonte.id_), tag_(fonte.tag_), ativo_(fonte.ativo_), default_(fonte.default_)
+{
+  std::unique_ptr<MODEL> m(fonte.model());
+  if (m) {
+    pugi::xml_node raiz = doc_.append_child("MODEL");
+    writemodel(raiz, m.get(), 0);
+  } else if (fonte.doc_.document_element()) {
+    // An element the reader gives no model for is kept as it was stored.
+    doc_.reset(fonte.doc_);
+  }
+}
+
+const char *VLXML::setid(const char *texto)
+{
+  std::string novo = texto ? texto : "";
+  if (novo != id_)
+    notifica(0, this, "ALTERADO NOME DE ID. DE DATA XML");
+  id_ = std::move(novo);
+  return id_.c_str();
+}
+
+const char *VLXML::settag(const char *texto)
+{
+  tag_ = texto ? texto : "";
+  return tag_.c_str();
+}
+
+void VLXML::setativo(int flag)
+{
+  VERIFICA(owner());
+  if (flag) {
+    if (ativo_)
+      return;
+    for (VALUE *v : owner()->modelos)
+      static_cast<VLXML *>(v)->ativo_ = 0;
+    ativo_ = 1;
+  } else {
+    ativo_ = 0;
+  }
+}
+
+void VLXML::setdefault(int flag)
+{
+  VERIFICA(owner());
+  if (flag) {
+    if (default_)
+      return;
+    for (VALUE *v : owner()->modelos)
+      static_cast<VLXML *>(v)->default_ = 0;
+    default_ = 1;
+  } else {
+    default_ = 0;
+  }
+}
+
+MODEL *VLXML::setmodel(MODEL *m, int flag)
+{
+  if (!m)
+    return nullptr;
+  doc_.reset();
+  pugi::xml_node raiz = doc_.append_child("MODEL");
+  writemodel(raiz, m, flag);
+  return m;
+}
+
+MODEL *VLXML::model() const
+{
+  pugi::xml_node raiz = doc_.document_element();
+  return raiz ? readmodel(raiz) : nullptr;
+}
+
+// ---- DATA ----------------------------------------------------------------------------------------
+
+DATA::DATA(const char *nome, DEVICE *dev, DATA *dono)
+    : VALUE(nome, dono, CONJUNTO), tipo_("DEVICE"), dev_(dev)
+{
+}
+
+DATA::DATA(const char *nome, NO *no, DATA *dono) : VALUE(nome, dono, CONJUNTO), tipo_("NO"), no_(no) {}
+
+DATA::DATA(const char *nome, CONTAINER *cont, DATA *dono)
+    : VALUE(nome, dono, CONJUNTO), tipo_("CONTAINER"), cont_(cont)
+{
+}
+
+DATA::DATA(const DATA &fonte, DATA *dono)
+    : VALUE(fonte, CONJUNTO), tipo_(fonte.tipo_), dev_(fonte.dev_), no_(fonte.no_), cont_(fonte.cont_)
+{
+  owner_ = dono;
+  copia(fonte);
+}
+
+DATA::~DATA()
+{
+  while (valores.n > 0)
+    del(valores[1]);
+  while (filhos.n > 0)
+    del(filhos[1]);
+  while (modelos.n > 0)
+    del(modelos[1]);
+}
+
+List<VALUE *> *DATA::lista(VALUE::Classe c)
+{
+  switch (c) {
+  case INT:
+  case REAL:
+  case STRING:
+  case DATE:
+    return &valores;
+  case CONJUNTO:
+    return &filhos;
+  case XML:
+    return &modelos;
+  default:
+    return nullptr;
+  }
+}
+
+static const char *const msgadd[] = {"ADICIONADO VALUE A DATA", "ADICIONADO DATA A DATA",
+                                     "ADICIONADO XML A DATA"};
+static const char *const msgdel[] = {"REMOVIDO VALUE DE DATA", "REMOVIDO DATA DE DATA",
+                                     "REMOVIDO XML DE DATA"};
+
+static int indicemsg(VALUE::Classe c)
+{
+  return c == VALUE::CONJUNTO ? 1 : c == VALUE::XML ? 2 : 0;
+}
+
+VALUE *DATA::add(VALUE *v)
+{
+  if (!v)
+    return nullptr;
+  List<VALUE *> *l = lista(v->classe());
+  if (!l)
+    return nullptr;
+  v->owner_ = this;
+  notifica(1, v, msgadd[indicemsg(v->classe())]);
+  l->add(v);
+  return v;
+}
+
+bool DATA::tira(VALUE *v)
+{
+  List<VALUE *> *l = lista(v->classe());
+  if (!l || !l->remove(v))
+    return false;
+  notifica(2, v, msgdel[indicemsg(v->classe())]);
+  v->owner_ = nullptr;
+  return true;
+}
+
+bool DATA::del(VALUE *v)
+{
+  if (!v || v->owner_ != this || !tira(v))
+    return false;
+  delete v;
+  return true;
+}
+
+void DATA::copia(const DATA &fonte)
+{
+  for (VALUE *v : fonte.valores) {
+    VALUE *c = nullptr;
+    switch (v->classe()) {
+    case INT:
+      c = new VLINT(*static_cast<VLINT *>(v));
+      break;
+    case REAL:
+      c = new VLREAL(*static_cast<VLREAL *>(v));
+      break;
+    case STRING:
+      c = new VLSTRING(*static_cast<VLSTRING *>(v));
+      break;
+    case DATE:
+      c = new VLDATE(*static_cast<VLDATE *>(v));
+      break;
+    default:
+      break;
+    }
+    if (c)
+      add(c);
+  }
+  for (VALUE *v : fonte.modelos)
+    add(new VLXML(*static_cast<VLXML *>(v)));
+  for (VALUE *v : fonte.filhos)
+    add(new DATA(*static_cast<DATA *>(v), this));
+}
+
+VALUE *DATA::busca(const char *nome) const
+{
+  for (VALUE *v : valores)
+    if (std::strcmp(v->name(), nome ? nome : "") == 0)
+      return v;
+  return nullptr;
+}
+
+// The device groups whose models come from their stored definitions; for meters, relays and
+// remote units only the flags move.
+static bool grupoinstala(const char *g)
+{
+  for (const char *x : {"SHUNT", "SERIE", "MUTUA", "LOGICO", "CCO"})
+    if (std::strcmp(g, x) == 0)
+      return true;
+  return false;
+}
+
+void DATA::marcaativo(VLXML *def)
+{
+  for (VALUE *v : modelos)
+    if (static_cast<VLXML *>(v)->ativo()) {
+      static_cast<VLXML *>(v)->setativo(0);
+      break;
+    }
+  def->setativo(1);
+}
+
+int DATA::ativa(const char *tag)
+{
+  if (tipo_ != "DEVICE" || !dev_)
+    return 0;
+  VLXML *def = nullptr;
+  for (VALUE *v : modelos) {
+    VLXML *x = static_cast<VLXML *>(v);
+    if (tag ? std::strcmp(x->tag(), tag) == 0 : x->padrao() == 1) {
+      def = x;
+      break;
+    }
+  }
+  if (!def)
+    return 0;
+  int r = tag ? 1 : 2;
+  if (grupoinstala(dev_->group())) {
+    // Read first: a definition that cannot be read changes nothing.
+    std::unique_ptr<MODEL> novo(def->model());
+    try {
+      dev_->setmodel(novo.get());
+    } catch (...) {
+      // Refused: the device kept its model. Failed after installing (connection check or
+      // initialisation): the model stays, and so does its definition's flag.
+      if (novo && dev_->model() == novo.get()) {
+        novo.release();
+        marcaativo(def);
+      }
+      throw;
+    }
+    novo.release();
+  }
+  marcaativo(def);
+  return r;
+}
+
+int DATA::desativa()
+{
+  if (tipo_ != "DEVICE" || !dev_)
+    return 0;
+  VLXML *ativo = nullptr;
+  for (VALUE *v : modelos)
+    if (static_cast<VLXML *>(v)->ativo()) {
+      ativo = static_cast<VLXML *>(v);
+      break;
+    }
+  if (!ativo)
+    return 0;
+  ativo->setativo(0);
+  if (grupoinstala(dev_->group()))
+    dev_->setmodel(nullptr);
+  return 1;
+}
+
+MODEL *DATA::model(const char *tag) const
+{
+  for (VALUE *v : modelos) {
+    VLXML *x = static_cast<VLXML *>(v);
+    if (std::strcmp(x->tag(), tag ? tag : "") == 0)
+      return x->model();
+  }
+  return nullptr;
+}

@@ -1,0 +1,199 @@
+// Attribute data: the named values every device, graph node and container carries, and the stored
+// model definitions of a device (one per study tag, each a complete MODEL element in a private XML
+// document).
+//
+// A DATA owns everything in its three lists (plain values, child sets, stored definitions); a
+// value that belongs to a DATA is deleted only through it, or by its own destructor, which first
+// takes it out of its DATA. Every change is offered to notificaalteracao with the kind "VALUE".
+//
+// Activating a stored definition (DATA::ativa) builds the model first and installs it through
+// DEVICE::setmodel; the flags move only once the device took the model, so a definition that
+// cannot be read or a model the device refuses leaves the device and the flags as they were.
+#ifndef SEE_DATA_DATA_H
+#define SEE_DATA_DATA_H
+
+#include "utils/list.h"
+
+#include <pugixml.hpp>
+#include <string>
+
+class DATA;
+class DEVICE;
+class NO;
+class CONTAINER;
+class MODEL;
+
+class VALUE
+{
+public:
+  // Which list of a DATA a value goes to.
+  enum Classe { OUTRA, INT, REAL, STRING, DATE, XML, CONJUNTO };
+
+  // Sets the owner and a copy of the name; does not list the value in the owner.
+  VALUE(const char *nome, DATA *dono);
+  VALUE(const VALUE &) = delete;
+  VALUE &operator=(const VALUE &) = delete;
+  virtual ~VALUE();
+
+  const char *name() const { return nome_.c_str(); }
+  const char *setname(const char *texto);
+  DATA *owner() const { return owner_; }
+  Classe classe() const { return classe_; }
+
+protected:
+  VALUE(const char *nome, DATA *dono, Classe c);
+  // Copy of name only, no owner.
+  VALUE(const VALUE &fonte, Classe c);
+
+private:
+  friend class DATA;
+  DATA *owner_;
+  std::string nome_;
+  bool temnome_;
+  Classe classe_;
+};
+
+class VLINT : public VALUE
+{
+public:
+  VLINT(const char *nome, DATA *dono);
+  VLINT(const VLINT &fonte);
+  int valor() const { return valor_; }
+  int setvalor(int v);
+  const char *unidade() const { return unid_.c_str(); }
+  const char *setunidade(const char *texto);
+
+private:
+  int valor_ = 0;
+  std::string unid_;
+};
+
+class VLREAL : public VALUE
+{
+public:
+  VLREAL(const char *nome, DATA *dono);
+  VLREAL(const VLREAL &fonte);
+  double valor() const { return valor_; }
+  double setvalor(double v);
+  const char *unidade() const { return unid_.c_str(); }
+  const char *setunidade(const char *texto);
+
+private:
+  double valor_ = 0.0;
+  std::string unid_;
+};
+
+class VLSTRING : public VALUE
+{
+public:
+  VLSTRING(const char *nome, DATA *dono);
+  VLSTRING(const VLSTRING &fonte);
+  // Null until a text is set.
+  const char *valor() const { return temvalor_ ? valor_.c_str() : nullptr; }
+  const char *setvalor(const char *texto);
+
+private:
+  std::string valor_;
+  bool temvalor_ = false;
+};
+
+class VLDATE : public VALUE
+{
+public:
+  VLDATE(const char *nome, DATA *dono);
+  VLDATE(const VLDATE &fonte);
+  double valor() const { return valor_; }
+  double setvalor(double v);
+
+private:
+  double valor_ = 0.0;
+};
+
+// One stored model definition.
+class VLXML : public VALUE
+{
+public:
+  VLXML(const char *nome, DATA *dono);
+  // The stored model is rewritten through readmodel and writemodel.
+  VLXML(const VLXML &fonte);
+
+  const char *id() const { return id_.c_str(); }
+  const char *setid(const char *texto);
+  const char *tag() const { return tag_.c_str(); }
+  const char *settag(const char *texto);
+  int ativo() const { return ativo_; }
+  int padrao() const { return default_; }
+  // At most one definition of a DATA has each flag; the value must belong to a DATA.
+  void setativo(int flag);
+  void setdefault(int flag);
+
+  // Stores the model (which the caller keeps); nothing for null. Returns the model.
+  MODEL *setmodel(MODEL *m, int flag);
+  // A new model read from the stored element, owned by the caller; null when none is stored.
+  MODEL *model() const;
+
+  const pugi::xml_document &doc() const { return doc_; }
+
+private:
+  std::string id_;
+  std::string tag_;
+  int ativo_ = 0;
+  int default_ = 0;
+  pugi::xml_document doc_;
+};
+
+class DATA : public VALUE
+{
+public:
+  DATA(const char *nome, DEVICE *dev, DATA *dono = nullptr);
+  DATA(const char *nome, NO *no, DATA *dono = nullptr);
+  DATA(const char *nome, CONTAINER *cont, DATA *dono = nullptr);
+  DATA(const DATA &fonte, DATA *dono);
+  ~DATA() override;
+
+  const char *type() const { return tipo_.c_str(); }
+  DEVICE *device() const { return dev_; }
+  NO *no() const { return no_; }
+  CONTAINER *container() const { return cont_; }
+
+  // Puts the value in the list of its class and becomes its owner; null (nothing added) for a
+  // value of any other class.
+  VALUE *add(VALUE *v);
+  // Removes the value from its list and deletes it; a value not listed here is left alone.
+  bool del(VALUE *v);
+  // Appends copies of the source's plain values, stored definitions and child sets.
+  void copia(const DATA &fonte);
+
+  // 1 a definition with the tag applied, 2 the default definition applied, 0 nothing done.
+  int ativa(const char *tag);
+  int desativa();
+  // A new model from the first definition with that tag, owned by the caller; null when none.
+  MODEL *model(const char *tag) const;
+
+  int maxvalor() const { return valores.n; }
+  VALUE *valor(int i) const { return valores[i]; }
+  int maxdata() const { return filhos.n; }
+  DATA *data(int i) const { return static_cast<DATA *>(filhos[i]); }
+  int maxxml() const { return modelos.n; }
+  VLXML *xml(int i) const { return static_cast<VLXML *>(modelos[i]); }
+  // First plain value of that name; null when none.
+  VALUE *busca(const char *nome) const;
+
+private:
+  friend class VALUE;
+  friend class VLXML;
+  // Takes a value out of its list with the removal report; false when it is not listed.
+  bool tira(VALUE *v);
+  List<VALUE *> *lista(VALUE::Classe c);
+  void marcaativo(VLXML *def);
+
+  std::string tipo_;
+  DEVICE *dev_ = nullptr;
+  NO *no_ = nullptr;
+  CONTAINER *cont_ = nullptr;
+  List<VALUE *> valores; // VLINT, VLREAL, VLSTRING, VLDATE
+  List<VALUE *> filhos;  // DATA
+  List<VALUE *> modelos; // VLXML
+};
+
+#endif

@@ -1,0 +1,322 @@
+// Buses, the device base and its four graph families.
+//
+// A bus (BARRA) is what the reduction of a node graph makes of the nodes closed switches join: it
+// lists its nodes and the series and shunt devices ending at it, and holds the voltage state the
+// studies solve for. Its number and name come from its first busbar section.
+//
+// DEVICE carries what every device shares (container, group and type texts, name, owning company,
+// pictures, attribute data, electrical state, installed model). The families join the graph by a
+// second base: BARMTO is a node of type 'B', SERIE and LOGICO branches of type 'S' and 'L', SHUNT
+// a one-terminal connection. A family owns its state and answers the owner interface its state
+// reads (see/state/state.h).
+//
+// A model fits a device when its name contains the device's type text ("GERADOR#Mdl:PV" for a
+// "GERADOR"); the generic types DISP_LOG, DISP_SER and DISP_SHT take any model. DEVICE::setmodel
+// checks everything that can refuse a model before it changes anything, so a refused model (error
+// 900) leaves the device, its model and its state's lock as they were.
+#ifndef SEE_NVDEVC_H
+#define SEE_NVDEVC_H
+
+#include "see/nvgrafo.h"
+#include "see/state/state.h"
+#include "utils/list.h"
+
+#include <string>
+
+class CONTAINER;
+class EMPRESA;
+class ILHA;
+class MODEL;
+class BLCOUT;
+class BLCINP;
+class CANVAS;
+class CHAVE3ph;
+
+// ---- Blocks the device code needs but the network-side model unit defines ----
+// Until that unit installs its own, a model installed without output block stays without one and
+// no input is bound to another device.
+class SERVBLC
+{
+public:
+  virtual ~SERVBLC() = default;
+  // oOTHERS (name): the output block of devices that inject nothing.
+  virtual BLCOUT *oothers(const char * /*nome*/) { return nullptr; }
+  // oSERIE (name, output kind, interface mode, representation).
+  virtual BLCOUT *oserie(const char *, int, int, int) { return nullptr; }
+  // For an input that reads another device's model (iMODEL): the name of the device it reads;
+  // null for any other input block.
+  virtual const char *nomedevice(BLCINP *) { return nullptr; }
+  // iMODEL::setdevice.
+  virtual void setdevice(BLCINP *, DEVICE *, int /*term*/) {}
+};
+void setservblc(SERVBLC *serv);
+SERVBLC *servblc();
+
+// Error reporter of the device unit: 900 "Modelo Incompativel com Dispositivo"; any other code an
+// empty text. Throws EXCEPTION.
+[[noreturn]] void errodevice(int codigo);
+const char *textoerrodevice(int codigo);
+
+class BARRA : public DONObar
+{
+public:
+  int seq = 0;              // position in its island, 1..n; 0 when not numbered
+  int posicao = -1;         // first variable in a study's equation vector
+  char estimafreqlocal = 0; // frequency estimated from the bus's own voltage angle
+
+  BARRA(int num, const char *nome, int model);
+  BARRA(const BARRA &) = delete;
+  BARRA &operator=(const BARRA &) = delete;
+  virtual ~BARRA();
+
+  CONTAINER *container() const { return cont_; }
+  void setcontainer(CONTAINER *c) { cont_ = c; }
+  ILHA *ilha() const { return ilha_; }
+  void setilha(ILHA *i) { ilha_ = i; }
+  STATEbar *state() const { return state_; }
+  int model3ph() const { return state_->model3ph(); }
+
+  void addno(NO *no);
+  void delno(NO *no);
+  // Moves every node of the other bus to this one, in order, leaving the other empty: what
+  // delno there and addno here node by node do, in time linear in the nodes and devices moved.
+  void absorve(BARRA *outra);
+  int maxno() const { return nos_.n; }
+  NO *no(int i) const { return nos_[i]; }
+  int maxbarmto() const { return nbarmto_; }
+
+  void addserie(SERIE *dev, int term);
+  bool delserie(SERIE *dev);
+  void addshunt(SHUNT *dev);
+  bool delshunt(SHUNT *dev);
+  int maxserie() const { return series_.n; }
+  SERIE *serie(int i) const { return series_[i]; }
+  int maxshunt() const { return shunts_.n; }
+  SHUNT *shunt(int i) const { return shunts_[i]; }
+  int conta(const char *tipo) const;
+
+  BARRA *barraviz(int i) const;
+  BARRA *barravizinha(int i) const;
+  int maxvizinha();
+  int ordenaseries();
+
+  BARMTO *barmto(int k) const;
+  int num(int k = 0) const;
+  const char *name(int k = 0) const;
+  double vnom() const override;
+
+  double freq(int unid) const;
+  double estimafreq(double dt, int init);
+  void copiaestado();
+  void leestado();
+
+private:
+  CONTAINER *cont_ = nullptr;
+  ILHA *ilha_ = nullptr;
+  int num_;
+  std::string nome_;
+  STATEbar *state_;
+  double histfiltro_ = 0.0;
+  complex vant_ = 0.0;
+  List<NO *> nos_;
+  List<SERIE *> series_;
+  List<SHUNT *> shunts_;
+  int nbarmto_ = 0;
+  int nviz_ = 0;
+};
+
+class DEVICE
+{
+public:
+  explicit DEVICE(const char *nome);
+  DEVICE(const DEVICE &) = delete;
+  DEVICE &operator=(const DEVICE &) = delete;
+  virtual ~DEVICE();
+
+  virtual STATE *state() { return state_; }
+  virtual STATE *setstate(STATE *st);
+  virtual MODEL *model() { return model_; }
+  virtual MODEL *setmodel(MODEL *m);
+  virtual int energizado() { return 1; }
+  virtual void memoriza();
+  virtual void recupera();
+  virtual PICT *setpict(PICT *p);
+  virtual PICT *pict() { return pict_; }
+  virtual PICT *pictextra(int i) { return extras_[i]; }
+  virtual int maxpictextra() { return extras_.n; }
+  virtual PICT *addpictextra(PICT *p, CANVAS *canvas);
+  virtual bool delpictextra(PICT *p);
+  virtual DATA *data() { return data_; }
+  virtual int *usr1() { return &usr_[0]; }
+  virtual int *usr2() { return &usr_[1]; }
+  virtual int *usr3() { return &usr_[2]; }
+
+  CONTAINER *container() const { return cont_; }
+  // Set by the container that lists the device; not reported.
+  void setcontainer(CONTAINER *c) { cont_ = c; }
+  const char *group() const { return grupo_.c_str(); }
+  const char *type() const { return tipo_.c_str(); }
+  const char *name() const { return nome_.c_str(); }
+  const char *setname(const char *texto);
+  EMPRESA *owner() const { return owner_; }
+  EMPRESA *setowner(EMPRESA *e);
+  PICT *pictcontainer(CONTAINER *c);
+  // Phase model of the state; 0 without state.
+  int model3ph() { return state() ? state()->model3ph() : 0; }
+  // Whether the model's name fits the device's type.
+  bool aceitamodelo(const MODEL *m) const;
+
+protected:
+  void setgroup(const char *g) { grupo_ = g ? g : ""; }
+  void settype(const char *t) { tipo_ = t ? t : ""; }
+
+private:
+  CONTAINER *cont_ = nullptr;
+  std::string grupo_ = "GROUP";
+  std::string tipo_ = "DEVICE";
+  std::string nome_;
+  bool temnome_ = false;
+  EMPRESA *owner_ = nullptr;
+  PICT *pict_ = nullptr;
+  List<PICT *> extras_;
+  DATA *data_;
+  int usr_[3] = {0, 0, 0};
+  STATE *state_ = nullptr;
+  MODEL *model_ = nullptr;
+};
+
+// Busbar section: a device and a node of type 'B'.
+class BARMTO : public DEVICE, public NO, public DONObar
+{
+public:
+  BARMTO(int id, const char *nome, double vnom, int model);
+  ~BARMTO() override;
+
+  using DEVICE::pict;
+  using DEVICE::setpict;
+  DATA *data() override { return DEVICE::data(); }
+  int *usr1() override { return DEVICE::usr1(); }
+  int *usr2() override { return DEVICE::usr2(); }
+  int *usr3() override { return DEVICE::usr3(); }
+
+  STATEbar *state() override { return static_cast<STATEbar *>(DEVICE::state()); }
+  int energizado() override;
+
+  const char *dscr() const { return dscr_.c_str(); }
+  const char *setdscr(const char *texto);
+  double vnom() const override { return vnom_; }
+  void setvnom(double v);
+  ILHA *ilha() const;
+
+private:
+  std::string dscr_;
+  double vnom_ = 0.0;
+};
+
+// Two-terminal series device.
+class SERIE : public DEVICE, public RAMO, public DONOser
+{
+public:
+  SERIE(const char *nome, int cir, int model);
+  ~SERIE() override;
+
+  STATEser *state() override { return static_cast<STATEser *>(DEVICE::state()); }
+  MODEL *model() override { return DEVICE::model(); }
+  MODEL *setmodel(MODEL *m) override { return DEVICE::setmodel(m); }
+  int energizado() override;
+  STATEbar *stbarra(int term) const override;
+
+  double vnom() const { return vnom_; }
+  double snom() const { return snom_; }
+  double smax() const { return smax_; }
+  void setvnom(double v);
+  void setsnom(double v);
+  void setsmax(double v);
+  BARRA *barra01() const { return barra1_; }
+  BARRA *barra02() const { return barra2_; }
+
+  int terminal(const BARRA *b) const;
+  BARRA *outrabarra(const BARRA *b) const;
+  ILHA *ilhaterm(int term) const;
+  LOGICO *logico(int term);
+  LOGICO *inserelogico(LOGICO *sw, int term, int id);
+  void retiralogico(int term);
+
+private:
+  friend class BARRA;
+  double vnom_ = 1.0;
+  double snom_ = 0.0;
+  double smax_ = 0.0;
+  BARRA *barra1_ = nullptr;
+  BARRA *barra2_ = nullptr;
+};
+
+// Switch.
+class LOGICO : public DEVICE, public RAMO, public DONOlog
+{
+public:
+  LOGICO(const char *nome, int cir, int model);
+  ~LOGICO() override;
+
+  STATElog *state() override { return static_cast<STATElog *>(DEVICE::state()); }
+  MODEL *model() override { return DEVICE::model(); }
+  MODEL *setmodel(MODEL *m) override { return DEVICE::setmodel(m); }
+  int energizado() override;
+
+  double vnom() const { return vnom_; }
+  double irupt() const { return irupt_; }
+  double rcont() const override { return rcont_; }
+  void setvnom(double v);
+  void setirupt(double v);
+  void setrcont(double r);
+  CHAVE3ph *interno() const { return interno_; }
+
+  ILHA *ilha(int term) const;
+  int maxilha() const;
+  void setinterno(double g1, double g2, double g3);
+  void delinterno();
+
+  // What the switch state asks of its owner.
+  DEVICE *device() override { return this; }
+  void removeinterno() override { delinterno(); }
+  void criainterno(double g1, double g2, double g3) override { setinterno(g1, g2, g3); }
+  int marcagrafo() override;
+
+private:
+  friend class CHAVE3ph;
+  double vnom_ = 1.0;
+  double irupt_ = 0.0;
+  CHAVE3ph *interno_ = nullptr;
+  double rcont_ = 0.0;
+};
+
+// One-terminal device.
+class SHUNT : public DEVICE, public GRND, public DONOsht
+{
+public:
+  SHUNT(const char *nome, int cir, int model);
+  ~SHUNT() override;
+
+  STATEsht *state() override { return static_cast<STATEsht *>(DEVICE::state()); }
+  MODEL *model() override { return DEVICE::model(); }
+  MODEL *setmodel(MODEL *m) override { return DEVICE::setmodel(m); }
+  int energizado() override;
+  STATEbar *stbarra() const override;
+
+  double vnom() const override { return vnom_; }
+  double snom() const { return snom_; }
+  void setvnom(double v);
+  void setsnom(double v);
+  BARRA *barra() const { return barra_; }
+  ILHA *ilha() const;
+  LOGICO *logico();
+  LOGICO *inserelogico(LOGICO *sw, int id);
+
+private:
+  friend class BARRA;
+  double vnom_ = 1.0;
+  double snom_ = 0.0;
+  BARRA *barra_ = nullptr;
+};
+
+#endif

@@ -1,0 +1,243 @@
+// Attribute data: values, change reports, copies and the activation of stored model definitions.
+#include "../rede/fakes.h"
+
+#include "utils/numeric/excecao.h"
+
+namespace
+{
+
+TEST(Valores, UnidadesEValoresSoAvisamQuandoMudam)
+{
+  Gravador gr;
+  DATA d("", static_cast<DEVICE *>(nullptr));
+  VLINT *i = new VLINT("i", &d);
+  VLREAL *r = new VLREAL("r", &d);
+  VLSTRING *s = new VLSTRING("s", &d);
+  VLDATE *t = new VLDATE("t", &d);
+  EXPECT_STREQ(i->unidade(), "INDEFINIDA");
+  EXPECT_STREQ(r->unidade(), "INDEFINIDA");
+  EXPECT_EQ(s->valor(), nullptr);
+  EXPECT_EQ(gr.conta("ADICIONADO VALUE A DATA"), 4);
+  gr.lista.clear();
+
+  i->setunidade("INDEFINIDA");
+  i->setvalor(0);
+  r->setvalor(0.0);
+  t->setvalor(0.0);
+  s->setvalor("a"); // the first text replaces none
+  i->setname("i");
+  EXPECT_TRUE(gr.lista.empty());
+
+  i->setunidade("kV");
+  r->setunidade("MW");
+  i->setvalor(3);
+  r->setvalor(2.5);
+  s->setvalor("b");
+  t->setvalor(45000.0);
+  i->setname("j");
+  EXPECT_EQ(gr.msgs(),
+            (std::vector<std::string>{"ALTERADO UNIDADE DE DATA INTEIRO", "ALTERADO UNIDADE DE DATA REAL",
+                                      "ALTERADO VALOR DE DATA INTEIRO", "ALTERADO VALOR DE DATA REAL",
+                                      "ALTERADO VALOR DE DATA STRING", "ALTERADO VALOR DE DATA DATE",
+                                      "ALTERADO NOME DE ID. DE VALUE"}));
+  for (const Aviso &a : gr.lista)
+    EXPECT_EQ(a.tipo, "VALUE");
+  EXPECT_EQ(d.busca("j"), i);
+}
+
+TEST(Valores, CopiaAvisaValorAntesDaAdicao)
+{
+  DATA fonte("f", static_cast<DEVICE *>(nullptr));
+  (new VLREAL("r", &fonte))->setvalor(5.0);
+  (new VLSTRING("s", &fonte))->setvalor("texto");
+  DATA *filho = new DATA("filho", static_cast<DEVICE *>(nullptr));
+  fonte.add(filho);
+  new VLINT("n", filho);
+  VLXML *x = new VLXML("x", &fonte);
+  x->settag("LFLOW");
+  x->setid("GERADOR#Mdl:PV");
+  x->setdefault(1);
+
+  Gravador gr;
+  DATA copia("c", static_cast<DEVICE *>(nullptr));
+  copia.copia(fonte);
+  ASSERT_GE(gr.lista.size(), 2u);
+  EXPECT_EQ(gr.lista[0].msg, "ALTERADO VALOR DE DATA REAL");
+  EXPECT_EQ(gr.lista[1].msg, "ADICIONADO VALUE A DATA");
+  EXPECT_EQ(gr.lista[0].obj, gr.lista[1].obj);
+  ASSERT_EQ(copia.maxvalor(), 2);
+  EXPECT_DOUBLE_EQ(static_cast<VLREAL *>(copia.valor(1))->valor(), 5.0);
+  EXPECT_STREQ(static_cast<VLSTRING *>(copia.valor(2))->valor(), "texto");
+  ASSERT_EQ(copia.maxxml(), 1);
+  EXPECT_STREQ(copia.xml(1)->tag(), "LFLOW");
+  EXPECT_EQ(copia.xml(1)->padrao(), 1);
+  ASSERT_EQ(copia.maxdata(), 1);
+  EXPECT_NE(copia.data(1), filho);
+  EXPECT_EQ(copia.data(1)->owner(), &copia);
+  EXPECT_EQ(copia.data(1)->maxvalor(), 1);
+}
+
+TEST(Valores, DestruicaoERemocao)
+{
+  DATA *d = new DATA("", static_cast<DEVICE *>(nullptr));
+  new VLREAL("a", d);
+  new VLREAL("b", d);
+  new VLXML("x", d);
+  DATA outro("", static_cast<DEVICE *>(nullptr));
+  VLINT *alheio = new VLINT("alheio", &outro);
+
+  Gravador gr;
+  EXPECT_FALSE(d->del(alheio));
+  EXPECT_TRUE(gr.lista.empty());
+  EXPECT_EQ(outro.maxvalor(), 1);
+
+  // A value of no known class is not taken.
+  VALUE estranho("e", nullptr);
+  EXPECT_EQ(d->add(&estranho), nullptr);
+  EXPECT_EQ(d->maxvalor(), 2);
+
+  delete d;
+  EXPECT_EQ(gr.msgs(), (std::vector<std::string>{"REMOVIDO VALUE DE DATA", "REMOVIDO VALUE DE DATA",
+                                                 "REMOVIDO XML DE DATA"}));
+
+  // Deleting a value directly takes it out of its DATA first.
+  gr.lista.clear();
+  delete alheio;
+  EXPECT_EQ(outro.maxvalor(), 0);
+  EXPECT_EQ(gr.msgs(), std::vector<std::string>{"REMOVIDO VALUE DE DATA"});
+}
+
+TEST(Valores, BandeirasExclusivas)
+{
+  DATA d("", static_cast<DEVICE *>(nullptr));
+  VLXML *a = new VLXML("a", &d);
+  VLXML *b = new VLXML("b", &d);
+  a->setdefault(1);
+  b->setdefault(1);
+  EXPECT_EQ(a->padrao(), 0);
+  EXPECT_EQ(b->padrao(), 1);
+  a->setdefault(0);
+  EXPECT_EQ(b->padrao(), 1);
+  a->setativo(1);
+  b->setativo(1);
+  EXPECT_EQ(a->ativo(), 0);
+  EXPECT_EQ(b->ativo(), 1);
+}
+
+// A generator in a substation whose stored definitions name their models by id and tag.
+class Ativa : public ::testing::Test
+{
+protected:
+  Servicos servicos;
+  Sub se;
+  GERADOR *ger = nullptr;
+  VLXML *lflow = nullptr;
+
+  void SetUp() override
+  {
+    ger = static_cast<GERADOR *>(se.addshunt(new GERADOR("G", 0, 1), 1));
+    // Stored models reach the device without output block: the passive one is made for them and
+    // must take the generator here.
+    servicos.blc.gruposoutput.insert("SHUNT");
+    lflow = define("LFLOW", "GERADOR#Mdl:PV");
+  }
+  VLXML *define(const char *tag, const char *id)
+  {
+    VLXML *x = new VLXML("", ger->data());
+    x->settag(tag);
+    x->setid(id);
+    std::unique_ptr<MODEL> m(new MODEL(id, nullptr));
+    m->settag(tag);
+    x->setmodel(m.get(), 0);
+    return x;
+  }
+};
+
+TEST_F(Ativa, TrocaOModeloPelaEtiqueta)
+{
+  VLXML *dyn = define("DYNAMIC", "GERADOR#GRP");
+  EXPECT_EQ(ger->data()->ativa("LFLOW"), 1);
+  MODEL *m1 = ger->model();
+  ASSERT_NE(m1, nullptr);
+  EXPECT_STREQ(m1->name(), "GERADOR#Mdl:PV");
+  EXPECT_STREQ(m1->tag(), "LFLOW");
+  EXPECT_EQ(lflow->ativo(), 1);
+
+  EXPECT_EQ(ger->data()->ativa("DYNAMIC"), 1);
+  EXPECT_STREQ(ger->model()->name(), "GERADOR#GRP");
+  EXPECT_EQ(lflow->ativo(), 0);
+  EXPECT_EQ(dyn->ativo(), 1);
+
+  EXPECT_EQ(ger->data()->desativa(), 1);
+  EXPECT_EQ(ger->model(), nullptr);
+  EXPECT_EQ(dyn->ativo(), 0);
+  EXPECT_EQ(ger->data()->desativa(), 0);
+}
+
+TEST_F(Ativa, EtiquetaAusenteNaoMudaNada)
+{
+  ger->data()->ativa("LFLOW");
+  MODEL *m = ger->model();
+  EXPECT_EQ(ger->data()->ativa("DYNAMIC"), 0);
+  EXPECT_EQ(ger->data()->ativa(nullptr), 0);
+  EXPECT_EQ(ger->model(), m);
+  EXPECT_EQ(lflow->ativo(), 1);
+
+  lflow->setdefault(1);
+  EXPECT_EQ(ger->data()->ativa(nullptr), 2);
+  EXPECT_NE(ger->model(), nullptr);
+}
+
+TEST_F(Ativa, DefinicaoRecusadaNaoMudaNada)
+{
+  ger->data()->ativa("LFLOW");
+  MODEL *m = ger->model();
+  int trava = ger->state()->trava;
+  VLXML *ruim = define("DYNAMIC", "CARGA#zip");
+  EXPECT_THROW(ger->data()->ativa("DYNAMIC"), EXCEPTION);
+  EXPECT_EQ(ger->model(), m);
+  EXPECT_EQ(ger->state()->trava, trava);
+  EXPECT_EQ(lflow->ativo(), 1);
+  EXPECT_EQ(ruim->ativo(), 0);
+}
+
+TEST_F(Ativa, DefinicaoVaziaDeixaSemModelo)
+{
+  ger->data()->ativa("LFLOW");
+  VLXML *vazia = new VLXML("", ger->data());
+  vazia->settag("DYNAMIC");
+  EXPECT_EQ(ger->data()->ativa("DYNAMIC"), 1);
+  EXPECT_EQ(ger->model(), nullptr);
+  EXPECT_EQ(vazia->ativo(), 1);
+}
+
+TEST_F(Ativa, SoDispositivosComModeloProprio)
+{
+  DATA dno("", static_cast<NO *>(nullptr));
+  EXPECT_EQ(dno.ativa("LFLOW"), 0);
+
+  // A meter only moves the flags.
+  class Med : public DEVICE
+  {
+  public:
+    Med() : DEVICE("M") { setgroup("MEDIDOR"); }
+  } med;
+  VLXML *x = new VLXML("", med.data());
+  x->settag("LFLOW");
+  EXPECT_EQ(med.data()->ativa("LFLOW"), 1);
+  EXPECT_EQ(x->ativo(), 1);
+  EXPECT_EQ(med.model(), nullptr);
+}
+
+TEST_F(Ativa, ModeloGuardadoSobreviveACopia)
+{
+  VLXML copia(*lflow);
+  std::unique_ptr<MODEL> m(copia.model());
+  ASSERT_NE(m, nullptr);
+  EXPECT_STREQ(m->name(), "GERADOR#Mdl:PV");
+  std::unique_ptr<MODEL> m2(ger->data()->model("LFLOW"));
+  ASSERT_NE(m2, nullptr);
+  EXPECT_EQ(ger->data()->model("NADA"), nullptr);
+}
+
+} // namespace
