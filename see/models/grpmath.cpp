@@ -1026,10 +1026,22 @@ const char *const SEQS[] = {"posre", "posim", "negre", "negim", "zerre", "zerim"
 } // namespace
 
 #define VZ_MULTI(CLS, EQ)                                                                                    \
-  void CLS::inic() { inicmulti(this, EQ); }                                                                  \
-  void CLS::calc(VAROUT *o) { calcmulti(this, EQ, o); }                                                      \
-  double CLS::res(VAROUT *o) { return resmulti(this, EQ, o); }                                               \
-  double CLS::dp(dP *linha, VAROUT *o) { return dpmulti(this, EQ, linha, o); }
+  void CLS::inic()                                                                                           \
+  {                                                                                                          \
+    inicmulti(this, EQ);                                                                                     \
+  }                                                                                                          \
+  void CLS::calc(VAROUT *o)                                                                                  \
+  {                                                                                                          \
+    calcmulti(this, EQ, o);                                                                                  \
+  }                                                                                                          \
+  double CLS::res(VAROUT *o)                                                                                 \
+  {                                                                                                          \
+    return resmulti(this, EQ, o);                                                                            \
+  }                                                                                                          \
+  double CLS::dp(dP *linha, VAROUT *o)                                                                       \
+  {                                                                                                          \
+    return dpmulti(this, EQ, linha, o);                                                                      \
+  }
 
 VZ_MULTI(CMULT, EQCMULT)
 VZ_MULTI(CDIVS, EQCDIVS)
