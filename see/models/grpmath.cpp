@@ -5,7 +5,9 @@
 #include "utils/numeric/excecao.h"
 #include "utils/verifica.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 const double MEIORAIZ3 = std::sqrt(3.0) * 0.5;
@@ -654,4 +656,454 @@ double FCN::dp(dP *linha, VAROUT *o)
   double f = avalia();
   g.solta();
   return fechadp(linha, o, f);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Multi-output blocks
+
+namespace
+{
+
+constexpr int MAXMULTI = 6;
+
+// The equations of a multi-output block: f writes every output; df gives the partial
+// derivatives of output k (1-based) by each input and returns the mask of the inputs it depends
+// on (bit j-1 for input j); dominio raises the domain errors before anything is written.
+struct EQMULTI {
+  int ns, ne;
+  void (*f)(const double *u, double *y);
+  unsigned (*df)(int k, const double *u, double *c);
+  void (*dominio)(BLC *b, const double *u);
+};
+
+// The nesting guard of one evaluation, released on every way out.
+class Aninha
+{
+public:
+  Aninha(BLCMATH *b, VAROUT *o) : b_(b)
+  {
+    if (b->entra()) {
+      b_ = nullptr;
+      erromath(1, o);
+    }
+  }
+  ~Aninha() { solta(); }
+  void solta()
+  {
+    if (b_)
+      b_->sai();
+    b_ = nullptr;
+  }
+  Aninha(const Aninha &) = delete;
+  Aninha &operator=(const Aninha &) = delete;
+
+private:
+  BLCMATH *b_;
+};
+
+// Position of o among the outputs the equations define; anything else is a programming error.
+int saidamulti(BLC *b, const EQMULTI &e, VAROUT *o)
+{
+  int n = std::min(e.ns, b->nout());
+  int k = 1;
+  while (k <= n && b->out(k) != o)
+    ++k;
+  VERIFICA(k <= n);
+  return k;
+}
+
+void entradas(BLC *b, const EQMULTI &e, double *u)
+{
+  for (int j = 1; j <= e.ne; ++j)
+    u[j - 1] = j <= b->ninp() ? atual(b, j) : 0.0;
+}
+
+void entradas(BLC *b, const EQMULTI &e, int stamp, double *u)
+{
+  for (int j = 1; j <= e.ne; ++j)
+    u[j - 1] = j <= b->ninp() ? nocarimbo(b, j, stamp) : 0.0;
+}
+
+// Writes the outputs; the unknowns only when asked (initial values).
+void escreve(BLC *b, const EQMULTI &e, const double *y, bool incognitas)
+{
+  int n = std::min(e.ns, b->nout());
+  for (int k = 1; k <= n; ++k) {
+    VAROUT *o = b->out(k);
+    if (incognitas || !o->e(TV_MDL))
+      o->v = y[k - 1];
+  }
+}
+
+void inicmulti(BLC *b, const EQMULTI &e)
+{
+  double u[MAXMULTI], y[MAXMULTI];
+  entradas(b, e, u);
+  e.dominio(b, u);
+  e.f(u, y);
+  escreve(b, e, y, true);
+}
+
+void calcmulti(BLCMATH *b, const EQMULTI &e, VAROUT *o)
+{
+  saidamulti(b, e, o);
+  Aninha g(b, o);
+  double u[MAXMULTI], y[MAXMULTI];
+  entradas(b, e, o->stamp, u);
+  e.dominio(b, u);
+  e.f(u, y);
+  escreve(b, e, y, false);
+}
+
+double resmulti(BLC *b, const EQMULTI &e, VAROUT *o)
+{
+  int k = saidamulti(b, e, o);
+  if (!o->e(TV_ALG))
+    return 0.0;
+  double u[MAXMULTI], y[MAXMULTI];
+  entradas(b, e, o->stamp, u);
+  e.dominio(b, u);
+  e.f(u, y);
+  return y[k - 1] - o->v;
+}
+
+double dpmulti(BLCMATH *b, const EQMULTI &e, dP *linha, VAROUT *o)
+{
+  int k = saidamulti(b, e, o);
+  Aninha g(b, o);
+  double u[MAXMULTI], y[MAXMULTI], c[MAXMULTI];
+  unsigned usa = e.df(k, u, nullptr);
+  // Every row is gathered before any factor is taken: gathering may refresh the inputs.
+  std::optional<dPtemp> r[MAXMULTI];
+  for (int j = 1; j <= e.ne && j <= b->ninp(); ++j)
+    if (usa & (1u << (j - 1))) {
+      r[j - 1].emplace(linha);
+      if (VAROUT *s = fonte(b, j))
+        s->dp(r[j - 1]->get());
+    }
+  entradas(b, e, u);
+  e.dominio(b, u);
+  e.df(k, u, c);
+  for (int j = 0; j < e.ne; ++j)
+    if (r[j] && c[j] != 1.0)
+      (*r[j])->escala(c[j]);
+  g.solta();
+  for (int j = 0; j < e.ne; ++j)
+    if (r[j])
+      linha->acumula(r[j]->get());
+  e.f(u, y);
+  if (o->e(TV_ALG)) {
+    linha->add(o, -1.0);
+    return y[k - 1] - o->v;
+  }
+  double y0 = o->v;
+  escreve(b, e, y, false);
+  return o->v - y0;
+}
+
+void semdominio(BLC *, const double *) {}
+
+const unsigned TODAS = ~0u;
+
+// Inputs A = u0 + j u1, B = u2 + j u3.
+void fcmult(const double *u, double *y)
+{
+  y[0] = u[0] * u[2] - u[1] * u[3];
+  y[1] = u[0] * u[3] + u[1] * u[2];
+}
+unsigned dfcmult(int k, const double *u, double *c)
+{
+  if (c) {
+    if (k == 1) {
+      c[0] = u[2], c[1] = -u[3], c[2] = u[0], c[3] = -u[1];
+    } else {
+      c[0] = u[3], c[1] = u[2], c[2] = u[1], c[3] = u[0];
+    }
+  }
+  return TODAS;
+}
+const EQMULTI EQCMULT = {2, 4, fcmult, dfcmult, semdominio};
+
+void fcdivs(const double *u, double *y)
+{
+  double D = u[2] * u[2] + u[3] * u[3];
+  y[0] = (u[0] * u[2] + u[1] * u[3]) / D;
+  y[1] = (u[1] * u[2] - u[0] * u[3]) / D;
+}
+unsigned dfcdivs(int k, const double *u, double *c)
+{
+  if (c) {
+    double Are = u[0], Aim = u[1], Bre = u[2], Bim = u[3];
+    double D = Bre * Bre + Bim * Bim, D2 = D * D;
+    double dif = Bim * Bim - Bre * Bre, cruz = 2.0 * Bre * Bim;
+    if (k == 1) {
+      c[0] = Bre / D;
+      c[1] = Bim / D;
+      c[2] = (dif * Are - cruz * Aim) / D2;
+      c[3] = (-dif * Aim - cruz * Are) / D2;
+    } else {
+      c[0] = -Bim / D;
+      c[1] = Bre / D;
+      c[2] = (dif * Aim + cruz * Are) / D2;
+      c[3] = (dif * Are - cruz * Aim) / D2;
+    }
+  }
+  return TODAS;
+}
+void dcdivs(BLC *b, const double *u)
+{
+  if (u[2] * u[2] + u[3] * u[3] == 0.0)
+    erromath(2, b->inp(u[2] == 0.0 ? 3 : 4));
+}
+const EQMULTI EQCDIVS = {2, 4, fcdivs, dfcdivs, dcdivs};
+
+void fpol2ret(const double *u, double *y)
+{
+  y[0] = u[0] * std::cos(u[1]);
+  y[1] = u[0] * std::sin(u[1]);
+}
+unsigned dfpol2ret(int k, const double *u, double *c)
+{
+  if (c) {
+    double co = std::cos(u[1]), si = std::sin(u[1]);
+    if (k == 1) {
+      c[0] = co, c[1] = -u[0] * si;
+    } else {
+      c[0] = si, c[1] = u[0] * co;
+    }
+  }
+  return TODAS;
+}
+const EQMULTI EQPOL2RET = {2, 2, fpol2ret, dfpol2ret, semdominio};
+
+void fret2pol(const double *u, double *y)
+{
+  y[0] = std::hypot(u[0], u[1]);
+  y[1] = (u[0] == 0.0 && u[1] == 0.0) ? 0.0 : std::atan2(u[1], u[0]);
+}
+unsigned dfret2pol(int k, const double *u, double *c)
+{
+  if (c) {
+    if (k == 1) {
+      double m = std::hypot(u[0], u[1]);
+      c[0] = m == 0.0 ? 0.0 : u[0] / m;
+      c[1] = m == 0.0 ? 0.0 : u[1] / m;
+    } else {
+      double r = u[0] * u[0] + u[1] * u[1];
+      c[0] = r == 0.0 ? 0.0 : -u[1] / r;
+      c[1] = r == 0.0 ? 0.0 : u[0] / r;
+    }
+  }
+  return TODAS;
+}
+const EQMULTI EQRET2POL = {2, 2, fret2pol, dfret2pol, semdominio};
+
+void fpark(const double *u, double *y)
+{
+  double co = std::cos(u[2]), si = std::sin(u[2]);
+  y[0] = u[1] * co - u[0] * si;
+  y[1] = u[0] * co + u[1] * si;
+}
+unsigned dfpark(int k, const double *u, double *c)
+{
+  if (c) {
+    double co = std::cos(u[2]), si = std::sin(u[2]);
+    if (k == 1) {
+      c[0] = -si, c[1] = co, c[2] = -u[1] * si - u[0] * co;
+    } else {
+      c[0] = co, c[1] = si, c[2] = u[1] * co - u[0] * si;
+    }
+  }
+  return TODAS;
+}
+const EQMULTI EQPARK = {2, 3, fpark, dfpark, semdominio};
+
+// Weights of the sequence transforms: a = C + jS.
+const double C = -0.5;
+const double TERCO = 0.3333333333333333;
+
+struct Pesos {
+  double w[6][6];
+};
+
+Pesos pesosfas2seq()
+{
+  const double S = MEIORAIZ3;
+  return {{{1, 0, C, -S, C, S},
+           {0, 1, S, C, -S, C},
+           {1, 0, C, S, C, -S},
+           {0, 1, -S, C, S, C},
+           {1, 0, 1, 0, 1, 0},
+           {0, 1, 0, 1, 0, 1}}};
+}
+
+Pesos pesosseq2fas()
+{
+  const double S = MEIORAIZ3;
+  return {{{1, 0, 1, 0, 1, 0},
+           {0, 1, 0, 1, 0, 1},
+           {C, S, C, -S, 1, 0},
+           {-S, C, S, C, 0, 1},
+           {C, -S, C, S, 1, 0},
+           {S, C, -S, C, 0, 1}}};
+}
+
+const Pesos &fas2seq()
+{
+  static const Pesos p = pesosfas2seq();
+  return p;
+}
+
+const Pesos &seq2fas()
+{
+  static const Pesos p = pesosseq2fas();
+  return p;
+}
+
+// Weighted sum over the inputs of non-zero weight (a zero weight must not carry an infinite
+// input of another phase into the sum).
+double soma(const double *w, const double *u)
+{
+  double s = 0.0;
+  for (int j = 0; j < 6; ++j)
+    if (w[j] != 0.0)
+      s += w[j] * u[j];
+  return s;
+}
+
+unsigned mascara(const double *w)
+{
+  unsigned m = 0;
+  for (int j = 0; j < 6; ++j)
+    if (w[j] != 0.0)
+      m |= 1u << j;
+  return m;
+}
+
+void ffas2seq(const double *u, double *y)
+{
+  for (int k = 0; k < 6; ++k)
+    y[k] = soma(fas2seq().w[k], u) * TERCO;
+}
+unsigned dffas2seq(int k, const double *, double *c)
+{
+  const double *w = fas2seq().w[k - 1];
+  if (c)
+    for (int j = 0; j < 6; ++j)
+      c[j] = w[j] * TERCO;
+  return mascara(w);
+}
+const EQMULTI EQFAS2SEQ = {6, 6, ffas2seq, dffas2seq, semdominio};
+
+void fseq2fas(const double *u, double *y)
+{
+  for (int k = 0; k < 6; ++k)
+    y[k] = soma(seq2fas().w[k], u);
+}
+unsigned dfseq2fas(int k, const double *, double *c)
+{
+  const double *w = seq2fas().w[k - 1];
+  if (c)
+    for (int j = 0; j < 6; ++j)
+      c[j] = w[j];
+  return mascara(w);
+}
+const EQMULTI EQSEQ2FAS = {6, 6, fseq2fas, dfseq2fas, semdominio};
+
+void portas(BLC *b, const char *const *saidas, const char *const *ents, int ns, int ne)
+{
+  for (int k = 0; k < ns; ++k)
+    b->addout(saidas[k]);
+  for (int j = 0; j < ne; ++j)
+    b->addinp(ents[j]);
+}
+
+const char *const RE_IM[] = {"re", "im"};
+const char *const AB[] = {"Are", "Aim", "Bre", "Bim"};
+const char *const FASES[] = {"Are", "Aim", "Bre", "Bim", "Cre", "Cim"};
+const char *const SEQS[] = {"posre", "posim", "negre", "negim", "zerre", "zerim"};
+
+} // namespace
+
+#define VZ_MULTI(CLS, EQ)                                                                                    \
+  void CLS::inic()                                                                                           \
+  {                                                                                                          \
+    inicmulti(this, EQ);                                                                                     \
+  }                                                                                                          \
+  void CLS::calc(VAROUT *o)                                                                                  \
+  {                                                                                                          \
+    calcmulti(this, EQ, o);                                                                                  \
+  }                                                                                                          \
+  double CLS::res(VAROUT *o)                                                                                 \
+  {                                                                                                          \
+    return resmulti(this, EQ, o);                                                                            \
+  }                                                                                                          \
+  double CLS::dp(dP *linha, VAROUT *o)                                                                       \
+  {                                                                                                          \
+    return dpmulti(this, EQ, linha, o);                                                                      \
+  }
+
+VZ_MULTI(CMULT, EQCMULT)
+VZ_MULTI(CDIVS, EQCDIVS)
+VZ_MULTI(POL2RET, EQPOL2RET)
+VZ_MULTI(RET2POL, EQRET2POL)
+VZ_MULTI(TRFPARK, EQPARK)
+VZ_MULTI(FAS2SEQ, EQFAS2SEQ)
+VZ_MULTI(SEQ2FAS, EQSEQ2FAS)
+
+#undef VZ_MULTI
+
+CMULT::CMULT(const char *nome) : BLCMATH(nome, 2, 4)
+{
+  portas(this, RE_IM, AB, 2, 4);
+}
+
+CDIVS::CDIVS(const char *nome) : BLCMATH(nome, 2, 4)
+{
+  portas(this, RE_IM, AB, 2, 4);
+}
+
+POL2RET::POL2RET(const char *nome) : BLCMATH(nome, -1, -1)
+{
+  const char *const e[] = {"mod", "ang"};
+  portas(this, RE_IM, e, 2, 2);
+}
+
+RET2POL::RET2POL(const char *nome) : BLCMATH(nome, -1, -1)
+{
+  const char *const s[] = {"mod", "ang"};
+  portas(this, s, RE_IM, 2, 2);
+}
+
+TRFPARK::TRFPARK(const char *nome) : BLCMATH(nome, 2, 3)
+{
+  const char *const s[] = {"re/d", "im/q"};
+  const char *const e[] = {"d/re", "q/im", "delta"};
+  portas(this, s, e, 2, 3);
+}
+
+DQ2CMPLX::DQ2CMPLX(const char *nome) : TRFPARK(nome)
+{
+  out(1)->setname("re");
+  out(2)->setname("im");
+  inp(1)->setname("d");
+  inp(2)->setname("q");
+}
+
+CMPLX2DQ::CMPLX2DQ(const char *nome) : TRFPARK(nome)
+{
+  out(1)->setname("d");
+  out(2)->setname("q");
+  inp(1)->setname("re");
+  inp(2)->setname("im");
+}
+
+FAS2SEQ::FAS2SEQ(const char *nome) : BLCMATH(nome, -1, -1)
+{
+  portas(this, SEQS, FASES, 6, 6);
+}
+
+SEQ2FAS::SEQ2FAS(const char *nome) : BLCMATH(nome, -1, -1)
+{
+  portas(this, FASES, SEQS, 6, 6);
 }

@@ -306,4 +306,116 @@ private:
   EXPRESSAO prog_;
 };
 
+// ---------------------------------------------------------------------------------------------
+// Multi-output blocks: complex arithmetic, polar form, rotation and sequence transforms
+//
+// A complex quantity travels as two real signals. These blocks read all their inputs once and
+// write all their outputs together under the same contract as the single-output blocks; calc of
+// one output refreshes its siblings too, but never an output that has become a model variable
+// (the unknowns change only through the solver). dp gathers the row of every input the output
+// depends on, then scales each by the partial derivative at the inputs' values after gathering.
+
+// C = A * B.
+class CMULT : public BLCMATH
+{
+public:
+  explicit CMULT(const char *nome = nullptr);
+  const char *classe() const override { return "CMULT"; }
+  void inic() override;
+  void calc(VAROUT *out) override;
+  double res(VAROUT *out) override;
+  double dp(dP *linha, VAROUT *out) override;
+};
+
+// C = A / B; B = 0 is refused.
+class CDIVS : public BLCMATH
+{
+public:
+  explicit CDIVS(const char *nome = nullptr);
+  const char *classe() const override { return "CDIVS"; }
+  void inic() override;
+  void calc(VAROUT *out) override;
+  double res(VAROUT *out) override;
+  double dp(dP *linha, VAROUT *out) override;
+};
+
+// re + j im = mod e^(j ang).
+class POL2RET : public BLCMATH
+{
+public:
+  explicit POL2RET(const char *nome = nullptr);
+  const char *classe() const override { return "POL2RET"; }
+  void inic() override;
+  void calc(VAROUT *out) override;
+  double res(VAROUT *out) override;
+  double dp(dP *linha, VAROUT *out) override;
+};
+
+// Modulus and angle in (-pi, pi]; both 0, with empty rows, at the origin.
+class RET2POL : public BLCMATH
+{
+public:
+  explicit RET2POL(const char *nome = nullptr);
+  const char *classe() const override { return "RET2POL"; }
+  void inic() override;
+  void calc(VAROUT *out) override;
+  double res(VAROUT *out) override;
+  double dp(dP *linha, VAROUT *out) override;
+};
+
+// Rotation by delta: out1 = u2 cos d - u1 sin d, out2 = u1 cos d + u2 sin d. The map is its own
+// inverse, so one implementation serves both directions, which differ only in port names.
+class TRFPARK : public BLCMATH
+{
+public:
+  const char *classe() const override { return "TRFPARK"; }
+  void inic() override;
+  void calc(VAROUT *out) override;
+  double res(VAROUT *out) override;
+  double dp(dP *linha, VAROUT *out) override;
+
+protected:
+  explicit TRFPARK(const char *nome);
+};
+
+// re + j im = (q + j d) e^(j delta).
+class DQ2CMPLX : public TRFPARK
+{
+public:
+  explicit DQ2CMPLX(const char *nome = nullptr);
+  const char *classe() const override { return "DQ2CMPLX"; }
+};
+
+// q + j d = (re + j im) e^(-j delta).
+class CMPLX2DQ : public TRFPARK
+{
+public:
+  explicit CMPLX2DQ(const char *nome = nullptr);
+  const char *classe() const override { return "CMPLX2DQ"; }
+};
+
+// Symmetrical components of the phases A, B, C (amplitude-invariant: the 1/3 is here).
+class FAS2SEQ : public BLCMATH
+{
+public:
+  explicit FAS2SEQ(const char *nome = nullptr);
+  const char *classe() const override { return "FAS2SEQ"; }
+  void inic() override;
+  void calc(VAROUT *out) override;
+  double res(VAROUT *out) override;
+  double dp(dP *linha, VAROUT *out) override;
+};
+
+// Phases A, B, C of the sequence components pos, neg, zer.
+class SEQ2FAS : public BLCMATH
+{
+public:
+  explicit SEQ2FAS(const char *nome = nullptr);
+  const char *classe() const override { return "SEQ2FAS"; }
+  void inic() override;
+  void calc(VAROUT *out) override;
+  double res(VAROUT *out) override;
+  double dp(dP *linha, VAROUT *out) override;
+};
+
 #endif
