@@ -1,19 +1,410 @@
 #include "io/ioxml/iomodel.h"
 
+#include "io/ioxml/iomodelbuilt.h"
+#include "io/ioxml/iomodeltags.h"
+#include "see/models/avalia.h"
 #include "see/models/models.h"
+#include "utils/global.h"
+#include "utils/numeric/excecao.h"
+#include "utils/numeric/texto.h"
 #include "utils/verifica.h"
 
+#include <climits>
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
-MODEL *newmodel(const char *)
+pugi::xml_document libmodels;
+
+namespace
 {
+
+bool igual(const char *a, const char *b)
+{
+  return std::strcmp(a, b) == 0;
+}
+
+const char *texto(pugi::xml_node e, const char *nome)
+{
+  return e.attribute(nome).as_string("");
+}
+
+double real(pugi::xml_node e, const char *nome)
+{
+  return lereal(texto(e, nome));
+}
+
+void avisa(void *obj, const std::string &msg)
+{
+  if (notificamsg)
+    notificamsg(0, "MODEL", obj, msg.c_str());
+}
+
+// Identifiers of models renamed since older files were written; no new identifier is also an old
+// one, so at most one replacement happens.
+const char *const legado[][2] = {
+    {"EQUIVREDE#Mdl:Estatico", "EQUIVREDE#Mdl:Zcte"},
+    {"TRANSF#PhShifter", "TRANSF#Mdl:PhShifter"},
+    {"CARGA#Mdl:STD", "CARGA#GRP"},
+    {"GERADOR#Mdl:STD", "GERADOR#GRP"},
+    {"RegTensao#Mdl:REF", "RegTensao#REF"},
+    {"OverExcitation#Mdl:I", "OEL#Mdl:I"},
+    {"Turbina#Mdl:REF", "CtrlVeloc#REF"},
+    {"Turbina#Mdl:Hidro", "CtrlVeloc#Mdl:Termo"},
+    {"Turbina#Mdl:RV_01", "CtrlVeloc#Mdl:Termo"},
+    {"GeradInducao#Mdl:I", "MaqAssincr#Mdl:I"},
+    {"GeradInducao#Mdl:II", "MaqAssincr#Mdl:II"},
+    {"SVC#Mdl:P", "SVC#ANAREDE-P"},
+    {"SVC#Mdl:I", "SVC#ANAREDE-I"},
+    {"MaqSincr#MD02", "MaqSincr#ANATEM MD02"},
+    {"MaqSincr#MD03", "MaqSincr#ANATEM MD03"},
+    {"CtrlVeloc#MD01", "CtrlVeloc#ANATEM MD01"},
+    {"CtrlVeloc#MD02", "CtrlVeloc#ANATEM MD02"},
+    {"CtrlVeloc#MD05", "CtrlVeloc#ANATEM MD05"},
+    {"SVC#MD01", "SVC#ANATEM MD01"},
+    {"TCSC#MD01", "TCSC#ANATEM MD01"},
+    {"AVR-02", "RegTensao#ORGANON AVR02"},
+    {"AVR-03", "RegTensao#ORGANON AVR03"},
+    {"AVR-04", "RegTensao#ORGANON AVR04"},
+    {"AVR-07", "RegTensao#ORGANON AVR07"},
+    {"AVR-11", "RegTensao#ORGANON AVR11"},
+    {"AVR-17", "RegTensao#ORGANON AVR17"},
+    {"AVR-24", "RegTensao#ORGANON AVR24"},
+    {"AVR-28", "RegTensao#ORGANON AVR28"},
+    {"TRANSD-01", "RegTensao#TRANSD01"},
+};
+
+const char *atualizaid(const char *id)
+{
+  for (const auto &par : legado)
+    if (igual(id, par[0]))
+      return par[1];
+  return id;
+}
+
+MODEL *criabuilt(const char *id)
+{
+  MODELOBUILT *e = modelobuilt(id);
+  if (!e || !e->cria)
+    return nullptr;
+  MODEL *m = e->cria(e->modelo, e->arg);
+  if (m)
+    m->setlib("BUILT");
+  return m;
+}
+
+// Library elements this thread is reading through a reference or the factory. A library element
+// that refers to itself, directly or through others, finds itself here and is not read again.
+thread_local std::vector<pugi::xml_node_struct *> emleitura;
+
+class Leitura
+{
+public:
+  explicit Leitura(pugi::xml_node e) { emleitura.push_back(e.internal_object()); }
+  ~Leitura() { emleitura.pop_back(); }
+  Leitura(const Leitura &) = delete;
+  Leitura &operator=(const Leitura &) = delete;
+};
+
+bool lendo(pugi::xml_node e)
+{
+  for (pugi::xml_node_struct *x : emleitura)
+    if (x == e.internal_object())
+      return true;
+  return false;
+}
+
+// The model of the first library element with that identifier whose reading gives one.
+MODEL *lelib(const char *id)
+{
+  for (pugi::xml_node e : libmodels.document_element().children()) {
+    if (e.type() != pugi::node_element || !igual(texto(e, "id"), id))
+      continue;
+    if (lendo(e)) {
+      avisa(nullptr, std::string("Modelo \"") + id + "\" : referencia circular na biblioteca");
+      continue;
+    }
+    Leitura l(e);
+    if (MODEL *m = readmodel(e))
+      return m;
+  }
   return nullptr;
 }
 
-int isbuiltinmodel(const char *)
+// A nested model or sub-model of m; one that cannot be obtained fails the reading of m.
+MODEL *obtem(pugi::xml_node elem, MODEL *m)
 {
+  if (MODEL *sub = readmodel(elem))
+    return sub;
+  pugi::xml_attribute a = elem.attribute("source");
+  throw EXCEPTION(std::string("Modelo \"") + m->name() + "\" : " + elem.name() + " \"" + texto(elem, "id") +
+                  "\" de origem \"" + (a ? a.value() : "USERS") + "\" inexistente");
+}
+
+// Adds a nested model; the model owns it from the start of the addition, so a wiring error frees
+// it with the model.
+void anexa(MODEL *m, MODEL *sub)
+{
+  m->addblc(sub, 1);
+}
+
+void settagnaovazia(GRP *g, pugi::xml_node elem)
+{
+  const char *tag = texto(elem, "tag");
+  if (*tag)
+    g->settag(tag);
+}
+
+// The children of a library reference adapt the library's model; what they cannot change (ports,
+// parameters, blocks) is passed over.
+void ajusta(pugi::xml_node elem, MODEL *m)
+{
+  for (pugi::xml_node c : elem.children()) {
+    const char *nome = c.name();
+    if (igual(nome, "SET")) {
+      readset(c, m);
+    } else if (igual(nome, "TRM")) {
+      BLC *b = m->blc(texto(c, "iblc"));
+      ELEMMDL *e = b ? elemclasse(b->classe()) : nullptr;
+      if (e && e->term)
+        e->term(b, c.attribute("term").as_int(0));
+    } else if (igual(nome, "CNX")) {
+      BLC *b = m->blc(texto(c, "iblc"));
+      ELEMMDL *e = b ? elemclasse(b->classe()) : nullptr;
+      if (e && e->cnx)
+        e->cnx(b, texto(c, "devc"), texto(c, "chn"));
+    } else if (igual(nome, "MODEL")) {
+      anexa(m, obtem(c, m));
+    } else if (igual(nome, "SMODEL")) {
+      const char *id = texto(c, "id");
+      const char *tag = texto(c, "tag");
+      GRP *alvo = nullptr;
+      for (int i = 1; i <= m->maxgrp(); ++i) {
+        GRP *g = m->grp(i);
+        if (igual(g->name(), id) && igual(g->tag() ? g->tag() : "", tag))
+          alvo = g;
+      }
+      if (alvo)
+        for (pugi::xml_node s : c.children("SET"))
+          readset(s, alvo);
+    }
+  }
+}
+
+MODEL *lebuilt(pugi::xml_node elem, const char *id)
+{
+  std::unique_ptr<MODEL> m(criabuilt(id));
+  if (!m)
+    return nullptr;
+  for (pugi::xml_node c : elem.children("SET"))
+    readset(c, m.get());
+  return m.release();
+}
+
+MODEL *lereferencia(pugi::xml_node elem, const char *id)
+{
+  std::unique_ptr<MODEL> m(lelib(id));
+  if (!m)
+    return nullptr;
+  settagnaovazia(m.get(), elem);
+  ajusta(elem, m.get());
+  return m.release();
+}
+
+MODEL *leusers(pugi::xml_node elem, const char *id)
+{
+  std::unique_ptr<MODEL> m(new MODEL(id, nullptr));
+  m->setlib(elem.root() == libmodels ? "LIBRY" : "USERS");
+  // Every port exists before any block is added, wherever its element stands.
+  for (pugi::xml_node c : elem.children()) {
+    if (igual(c.name(), "INPT"))
+      m->addgrpinp(texto(c, "id"));
+    else if (igual(c.name(), "OUTP"))
+      m->addgrpout(texto(c, "id"));
+  }
+  for (pugi::xml_node c : elem.children()) {
+    ELEMMDL *e = elemmdl(c.name());
+    if (e && e->le)
+      e->le(c, m.get());
+    else
+      avisa(m.get(),
+            std::string("Modelo \"") + m->name() + "\" : Tag XML \"" + c.name() + "\" nao utilizado");
+  }
+  return m.release();
+}
+
+} // namespace
+
+int openlibmodels(const char *path)
+{
+  if (!path)
+    return -9;
+  pugi::xml_parse_result r = libmodels.load_file(path);
+  switch (r.status) {
+  case pugi::status_ok:
+    break;
+  case pugi::status_file_not_found:
+    libmodels.reset();
+    return -1;
+  case pugi::status_io_error:
+    libmodels.reset();
+    return -2;
+  case pugi::status_out_of_memory:
+    libmodels.reset();
+    return -3;
+  default:
+    // What was parsed before the error is not a library.
+    libmodels.reset();
+    return r.offset <= 0 ? 1 : r.offset > INT_MAX ? INT_MAX : (int)r.offset;
+  }
+  return lenumero(texto(libmodels.document_element(), "version")) == 2 ? 0 : -4;
+}
+
+void closelibmodels()
+{
+  libmodels.reset();
+}
+
+int isbuiltinmodel(const char *id)
+{
+  if (!id)
+    return 0;
+  if (modelobuilt(id))
+    return -1;
+  for (pugi::xml_node e : libmodels.document_element().children())
+    if (e.type() == pugi::node_element && igual(texto(e, "id"), id))
+      return 1;
   return 0;
 }
+
+MODEL *newmodel(const char *id)
+{
+  if (!id)
+    return nullptr;
+  if (modelobuilt(id))
+    return criabuilt(id);
+  return lelib(id);
+}
+
+MODEL *readmodel(pugi::xml_node elem)
+{
+  if (!elem)
+    return nullptr;
+  const char *id = atualizaid(texto(elem, "id"));
+  pugi::xml_attribute a = elem.attribute("source");
+  const char *origem = a ? a.value() : "USERS";
+  if (igual(origem, "BUILT"))
+    return lebuilt(elem, id);
+  if (igual(origem, "LIBRY") || igual(origem, "SMODEL"))
+    return lereferencia(elem, id);
+  if (igual(origem, "USERS"))
+    return leusers(elem, id);
+  return nullptr;
+}
+
+void readset(pugi::xml_node elem, GRP *g)
+{
+  VERIFICA(g);
+  const char *nome = texto(elem, "parm");
+  const char *expr = texto(elem, "exprs");
+  if (PARM *p = g->parm(nome)) {
+    if (*expr) {
+      p->setexpr(expr);
+      // Through the model as well, so that a model deriving quantities from it recomputes them.
+      g->setvalor(p->name(), p->val(), nullptr);
+    } else {
+      g->setvalor(p->name(), real(elem, "value"), nullptr);
+    }
+    return;
+  }
+  if (VARMDL *v = g->var(nome)) {
+    g->setvar(v->name(), *expr ? avaliaexpr(g, expr) : real(elem, "value"));
+    return;
+  }
+  if (notificamsg) {
+    MODEL *topo = dynamic_cast<MODEL *>(g->root());
+    avisa(topo ? topo->device() : nullptr, std::string("Modelo \"") + g->name() +
+                                               "\" : parametro ou variavel \"" + nome +
+                                               "\" nao localizado(a)");
+  }
+}
+
+std::string textoordem(VAROUT *var)
+{
+  if (!var || !var->e(TV_MDL))
+    return "NO";
+  char b[16];
+  std::snprintf(b, sizeof b, "%u", (unsigned)static_cast<VARMDL *>(var)->ordem);
+  return b;
+}
+
+void leparm(pugi::xml_node elem, MODEL *m)
+{
+  const char *id = texto(elem, "id");
+  const char *tipo = texto(elem, "type");
+  double valor = real(elem, "value");
+  const char *expr = texto(elem, "exprs");
+  const char *unid = texto(elem, "unids");
+  const char *classe = texto(elem, "class");
+  const char *print = texto(elem, "print");
+  PARM *p;
+  if (igual(tipo, "REFERENCE"))
+    p = new REF(id, 0.0);
+  else if (igual(tipo, "PARAMETER"))
+    p = new PARM(id, 0.0, 1);
+  else
+    throw EXCEPTION(std::string("Modelo \"") + m->name() + "\" : parametro \"" + id + "\" de tipo \"" + tipo +
+                    "\" desconhecido");
+  m->addparm(p, 1);
+  if (*expr)
+    p->setexpr(expr);
+  else
+    m->setvalor(p->name(), valor, nullptr);
+  p->setunid(unid);
+  // One-character unit codes, in this order: a later match overrides an earlier one.
+  static const char *const codigos[][2] = {{"$", "MVA"}, {"h", "Hz"}, {"%", "%"}, {"*", "pu"}, {" ", " "}};
+  for (const auto &c : codigos)
+    if (igual(unid, c[0]) || igual(classe, c[0]))
+      p->setunid(c[1]);
+  p->lista = igual(print, "N") ? 0 : 1;
+}
+
+void lemodel(pugi::xml_node elem, MODEL *m)
+{
+  MODEL *sub = obtem(elem, m);
+  settagnaovazia(sub, elem);
+  anexa(m, sub);
+}
+
+void lesmodel(pugi::xml_node elem, MODEL *m)
+{
+  MODEL *sub = obtem(elem, m);
+  {
+    std::unique_ptr<MODEL> dono(sub);
+    settagnaovazia(sub, elem);
+    // A port keeps its name unless a new one is given.
+    for (pugi::xml_node c : elem.children()) {
+      pugi::xml_attribute novo = c.attribute("newid");
+      if (!novo)
+        continue;
+      const char *id = texto(c, "id");
+      if (igual(c.name(), "INPT")) {
+        if (GRPINP *p = sub->grpinp(id))
+          p->setname(novo.value());
+      } else if (igual(c.name(), "OUTP")) {
+        if (GRPOUT *p = sub->grpout(id))
+          p->setname(novo.value());
+      }
+    }
+    dono.release();
+  }
+  anexa(m, sub);
+  sub->setlib("SMODEL");
+}
+
+void leporta(pugi::xml_node, MODEL *) {}
 
 bool writemodel(pugi::xml_node elem, MODEL *m, int)
 {
@@ -24,28 +415,4 @@ bool writemodel(pugi::xml_node elem, MODEL *m, int)
   if (m->tag())
     elem.append_attribute("tag").set_value(m->tag());
   return true;
-}
-
-MODEL *readmodel(pugi::xml_node elem)
-{
-  if (!elem)
-    return nullptr;
-  const char *id = elem.attribute("id").as_string("");
-  pugi::xml_attribute a = elem.attribute("source");
-  const char *origem = a ? a.value() : "USERS";
-  const char *lib;
-  if (std::strcmp(origem, "USERS") == 0)
-    lib = "USERS";
-  else if (std::strcmp(origem, "BUILT") == 0)
-    lib = "BUILT";
-  else if (std::strcmp(origem, "LIBRY") == 0 || std::strcmp(origem, "SMODEL") == 0)
-    lib = "LIBRY";
-  else
-    return nullptr;
-  MODEL *m = new MODEL(id, nullptr);
-  m->setlib(lib);
-  const char *tag = elem.attribute("tag").as_string("");
-  if (*tag)
-    m->settag(tag);
-  return m;
 }

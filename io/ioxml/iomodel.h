@@ -1,22 +1,55 @@
-// The model factory and the reader and writer of one model element.
+// The model library, the model factory and the reader and writer of one model element.
 //
-// So far only the element's envelope is handled: the writer writes the identifier, the form and
-// the tag of a model; the reader builds a bare model from them. Built-in models and the model
-// library are not known yet: the factory finds nothing and no identifier is built in.
+// The library document is loaded once and then only read, so the factory and the reader may run
+// on several threads at once without a lock. A model element comes in four forms, chosen by its
+// `source`: "BUILT" (a built-in model, iomodelbuilt.h, adapted by `SET` children), "LIBRY" or
+// "SMODEL" (a copy of the library model with that identifier, adapted by `SET`, `TRM`, `CNX`,
+// `MODEL` and `SMODEL` children), "USERS" (the default: defined in place by its children, each
+// read by the entry of its element name in iomodeltags.h); any other source gives no model.
+//
+// The readers never throw for what they do not use: element names no entry reads and `SET`
+// names that match nothing are reported through notificamsg (code 0, kind "MODEL"). They throw
+// EXCEPTION when a `PARM` has an unknown type or a nested model cannot be obtained, and pass on
+// the framework's wiring and expression errors; a model that fails is freed, never returned.
 #ifndef IO_IOXML_IOMODEL_H
 #define IO_IOXML_IOMODEL_H
 
 #include <pugixml.hpp>
 
-class MODEL;
+#include <string>
 
-// A new model for the identifier, owned by the caller; null when there is none.
-MODEL *newmodel(const char *id);
+class GRP;
+class MODEL;
+class VAROUT;
+
+// The model library; empty until openlibmodels succeeds.
+extern pugi::xml_document libmodels;
+
+// Loads the library file. 0 loaded with version 2; -9 no path; -1 file not found; -2 read error;
+// -3 out of memory; -4 version other than 2 (the document is kept); any other parse error the
+// offset of the error in the file, at least 1 (the document is left empty).
+int openlibmodels(const char *path);
+void closelibmodels();
+
 // -1 a built-in identifier, 1 an identifier of the model library, 0 otherwise.
 int isbuiltinmodel(const char *id);
-// Writes the model (never null) into an element the caller appended and named. True.
-bool writemodel(pugi::xml_node elem, MODEL *m, int force);
+// A new model for the identifier, owned by the caller; null when there is none. Built-in
+// identifiers never consult the library; library identifiers are taken as stored.
+MODEL *newmodel(const char *id);
 // A new model read from a model element, owned by the caller; null when the element gives none.
 MODEL *readmodel(pugi::xml_node elem);
+// Applies one `SET` element to a model or one of its sub-models.
+void readset(pugi::xml_node elem, GRP *m);
+// "NO" for a plain output, else the order of the model variable.
+std::string textoordem(VAROUT *var);
+// Writes the model (never null) into an element the caller appended and named. True.
+bool writemodel(pugi::xml_node elem, MODEL *m, int force);
+
+// Entries of the element table (iomodeltags.h) read here: parameters, nested models, sub-models
+// and ports (already made by the port pass, so they read nothing more).
+void leparm(pugi::xml_node elem, MODEL *m);
+void lemodel(pugi::xml_node elem, MODEL *m);
+void lesmodel(pugi::xml_node elem, MODEL *m);
+void leporta(pugi::xml_node elem, MODEL *m);
 
 #endif

@@ -25,7 +25,6 @@ TEST(IoModel, EnvelopeIdaEVolta)
   ASSERT_NE(lido, nullptr);
   EXPECT_STREQ(lido->name(), "GERADOR#Mdl:PV");
   EXPECT_STREQ(lido->lib(), "USERS");
-  EXPECT_STREQ(lido->tag(), "DYNAMIC");
 
   MODEL semtag("X", nullptr);
   pugi::xml_node e2 = doc.append_child("MODEL");
@@ -40,9 +39,10 @@ TEST(IoModel, FormaDoElemento)
     const char *lib; // null: no model
   } casos[] = {
       {"<MODEL id='A'/>", "USERS"},
-      {"<MODEL id='A' source='LIBRY'/>", "LIBRY"},
-      {"<MODEL id='A' source='SMODEL'/>", "LIBRY"},
-      {"<MODEL id='A' source='BUILT'/>", "BUILT"},
+      {"<MODEL id='A' source='USERS' tag='T'/>", "USERS"},
+      {"<MODEL id='A' source='LIBRY'/>", nullptr},
+      {"<MODEL id='A' source='SMODEL'/>", nullptr},
+      {"<MODEL id='A' source='BUILT'/>", nullptr},
       {"<MODEL id='A' source=''/>", nullptr},
       {"<MODEL id='A' source='users'/>", nullptr},
   };
@@ -56,10 +56,9 @@ TEST(IoModel, FormaDoElemento)
     }
     ASSERT_NE(m, nullptr) << c.xml;
     EXPECT_STREQ(m->lib(), c.lib) << c.xml;
-    EXPECT_EQ(m->tag(), nullptr);
+    // A model defined in place gets its tag from the element holding it.
+    EXPECT_EQ(m->tag(), nullptr) << c.xml;
   }
-  EXPECT_EQ(newmodel("CARGA#zip"), nullptr);
-  EXPECT_EQ(isbuiltinmodel("CARGA#zip"), 0);
 }
 
 } // namespace

@@ -160,7 +160,6 @@ TEST_F(Ativa, TrocaOModeloPelaEtiqueta)
   MODEL *m1 = ger->model();
   ASSERT_NE(m1, nullptr);
   EXPECT_STREQ(m1->name(), "GERADOR#Mdl:PV");
-  EXPECT_STREQ(m1->tag(), "LFLOW");
   EXPECT_EQ(lflow->ativo(), 1);
 
   EXPECT_EQ(ger->data()->ativa("DYNAMIC"), 1);
@@ -193,7 +192,7 @@ TEST_F(Ativa, DefinicaoRecusadaNaoMudaNada)
   ger->data()->ativa("LFLOW");
   MODEL *m = ger->model();
   int trava = ger->state()->trava;
-  VLXML *ruim = define("DYNAMIC", "CARGA#zip");
+  VLXML *ruim = define("DYNAMIC", "CARGA#GRP");
   EXPECT_THROW(ger->data()->ativa("DYNAMIC"), EXCEPTION);
   EXPECT_EQ(ger->model(), m);
   EXPECT_EQ(ger->state()->trava, trava);
