@@ -288,6 +288,11 @@ std::string nome(const Caso &c)
          (c.transp ? " transp" : "") + (c.forma == 2 ? " polar" : "");
 }
 
+void PrintTo(const Caso &c, std::ostream *os)
+{
+  *os << nome(c);
+}
+
 class Injecao : public testing::TestWithParam<Caso>
 {
 };
