@@ -28,7 +28,8 @@ complex divconj(complex S, complex V)
   double d = V.real() * V.real() + V.imag() * V.imag();
   if (d == 0.0)
     return 0.0;
-  return complex((V.real() * S.real() + V.imag() * S.imag()) / d, (V.imag() * S.real() - V.real() * S.imag()) / d);
+  return complex((V.real() * S.real() + V.imag() * S.imag()) / d,
+                 (V.imag() * S.real() - V.real() * S.imag()) / d);
 }
 
 [[noreturn]] void errorepr(BLC *b, const char *texto)
@@ -859,8 +860,8 @@ double oSERIE::residuo(Vet<double> &desvio)
   v2_->inic();
   STATEser *st = dev_->state();
   for (int k = 1; k <= nodes(); ++k) {
-    complex d =
-        modo_ == 2 ? potencia(t, k) - complex(st->potencia(t, k)) : corrente(t, k) - complex(st->corrente(t, k));
+    complex d = modo_ == 2 ? potencia(t, k) - complex(st->potencia(t, k))
+                           : corrente(t, k) - complex(st->corrente(t, k));
     desvio[2 * k - 1] = d.imag();
     desvio[2 * k] = d.real();
   }
@@ -1268,7 +1269,8 @@ const char *const NOMESV[4][2][6] = {
     {{"Vre", "Vim"}, {"Vmod", "Vang"}},
     {{"Vposre", "Vposim", "Vnegre", "Vnegim", "Vzerre", "Vzerim"},
      {"Vposmod", "Vposang", "Vnegmod", "Vnegang", "Vzermod", "Vzerang"}},
-    {{"Vare", "Vaim", "Vbre", "Vbim", "Vcre", "Vcim"}, {"Vamod", "Vaang", "Vbmod", "Vbang", "Vcmod", "Vcang"}},
+    {{"Vare", "Vaim", "Vbre", "Vbim", "Vcre", "Vcim"},
+     {"Vamod", "Vaang", "Vbmod", "Vbang", "Vcmod", "Vcang"}},
 };
 
 } // namespace
@@ -1745,8 +1747,9 @@ double iCORR::dp(dP *linha, VAROUT *out)
     int nm = linhasinj(l, 1);
     if (nm == MOD_SEQPOS) {
       if (_model != MOD_SEQPOS)
-        errorepr(this, "Derivadas de correntes de fase ou de sequencia de dispositivo com modelo de sequencia "
-                         "positiva");
+        errorepr(this,
+                 "Derivadas de correntes de fase ou de sequencia de dispositivo com modelo de sequencia "
+                 "positiva");
       linha->soma(l[re ? 2 : 1], 1.0);
     } else if (nm == MOD_PHASES) {
       if (_model == MOD_PHASES) {
@@ -1959,7 +1962,8 @@ DEVICE *iMODEL::medidor()
   if (grupo(dev_, "MEDIDOR") || grupo(dev_, "RELE"))
     return dev_;
   if (grupo(dev_, "RTU"))
-    return fonte_->ptrcnx ? servinp()->origemsaida(dev_, fonte_->ptrcnx) : servinp()->origem(dev_, fonte_->name());
+    return fonte_->ptrcnx ? servinp()->origemsaida(dev_, fonte_->ptrcnx)
+                          : servinp()->origem(dev_, fonte_->name());
   if (grupo(dev_, "SCADA")) {
     VAROUT *s = fonte_->ptrcnx;
     if (!s) {

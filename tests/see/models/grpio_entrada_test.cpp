@@ -45,8 +45,8 @@ class Tensao : public testing::TestWithParam<CasoV>
 TEST_P(Tensao, ValoresELinhasConferem)
 {
   const CasoV c = GetParam();
-  std::string caso = "r " + std::to_string(c.r) + " m " + std::to_string(c.m) + " forma " + std::to_string(c.forma) +
-                     " linha " + std::to_string(c.formalinha);
+  std::string caso = "r " + std::to_string(c.r) + " m " + std::to_string(c.m) + " forma " +
+                     std::to_string(c.forma) + " linha " + std::to_string(c.formalinha);
   Rede rede(c.m, 1);
   iTENS v("V", c.forma, 1, c.r);
   v.setno(rede.no(2));
@@ -100,7 +100,8 @@ TEST_P(Tensao, ValoresELinhasConferem)
           if (c.formalinha == 1)
             st->tensao(cc) = V0 + (p == 0 ? complex(e) : complex(0.0, e));
           else
-            st->tensao(cc) = p == 0 ? std::polar(std::abs(V0) + e, std::arg(V0)) : std::polar(std::abs(V0), std::arg(V0) + e);
+            st->tensao(cc) = p == 0 ? std::polar(std::abs(V0) + e, std::arg(V0))
+                                    : std::polar(std::abs(V0), std::arg(V0) + e);
           v.inic();
           return v.out(j)->val();
         };
@@ -288,8 +289,8 @@ struct CasoI {
 
 void PrintTo(const CasoI &c, std::ostream *os)
 {
-  *os << c.dev << " rep " << c.rep << " modo " << c.modo << " tipo " << c.tipo << " term " << c.term << " entrada "
-      << c.entrada;
+  *os << c.dev << " rep " << c.rep << " modo " << c.modo << " tipo " << c.tipo << " term " << c.term
+      << " entrada " << c.entrada;
 }
 
 class InjecaoLida : public testing::TestWithParam<CasoI>
@@ -301,9 +302,9 @@ class InjecaoLida : public testing::TestWithParam<CasoI>
 TEST_P(InjecaoLida, LinhasConferemComOEstado)
 {
   const CasoI c = GetParam();
-  std::string caso = std::string(c.dev) + " rep " + std::to_string(c.rep) + " modo " + std::to_string(c.modo) +
-                     " tipo " + std::to_string(c.tipo) + " term " + std::to_string(c.term) + " entrada " +
-                     std::to_string(c.entrada);
+  std::string caso = std::string(c.dev) + " rep " + std::to_string(c.rep) + " modo " +
+                     std::to_string(c.modo) + " tipo " + std::to_string(c.tipo) + " term " +
+                     std::to_string(c.term) + " entrada " + std::to_string(c.entrada);
   Rede rede(c.rep, c.rep);
   FONTE *f;
   MODEL *m;
@@ -337,7 +338,8 @@ TEST_P(InjecaoLida, LinhasConferemComOEstado)
       v->v = x0 - h;
       double fz = valor(j);
       v->v = x0;
-      EXPECT_NEAR(l.coef(v), (fa - fz) / (2 * h), 1e-6) << caso << " saida " << e->out(j)->name() << " " << v->name();
+      EXPECT_NEAR(l.coef(v), (fa - fz) / (2 * h), 1e-6)
+          << caso << " saida " << e->out(j)->name() << " " << v->name();
     }
     valor(j);
     for (int ib = 1; ib <= 2; ++ib) {
@@ -357,8 +359,10 @@ TEST_P(InjecaoLida, LinhasConferemComOEstado)
         iTENS sonda("s", 1, 1, c.rep);
         sonda.setno(rede.no(ib));
         auto pr = parrede(&l, &sonda, cc);
-        EXPECT_NEAR(pr.first, dd[0], 1e-5) << caso << " saida " << e->out(j)->name() << " barra " << ib << " cmp " << cc;
-        EXPECT_NEAR(pr.second, dd[1], 1e-5) << caso << " saida " << e->out(j)->name() << " barra " << ib << " cmp " << cc;
+        EXPECT_NEAR(pr.first, dd[0], 1e-5)
+            << caso << " saida " << e->out(j)->name() << " barra " << ib << " cmp " << cc;
+        EXPECT_NEAR(pr.second, dd[1], 1e-5)
+            << caso << " saida " << e->out(j)->name() << " barra " << ib << " cmp " << cc;
       }
     }
   }
@@ -414,7 +418,8 @@ struct Medidor {
   MODEL *m;
   FONTE *f;
   Medidor(const char *grupo, const char *nome = "MED")
-      : dev(nome, grupo, grupo, new STATEbar(nullptr, nullptr, 1)), m(new MODEL((std::string(grupo) + "#m").c_str(), nullptr))
+      : dev(nome, grupo, grupo, new STATEbar(nullptr, nullptr, 1)),
+        m(new MODEL((std::string(grupo) + "#m").c_str(), nullptr))
   {
     f = new FONTE(3);
     m->addblc(f, 0);

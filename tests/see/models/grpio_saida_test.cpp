@@ -263,7 +263,8 @@ TEST(SaidaSerie, EscreveOsDoisTerminaisEAMatrizSerie)
   STATEser *st = r.la->state();
   for (int t = 1; t <= 2; ++t)
     for (int k = 1; k <= 3; ++k) {
-      EXPECT_NEAR(std::abs(complex(st->corrinj(t, k)) - std::conj(s->potinj(t, k) / s->tensao(t, k))), 0.0, 1e-12);
+      EXPECT_NEAR(std::abs(complex(st->corrinj(t, k)) - std::conj(s->potinj(t, k) / s->tensao(t, k))), 0.0,
+                  1e-12);
       EXPECT_NEAR(std::abs(complex(st->corrente(t, k)) - s->corrente(t, k)), 0.0, 1e-12);
       for (int j = 1; j <= 3; ++j)
         EXPECT_EQ(complex(st->admt(t, k, j)), s->admt(t, k, j));
@@ -283,9 +284,9 @@ struct Caso {
 
 std::string nome(const Caso &c)
 {
-  return std::string(c.bloco) + " rep " + std::to_string(c.rep) + " barra " + std::to_string(c.mbus) + " modo " +
-         std::to_string(c.modo) + " tipo " + std::to_string(c.tipo) + " term " + std::to_string(c.term) +
-         (c.transp ? " transp" : "") + (c.forma == 2 ? " polar" : "");
+  return std::string(c.bloco) + " rep " + std::to_string(c.rep) + " barra " + std::to_string(c.mbus) +
+         " modo " + std::to_string(c.modo) + " tipo " + std::to_string(c.tipo) + " term " +
+         std::to_string(c.term) + (c.transp ? " transp" : "") + (c.forma == 2 ? " polar" : "");
 }
 
 void PrintTo(const Caso &c, std::ostream *os)
@@ -357,7 +358,11 @@ TEST_P(Injecao, LinhasConferemComDiferencasFinitas)
       return um(k);
     complex s = 0.0;
     for (int kk = 1; kk <= 3; ++kk)
-      s += (c.modo == 1 ? (kk == 1 ? complex(1.0) : kk == 2 ? alfa : alfa2) : complex(1.0)) * um(kk) * UMTERCO;
+      s += (c.modo == 1 ? (kk == 1   ? complex(1.0)
+                           : kk == 2 ? alfa
+                                     : alfa2)
+                        : complex(1.0)) *
+           um(kk) * UMTERCO;
     return s;
   };
 
@@ -395,7 +400,8 @@ TEST_P(Injecao, LinhasConferemComDiferencasFinitas)
             if (c.forma == 1)
               st->tensao(cc) = V0 + (p == 0 ? complex(e) : complex(0.0, e));
             else
-              st->tensao(cc) = p == 0 ? std::polar(std::abs(V0) + e, std::arg(V0)) : std::polar(std::abs(V0), std::arg(V0) + e);
+              st->tensao(cc) = p == 0 ? std::polar(std::abs(V0) + e, std::arg(V0))
+                                      : std::polar(std::abs(V0), std::arg(V0) + e);
           };
           muda(h);
           complex a = valor(k);
@@ -406,7 +412,8 @@ TEST_P(Injecao, LinhasConferemComDiferencasFinitas)
         }
         valor(k);
         auto pr = parrede(l[2 * k], &sonda, cc), pm = parrede(l[2 * k - 1], &sonda, cc);
-        std::string onde = nome(c) + " k " + std::to_string(k) + " barra " + std::to_string(ib) + " cmp " + std::to_string(cc);
+        std::string onde = nome(c) + " k " + std::to_string(k) + " barra " + std::to_string(ib) + " cmp " +
+                           std::to_string(cc);
         EXPECT_NEAR(pr.first, d[0].real(), 1e-5) << onde;
         EXPECT_NEAR(pr.second, d[1].real(), 1e-5) << onde;
         EXPECT_NEAR(pm.first, d[0].imag(), 1e-5) << onde;
@@ -475,11 +482,13 @@ TEST(InjecaoCasos, FiltrosERepresentacaoIncompativel)
   EXPECT_NE(erro([&] { q.la->setmodel(modelocom("LT#t", se)); }).find("Representacao do modelo incompativel"),
             std::string::npos);
   Linhas l3(6, 1);
-  EXPECT_NE(erro([&] { se->injeta(l3.l, 0); }).find("Representacao do modelo incompativel"), std::string::npos);
+  EXPECT_NE(erro([&] { se->injeta(l3.l, 0); }).find("Representacao do modelo incompativel"),
+            std::string::npos);
   Rede p(3, 1);
   auto *s1 = new oSHUNT("OUT", 2, 2, 1);
-  EXPECT_NE(erro([&] { p.carga->setmodel(modelocom("CARGA#t", s1)); }).find("Representacao do modelo incompativel"),
-            std::string::npos);
+  EXPECT_NE(
+      erro([&] { p.carga->setmodel(modelocom("CARGA#t", s1)); }).find("Representacao do modelo incompativel"),
+      std::string::npos);
 }
 
 TEST(InjecaoCasos, SemAdmitanciaSerieOTerminalOpostoNaoEntra)
