@@ -438,6 +438,7 @@ MODEL *DEVICE::setmodel(MODEL *m)
   MODEL *velho = model_;
   BLCOUT *vsaida = velho && velho->saida && velho->saida->device() == this ? velho->saida : nullptr;
   int chave = 0;
+  bool tomou = false; // the new block holds the state's lock (a passive block claims nothing)
   if (m) {
     BLCOUT *criada = nullptr;
     if (!m->saida)
@@ -456,6 +457,7 @@ MODEL *DEVICE::setmodel(MODEL *m)
       if (st)
         st->trava = 0;
       chave = m->saida->setdevice(this);
+      tomou = st && chave != 0 && st->trava == chave;
       if (chave == 0) {
         if (st)
           st->trava = trava;
@@ -477,7 +479,7 @@ MODEL *DEVICE::setmodel(MODEL *m)
     model_ = nullptr;
     delete velho;
   }
-  if (st && chave != 0)
+  if (tomou)
     st->trava = chave;
   model_ = m;
   if (m && m->saida) {

@@ -2,21 +2,61 @@
 //
 // An output block writes its model's outputs into the electrical state of the device it is
 // attached to and linearises the device's injection; an input block reads network quantities
-// into network variables. Only the bases live here so far: the concrete blocks (shunt, series,
-// coupling, switching, relay and passive outputs; voltage, frequency, current, power, switch and
-// external-model inputs) derive from them.
+// into network variables.
 //
 // Representations: 1 positive sequence, 2 sequence components, 3 phases (1, 3, 3 components).
 // Interface modes: 0 no network effect, 1 current form, 2 power form, 3 switching and relay.
-// Injection rows and mismatches come in pairs per component k: 2k-1 imaginary, 2k real part.
+// Injection rows and mismatches come in pairs per component k: 2k-1 imaginary, 2k real part;
+// an input block's outputs the other way round: 2k-1 real part (or magnitude), 2k imaginary part
+// (or angle).
+//
+// Ownership of a device's state goes through its lock key: an output block that writes a state
+// claims it when it attaches (an odd key in 1..32767) and frees it when it detaches. A state
+// already claimed by another holder refuses the block, whose device stays unset, and the holder
+// keeps its key.
+//
+// The blocks reach what the network model does not define yet (islands, the meters' origins of
+// remote-unit channels) through SERVINP, which the units that own those objects install.
 #ifndef SEE_MODELS_GRPIO_H
 #define SEE_MODELS_GRPIO_H
 
 #include "see/models/blcs.h"
 #include "utils/numeric/denso.h"
 
+#include <string>
+
 class DEVICE;
 class BARRA;
+class NO;
+class ILHA;
+class SHUNT;
+class SERIE;
+class iTENS;
+
+// ---- What the input blocks ask of objects defined elsewhere ----------------------------------
+class SERVINP
+{
+public:
+  virtual ~SERVINP() = default;
+  // Per-unit frequency of an island (ILHA); 1.0 until the island unit answers.
+  virtual double freqilha(ILHA *) { return 1.0; }
+  // MEDIDOR::origem: the meter at the origin of a remote unit's named variable.
+  virtual DEVICE *origem(DEVICE *, const char *) { return nullptr; }
+  // MEDIDOR::origemsaida: the meter whose model produces the output.
+  virtual DEVICE *origemsaida(DEVICE *, VAROUT *) { return nullptr; }
+};
+// Not owned; null puts the neutral answers back.
+void setservinp(SERVINP *serv);
+SERVINP *servinp();
+
+// Terminals of a series device and circuits (lines) of a coupling.
+constexpr int TERM01 = 1, TERM02 = 2;
+constexpr int CIRC01 = 1, CIRC02 = 2;
+
+// A new lock key: odd, in 1..32767, from a thread-safe generator.
+int novachave();
+
+// ---- Output blocks ----------------------------------------------------------------------------
 
 class BLCOUT : public BLC
 {
@@ -52,7 +92,211 @@ public:
   virtual int setterm(int terminal) { return terminal; }
 
   int model3ph() const { return (int)_model; }
+  int nodes() const;
+
+protected:
+  // Current value of input i; 0 when unconnected.
+  double x(int i);
+  // Complex value of inputs i (real part) and i + 1 (imaginary part).
+  complex xc(int i) { return complex(x(i), x(i + 1)); }
+  // Every connected input's source evaluated with the stamp.
+  void calcentradas(int stamp);
+  // Claims the device's state for this block: the key, 0 when another holder has it.
+  static int trava(DEVICE *dev);
+  // Lets the state go when this block's key still holds it.
+  static void destrava(DEVICE *dev, int chave);
 };
+
+// One-terminal (shunt) output block.
+class oSHUNT : public BLCOUT
+{
+public:
+  oSHUNT(const char *nome, int tipo, int modo, int model);
+  ~oSHUNT() override;
+  const char *classe() const override { return "oSHUNT"; }
+
+  void inic() override;
+  int setdevice(DEVICE *dev) override;
+  void deldevice() override;
+  DEVICE *device() override;
+  int setmodo(int modo) override;
+  BLCINP *vtrm(int) override;
+  void atualiza(int stamp) override;
+  double injeta(List<dP *> &linhas, int filtro) override;
+  double residuo(Vet<double> &desvio) override;
+
+  int chave() const { return chave_; }
+  int tipo() const { return tipo_; } // 1 current inputs, 2 power inputs
+  SHUNT *shunt() const { return dev_; }
+
+  complex tensao(int _cmp);
+  complex potinj(int _cmp);
+  complex corrinj(int _cmp);
+  complex admt(int _cmp_i, int _cmp_j);
+  complex corrente(int _cmp);
+  complex potencia(int _cmp);
+
+private:
+  SHUNT *dev_ = nullptr;
+  int chave_ = 0;
+  int tipo_;
+  iTENS *vtrm_;
+};
+
+// Two-terminal (series) output block.
+class oSERIE : public BLCOUT
+{
+public:
+  oSERIE(const char *nome, int tipo, int modo, int model);
+  ~oSERIE() override;
+  const char *classe() const override { return "oSERIE"; }
+
+  void inic() override;
+  int setdevice(DEVICE *dev) override;
+  void deldevice() override;
+  DEVICE *device() override;
+  int setmodo(int modo) override;
+  BLCINP *vtrm(int t) override;
+  void atualiza(int stamp) override;
+  double injeta(List<dP *> &linhas, int filtro) override;
+  double residuo(Vet<double> &desvio) override;
+  int setterm(int t) override;
+
+  int setflag(int f);
+  int flag() const { return transp_; }
+  int terminal() const { return tterm_; }
+  int chave() const { return chave_; }
+  int tipo() const { return tipo_; }
+  SERIE *serie() const { return dev_; }
+
+  // Terminal 0 is the selected terminal.
+  complex tensao(int t, int _cmp);
+  complex potinj(int t, int _cmp);
+  complex corrinj(int t, int _cmp);
+  complex admt(int t, int _cmp_i, int _cmp_j);
+  complex admtser(int t, int _cmp_i, int _cmp_j);
+  complex corrente(int t, int _cmp);
+  complex potencia(int t, int _cmp);
+
+private:
+  int ter(int t) const { return t == 0 ? tterm_ : t; }
+  int base(int grupo) const; // inputs before group 0..4
+  complex correnteadmt(int t, int _cmp);
+
+  SERIE *dev_ = nullptr;
+  int tterm_ = 1;
+  int chave_ = 0;
+  int tipo_;
+  int transp_ = 0;
+  iTENS *v1_, *v2_;
+};
+
+// Mutual coupling between two lines: the current that the voltages of one line induce in the
+// other.
+class oMUTUA : public BLCOUT
+{
+public:
+  oMUTUA(const char *nome, int modo, int model);
+  ~oMUTUA() override;
+  const char *classe() const override { return "oMUTUA"; }
+
+  void inic() override;
+  int setdevice(DEVICE *dev) override;
+  void deldevice() override;
+  DEVICE *device() override { return dev_; }
+  int setmodo(int modo) override { return modo; }
+  void atualiza(int stamp) override;
+  double injeta(List<dP *> &linhas, int filtro) override;
+  int setterm(int t) override;
+
+  int setcirc(int c);
+  int terminal() const { return tterm_; }
+  int circuito() const { return ccirc_; }
+  int chave() const { return chave_; }
+  complex admt(int _cmp_i, int _cmp_j);
+  // Terminal t's voltage block of circuit c's line (other values: the selected ones); null
+  // without device, line, model or output block.
+  BLCINP *vtrmcirc(int t, int c);
+  // The line of circuit c (1: LT01, 2: LT02), null when absent.
+  SERIE *linha(int c);
+
+private:
+  DEVICE *dev_ = nullptr;
+  int tterm_ = 1;
+  int ccirc_ = 1;
+  int chave_ = 0;
+};
+
+// Switching device commands "open" and "close".
+class oLOGICO : public BLCOUT
+{
+public:
+  explicit oLOGICO(const char *nome);
+  ~oLOGICO() override;
+  const char *classe() const override { return "oLOGICO"; }
+
+  void inic() override;
+  int setdevice(DEVICE *dev) override;
+  void deldevice() override;
+  DEVICE *device() override { return dev_; }
+  int setmodo(int) override { return 3; }
+  void atualiza(int stamp) override;
+  int chave() const { return chave_; }
+
+private:
+  DEVICE *dev_ = nullptr;
+  int chave_ = 0;
+};
+
+// Protective relay: "trip", "close" and "tempz" move the relay's condition and operate its
+// breaker.
+class oRELE : public BLCOUT
+{
+public:
+  int acao = 1; // the breaker is operated only while this is 1
+
+  explicit oRELE(const char *nome);
+  ~oRELE() override;
+  const char *classe() const override { return "oRELE"; }
+
+  void inic() override;
+  int setdevice(DEVICE *dev) override;
+  void deldevice() override;
+  DEVICE *device() override { return dev_; }
+  int setmodo(int) override { return 3; }
+  void atualiza(int stamp) override;
+
+  // Only a device of type "DISJNT" becomes the breaker; anything else is ignored.
+  void setdisjnt(DEVICE *dev);
+  DEVICE *disjnt() const { return disjnt_; }
+  int chave() const { return chave_; }
+
+private:
+  DEVICE *dev_ = nullptr;
+  int chave_ = 0;
+  DEVICE *disjnt_ = nullptr;
+};
+
+// Output of devices without electrical effect (meters, control centres, SCADA and remote units):
+// records the device, claims nothing.
+class oOTHERS : public BLCOUT
+{
+public:
+  explicit oOTHERS(const char *nome);
+  ~oOTHERS() override;
+  const char *classe() const override { return "oOTHERS"; }
+
+  void inic() override {}
+  int setdevice(DEVICE *dev) override;
+  void deldevice() override { dev_ = nullptr; }
+  DEVICE *device() override { return dev_; }
+  int setmodo(int) override { return 0; }
+
+private:
+  DEVICE *dev_ = nullptr;
+};
+
+// ---- Input blocks -----------------------------------------------------------------------------
 
 class BLCINP : public BLC
 {
@@ -69,13 +313,217 @@ public:
   virtual void desliga() = 0;
 
   // What the derivative rows read of a terminal-voltage input block ("iTENS"): the bus whose
-  // voltages its outputs hold (null when unbound, a shared identity for every unbound block),
-  // its value form (1 real/imaginary, 2 magnitude/angle), its representation and the
-  // representation of its bus's state (its own when unbound).
+  // voltages its outputs hold (null when unbound), its value form (1 real/imaginary,
+  // 2 magnitude/angle), its representation and the representation of its bus's state (its own
+  // when unbound).
   virtual const BARRA *barra() { return nullptr; }
   virtual int formav() const { return 1; }
   virtual int model3ph() const { return 0; }
   virtual int model3phbarra() { return model3ph(); }
+
+protected:
+  // Position of an output among this block's, 0 when it is not one of them.
+  int posout(const VAROUT *o) const;
+  // The device driven by the block's top model; null when none.
+  DEVICE *devicemodelo();
 };
+
+// Input bound to a node.
+class INPNO : public BLCINP
+{
+public:
+  INPNO(const char *nome, int maxout);
+  ~INPNO() override;
+
+  void *fonte() override;
+  void desliga() override { no_ = nullptr; }
+  virtual void setno(NO *no);
+  NO *no() const { return no_; }
+
+protected:
+  // Binding to a node of a series or switching device driven by the model sets the terminal.
+  void acompanha(int &term);
+  int ligaterm(int term);
+
+  NO *no_ = nullptr;
+};
+
+// Bus voltage in a representation and a value form (1 rectangular, 2 polar).
+class iTENS : public INPNO
+{
+public:
+  iTENS(const char *nome, int forma, int term, int model);
+  const char *classe() const override { return "iTENS"; }
+
+  void inic() override;
+  void calc(VAROUT *out) override;
+  double res(VAROUT *out) override;
+  double dp(dP *linha, VAROUT *out) override;
+
+  void setno(NO *no) override;
+  int ligaterm();
+  int setterm(int t);
+  void nomeia();
+
+  const BARRA *barra() override;
+  int formav() const override { return forma_; }
+  int model3ph() const override { return _model; }
+  int model3phbarra() override;
+  int terminal() const { return term_; }
+
+private:
+  // Adds a derivative with respect to the real and imaginary parts of bus component c, in the
+  // row's coordinates whatever the block's form.
+  void addbarra(dP *linha, int c, double dre, double dim);
+
+  int forma_;
+  int term_;
+  int _model;
+  complex x_[4];  // rectangular values of the components (1-based)
+  complex vb_[4]; // bus voltages read at the last evaluation (1-based)
+};
+
+// Frequency of the bus ('B') or of its island ('S'), per unit.
+class iFREQ : public INPNO
+{
+public:
+  iFREQ(const char *nome, char tipo, int term);
+  const char *classe() const override { return "iFREQ"; }
+
+  void inic() override;
+  void calc(VAROUT *out) override;
+  double res(VAROUT *out) override;
+  double dp(dP *, VAROUT *out) override;
+
+  void setno(NO *no) override;
+  int ligaterm();
+  int setterm(int t);
+  char tipo() const { return tipo_; }
+  int terminal() const { return term_; }
+
+private:
+  char tipo_;
+  int term_;
+};
+
+// Input bound to a device terminal.
+class INPDEVC : public BLCINP
+{
+public:
+  INPDEVC(const char *nome, int maxout);
+  ~INPDEVC() override;
+
+  void *fonte() override;
+  void desliga() override;
+  void setdevice(DEVICE *dev, int term);
+  int setterm(int term);
+  DEVICE *device() const { return dev_; }
+  int terminal() const { return term_; }
+
+protected:
+  // Binds to the device the model drives when its group is among those given; 1 when bound now.
+  int ligadevice(bool shunt, bool serie, bool logico);
+  // Injection rows of the device's model at the input's terminal in the interface mode wanted
+  // (1 current, 2 power), with the terms on references dropped; the model's representation.
+  int linhasinj(List<dP *> &linhas, int modo);
+
+  DEVICE *dev_ = nullptr;
+  int term_ = 0;
+};
+
+// Current at a terminal of a one-terminal or series device.
+class iCORR : public INPDEVC
+{
+public:
+  iCORR(const char *nome, int model);
+  const char *classe() const override { return "iCORR"; }
+
+  void inic() override;
+  void calc(VAROUT *out) override;
+  double res(VAROUT *out) override;
+  double dp(dP *linha, VAROUT *out) override;
+  int ligadevice() { return INPDEVC::ligadevice(true, true, true); }
+  int model3ph() const override { return _model; }
+
+private:
+  int _model;
+};
+
+// Total complex power at a terminal of a one-terminal or series device.
+class iPOTE : public INPDEVC
+{
+public:
+  iPOTE(const char *nome, int model);
+  const char *classe() const override { return "iPOTE"; }
+
+  void inic() override;
+  void calc(VAROUT *out) override;
+  double res(VAROUT *out) override;
+  double dp(dP *linha, VAROUT *out) override;
+  int ligadevice() { return INPDEVC::ligadevice(true, true, true); }
+  int model3ph() const override { return _model; }
+
+private:
+  int _model;
+};
+
+// Whether a switching device is closed (1.0) or not (0.0).
+class iLOGI : public INPDEVC
+{
+public:
+  explicit iLOGI(const char *nome);
+  const char *classe() const override { return "iLOGI"; }
+
+  void inic() override;
+  void calc(VAROUT *out) override;
+  double res(VAROUT *out) override;
+  double dp(dP *, VAROUT *out) override;
+  int ligadevice() { return INPDEVC::ligadevice(false, false, true); }
+};
+
+// A variable of another device's model: a meter's or relay's measurement, a remote unit's
+// channel or any named variable. Output 1 takes the source's value; "key" is +1 while the input
+// is active, -1 while not.
+class iMODEL : public INPDEVC
+{
+public:
+  iMODEL(const char *nome, const char *var, unsigned mascara);
+  ~iMODEL() override;
+  const char *classe() const override { return "iMODEL"; }
+
+  void inic() override;
+  void calc(VAROUT *out) override;
+  double res(VAROUT *out) override;
+  double dp(dP *linha, VAROUT *out) override;
+  void desliga() override;
+
+  void setdevice(DEVICE *dev, int term);
+  VAROUT *setvar(const char *nome);
+  VAROUT *ligafonte();
+  void liga();
+  int desativa();
+  DEVICE *medidor();
+
+  int ativo() const { return ativo_; }
+  // 0 free; 1 switched off by the topology (switching on refused); other values freeze.
+  int trava() const { return trava_; }
+  void settrava(int t) { trava_ = t; }
+  unsigned mascara() const { return mascara_; }
+  VARINP *var() const { return fonte_; }
+  const char *nomedevice() const { return nomedev_.c_str(); }
+  void setnomedevice(const char *nome) { nomedev_ = nome ? nome : ""; }
+
+private:
+  int ativo_ = 0;
+  int trava_ = 0;
+  unsigned mascara_;
+  VARINP *fonte_;
+  std::string nomedev_ = "NO DEVICE";
+};
+
+// Sums of phase rows (a, b, c; real then imaginary row each) into sequence rows.
+void dpfas2seq(dP *const p[6], dP *const s[6]);
+void dpfas2pos(dP *const p[6], dP *const s[2]);
+void dpfasmedia(dP *const p[6], dP *const s[2]);
 
 #endif

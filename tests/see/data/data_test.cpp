@@ -124,11 +124,21 @@ TEST(Valores, BandeirasExclusivas)
   EXPECT_EQ(b->ativo(), 1);
 }
 
+// Stored models reach the device without output block: the block made for them is, here, a
+// shunt output, so that it takes the generator.
+struct ServShunt : SERVBLC {
+  SERVBLC *antes = servblc();
+  ServShunt() { setservblc(this); }
+  ~ServShunt() override { setservblc(antes); }
+  BLCOUT *oothers(const char *nome) override { return new oSHUNT(nome, 2, 2, 1); }
+};
+
 // A generator in a substation whose stored definitions name their models by id and tag.
 class Ativa : public ::testing::Test
 {
 protected:
   Servicos servicos;
+  ServShunt servshunt;
   Sub se;
   GERADOR *ger = nullptr;
   VLXML *lflow = nullptr;
@@ -136,9 +146,6 @@ protected:
   void SetUp() override
   {
     ger = static_cast<GERADOR *>(se.addshunt(new GERADOR("G", 0, 1), 1));
-    // Stored models reach the device without output block: the passive one is made for them and
-    // must take the generator here.
-    servicos.blc.gruposoutput.insert("SHUNT");
     lflow = define("LFLOW", "GERADOR#Mdl:PV");
   }
   VLXML *define(const char *tag, const char *id)

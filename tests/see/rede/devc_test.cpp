@@ -17,10 +17,18 @@ protected:
   GRAFO &g() { return *se.grafo; }
 };
 
-MODEL *modelo(const char *nome, std::set<std::string> grupos = {"SHUNT", "SERIE", "LOGICO"})
+// A model whose output block drives devices of the group.
+MODEL *modelo(const char *nome, const std::string &grupo = "SHUNT")
 {
   MODEL *m = new MODEL(nome, nullptr);
-  m->addblc(new SaidaFake("S", std::move(grupos)), 0);
+  BLCOUT *s = nullptr;
+  if (grupo == "SERIE")
+    s = new oSERIE("S", 2, 2, 1);
+  else if (grupo == "LOGICO")
+    s = new oLOGICO("S");
+  else
+    s = new oSHUNT("S", 2, 2, 1);
+  m->addblc(s, 0);
   return m;
 }
 
@@ -60,7 +68,7 @@ TEST_F(Devc, TiposGenericosAceitamQualquerModelo)
   DISP_LOG log("L", 0, 1, 1);
   DEVICE *ds[] = {&sht, &ser, &log};
   for (DEVICE *d : ds) {
-    MODEL *m = modelo("QUALQUER#coisa");
+    MODEL *m = modelo("QUALQUER#coisa", d->group());
     EXPECT_EQ(d->setmodel(m), m) << d->type();
   }
 }
@@ -73,7 +81,7 @@ TEST_F(Devc, SaidaRecusadaNaoMudaNada)
   int trava = c->state()->trava;
 
   // The output block does not take shunt devices.
-  std::unique_ptr<MODEL> m(modelo("CARGA#zip", {"SERIE"}));
+  std::unique_ptr<MODEL> m(modelo("CARGA#zip", "SERIE"));
   EXPECT_THROW(c->setmodel(m.get()), EXCEPTION);
   EXPECT_EQ(c->model(), velho);
   EXPECT_EQ(c->state()->trava, trava);
@@ -131,13 +139,16 @@ TEST_F(Devc, EntradaDeOutroModeloLigaAoMedidorDaSubestacao)
   servicos.serv.medidores["M1"] = &med;
   SHUNT *ger = se.addshunt(new GERADOR("G", 0, 1), 1);
   MODEL *m = modelo("GERADOR#GRP");
-  auto *e1 = new EntradaFake("e1", "M1");
-  auto *e2 = new EntradaFake("e2", "OUTRO");
+  auto *e1 = new iMODEL("e1", "v", 0);
+  auto *e2 = new iMODEL("e2", "v", 0);
+  e1->setnomedevice("M1");
+  e2->setnomedevice("OUTRO");
   m->addblc(e1, 0);
   m->addblc(e2, 0);
   ger->setmodel(m);
-  EXPECT_EQ(e1->lido, &med);
-  EXPECT_EQ(e2->lido, nullptr);
+  EXPECT_EQ(e1->device(), &med);
+  EXPECT_EQ(e1->fonte(), &med);
+  EXPECT_EQ(e2->device(), nullptr);
 }
 
 TEST_F(Devc, ChaveInseridaNoTerminalDaLinha)

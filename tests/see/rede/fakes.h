@@ -1,6 +1,6 @@
 // Stand-ins for what the graph and devices ask of their surroundings: a substation-like container
 // that owns its graph, buses and devices, islands with generator counts, pictures and canvases,
-// an output block that keeps a lock like the network's, and a recorder of change reports.
+// and a recorder of change reports. The output and input blocks are the network's own.
 #ifndef TESTS_SEE_REDE_FAKES_H
 #define TESTS_SEE_REDE_FAKES_H
 
@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -168,73 +167,6 @@ struct VistaPictFake : VISTAPICT {
   void addpict(CANVAS *c, PICT *p) override { serv->canvasde[p] = c; }
 };
 
-// Output block that accepts the groups it is given and takes the state lock like the network's.
-class SaidaFake : public BLCOUT
-{
-public:
-  std::set<std::string> grupos;
-  DEVICE *dev = nullptr;
-  int chave = 0;
-  static inline int proxima = 11;
-
-  SaidaFake(const char *nome, std::set<std::string> g) : BLCOUT(nome, 0), grupos(std::move(g)) {}
-  ~SaidaFake() override { deldevice(); }
-  const char *classe() const override { return "oOTHERS"; }
-  void inic() override {}
-  int setdevice(DEVICE *d) override
-  {
-    if (!d || !grupos.count(d->group()))
-      return 0;
-    deldevice();
-    dev = d;
-    STATE *st = d->state();
-    if (st->trava == 0) {
-      chave = proxima += 2;
-      st->trava = chave;
-      return chave;
-    }
-    st->trava = 0;
-    return 0;
-  }
-  void deldevice() override
-  {
-    if (dev && chave && dev->state() && dev->state()->trava == chave)
-      dev->state()->trava = 0;
-    chave = 0;
-    dev = nullptr;
-  }
-  DEVICE *device() override { return dev; }
-  int setmodo(int m) override { return modo_ = m; }
-};
-
-// Model input that names the device it reads, as an external-model input does.
-class EntradaFake : public BLCINP
-{
-public:
-  std::string devnome;
-  DEVICE *lido = nullptr;
-  EntradaFake(const char *nome, const char *dev) : BLCINP(nome, 1), devnome(dev) {}
-  const char *classe() const override { return "iMODEL"; }
-  void inic() override {}
-  void calc(VAROUT *) override {}
-  double res(VAROUT *) override { return 0.0; }
-  double dp(dP *, VAROUT *) override { return 0.0; }
-  void *fonte() override { return lido; }
-  void desliga() override { lido = nullptr; }
-};
-
-struct ServBlcFake : SERVBLC {
-  std::set<std::string> gruposoutput{"MEDIDOR", "CCO", "SCADA", "RTU"};
-  BLCOUT *oothers(const char *nome) override { return new SaidaFake(nome, gruposoutput); }
-  BLCOUT *oserie(const char *nome, int, int, int) override { return new SaidaFake(nome, {"SERIE"}); }
-  const char *nomedevice(BLCINP *e) override
-  {
-    auto *f = dynamic_cast<EntradaFake *>(e);
-    return f ? f->devnome.c_str() : nullptr;
-  }
-  void setdevice(BLCINP *e, DEVICE *d, int) override { static_cast<EntradaFake *>(e)->lido = d; }
-};
-
 // One change report.
 struct Aviso {
   int op;
@@ -281,19 +213,16 @@ struct Gravador {
 struct Servicos {
   ServFake serv;
   VistaPictFake pict;
-  ServBlcFake blc;
   Servicos()
   {
     pict.serv = &serv;
     setservsee(&serv);
     setvistapict(&pict);
-    setservblc(&blc);
   }
   ~Servicos()
   {
     setservsee(nullptr);
     setvistapict(nullptr);
-    setservblc(nullptr);
   }
 };
 
