@@ -237,7 +237,9 @@ void ILHA::funde(ILHA *outra)
     return;
   geradores_ += outra->geradores_;
   outra->geradores_ = 0;
-  barras_.setcapacidade(std::max(barras_.capacidade(), barras_.n + outra->barras_.n));
+  // Geometric growth: a survivor absorbing many small islands must not reallocate each time.
+  if (int falta = barras_.n + outra->barras_.n; falta > barras_.capacidade())
+    barras_.setcapacidade(std::max(falta, 2 * barras_.capacidade()));
   for (BARRA *b : outra->barras_) {
     // A bus naming this island is one this island lists already.
     if (b->ilha() == this)

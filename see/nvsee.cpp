@@ -1002,15 +1002,15 @@ void SUBEST::chaveiaentradas()
 {
   SERVTOPO *st = servtopo();
   for (DEVICE *d : devices) {
+    MODEL *m = d->model();
+    if (!m || m->entradas.n == 0)
+      continue;
     ILHA *ilha;
     if (igual(d->group(), "SHUNT"))
       ilha = static_cast<SHUNT *>(d)->ilha();
     else if (igual(d->group(), "SERIE"))
       ilha = static_cast<SERIE *>(d)->ilhaterm(0);
     else
-      continue;
-    MODEL *m = d->model();
-    if (!m)
       continue;
     for (BLCINP *e : m->entradas) {
       if (!st->eimodel(e))
