@@ -386,6 +386,7 @@ DEVICE::DEVICE(const char *nome) : data_(new DATA("", this))
 
 DEVICE::~DEVICE()
 {
+  servsee()->esquecedevice(this);
   if (owner_)
     servsee()->deldevice(owner_, this);
   if (model_) {

@@ -52,6 +52,8 @@ public:
   virtual int maxgerador(ILHA *) { return 0; }
   // ILHA::delbarra: the island forgets the bus and clears the bus's island.
   virtual void delbarra(ILHA *, BARRA *) {}
+  // A device being deleted leaves every island that lists it.
+  virtual void esquecedevice(DEVICE *) {}
 
   // ---- Companies ----
   // EMPRESA::deldevice: the company lets the device go (and clears its owner).
