@@ -57,6 +57,17 @@ struct Entrada : BLCINP {
   void desliga() override { de = nullptr; }
 };
 
+// An output block that takes any device and claims no lock: the model only carries inputs.
+struct Saida : BLCOUT {
+  DEVICE *dev = nullptr;
+  Saida() : BLCOUT("OUTPUT", 0) {}
+  void inic() override {}
+  int setdevice(DEVICE *d) override { return (dev = d) ? 1 : 0; }
+  void deldevice() override { dev = nullptr; }
+  DEVICE *device() override { return dev; }
+  int setmodo(int m) override { return modo_ = m; }
+};
+
 struct Topo : SERVTOPO {
   std::vector<std::pair<SHUNT *, int>> alimtdr;
   std::vector<int> registros;

@@ -311,6 +311,7 @@ TEST_F(Centro, EntradasChaveadasPorIlha)
   Entrada *outra = new Entrada(&m3, 1);
   Entrada *estat = new Entrada(&st, 1);
   MODEL *m = new MODEL("GERADOR#teste", nullptr);
+  m->addblc(new Saida, 0);
   m->addblc(mesma, 0);
   m->addblc(outra, 0);
   m->addblc(estat, 0);
