@@ -22,33 +22,51 @@ struct PARAMETRO {
 struct DINAMICO {
   const char *tag;
   BLCDIN *(*cria)(const char *id);
-  int estado;            // the output whose state variable `stt` numbers
-  const char *prefixo;   // output 2 is named this followed by `out`; null without a second output
-  PARAMETRO parms[4];    // in the order they are set; a null attribute ends the list
+  int estado;          // the output whose state variable `stt` numbers
+  const char *prefixo; // output 2 is named this followed by `out`; null without a second output
+  PARAMETRO parms[4];  // in the order they are set; a null attribute ends the list
 };
 
 #define VZ_SET(CLS, F) [](BLCDIN *b, const char *t) { return static_cast<CLS *>(b)->F(t); }
 
 // Every numeric constructor argument is 1.
 const DINAMICO dinamicos[] = {
-    {"INTG", [](const char *id) -> BLCDIN * { return new INTEGRD(id, 1.0); }, 1, nullptr,
+    {"INTG",
+     [](const char *id) -> BLCDIN * { return new INTEGRD(id, 1.0); },
+     1,
+     nullptr,
      {{"K", VZ_SET(INTEGRD, setk), false},
       {"lmin", VZ_SET(INTEGRD, setlmin), true},
       {"lmax", VZ_SET(INTEGRD, setlmax), true}}},
-    {"DERV", [](const char *id) -> BLCDIN * { return new DERIVD(id, 1.0); }, 1, nullptr,
+    {"DERV",
+     [](const char *id) -> BLCDIN * { return new DERIVD(id, 1.0); },
+     1,
+     nullptr,
      {{"K", VZ_SET(DERIVD, setk), false}}},
-    {"LAG", [](const char *id) -> BLCDIN * { return new LAG(id, 1.0, 1.0, 1.0); }, 1, nullptr,
+    {"LAG",
+     [](const char *id) -> BLCDIN * { return new LAG(id, 1.0, 1.0, 1.0); },
+     1,
+     nullptr,
      {{"K", VZ_SET(LAG, setk), false}, {"P", VZ_SET(LAG, setp), false}, {"T", VZ_SET(LAG, sett), false}}},
-    {"WSHT", [](const char *id) -> BLCDIN * { return new WASHOUT(id, 1.0, 1.0, 1.0); }, 2, "z",
+    {"WSHT",
+     [](const char *id) -> BLCDIN * { return new WASHOUT(id, 1.0, 1.0, 1.0); },
+     2,
+     "z",
      {{"K", VZ_SET(WASHOUT, setk), false},
       {"P", VZ_SET(WASHOUT, setp), false},
       {"T", VZ_SET(WASHOUT, sett), false}}},
-    {"LDLG", [](const char *id) -> BLCDIN * { return new LEADLAG(id, 1.0, 1.0, 1.0, 1.0); }, 2, "z",
+    {"LDLG",
+     [](const char *id) -> BLCDIN * { return new LEADLAG(id, 1.0, 1.0, 1.0, 1.0); },
+     2,
+     "z",
      {{"P1", VZ_SET(LEADLAG, setp1), false},
       {"T1", VZ_SET(LEADLAG, sett1), false},
       {"P2", VZ_SET(LEADLAG, setp2), false},
       {"T2", VZ_SET(LEADLAG, sett2), false}}},
-    {"BLC2", [](const char *id) -> BLCDIN * { return new BLC2ORD(id, 1.0, 1.0, 1.0, 1.0); }, 1, "x",
+    {"BLC2",
+     [](const char *id) -> BLCDIN * { return new BLC2ORD(id, 1.0, 1.0, 1.0, 1.0); },
+     1,
+     "x",
      {{"K", VZ_SET(BLC2ORD, setk), false},
       {"A", VZ_SET(BLC2ORD, seta), false},
       {"B", VZ_SET(BLC2ORD, setb), false},

@@ -38,28 +38,30 @@ struct FUNCAO {
   PARAMETRO parm;
 };
 
+// clang-format off
 const FUNCAO funcoes[] = {
-    {"DIVS", cria<DIVS>, {"num", "den"}, {}},
-    {"GANH", cria<GANHO>, {"inp"}, {"K", setk, nullptr}},
-    {"NEGV", cria<MENOS>, {"inp"}, {}},
-    {"ABSL", cria<ABS>, {"inp"}, {}},
-    {"INVS", cria<INVRS>, {"inp"}, {}},
-    {"SQR", cria<SQR>, {"inp"}, {}},
-    {"SQRT", cria<SQRT>, {"inp"}, {}},
-    {"MOD", cria<MOD>, {"in1", "in2"}, {}},
-    {"MOD2", cria<MOD2>, {"in1", "in2"}, {}},
-    {"SENO", cria<SIN>, {"inp"}, {}},
-    {"COSS", cria<COS>, {"inp"}, {}},
-    {"TANG", cria<TAN>, {"inp"}, {}},
-    {"ASEN", cria<ASIN>, {"inp"}, {}},
-    {"ACOS", cria<ACOS>, {"inp"}, {}},
-    {"ATAN", cria<ATAN>, {"inp"}, {}},
+    {"DIVS",  cria<DIVS>,  {"num", "den"}, {}},
+    {"GANH",  cria<GANHO>, {"inp"},        {"K", setk, nullptr}},
+    {"NEGV",  cria<MENOS>, {"inp"},        {}},
+    {"ABSL",  cria<ABS>,   {"inp"},        {}},
+    {"INVS",  cria<INVRS>, {"inp"},        {}},
+    {"SQR",   cria<SQR>,   {"inp"},        {}},
+    {"SQRT",  cria<SQRT>,  {"inp"},        {}},
+    {"MOD",   cria<MOD>,   {"in1", "in2"}, {}},
+    {"MOD2",  cria<MOD2>,  {"in1", "in2"}, {}},
+    {"SENO",  cria<SIN>,   {"inp"},        {}},
+    {"COSS",  cria<COS>,   {"inp"},        {}},
+    {"TANG",  cria<TAN>,   {"inp"},        {}},
+    {"ASEN",  cria<ASIN>,  {"inp"},        {}},
+    {"ACOS",  cria<ACOS>,  {"inp"},        {}},
+    {"ATAN",  cria<ATAN>,  {"inp"},        {}},
     {"ATAN2", cria<ATAN2>, {"num", "den"}, {}},
-    {"EXPN", cria<EXP>, {"inp"}, {}},
-    {"POW", cria<POW>, {"bas", "exp"}, {}},
-    {"LOGT", cria<LOG>, {"inp"}, {}},
-    {"SIGM", criasigmd, {"inp"}, {"T", sett, "T = 0"}},
+    {"EXPN",  cria<EXP>,   {"inp"},        {}},
+    {"POW",   cria<POW>,   {"bas", "exp"}, {}},
+    {"LOGT",  cria<LOG>,   {"inp"},        {}},
+    {"SIGM",  criasigmd,   {"inp"},        {"T", sett, "T = 0"}},
 };
+// clang-format on
 
 // Ports named by child elements: one element per port, its text the port's name; an output's
 // element also carries `stt`. Lists end at the first null.

@@ -62,16 +62,11 @@ struct LOGICO {
 };
 
 const LOGICO logicos[] = {
-    {"EQ", cria<EQUAL>, "out", "op1", "op2", false},
-    {"NE", cria<NEQUAL>, "out", "op1", "op2", false},
-    {"GT", cria<GREATER>, "out", "op1", "op2", false},
-    {"GE", cria<GREATEREQ>, "out", "op1", "op2", false},
-    {"LT", cria<LESS>, "out", "op1", "op2", false},
-    {"LE", cria<LESSEQ>, "out", "op1", "op2", false},
-    {"OR", cria<OR>, "out", "op1", "op2", true},
-    {"AND", cria<AND>, "out", "op1", "op2", true},
-    {"XOR", cria<XOR>, "out", "op1", "op2", true},
-    {"NOT", cria<NOT>, "out", "inp", nullptr, false},
+    {"EQ", cria<EQUAL>, "out", "op1", "op2", false},   {"NE", cria<NEQUAL>, "out", "op1", "op2", false},
+    {"GT", cria<GREATER>, "out", "op1", "op2", false}, {"GE", cria<GREATEREQ>, "out", "op1", "op2", false},
+    {"LT", cria<LESS>, "out", "op1", "op2", false},    {"LE", cria<LESSEQ>, "out", "op1", "op2", false},
+    {"OR", cria<OR>, "out", "op1", "op2", true},       {"AND", cria<AND>, "out", "op1", "op2", true},
+    {"XOR", cria<XOR>, "out", "op1", "op2", true},     {"NOT", cria<NOT>, "out", "inp", nullptr, false},
     {"FFLOP", cria<FFLOP>, "Q", "S", "R", false},
 };
 
@@ -104,7 +99,10 @@ struct TEMPORAL {
 };
 
 const TEMPORAL temporais[] = {
-    {"zINT", [](const char *id) -> BLC * { return new zINTEGRD(id, 1); }, {"out"}, {"inp"},
+    {"zINT",
+     [](const char *id) -> BLC * { return new zINTEGRD(id, 1); },
+     {"out"},
+     {"inp"},
      {{"K", VZ_SET(zINTEGRD, setk)},
       {"T", VZ_SET(zINTEGRD, sett)},
       {"To", VZ_SET(zINTEGRD, setto)},
@@ -113,10 +111,17 @@ const TEMPORAL temporais[] = {
      true},
     {"SHOLD", cria<SAMPLEHOLD>, {"out"}, {"inp", "sample"}, {}, false},
     {"THOLD", cria<TRACKHOLD>, {"out"}, {"inp", "track"}, {}, false},
-    {"CONS", [](const char *id) -> BLC * { return new CTE(id, nullptr, 1.0); }, {"out"}, {},
-     {{"value", VZ_SET(CTE, setval)}}, false},
+    {"CONS",
+     [](const char *id) -> BLC * { return new CTE(id, nullptr, 1.0); },
+     {"out"},
+     {},
+     {{"value", VZ_SET(CTE, setval)}},
+     false},
     {"TEMPO", [](const char *id) -> BLC * { return new TEMPO(id, nullptr); }, {"out"}, {}, {}, false},
-    {"TEMPRZ", cria<TEMPRZ>, {"out1", "out2"}, {"inp1", "inp2"},
+    {"TEMPRZ",
+     cria<TEMPRZ>,
+     {"out1", "out2"},
+     {"inp1", "inp2"},
      {{"Tcno", VZ_SET(TEMPRZ, settcno)},
       {"Tono", VZ_SET(TEMPRZ, settono)},
       {"Tcnc", VZ_SET(TEMPRZ, settcnc)},
