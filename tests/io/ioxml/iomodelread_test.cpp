@@ -106,8 +106,9 @@ TEST(LeModelo, ElementosDesconhecidos)
     EXPECT_EQ(msg.lista()[1], "0 MODEL Modelo \"M\" : Tag XML \"SET\" nao utilizado");
     EXPECT_EQ(msg.lista()[2], "0 MODEL Modelo \"M\" : Tag XML \"\" nao utilizado");
     EXPECT_EQ(objetos()[0], m.get());
-    // A family not built yet reads as an element nobody uses.
+    // An entry without a reader reads as an element nobody uses.
     mensagens().clear();
+    ComElem semleitor("SOMD", nullptr);
     std::unique_ptr<MODEL> s(le("<MODEL id='S'><SOMD id='s'/></MODEL>"));
     EXPECT_EQ(mensagens().size(), 1u);
   }
