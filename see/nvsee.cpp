@@ -1000,7 +1000,6 @@ void SUBEST::passotopologia(int mask)
 // is switched on, any other off; an input switched off stays locked until the next pass.
 void SUBEST::chaveiaentradas()
 {
-  SERVTOPO *st = servtopo();
   for (DEVICE *d : devices) {
     MODEL *m = d->model();
     if (!m || m->entradas.n == 0)
@@ -1012,24 +1011,22 @@ void SUBEST::chaveiaentradas()
       ilha = static_cast<SERIE *>(d)->ilhaterm(0);
     else
       continue;
-    for (BLCINP *e : m->entradas) {
-      if (!st->eimodel(e))
+    for (BLCINP *b : m->entradas) {
+      auto *e = dynamic_cast<iMODEL *>(b);
+      if (!e)
         continue;
-      DEVICE *s = st->medidor(e);
-      int *trava = st->trava(e);
-      if (trava)
-        *trava = 0;
+      DEVICE *s = e->medidor();
+      e->settrava(0);
       bool liga = false;
       if (s && igual(s->group(), "MEDIDOR") && !igual(s->type(), "STAT"))
-        liga = st->ilhamedidor(s, 1) == ilha;
+        liga = servtopo()->ilhamedidor(s, 1) == ilha;
       else if (s && igual(s->group(), "CCO") && s->energizado())
         liga = static_cast<CCO *>(s)->ilha(0) == ilha;
       if (liga)
-        st->liga(e);
+        e->liga();
       else
-        st->desliga(e);
-      if (trava)
-        *trava = st->ativo(e) ? 0 : 1;
+        e->desativa();
+      e->settrava(e->ativo() ? 0 : 1);
     }
   }
 }
@@ -1421,7 +1418,8 @@ ILHA *CCO::ilhaunica(MODEL *m)
   ILHA *r = nullptr;
   bool algum = false;
   for (int k = 1; k <= m->entradas.n; ++k) {
-    if (servtopo()->ativo(m->entradas[k]) != 1)
+    auto *e = dynamic_cast<iMODEL *>(m->entradas[k]);
+    if (!e || e->ativo() != 1)
       continue;
     ILHA *i = ilhaentrada(m, k);
     if (!algum) {
@@ -1475,7 +1473,8 @@ VAROUT *buscasaida(DEVICE *d, const char *nome)
 
 DEVICE *inputmedidor(BLCINP *e)
 {
-  return e && servtopo()->eimodel(e) ? servtopo()->medidor(e) : nullptr;
+  auto *i = dynamic_cast<iMODEL *>(e);
+  return i ? i->medidor() : nullptr;
 }
 
 // iMODEL::medidor already follows a remote unit to the meter that produces the value read.
