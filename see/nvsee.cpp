@@ -1,11 +1,13 @@
 #include "see/nvsee.h"
 
 #include "see/data/data.h"
+#include "see/devcmut.h"
 #include "see/models/grpio.h"
 #include "see/models/models.h"
 #include "see/models/servmdl.h"
 #include "see/nvdevc.h"
 #include "see/nvdevcs.h"
+#include "see/nvdistr.h"
 #include "see/nvgrafo.h"
 #include "utils/global.h"
 #include "utils/numeric/excecao.h"
@@ -50,8 +52,11 @@ template <class T> static bool tirafim(List<T *> &l, T *x)
 static void instalaservico()
 {
   static SERVREDE *servrede = new SERVREDE;
+  static SERVTOPOREDE *servtopo = new SERVTOPOREDE;
   if (typeid(*servsee()) == typeid(SERVSEE))
     setservsee(servrede);
+  if (typeid(*::servtopo()) == typeid(SERVTOPO))
+    setservtopo(servtopo);
 }
 
 const char *SERVREDE::nome(CONTAINER *c)
@@ -105,12 +110,20 @@ DEVICE *SERVREDE::buscadevicesubest(CONTAINER *c, const char *nome)
 }
 bool SERVREDE::addserie(CONTAINER *c, SERIE *s, int id1, int id2)
 {
+  if (dCONTAINER *d = dynamic_cast<dCONTAINER *>(c))
+    return d->grafo() && d->addserie(s, id1, id2);
   SUBEST *se = dynamic_cast<SUBEST *>(c);
   return se && se->grafo() && se->addserie(s, id1, id2);
 }
-// A substation being destroyed is no longer a SUBEST here and answers false.
+// A substation or distribution network being destroyed is no longer one here and answers false.
 bool SERVREDE::delserie(CONTAINER *c, SERIE *s)
 {
+  if (dCONTAINER *d = dynamic_cast<dCONTAINER *>(c)) {
+    if (!d->grafo())
+      return false;
+    d->delserie(s);
+    return true;
+  }
   SUBEST *se = dynamic_cast<SUBEST *>(c);
   if (!se || !se->grafo())
     return false;
@@ -134,6 +147,42 @@ void SERVREDE::deldevice(EMPRESA *e, DEVICE *d)
 void SERVREDE::esquecedevice(DEVICE *d)
 {
   ILHA::esquece(d);
+}
+STATEmut *SERVREDE::stmutua(MUTUA *m)
+{
+  return m ? m->state() : nullptr;
+}
+void SERVREDE::apagamutua(MUTUA *m)
+{
+  delete m;
+}
+
+LT *SERVTOPOREDE::linhamutua(MUTUA *m, int k)
+{
+  return m ? m->lt(k) : nullptr;
+}
+void SERVTOPOREDE::montagrupo(MUTUA *m)
+{
+  if (m && m->grpmut())
+    m->grpmut()->monta();
+}
+DEVICE *SERVTOPOREDE::devicemutua(MUTUA *m)
+{
+  return m;
+}
+AREA *SERVTOPOREDE::areagrupo(GRPMUT *g)
+{
+  return g ? g->area() : nullptr;
+}
+void SERVTOPOREDE::setareagrupo(GRPMUT *g, AREA *a)
+{
+  if (g)
+    g->setarea(a);
+}
+void SERVTOPOREDE::passoalimtdr(SHUNT *s, int mask, int modo)
+{
+  if (ALIMTDR *a = dynamic_cast<ALIMTDR *>(s))
+    a->passotopologia(mask, modo);
 }
 
 // ---- CONTAINER ------------------------------------------------------------------------------------
@@ -288,6 +337,14 @@ AREA::~AREA()
   for (SUBEST *s : ss) {
     notifica(2, "CONTAINER", s, "REMOVIDA SUBESTACAO DA AREA");
     delete s;
+  }
+  // Coupling groups are only registered here, but none outlives the area: a group lets its
+  // couplings go when deleted, so the lines of the sub-areas still find them safe.
+  while (grpmuts.n > 0) {
+    GRPMUT *g = grpmuts[grpmuts.n];
+    delete g;
+    if (grpmuts.n > 0 && grpmuts[grpmuts.n] == g)
+      grpmuts.removepos(grpmuts.n);
   }
   invalidatopologia();
 }

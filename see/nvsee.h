@@ -495,6 +495,21 @@ public:
   void delbarra(ILHA *i, BARRA *b) override;
   void deldevice(EMPRESA *e, DEVICE *d) override;
   void esquecedevice(DEVICE *d) override;
+  STATEmut *stmutua(MUTUA *m) override;
+  void apagamutua(MUTUA *m) override;
+};
+
+// What the topology passes ask of the couplings and the feeders; installed with SERVREDE. The
+// meters and relays keep the neutral answers until their unit derives from this one.
+class SERVTOPOREDE : public SERVTOPO
+{
+public:
+  LT *linhamutua(MUTUA *m, int k) override;
+  void montagrupo(MUTUA *m) override;
+  DEVICE *devicemutua(MUTUA *m) override;
+  AREA *areagrupo(GRPMUT *g) override;
+  void setareagrupo(GRPMUT *g, AREA *a) override;
+  void passoalimtdr(SHUNT *s, int mask, int modo) override;
 };
 
 #endif
