@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 static void notifica(int op, DEVICE *d, const char *msg)
 {
@@ -321,8 +322,9 @@ void ALIMTDR::desconecta()
   GRND::desconecta();
 }
 
-// After a merged pass the root busbar's node stands on a bus of the network the feeder hangs in;
-// it leaves that bus, whose island keeps its generator count and the bus's place.
+// After a merged pass the head bus's nodes (the root busbar's and those closed switches join to
+// it) stand on a bus of the network the feeder hangs in; they leave that bus, whose island keeps
+// its generator count and the bus's place.
 void ALIMTDR::soltacabeca()
 {
   BARMTO *r = barmto();
@@ -332,7 +334,12 @@ void ALIMTDR::soltacabeca()
   ILHA *i = b->ilha();
   if (i)
     i->delbarra(b);
-  b->delno(r);
+  std::vector<NO *> meus;
+  for (int k = 1; k <= b->maxno(); ++k)
+    if (b->no(k)->grafo() == grafo())
+      meus.push_back(b->no(k));
+  for (NO *no : meus)
+    b->delno(no);
   if (i)
     i->addbarra(b, 0);
 }
