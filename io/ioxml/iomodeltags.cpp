@@ -1,6 +1,7 @@
 #include "io/ioxml/iomodeltags.h"
 
 #include "io/ioxml/iomodel.h"
+#include "io/ioxml/iomodelrede.h"
 
 #include <string_view>
 #include <unordered_map>
@@ -13,17 +14,17 @@ namespace
 ELEMMDL tabela[] = {
     {"PARM", nullptr, leparm, nullptr, nullptr, nullptr},
     // Output blocks.
-    {"OSHT", "oSHUNT", nullptr, nullptr, nullptr, nullptr},
-    {"OSER", "oSERIE", nullptr, nullptr, nullptr, nullptr},
-    {"OMUT", "oMUTUA", nullptr, nullptr, nullptr, nullptr},
-    {"OLOG", "oLOGICO", nullptr, nullptr, nullptr, nullptr},
-    {"OREL", "oRELE", nullptr, nullptr, nullptr, nullptr},
+    {"OSHT", "oSHUNT", leosht, nullptr, nullptr, nullptr},
+    {"OSER", "oSERIE", leoser, nullptr, nullptr, nullptr},
+    {"OMUT", "oMUTUA", leomut, nullptr, nullptr, nullptr},
+    {"OLOG", "oLOGICO", leolog, nullptr, nullptr, nullptr},
+    {"OREL", "oRELE", leorel, nullptr, nullptr, nullptr},
     // Network input blocks.
-    {"TENS", "iTENS", nullptr, nullptr, nullptr, nullptr},
-    {"FREQ", "iFREQ", nullptr, nullptr, nullptr, nullptr},
-    {"CORR", "iCORR", nullptr, nullptr, nullptr, nullptr},
-    {"POTE", "iPOTE", nullptr, nullptr, nullptr, nullptr},
-    {"EXTR", "iMODEL", nullptr, nullptr, nullptr, nullptr},
+    {"TENS", "iTENS", letens, nullptr, termtens, nullptr},
+    {"FREQ", "iFREQ", lefreq, nullptr, termfreq, nullptr},
+    {"CORR", "iCORR", lecorr, nullptr, termdevc, nullptr},
+    {"POTE", "iPOTE", lepote, nullptr, termdevc, nullptr},
+    {"EXTR", "iMODEL", leextr, nullptr, nullptr, cnxextr},
     // Arithmetic blocks.
     {"SOMD", "SOMAD", nullptr, nullptr, nullptr, nullptr},
     {"MULT", "MULT", nullptr, nullptr, nullptr, nullptr},
