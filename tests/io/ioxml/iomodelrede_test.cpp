@@ -194,8 +194,8 @@ TEST(SaidaRede, CadaAtributoNomeiaSoASuaPosicao)
       esperado[a.pos - 1] = "s" + std::to_string(a.pos);
       EXPECT_EQ(entradas(m1->saida), esperado) << s.nome << " " << a.filho << " " << a.atrib;
     }
-    // All at once, each child element holding one attribute: the first child of a name is read,
-    // so give every child all its attributes in one element.
+    // All attributes at once: only the first child of a name is read, so each child carries all
+    // of its attributes.
     std::string x = std::string("<") + s.elem + " mdl='" + s.mdl + "'>";
     std::vector<std::string> feitos;
     for (const Atrib &a : s.atribs) {
