@@ -416,7 +416,8 @@ void LTpi::deriva3()
     if (!(p > 0.0 && p < 1.0))
       errobuiltin(104, this);
     // A star of phase admittances whose common point reaches ground through Yg.
-    complex Yi[3] = {{valor("CCGa"), valor("CCBa")}, {valor("CCGb"), valor("CCBb")}, {valor("CCGc"), valor("CCBc")}};
+    complex Yi[3] = {
+        {valor("CCGa"), valor("CCBa")}, {valor("CCGb"), valor("CCBb")}, {valor("CCGc"), valor("CCBc")}};
     complex Yg(valor("CCGg"), valor("CCBg"));
     complex S = Yi[0] + Yi[1] + Yi[2] + Yg;
     M3 Yf(3, 3);
@@ -474,8 +475,8 @@ void escalapi(complex Z, complex Y, double x, bool hiperbolico, complex *Zx, com
     *Yx = x * Y;
     return;
   }
-  complex w = 1.0 + Z * Y / 2.0;         // cosh θ
-  complex s = std::sqrt(w * w - 1.0);    // sinh θ
+  complex w = 1.0 + Z * Y / 2.0;      // cosh θ
+  complex s = std::sqrt(w * w - 1.0); // sinh θ
   complex th = std::log(s + std::sqrt(s * s + 1.0));
   complex Zc = Z / s;
   *Zx = Zc * std::sinh(x * th);

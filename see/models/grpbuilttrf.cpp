@@ -14,7 +14,7 @@
 namespace
 {
 
-const char *const IDS[9] = {"TRANSF3ph#pi:Yg-Yg", "TRANSF3ph#pi:Y-Y", "TRANSF3ph#pi:D-D",
+const char *const IDS[9] = {"TRANSF3ph#pi:Yg-Yg", "TRANSF3ph#pi:Y-Y",  "TRANSF3ph#pi:D-D",
                             "TRANSF3ph#pi:Yg-D",  "TRANSF3ph#pi:D-Yg", "TRANSF3ph#pi:Y-D",
                             "TRANSF3ph#pi:D-Y",   "TRANSF3ph#pi:Yg-Y", "TRANSF3ph#pi:Y-Yg"};
 
@@ -46,7 +46,8 @@ bool defasaceita(double d)
 double cosgraus(int g)
 {
   g = ((g % 360) + 360) % 360;
-  static const double tab[12] = {1.0, RAIZ3 / 2, 0.5, 0.0, -0.5, -RAIZ3 / 2, -1.0, -RAIZ3 / 2, -0.5, 0.0, 0.5, RAIZ3 / 2};
+  static const double tab[12] = {1.0,  RAIZ3 / 2,  0.5,  0.0, -0.5, -RAIZ3 / 2,
+                                 -1.0, -RAIZ3 / 2, -0.5, 0.0, 0.5,  RAIZ3 / 2};
   if (g % 30 == 0)
     return tab[g / 30];
   return std::cos(g * 3.14159265358979323846 / 180.0);
@@ -105,9 +106,7 @@ CONEXAOTRF conexaotrf(int codigo, complex y, double t, int delta, complex zn1, c
   // A small susceptance on each side whose zero-sequence path is open keeps its zero-sequence
   // block from being singular; with a delta the entry that carries it depends on the shift.
   const complex eps(0.0, 1e-6);
-  auto poe = [&](char e, complex &s, complex &m, complex &n) {
-    (e == 's' ? s : e == 'm' ? m : n) += eps;
-  };
+  auto poe = [&](char e, complex &s, complex &m, complex &n) { (e == 's' ? s : e == 'm' ? m : n) += eps; };
   static const int DEFAS[6] = {-30, 30, 90, -90, 150, -150};
   // Per connection 3..6: the entry at terminal 1 and at terminal 2 for each shift ('-': none).
   static const char *const LADO1[4] = {"------", "ssmnmn", "ssssss", "ssmnmn"};

@@ -94,9 +94,11 @@ TEST(Builtin, TextosDeErro)
 {
   LTpi m(1, 1);
   std::string e = erroem([&] { errobuiltin(100, &m); });
-  EXPECT_EQ(e, "Modelo de linha possui matriz de impedancias serie singular: [BUILTIN]:\nModelo [BUILT]: LT#pi\n");
+  EXPECT_EQ(
+      e, "Modelo de linha possui matriz de impedancias serie singular: [BUILTIN]:\nModelo [BUILT]: LT#pi\n");
   e = erroem([&] { errobuiltin(200, &m); });
-  EXPECT_EQ(e.substr(0, e.find('\n')), "Correcao hiperbolica para modelo ABC de linha nao implementado: [BUILTIN]:");
+  EXPECT_EQ(e.substr(0, e.find('\n')),
+            "Correcao hiperbolica para modelo ABC de linha nao implementado: [BUILTIN]:");
   EXPECT_EQ(erroem([&] { errobuiltin(7, &m); }), "\nModelo [BUILT]: LT#pi\n");
   // Accented texts are UTF-8.
   EXPECT_STREQ(textoerrobuiltin(101), "MODELO DE LINHA POSSUI IMPED\xC3\x82NCIA SERIE NULA: [BUILTIN]:");
@@ -113,9 +115,21 @@ TEST(LinhaPi, ParametrosEmOrdem)
     std::vector<std::string> primeiros;
     int n;
   } casos[] = {
-      {1, 1, "LT#pi", {"R", "X", "B", "Gser", "Bser", "G1", "B1", "G2", "B2", "CCGg", "CCBg", "CCapl", "CCpos"}, 13},
-      {3, 1, "LT3ph#pi:seq", {"MUTUA", "Rpos", "Xpos", "Bpos", "Rzer", "Xzer", "Bzer", "Gseraa", "Bseraa"}, 53},
-      {3, 0, "LT3ph#pi", {"MUTUA", "Raa", "Xaa", "Rab", "Xab", "Rac", "Xac", "Rbb", "Xbb", "Rbc", "Xbc", "Rcc", "Xcc", "Baa"}, 65},
+      {1,
+       1,
+       "LT#pi",
+       {"R", "X", "B", "Gser", "Bser", "G1", "B1", "G2", "B2", "CCGg", "CCBg", "CCapl", "CCpos"},
+       13},
+      {3,
+       1,
+       "LT3ph#pi:seq",
+       {"MUTUA", "Rpos", "Xpos", "Bpos", "Rzer", "Xzer", "Bzer", "Gseraa", "Bseraa"},
+       53},
+      {3,
+       0,
+       "LT3ph#pi",
+       {"MUTUA", "Raa", "Xaa", "Rab", "Xab", "Rac", "Xac", "Rbb", "Xbb", "Rbc", "Xbc", "Rcc", "Xcc", "Baa"},
+       65},
   };
   for (const Caso &c : casos) {
     LTpi m(c.model, c.seq);
@@ -128,7 +142,8 @@ TEST(LinhaPi, ParametrosEmOrdem)
     for (int i = 1; i <= m.maxparm(); ++i) {
       PARM *p = m.parm(i);
       std::string n = p->name();
-      bool derivado = n[0] == 'G' || (n[0] == 'B' && n.size() > 1 && (n[1] == 's' || n[1] == '1' || n[1] == '2'));
+      bool derivado =
+          n[0] == 'G' || (n[0] == 'B' && n.size() > 1 && (n[1] == 's' || n[1] == '1' || n[1] == '2'));
       bool oculto = n == "MUTUA" || n.rfind("CC", 0) == 0;
       EXPECT_EQ(p->lista, (derivado || oculto) ? 0 : 1) << c.id << " " << n;
       if (!derivado && !oculto) {
@@ -288,10 +303,10 @@ TEST(LinhaPi, CurtoSequenciaPositiva)
 TEST(LinhaPi, CurtoTresFases)
 {
   LTpi m(3, 0);
-  const char *dados[][2] = {{"Raa", "0.02"}, {"Xaa", "0.3"}, {"Rbb", "0.021"}, {"Xbb", "0.31"},
-                            {"Rcc", "0.019"}, {"Xcc", "0.29"}, {"Rab", "0.01"}, {"Xab", "0.12"},
-                            {"Xac", "0.1"},  {"Xbc", "0.11"}, {"Baa", "0.2"},  {"Bbb", "0.21"},
-                            {"Bcc", "0.19"}, {"Bab", "-0.03"}};
+  const char *dados[][2] = {{"Raa", "0.02"},  {"Xaa", "0.3"},  {"Rbb", "0.021"}, {"Xbb", "0.31"},
+                            {"Rcc", "0.019"}, {"Xcc", "0.29"}, {"Rab", "0.01"},  {"Xab", "0.12"},
+                            {"Xac", "0.1"},   {"Xbc", "0.11"}, {"Baa", "0.2"},   {"Bbb", "0.21"},
+                            {"Bcc", "0.19"},  {"Bab", "-0.03"}};
   for (auto &d : dados)
     m.setvalor(d[0], std::atof(d[1]), nullptr);
   Mat<C> Yser = matriz(&m, "ser"), Ysh = matriz(&m, "1");
@@ -567,9 +582,9 @@ TEST(CapReatSerie, Susceptancias)
     const char *id, *x;
     double X, b;
   } casos[] = {
-      {1, 0, "CAPACTR#ser", "Xc", 0.05, 20.0},      {1, 1, "REATOR#ser", "Xr", 0.05, -20.0},
-      {3, 0, "CAPACTR3ph#ser", "Xc", 0.2, 5.0},     {3, 1, "REATOR3ph#ser", "Xr", 0.2, -5.0},
-      {1, 0, "CAPACTR#ser", "Xc", 0.0, 1e6},        {1, 1, "REATOR#ser", "Xr", 0.0, -1e6},
+      {1, 0, "CAPACTR#ser", "Xc", 0.05, 20.0},  {1, 1, "REATOR#ser", "Xr", 0.05, -20.0},
+      {3, 0, "CAPACTR3ph#ser", "Xc", 0.2, 5.0}, {3, 1, "REATOR3ph#ser", "Xr", 0.2, -5.0},
+      {1, 0, "CAPACTR#ser", "Xc", 0.0, 1e6},    {1, 1, "REATOR#ser", "Xr", 0.0, -1e6},
       {1, 0, "CAPACTR#ser", "Xc", -0.05, 20.0},
   };
   for (const Caso &c : casos) {
@@ -590,9 +605,9 @@ TEST(CapReatSerie, Susceptancias)
     }
     EXPECT_EQ(m.saida->inp(c.model == 1 ? "B1" : "B1aa")->ptrcnx, nullptr);
     if (c.X < 0) {
-      EXPECT_EQ(Avisos::lista(),
-                (std::vector<std::string>{"1 DEVICE REATANCIA DE CAPACITOR (Xc) OU REATOR (Xr) SERIE DEVE >= 0.0: "
-                                          "CAPACTR#ser"}));
+      EXPECT_EQ(Avisos::lista(), (std::vector<std::string>{
+                                     "1 DEVICE REATANCIA DE CAPACITOR (Xc) OU REATOR (Xr) SERIE DEVE >= 0.0: "
+                                     "CAPACTR#ser"}));
     } else {
       EXPECT_TRUE(Avisos::lista().empty());
     }
@@ -624,7 +639,8 @@ TEST(LinhaPi, NoDispositivo)
     for (int k = 1; k <= n; ++k) {
       C I = 0.0;
       for (int j = 1; j <= n; ++j)
-        I += (Y1(k, j) + Ys(k, j)) * C(r.barra(1)->state()->tensao(j)) - Ys(k, j) * C(r.barra(2)->state()->tensao(j));
+        I += (Y1(k, j) + Ys(k, j)) * C(r.barra(1)->state()->tensao(j)) -
+             Ys(k, j) * C(r.barra(2)->state()->tensao(j));
       perto(C(st->corrente(1, k)), I, 1e-10, "model " + std::to_string(model));
     }
     // Rows come from the output block for the terminal asked: the power at terminal 2.

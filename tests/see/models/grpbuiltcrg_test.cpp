@@ -27,16 +27,36 @@ TEST(CargaBuilt, ParametrosEBlocos)
     std::vector<std::string> parms, derivados, entradas;
   };
   Caso casos[] = {
-      {std::make_unique<CARGApcte>(), "CARGA#pcte", {"P", "Q", "unids", "Vo", "Ire", "Iim", "G", "B", "Vc"},
-       {"Ire", "Iim", "G", "B"}, {"Ire", "Iim", "G", "B"}},
-      {std::make_unique<ALIMTDRpcte>(), "ALIMTDR#pcte", {"P", "Q", "unids", "Vo", "Ire", "Iim", "G", "B", "Vc"},
-       {"Ire", "Iim", "G", "B"}, {"Ire", "Iim", "G", "B"}},
-      {std::make_unique<CARGAzcte>(), "CARGA#zcte", {"P", "Q", "unids", "Vo", "G", "B", "Vc"}, {"G", "B"},
+      {std::make_unique<CARGApcte>(),
+       "CARGA#pcte",
+       {"P", "Q", "unids", "Vo", "Ire", "Iim", "G", "B", "Vc"},
+       {"Ire", "Iim", "G", "B"},
        {"Ire", "Iim", "G", "B"}},
-      {std::make_unique<CARGAzip>(), "CARGA#zip", {"P", "Q", "P1", "P2", "Q1", "Q2", "unids", "Vo", "Pzip", "Qzip"},
-       {"Pzip", "Qzip"}, {"Pzip", "Qzip", "G", "B"}},
-      {std::make_unique<REATORzcte>(), "REATOR#zcte", {"Q", "unids", "Vo", "B"}, {"B"}, {"Ire", "Iim", "G", "B"}},
-      {std::make_unique<CAPACTRzcte>(), "CAPACTR#zcte", {"Q", "unids", "Vo", "B"}, {"B"}, {"Ire", "Iim", "G", "B"}},
+      {std::make_unique<ALIMTDRpcte>(),
+       "ALIMTDR#pcte",
+       {"P", "Q", "unids", "Vo", "Ire", "Iim", "G", "B", "Vc"},
+       {"Ire", "Iim", "G", "B"},
+       {"Ire", "Iim", "G", "B"}},
+      {std::make_unique<CARGAzcte>(),
+       "CARGA#zcte",
+       {"P", "Q", "unids", "Vo", "G", "B", "Vc"},
+       {"G", "B"},
+       {"Ire", "Iim", "G", "B"}},
+      {std::make_unique<CARGAzip>(),
+       "CARGA#zip",
+       {"P", "Q", "P1", "P2", "Q1", "Q2", "unids", "Vo", "Pzip", "Qzip"},
+       {"Pzip", "Qzip"},
+       {"Pzip", "Qzip", "G", "B"}},
+      {std::make_unique<REATORzcte>(),
+       "REATOR#zcte",
+       {"Q", "unids", "Vo", "B"},
+       {"B"},
+       {"Ire", "Iim", "G", "B"}},
+      {std::make_unique<CAPACTRzcte>(),
+       "CAPACTR#zcte",
+       {"Q", "unids", "Vo", "B"},
+       {"B"},
+       {"Ire", "Iim", "G", "B"}},
   };
   for (Caso &c : casos) {
     MODEL *m = c.m.get();
@@ -78,7 +98,9 @@ struct Montagem {
     std::string s = id;
     if (s.rfind("CARGA", 0) == 0) {
       d = r.carga;
-      m = s == "CARGA#pcte" ? (MODEL *)new CARGApcte() : s == "CARGA#zcte" ? (MODEL *)new CARGAzcte() : new CARGAzip();
+      m = s == "CARGA#pcte"   ? (MODEL *)new CARGApcte()
+          : s == "CARGA#zcte" ? (MODEL *)new CARGAzcte()
+                              : new CARGAzip();
     } else if (s.rfind("REATOR", 0) == 0) {
       d = r.reator;
       m = new REATORzcte();
@@ -116,17 +138,23 @@ TEST(CargaBuilt, PotenciasDasFormulasZIP)
     // Power drawn at the voltage magnitude V.
     std::function<C(double)> S;
   } casos[] = {
-      {"CARGA#pcte", {{"P", 0.5}, {"Q", 0.2}, {"unids", 2.0}, {"Vo", 1.05}, {"Vc", 0.8}},
+      {"CARGA#pcte",
+       {{"P", 0.5}, {"Q", 0.2}, {"unids", 2.0}, {"Vo", 1.05}, {"Vc", 0.8}},
        [](double V) { return C(1.0, 0.4) * (V >= 0.8 ? 1.0 : V * V / 0.64); }},
-      {"CARGA#zcte", {{"P", 0.5}, {"Q", 0.2}, {"unids", 2.0}, {"Vo", 1.05}},
+      {"CARGA#zcte",
+       {{"P", 0.5}, {"Q", 0.2}, {"unids", 2.0}, {"Vo", 1.05}},
        [](double V) { return C(1.0, 0.4) * V * V / (1.05 * 1.05); }},
       {"CARGA#zip", DADOSZIP,
        [](double V) {
          double r = V / 1.05;
          return C(1.6 * (0.3 * r + 0.2 + 0.5 * r * r), 0.6 * (0.2 * r + 0.2 + 0.6 * r * r));
        }},
-      {"REATOR#zcte", {{"Q", 0.3}, {"unids", 3.0}, {"Vo", 0.95}}, [](double V) { return C(0.0, 0.9) * V * V / (0.95 * 0.95); }},
-      {"CAPACTR#zcte", {{"Q", 0.3}, {"unids", 3.0}, {"Vo", 0.95}}, [](double V) { return C(0.0, -0.9) * V * V / (0.95 * 0.95); }},
+      {"REATOR#zcte",
+       {{"Q", 0.3}, {"unids", 3.0}, {"Vo", 0.95}},
+       [](double V) { return C(0.0, 0.9) * V * V / (0.95 * 0.95); }},
+      {"CAPACTR#zcte",
+       {{"Q", 0.3}, {"unids", 3.0}, {"Vo", 0.95}},
+       [](double V) { return C(0.0, -0.9) * V * V / (0.95 * 0.95); }},
   };
   for (Caso &c : casos)
     for (int modo : {2, 1}) {
@@ -225,7 +253,8 @@ TEST(CargaBuilt, InicializaDoEstado)
       {"CARGA#pcte", {{"unids", 2.0}, {"Vc", 0.8}}, 0.6, C(0.9, 0.3), "P", 0.45 * 0.64 / 0.36},
       {"CARGA#zcte", {}, 0.95, C(0.9025, 0.0), "P", 1.0},
       {"CARGA#zcte", {{"Vo", 1.1}, {"unids", 4.0}}, 0.95, C(0.9025, 0.2), "Q", 0.2 * 1.21 / (0.9025 * 4)},
-      {"CARGA#zip", DADOSZIP, 0.9, C(1.2, 0.5), "P", 1.2 / (0.5 * 0.9 * 0.9 / 1.1025 + 0.3 * 0.9 / 1.05 + 0.2) / 2.0},
+      {"CARGA#zip", DADOSZIP, 0.9, C(1.2, 0.5), "P",
+       1.2 / (0.5 * 0.9 * 0.9 / 1.1025 + 0.3 * 0.9 / 1.05 + 0.2) / 2.0},
       {"REATOR#zcte", {{"unids", 2.0}}, 0.9, C(0.0, 0.81), "Q", 0.5},
       {"REATOR#zcte", {{"unids", 2.0}}, 0.9, C(0.0, -0.81), "Q", 0.5},
       {"CAPACTR#zcte", {{"Vo", 1.1}}, 0.9, C(0.0, 0.81), "Q", 1.21},
@@ -241,7 +270,9 @@ TEST(CargaBuilt, InicializaDoEstado)
     // The run starts in equilibrium; the reactor and the capacitor impose their sign.
     C S = t.d->state()->potenciatotal(1000);
     std::string id = c.id;
-    C alvo = id == "REATOR#zcte" ? C(0.0, std::fabs(c.S.imag())) : id == "CAPACTR#zcte" ? C(0.0, -std::fabs(c.S.imag())) : c.S;
+    C alvo = id == "REATOR#zcte"    ? C(0.0, std::fabs(c.S.imag()))
+             : id == "CAPACTR#zcte" ? C(0.0, -std::fabs(c.S.imag()))
+                                    : c.S;
     EXPECT_NEAR(std::abs(S - alvo), 0.0, 1e-12) << onde;
   }
 
@@ -252,7 +283,8 @@ TEST(CargaBuilt, InicializaDoEstado)
   z.d->state()->setpotencia(C(0.1, 0.0), -1);
   z.m->inicializa();
   EXPECT_EQ(z.m->valor("P"), 0.7);
-  EXPECT_EQ(Avisos::lista(), (std::vector<std::string>{"1 DEVICE TENSAO NULA NA INICIALIZACAO DO MODELO: CARGA#zcte"}));
+  EXPECT_EQ(Avisos::lista(),
+            (std::vector<std::string>{"1 DEVICE TENSAO NULA NA INICIALIZACAO DO MODELO: CARGA#zcte"}));
   Montagem p("CARGA#zip", {{"P", 0.7}, {"P1", 2.0}});
   p.tensao(0.5);
   p.d->state()->setpotencia(C(0.1, 0.2), -1);
@@ -278,9 +310,10 @@ TEST(CargaBuilt, ValoresRecusadosEUnidades)
     t.m->setvalor("Vo", 0.0, nullptr);
     EXPECT_EQ(t.m->valor("unids"), 2.0);
     EXPECT_EQ(t.m->valor("Vo"), 1.0);
-    EXPECT_EQ(Avisos::lista(), (std::vector<std::string>{"1 DEVICE VALOR INVALIDO PARA O PARAMETRO \"unids\": 0.000000",
-                                                         "1 DEVICE VALOR INVALIDO PARA O PARAMETRO \"unids\": -1.000000",
-                                                         "1 DEVICE VALOR INVALIDO PARA O PARAMETRO \"Vo\": 0.000000"}))
+    EXPECT_EQ(Avisos::lista(),
+              (std::vector<std::string>{"1 DEVICE VALOR INVALIDO PARA O PARAMETRO \"unids\": 0.000000",
+                                        "1 DEVICE VALOR INVALIDO PARA O PARAMETRO \"unids\": -1.000000",
+                                        "1 DEVICE VALOR INVALIDO PARA O PARAMETRO \"Vo\": 0.000000"}))
         << id;
     t.m->setvalor("Nada", 3.0, nullptr);
     EXPECT_EQ(t.m->valor("Nada"), 0.0);

@@ -23,8 +23,8 @@ Mat<C> circ(C s, C m, C n)
   Mat<C> r(3, 3);
   for (int i = 1; i <= 3; ++i) {
     r(i, i) = s;
-    r(i, i % 3 + 1) = m;       // ab, bc, ca
-    r(i % 3 + 1, i) = n;       // ba, cb, ac
+    r(i, i % 3 + 1) = m; // ab, bc, ca
+    r(i % 3 + 1, i) = n; // ba, cb, ac
   }
   return r;
 }
@@ -203,16 +203,17 @@ TEST(TransfPi, ValoresRecusados)
     EXPECT_EQ(m.valor("tap"), 1.1);
   }
   perto(par(&m, "Gser", "Bser"), ys, 0.0);
-  EXPECT_EQ(Avisos::lista(), (std::vector<std::string>{"1 DEVICE VALOR INVALIDO PARA O PARAMETRO \"tap\": 0.000000",
-                                                       "1 DEVICE VALOR INVALIDO PARA O PARAMETRO \"tap\": -1.000000"}));
+  EXPECT_EQ(Avisos::lista(),
+            (std::vector<std::string>{"1 DEVICE VALOR INVALIDO PARA O PARAMETRO \"tap\": 0.000000",
+                                      "1 DEVICE VALOR INVALIDO PARA O PARAMETRO \"tap\": -1.000000"}));
 
   // Phase shifts: the nearest integer, halves away from zero, must be ±30, ±90 or ±150.
   auto d = std::make_unique<TRANSFpi>(3, 3);
   struct Caso {
     double v;
     bool aceito;
-  } casos[] = {{29.5, true}, {30.5, false}, {29.4999, false}, {-29.5, true}, {45.0, false},
-               {90.0, true}, {-150.4, true}, {150.5, false}, {std::nan(""), false}};
+  } casos[] = {{29.5, true}, {30.5, false},  {29.4999, false}, {-29.5, true},        {45.0, false},
+               {90.0, true}, {-150.4, true}, {150.5, false},   {std::nan(""), false}};
   for (const Caso &c : casos) {
     Avisos::lista().clear();
     double antes = d->valor("Defas");
@@ -315,11 +316,11 @@ TEST(TransfPi, SusceptanciaPequenaDoLadoAberto)
     int codigo, delta;
     char e1, e2;
   } casos[] = {
-      {3, -30, '-', 's'}, {3, 30, '-', 's'}, {3, 90, '-', 'n'}, {3, -90, '-', 'm'}, {3, 150, '-', 's'},
-      {3, -150, '-', 's'}, {4, -30, 's', '-'}, {4, 90, 'm', '-'}, {4, -90, 'n', '-'}, {4, 150, 'm', '-'},
-      {4, -150, 'n', '-'}, {5, 90, 's', 'n'},  {5, -90, 's', 'm'}, {5, 150, 's', 's'}, {6, 30, 's', 's'},
-      {6, 90, 'm', 'n'},  {6, -90, 'n', 'm'},  {6, 150, 'm', 'n'}, {6, -150, 'n', 'm'}, {1, 0, 's', 's'},
-      {2, 0, 's', 's'},   {7, 0, 's', 's'},    {8, 0, 's', 's'},   {0, 0, '-', '-'},
+      {3, -30, '-', 's'},  {3, 30, '-', 's'},  {3, 90, '-', 'n'},  {3, -90, '-', 'm'},  {3, 150, '-', 's'},
+      {3, -150, '-', 's'}, {4, -30, 's', '-'}, {4, 90, 'm', '-'},  {4, -90, 'n', '-'},  {4, 150, 'm', '-'},
+      {4, -150, 'n', '-'}, {5, 90, 's', 'n'},  {5, -90, 's', 'm'}, {5, 150, 's', 's'},  {6, 30, 's', 's'},
+      {6, 90, 'm', 'n'},   {6, -90, 'n', 'm'}, {6, 150, 'm', 'n'}, {6, -150, 'n', 'm'}, {1, 0, 's', 's'},
+      {2, 0, 's', 's'},    {7, 0, 's', 's'},   {8, 0, 's', 's'},   {0, 0, '-', '-'},
   };
   const C eps(0.0, 1e-6);
   for (const Caso &c : casos) {
