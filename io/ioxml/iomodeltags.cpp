@@ -4,6 +4,7 @@
 #include "io/ioxml/iomodeldin.h"
 #include "io/ioxml/iomodelmath.h"
 #include "io/ioxml/iomodelnlin.h"
+#include "io/ioxml/iomodelrede.h"
 #include "io/ioxml/iomodelspec.h"
 
 #include <string_view>
@@ -17,17 +18,17 @@ namespace
 ELEMMDL tabela[] = {
     {"PARM", nullptr, leparm, nullptr, nullptr, nullptr},
     // Output blocks.
-    {"OSHT", "oSHUNT", nullptr, nullptr, nullptr, nullptr},
-    {"OSER", "oSERIE", nullptr, nullptr, nullptr, nullptr},
-    {"OMUT", "oMUTUA", nullptr, nullptr, nullptr, nullptr},
-    {"OLOG", "oLOGICO", nullptr, nullptr, nullptr, nullptr},
-    {"OREL", "oRELE", nullptr, nullptr, nullptr, nullptr},
+    {"OSHT", "oSHUNT", leosht, nullptr, nullptr, nullptr},
+    {"OSER", "oSERIE", leoser, nullptr, nullptr, nullptr},
+    {"OMUT", "oMUTUA", leomut, nullptr, nullptr, nullptr},
+    {"OLOG", "oLOGICO", leolog, nullptr, nullptr, nullptr},
+    {"OREL", "oRELE", leorel, nullptr, nullptr, nullptr},
     // Network input blocks.
-    {"TENS", "iTENS", nullptr, nullptr, nullptr, nullptr},
-    {"FREQ", "iFREQ", nullptr, nullptr, nullptr, nullptr},
-    {"CORR", "iCORR", nullptr, nullptr, nullptr, nullptr},
-    {"POTE", "iPOTE", nullptr, nullptr, nullptr, nullptr},
-    {"EXTR", "iMODEL", nullptr, nullptr, nullptr, nullptr},
+    {"TENS", "iTENS", letens, nullptr, termtens, nullptr},
+    {"FREQ", "iFREQ", lefreq, nullptr, termfreq, nullptr},
+    {"CORR", "iCORR", lecorr, nullptr, termdevc, nullptr},
+    {"POTE", "iPOTE", lepote, nullptr, termdevc, nullptr},
+    {"EXTR", "iMODEL", leextr, nullptr, nullptr, cnxextr},
     // Arithmetic blocks.
     {"SOMD", "SOMAD", lesomd, nullptr, nullptr, nullptr},
     {"MULT", "MULT", lemult, nullptr, nullptr, nullptr},
