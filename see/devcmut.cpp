@@ -2,6 +2,7 @@
 
 #include "io/ioxml/iomodel.h"
 #include "see/data/data.h"
+#include "see/models/grpbuilt.h"
 #include "see/models/models.h"
 #include "see/nvdevcs.h"
 #include "see/nvilha.h"
@@ -27,24 +28,15 @@ namespace
 {
 const char *const TAG = "LFLOW";
 
-bool comeca(const char *s, const char *prefixo)
-{
-  return s && std::strncmp(s, prefixo, std::strlen(prefixo)) == 0;
-}
-
-// The built-in line pi model in any of its forms, the lateral's included.
+// The line pi model in any of its forms, the lateral's included.
 bool linhapi(MODEL *m)
 {
-  if (!m || std::strcmp(m->lib(), "BUILT") != 0)
-    return false;
-  const char *n = m->name();
-  return (comeca(n, "LT") || comeca(n, "RAMAL")) && std::strstr(n, "#pi");
+  return dynamic_cast<LTpi *>(m) != nullptr;
 }
 
-// The built-in coupling model in any of its forms.
 bool mutualt(MODEL *m)
 {
-  return m && std::strcmp(m->lib(), "BUILT") == 0 && comeca(m->name(), "MUTUA") && std::strstr(m->name(), "#pi");
+  return dynamic_cast<MUTUAlt *>(m) != nullptr;
 }
 
 std::unique_ptr<MODEL> modelolinha(LT *lt)
