@@ -134,8 +134,8 @@ void guardamodelo(DEVICE *dev, MODEL *m, const char *tag, int padrao)
     }
   }
   if (!achou) {
+    // The definition lists itself in its DATA.
     VLXML *x = new VLXML(m->name(), d);
-    d->add(x);
     x->settag(tag);
     x->setid(m->name());
     x->setmodel(m, 1);
