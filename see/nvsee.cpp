@@ -1483,6 +1483,122 @@ DEVICE *medidorentrada(DEVICE *, BLCINP *e)
   return inputmedidor(e);
 }
 
+// A variable's owner is its block, a parameter's the group it was added to.
+static bool domodelo(DEVICE *d, const VARS *p)
+{
+  MODEL *m = d && p ? d->model() : nullptr;
+  if (!m)
+    return false;
+  if (p->e(TV_PARM))
+    return static_cast<const PARM *>(p)->grp == m;
+  return p->partof == m;
+}
+
+DEVICE *destinosaida(DEVICE *d, VAROUT *p, int i)
+{
+  if (!domodelo(d, p))
+    return nullptr;
+  VARINP *x = p->fanout[i];
+  BLC *b = x ? x->partof : nullptr;
+  auto *m = b ? dynamic_cast<MODEL *>(b->root()) : nullptr;
+  return m ? m->device() : nullptr;
+}
+
+int maxdestinosaida(DEVICE *d, VAROUT *p)
+{
+  return domodelo(d, p) ? p->fanout.n : 0;
+}
+
+static void invalidacontainer(DEVICE *d)
+{
+  if (CONTAINER *c = d->container())
+    c->invalidatopologia();
+}
+
+int ligaimodel(DEVICE *d, VARS *p, DEVICE *o, const char *nome)
+{
+  MODEL *m = o ? o->model() : nullptr;
+  if (!nome || !m || !domodelo(d, p))
+    return 1;
+  BLC *b = m->findblc(nome);
+  if (!b)
+    b = m->addblc(new iMODEL(nome, nullptr, 0), 0);
+  auto *e = dynamic_cast<iMODEL *>(b);
+  if (!e)
+    return 1;
+  e->setvar(p->name());
+  e->setdevice(d, 0);
+  e->liga();
+  invalidacontainer(d);
+  return 0;
+}
+
+// d's output port named like p, when nothing feeds it yet.
+static GRPOUT *portalivre(DEVICE *d, VARS *p)
+{
+  GRPOUT *g = d->model()->grpout(p->name());
+  return g && !g->ptrcnx ? g : nullptr;
+}
+
+static bool argumentos(DEVICE *d, VARS *p, DEVICE *o, VARS *v)
+{
+  return o && v && o->model() && domodelo(d, p);
+}
+
+int ligagrpout(DEVICE *d, VARS *p, DEVICE *o, VARS *v)
+{
+  if (!argumentos(d, p, o, v) || !p->e(TV_OUT))
+    return 1;
+  GRPOUT *g = o->model()->grpout(v->name());
+  if (!g || g->ptrcnx)
+    return 1;
+  liga(static_cast<VAROUT *>(p), g);
+  return 0;
+}
+
+int ligaout(DEVICE *d, VARS *p, DEVICE *o, VARS *v)
+{
+  if (!argumentos(d, p, o, v) || !o->model()->out(v->name()))
+    return 1;
+  return ligagrpout(d, p, o, v);
+}
+
+int ligagrpinp(DEVICE *d, VARS *p, DEVICE *o, VARS *v)
+{
+  if (!argumentos(d, p, o, v) || !o->model()->inp(v->name()))
+    return 1;
+  GRPINP *e = o->model()->grpinp(v->name());
+  GRPOUT *g = portalivre(d, p);
+  if (!e || !g)
+    return 1;
+  liga(e, g);
+  return 0;
+}
+
+static int ligafonte(DEVICE *d, VARS *p, VAROUT *fonte)
+{
+  GRPOUT *g = portalivre(d, p);
+  if (!fonte || !g)
+    return 1;
+  liga(fonte, g);
+  return 0;
+}
+
+int ligasaida(DEVICE *d, VARS *p, DEVICE *o, VARS *v)
+{
+  if (!argumentos(d, p, o, v) || ligafonte(d, p, buscasaida(o, v->name())) != 0)
+    return 1;
+  invalidacontainer(d);
+  return 0;
+}
+
+int ligablc(DEVICE *d, VARS *p, DEVICE *o, VARS *v)
+{
+  if (!argumentos(d, p, o, v))
+    return 1;
+  return ligafonte(d, p, o->model()->out(v->name()));
+}
+
 // ---- SEE ------------------------------------------------------------------------------------------
 
 SEE::SEE(const char *nome) : nome_(nome ? nome : "")

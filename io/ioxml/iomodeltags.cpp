@@ -4,6 +4,7 @@
 #include "io/ioxml/iomodeldin.h"
 #include "io/ioxml/iomodelmath.h"
 #include "io/ioxml/iomodelnlin.h"
+#include "io/ioxml/iomodelrede.h"
 #include "io/ioxml/iomodelspec.h"
 #include "io/ioxml/iomodelwblc.h"
 #include "io/ioxml/iomodelwrede.h"
@@ -19,17 +20,17 @@ namespace
 ELEMMDL tabela[] = {
     {"PARM", nullptr, leparm, nullptr, nullptr, nullptr},
     // Output blocks.
-    {"OSHT", "oSHUNT", nullptr, escreveosht, nullptr, nullptr},
-    {"OSER", "oSERIE", nullptr, escreveoser, nullptr, nullptr},
-    {"OMUT", "oMUTUA", nullptr, escreveomut, nullptr, nullptr},
-    {"OLOG", "oLOGICO", nullptr, escreveolog, nullptr, nullptr},
-    {"OREL", "oRELE", nullptr, escreveorel, nullptr, nullptr},
+    {"OSHT", "oSHUNT", leosht, escreveosht, nullptr, nullptr},
+    {"OSER", "oSERIE", leoser, escreveoser, nullptr, nullptr},
+    {"OMUT", "oMUTUA", leomut, escreveomut, nullptr, nullptr},
+    {"OLOG", "oLOGICO", leolog, escreveolog, nullptr, nullptr},
+    {"OREL", "oRELE", leorel, escreveorel, nullptr, nullptr},
     // Network input blocks.
-    {"TENS", "iTENS", nullptr, escrevetens, nullptr, nullptr},
-    {"FREQ", "iFREQ", nullptr, escrevefreq, nullptr, nullptr},
-    {"CORR", "iCORR", nullptr, escrevecorr, nullptr, nullptr},
-    {"POTE", "iPOTE", nullptr, escrevepote, nullptr, nullptr},
-    {"EXTR", "iMODEL", nullptr, escreveextr, nullptr, nullptr},
+    {"TENS", "iTENS", letens, escrevetens, termtens, nullptr},
+    {"FREQ", "iFREQ", lefreq, escrevefreq, termfreq, nullptr},
+    {"CORR", "iCORR", lecorr, escrevecorr, termdevc, nullptr},
+    {"POTE", "iPOTE", lepote, escrevepote, termdevc, nullptr},
+    {"EXTR", "iMODEL", leextr, escreveextr, nullptr, cnxextr},
     // Arithmetic blocks.
     {"SOMD", "SOMAD", lesomd, escrevesomd, nullptr, nullptr},
     {"MULT", "MULT", lemult, escrevemult, nullptr, nullptr},

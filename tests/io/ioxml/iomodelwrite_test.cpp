@@ -201,7 +201,7 @@ TEST(EscreveModelo, IdaEVoltaDeCadaEtiqueta)
     EXPECT_EQ(x.find(std::string("<") + e->tag + " id=\"b1\""), x.find('>') + 1) << x;
     ++blocos;
   }
-  EXPECT_GE(blocos, 70);
+  EXPECT_EQ(blocos, 80);
 }
 
 // The models of the block reader's fixtures, and richer ones: names, orders, signs, expressions,
@@ -268,6 +268,22 @@ TEST(EscreveModelo, IdaEVoltaDosModelosLidos)
       "<PARM id='A' type='PARAMETER' value='2.9'/><PARM id='B' type='PARAMETER' value='-2.9'/>"
       "<ICOMM addr='A'><ADD>a</ADD><X>b</X><ADD/></ICOMM><OCOMM addr='B' port='LPTR'><Y>a</Y><Z>c</Z></OCOMM>"
       "<ICOMM port='usb'/>",
+      // Output and network input blocks.
+      "<OSHT itype='POTENCIA'><SHT INJre='pr'/></OSHT><PARM id='k' type='PARAMETER' value='2'/>",
+      "<OSHT id='S'><SHT INJre='k' INJim='y' G='nada'/></OSHT><PARM id='k' type='PARAMETER' value='2'/>"
+      "<TENS id='V' out1='vr'/><GANH id='g' inp='vr' out='y' K='1'/>",
+      "<OSHT mdl='3' otype='POTENCIA'><INJ INJcim='x'/><SHTb Gbc='g'/><SHTc Bca='b'/></OSHT>",
+      "<OSER itype='POTENCIA' unilat='N'><SER G='x'/><SHT1 INJim='q1'/><SHT2 B='b2'/></OSER>",
+      "<OSER mdl='3'><SERb Gbc='x'/><INJ1 INJare='i1'/><SHT1a Gaa='z'/><INJ2 INJcim='w'/><SHT2c "
+      "Bca='v'/></OSER>",
+      "<OMUT mdl='3'><SERb Gbc='x'/></OMUT><OLOG inpt='abre'/>",
+      "<OMUT otype='POTENCIA'><SER B='x'/></OMUT><OREL trip='a' close='b' tempz='c'/>",
+      "<TENS/><TENS mdl='2' type='POLAR' out3='x' term='2'/><TENS mdl='3' out1='' out5='e'/>",
+      "<FREQ id='F'/><FREQ type='S' out='w' term='2'/>",
+      "<CORR/><CORR mdl='3' term='2'/><CORR mdl='2' out1='a' out4='d' out6='f'/><POTE mdl='3' term='2' "
+      "out2='q'/>",
+      "<EXTR id='e' out='Ia'/><EXTR id='f' out='v' key='k'><DEVC name='MED1' chn='Ib'/></EXTR>"
+      "<EXTR id='g' out='w'><DEVC/></EXTR>",
       // Parameters, ports, nested models and sub-models.
       "<PARM id='A' type='PARAMETER' value='3' unids='kV'/><PARM id='R' type='REFERENCE' value='-2e-1'/>"
       "<PARM id='P' type='PARAMETER' exprs='A*2' print='N'/><PARM id='U' type='PARAMETER' unids='$'/>"
@@ -447,33 +463,13 @@ TEST(EscreveModelo, FormaInterna)
   EXPECT_EQ(escrito(&proprio), "<MODEL id=\"LT3ph#pi:seq\" source=\"USERS\"/>");
 }
 
-// Network input stand-ins of the real classes, for the library models below.
-void letens(pugi::xml_node e, MODEL *m)
-{
-  auto *t = new ::iTENS(e.attribute("id").as_string(""), 1, 1, 1);
-  m->addblc(t, 1);
-}
-void termtens(BLC *b, int t)
-{
-  static_cast<::iTENS *>(b)->setterm(t);
-}
-void leextr(pugi::xml_node e, MODEL *m)
-{
-  m->addblc(new ::iMODEL(e.attribute("id").as_string(""), e.attribute("out").as_string(""), 0), 1);
-}
-void cnxextr(BLC *b, const char *devc, const char *chn)
-{
-  static_cast<::iMODEL *>(b)->setnomedevice(devc);
-  static_cast<::iMODEL *>(b)->setvar(chn);
-}
-
 const char *biblioteca =
     "<LIB version='2'>"
     "<MODEL id='Lib'>"
     "<PARM id='K' type='PARAMETER' value='1'/>"
     "<PARM id='L' type='PARAMETER' value='9' print='N'/>"
     "<PARM id='X' type='PARAMETER' exprs='K*2'/>"
-    "<TENS id='V'/><TENS id='V2'/><EXTR id='E' out='med'/><EXTR id='E2' out='m2'/>"
+    "<TENS id='V' term='1'/><TENS id='V2' term='1'/><EXTR id='E' out='med'/><EXTR id='E2' out='m2'/>"
     "<SMODEL id='S' tag='t'><PARM id='p' type='PARAMETER' value='1'/>"
     "<PARM id='h' type='PARAMETER' value='1' print='N'/></SMODEL>"
     "<MODEL id='N'><PARM id='q' type='PARAMETER' value='2'/><INPT id='e'/></MODEL>"
@@ -484,8 +480,6 @@ const char *biblioteca =
 
 TEST(EscreveModelo, FormaDaBiblioteca)
 {
-  ComElem tens("TENS", letens, termtens);
-  ComElem extr("EXTR", leextr, nullptr, cnxextr);
   Biblioteca b(biblioteca);
   std::unique_ptr<MODEL> m(newmodel("Lib"));
   ASSERT_NE(m, nullptr);
@@ -500,7 +494,8 @@ TEST(EscreveModelo, FormaDaBiblioteca)
   // sub-models, and a nested model of its own.
   m->setvalor("K", 3, nullptr);
   static_cast<::iTENS *>(m->blc("V2"))->setterm(2);
-  cnxextr(m->blc("E"), "MED1", "Ia");
+  static_cast<::iMODEL *>(m->blc("E"))->setnomedevice("MED1");
+  static_cast<::iMODEL *>(m->blc("E"))->setvar("Ia");
   m->grp("S")->setvalor("p", 5, nullptr);
   m->grp("N")->setvalor("q", 7, nullptr);
   // (A reference's nested model keeps no tag of the element, so none is given here.)
