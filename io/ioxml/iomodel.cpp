@@ -243,16 +243,17 @@ MODEL *leusers(pugi::xml_node elem, const char *id)
 enum { F_BUILT = -1, F_USERS = 0, F_LIBRY = 1 };
 
 // The form follows where the model came from, not its name alone: a case model that shares a
-// library identifier is written in full. A by-reference form needs an identifier that still
-// gives the model, so a model read from the library under a name that is no library identifier
-// (one nested in a library definition) is written in full as well. An embedded sub-model keeps no
-// source of its own: its identifier decides.
+// library identifier is written in full. A built-in model holds blocks of its own classes, which
+// have no element, so it is always written by reference. A library reference needs an identifier
+// that still gives the model: a model read from the library under a name that is no library
+// identifier (one nested in a library definition) is written in full. An embedded sub-model keeps
+// no source of its own: its identifier decides.
 int forma(MODEL *m)
 {
-  int nome = isbuiltinmodel(m->name());
   const char *lib = m->lib();
   if (igual(lib, "BUILT"))
-    return nome < 0 ? F_BUILT : F_USERS;
+    return F_BUILT;
+  int nome = isbuiltinmodel(m->name());
   if (igual(lib, "LIBRY"))
     return nome > 0 ? F_LIBRY : F_USERS;
   if (igual(lib, "SMODEL"))

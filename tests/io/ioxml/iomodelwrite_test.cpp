@@ -425,6 +425,30 @@ TEST(EscreveModelo, ElementosDosBlocos)
 
 // Built-in models carry the listed parameters (every one with force), expressions as such, and
 // the states of their limited integrators; nothing else.
+// Every built-in model writes its listed values and reads back equal, also with changed values.
+TEST(EscreveModelo, IdaEVoltaDosModelosInternos)
+{
+  int n = 0;
+  for (int i = 1; i <= nmodelosbuilt(); ++i) {
+    MODELOBUILT *e = modelobuilt(i);
+    if (!e->cria)
+      continue;
+    SCOPED_TRACE(e->id);
+    std::unique_ptr<MODEL> m(newmodel(e->id));
+    ASSERT_NE(m, nullptr);
+    std::string x = idaevolta(m.get());
+    EXPECT_EQ(x.find(std::string("<MODEL id=\"") + e->id + "\" source=\"BUILT\""), 0u) << x;
+    EXPECT_EQ(x.find("<PARM"), std::string::npos) << x;
+    for (int k = 1; k <= m->maxparm(); ++k)
+      if (m->parm(k)->lista && !m->parm(k)->expr())
+        m->setvalor(m->parm(k)->name(), m->parm(k)->val() * 1.25 + 0.5, nullptr);
+    idaevolta(m.get());
+    ++n;
+  }
+  if (n == 0)
+    GTEST_SKIP() << "no built-in model is built yet";
+}
+
 MODEL *criainterno(int modelo, int arg)
 {
   MODEL *m = criateste(modelo, arg);
