@@ -425,9 +425,29 @@ TEST(EscreveModelo, ElementosDosBlocos)
 
 // Built-in models carry the listed parameters (every one with force), expressions as such, and
 // the states of their limited integrators; nothing else.
-// Every built-in model writes its listed values and reads back equal, also with changed values.
+// Every built-in model writes its listed values and reads back with the same ones, also after
+// they change. (Derived hidden values of a fresh built-in are computed only once a value is set,
+// so whole models are not compared here.)
 TEST(EscreveModelo, IdaEVoltaDosModelosInternos)
 {
+  auto confere = [](MODEL *m) {
+    pugi::xml_document d;
+    pugi::xml_node e = d.append_child("MODEL");
+    writemodel(e, m, 0);
+    std::string x = xml(e);
+    EXPECT_EQ(x.find(std::string("<MODEL id=\"") + m->name() + "\" source=\"BUILT\""), 0u) << x;
+    Mensagens msg;
+    std::unique_ptr<MODEL> copia(readmodel(e));
+    ASSERT_NE(copia, nullptr) << x;
+    EXPECT_TRUE(msg.lista().empty()) << x;
+    for (int k = 1; k <= m->maxparm(); ++k) {
+      if (m->parm(k)->lista) {
+        EXPECT_EQ(copia->parm(m->parm(k)->name())->val(), m->parm(k)->val())
+            << m->parm(k)->name() << " " << x;
+      }
+    }
+    EXPECT_EQ(escrito(copia.get()), x);
+  };
   int n = 0;
   for (int i = 1; i <= nmodelosbuilt(); ++i) {
     MODELOBUILT *e = modelobuilt(i);
@@ -436,13 +456,11 @@ TEST(EscreveModelo, IdaEVoltaDosModelosInternos)
     SCOPED_TRACE(e->id);
     std::unique_ptr<MODEL> m(newmodel(e->id));
     ASSERT_NE(m, nullptr);
-    std::string x = idaevolta(m.get());
-    EXPECT_EQ(x.find(std::string("<MODEL id=\"") + e->id + "\" source=\"BUILT\""), 0u) << x;
-    EXPECT_EQ(x.find("<PARM"), std::string::npos) << x;
+    confere(m.get());
     for (int k = 1; k <= m->maxparm(); ++k)
       if (m->parm(k)->lista && !m->parm(k)->expr())
         m->setvalor(m->parm(k)->name(), m->parm(k)->val() * 1.25 + 0.5, nullptr);
-    idaevolta(m.get());
+    confere(m.get());
     ++n;
   }
   if (n == 0)
