@@ -188,17 +188,19 @@ TEST(Grupos, DefinicaoSemModeloNaoEGravada)
 TEST(Grupos, ElementoGuardadoQueNaoSeLeMaisECopiado)
 {
   CARGA c("C", 0, 1);
-  Elem x("<CARG><MODEL id='CARGA#a' group='LFLOW' default='S'/></CARG>");
-  readmdl(x.e(), &c);
-  // What the definition holds can no longer be read (a model gone from the library, say).
-  VLXML *def = c.data()->xml(1);
-  const_cast<pugi::xml_document &>(def->doc()).document_element().attribute("source").set_value("SUMIDA");
+  {
+    ASSERT_TRUE(libmodels.load_string("<LIB version='2'><MODEL id='CARGA#lib'/></LIB>"));
+    Elem x("<CARG><MODEL id='CARGA#lib' source='LIBRY' group='LFLOW' default='S'/></CARG>");
+    readmdl(x.e(), &c);
+    closelibmodels();
+  }
+  // The library no longer has the model: the definition is written as it was stored.
+  ASSERT_EQ(c.data()->maxxml(), 1);
   pugi::xml_document saida;
   pugi::xml_node e = saida.append_child("CARG");
   writemdl(e, &c);
-  pugi::xml_node m = e.child("MODEL");
-  EXPECT_STREQ(m.attribute("source").value(), "SUMIDA");
-  EXPECT_EQ(grupos(e), "CARGA#a LFLOW S;");
+  EXPECT_STREQ(e.child("MODEL").attribute("source").value(), "LIBRY");
+  EXPECT_EQ(grupos(e), "CARGA#lib LFLOW S;");
 }
 
 TEST(DadosXml, QuatroTiposIdaEVolta)
