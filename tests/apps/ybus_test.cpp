@@ -1,6 +1,7 @@
 // Nodal admittance matrix: mixed positive-sequence, sequence and phase buses against a matrix
 // built by hand, the positive-sequence element on demand, and line couplings.
 #include "apps/apps.h"
+#include "io/ioxml/iomodel.h"
 #include "rede.h"
 #include "see/nvsee.h"
 #include "see/servsee.h"
@@ -283,4 +284,28 @@ TEST_F(Acopladas, LinhaAcopladaEmIlhaSemGeracaoNaoContribui)
   EXPECT_EQ(Y.nlin(), 6u);
   // Only the two diagonal blocks and the line's own transfer blocks.
   EXPECT_EQ(Y.nelem(), 36u);
+}
+
+// The built-in pi line model writes the admittances the matrix reads.
+TEST(Ybus, LinhaComModeloPi)
+{
+  Ilha r;
+  BARRA *b1 = r.barra(MOD_SEQPOS);
+  BARRA *b2 = r.barra(MOD_SEQPOS);
+  r.gerador(b1, "GERADOR#t", {});
+  LT *l = r.serie(new LT("L", 0, 1), b1, b2, false);
+  MODEL *m = newmodel("LT#pi");
+  ASSERT_NE(m, nullptr);
+  l->setmodel(m);
+  m->setvalor("R", 0.01, nullptr);
+  m->setvalor("B", 0.2, nullptr);
+  m->atualiza(0, 1);
+  r.fecha();
+  APPS app(r.ilha.get());
+  const complex ys = complex(1.0) / complex(0.01, 0.1);
+  cMatriz &Y = app.montaybus();
+  igual(Y.valor(1, 2), -ys, "transfer");
+  igual(Y.valor(2, 2), ys + complex(0.0, 0.1), "own");
+  igual(Y.valor(1, 1), ys + complex(0.0, 0.1) + complex(0.0, -0.5), "own and generator");
+  igual(app.ybus(2, 1), -ys, "positive sequence");
 }
