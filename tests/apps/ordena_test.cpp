@@ -190,8 +190,9 @@ TEST(Ordena, CaminhoComecaPelasPontasSemPreenchimento)
     EXPECT_GT(preenchimento(app), 0);
     app.ordena(tipo);
     EXPECT_TRUE(app.barra(1) == b[0] || app.barra(1) == b[4]) << tipo;
-    if (tipo != 1) // the static degree orders the inner buses arbitrarily
+    if (tipo != 1) { // the static degree orders the inner buses arbitrarily
       EXPECT_EQ(preenchimento(app), 0) << tipo;
+    }
     numeracaovalida(app);
   }
 }
