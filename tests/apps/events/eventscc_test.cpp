@@ -224,4 +224,90 @@ TEST_F(Barra, NodeOutsideAnyBus)
   EXPECT_EQ(curtos(r.no3).size(), 1u);
 }
 
+// ---- Line faults ----
+
+// A line model that carries the fault parameters, as the built-in pi model does.
+MODEL *modelolinha(int m)
+{
+  MODEL *md = new MODEL("LT#teste", nullptr);
+  md->addblc(new oSERIE("OUT", 2, 2, m), 0);
+  for (const char *n : {"CCGg", "CCBg", "CCGa", "CCBa", "CCGb", "CCBb", "CCGc", "CCBc", "CCpos", "CCapl"})
+    md->addparm(new PARM(n, 0.0, 1), 0);
+  return md;
+}
+
+using Linha = ComRegistro;
+
+TEST_F(Linha, FaultParametersOfThePiModel)
+{
+  for (int m : {1, 3}) {
+    SCOPED_TRACE(m);
+    registros().clear();
+    Rede r(m);
+    r.lt1->setmodel(modelolinha(m));
+    MODEL *md = r.lt1->model();
+    temposimulacao = 0.5;
+    APCL ev(r.lt1, 0.5, 0.5, ZERO, complex(0.0, 0.5), ABERTO, ZERO);
+    EXPECT_EQ(ev.subest(), r.s1);
+    EXPECT_EQ(ev.tipo(), 3);
+    EXPECT_EQ(ev.isdue(0.5), 1);
+    EXPECT_EQ(ev.exec(0.5), 1);
+    EXPECT_EQ(ev.apply(), 0);
+    EXPECT_DOUBLE_EQ(md->valor("CCGg"), 0.0);
+    EXPECT_DOUBLE_EQ(md->valor("CCBg"), -1e6);
+    EXPECT_DOUBLE_EQ(md->valor("CCBa"), m == 3 ? -2.0 : 0.0);
+    EXPECT_DOUBLE_EQ(md->valor("CCGb"), m == 3 ? 1e-6 : 0.0);
+    EXPECT_DOUBLE_EQ(md->valor("CCBc"), m == 3 ? -1e6 : 0.0);
+    EXPECT_DOUBLE_EQ(md->valor("CCpos"), 0.5);
+    EXPECT_DOUBLE_EQ(md->valor("CCapl"), 1.0);
+    ASSERT_EQ(registros().size(), 1u);
+    EXPECT_EQ(registros()[0].msg, "APLICADO CURTO-CIRCUITO EM LINHA DE TRANSMISSAO");
+    EXPECT_EQ(registros()[0].tipo, "DEVC");
+    EXPECT_EQ(registros()[0].obj, static_cast<void *>(static_cast<DEVICE *>(r.lt1)));
+    ev.undo();
+    EXPECT_DOUBLE_EQ(md->valor("CCapl"), 0.0);
+    EXPECT_DOUBLE_EQ(md->valor("CCpos"), 0.5); // kept
+  }
+}
+
+TEST_F(Linha, RemovalClearsTheFlagOrSaysTheLineIsNotInFault)
+{
+  Rede r(3);
+  r.lt1->setmodel(modelolinha(3));
+  MODEL *md = r.lt1->model();
+  APCL ap(r.lt1, 0.0, 0.3, ZERO, ZERO, ZERO, ZERO);
+  RMCL rm(r.lt1, 0.1);
+  EXPECT_EQ(rm.subest(), r.s1);
+  ASSERT_EQ(ap.apply(), 1);
+  EXPECT_EQ(rm.exec(0.1), 1);
+  EXPECT_DOUBLE_EQ(md->valor("CCapl"), 0.0);
+  EXPECT_EQ(rm.exec(0.2), 0);
+  rm.undo();
+  EXPECT_DOUBLE_EQ(md->valor("CCapl"), 0.0); // not put back
+  EXPECT_EQ(rm.apply(), 1);
+  EXPECT_TRUE(rm.applied());
+  RMCL semmodelo(r.lt2, 0.0);
+  EXPECT_EQ(semmodelo.apply(), 1);
+  EXPECT_EQ(textos(), (std::vector<std::string>{"APLICADO CURTO-CIRCUITO EM LINHA DE TRANSMISSAO",
+                                                "REMOVIDO CURTO-CIRCUITO DE LINHA DE TRANSMISSAO",
+                                                "LINHA DE TRANSMISSAO NAO ESTA EM CURTO [RMCL]",
+                                                "LINHA DE TRANSMISSAO NAO ESTA EM CURTO [RMCL]"}));
+}
+
+TEST_F(Linha, AModelThatIsNotAPiLineModelIsLeftAlone)
+{
+  Rede r(1);
+  MODEL *md = new MODEL("LT#outro", nullptr);
+  md->addblc(new oSERIE("OUT", 2, 2, 1), 0);
+  md->addparm(new PARM("CCapl", 0.0, 1), 0);
+  r.lt1->setmodel(md);
+  APCL ev(r.lt1, 0.0, 0.5, ZERO, ZERO, ZERO, ZERO);
+  EXPECT_EQ(ev.apply(), 1);
+  EXPECT_TRUE(ev.applied());
+  EXPECT_DOUBLE_EQ(md->valor("CCapl"), 0.0);
+  APCL semmodelo(r.lt2, 0.0, 0.5, ZERO, ZERO, ZERO, ZERO);
+  EXPECT_EQ(semmodelo.apply(), 1);
+  EXPECT_EQ(textos(), (std::vector<std::string>(2, "MODELO DE LINHA DE TRANSMISSAO NAO SUPORTA EVENTO APCL")));
+}
+
 } // namespace
