@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -27,6 +28,19 @@ SERVTOPO *servtopo()
 {
   static SERVTOPO neutro;
   return servtopo_ ? servtopo_ : &neutro;
+}
+
+double SERVILHA::freqilha(ILHA *i)
+{
+  return i ? i->frequencia : 1.0;
+}
+
+// A service already in place (the meters unit's, derived from this one, or a test's) is kept.
+static void instalaservilha()
+{
+  static SERVILHA servilha;
+  if (typeid(*servinp()) == typeid(SERVINP))
+    setservinp(&servilha);
 }
 
 // ---- Index of filed devices ---------------------------------------------------------------------------
@@ -97,6 +111,7 @@ bool tira(List<DEVICE *> &l, DEVICE *x)
 
 ILHA::ILHA(void *parent, const char *nome) : parent_(parent), nome_(nome ? nome : "")
 {
+  instalaservilha();
   if (nome_.size() > 7)
     nome_.resize(7);
 }

@@ -12,6 +12,7 @@
 #ifndef SEE_NVILHA_H
 #define SEE_NVILHA_H
 
+#include "see/models/grpio.h"
 #include "utils/list.h"
 #include "utils/numeric/denso.h"
 
@@ -26,17 +27,15 @@ class AREA;
 class LT;
 class MUTUA;
 class GRPMUT;
-class BLCINP;
 class NO;
 class PICT;
 class CANVAS;
 class ILHA;
 
 // ---- What the islands and containers ask of the units built on them ----
-// Meters, relays and remote units (with their holder), mutual couplings, feeders and the device
-// inputs of the network-side models answer through one SERVTOPO that they install. Until then
-// every answer is neutral: no meter is filed or records, no input block is a device input, no
-// coupling has lines, no feeder has a pass.
+// Meters, relays and remote units (with their holder), mutual couplings, feeders and drawings
+// answer through one SERVTOPO that they install. Until then every answer is neutral: no meter is
+// filed or records, no coupling has lines, no feeder has a pass.
 class SERVTOPO
 {
 public:
@@ -64,17 +63,6 @@ public:
   // merge), their pictures with them.
   virtual void fundepmd(SUBEST * /*destino*/, SUBEST * /*origem*/) {}
 
-  // ---- Device inputs of the network-side models (iMODEL) ----
-  virtual bool eimodel(BLCINP *) { return false; }
-  // iMODEL::medidor: the meter, relay or device that supplies the input.
-  virtual DEVICE *medidor(BLCINP *) { return nullptr; }
-  // The lock word and the active flag; null / 0 for any other block.
-  virtual int *trava(BLCINP *) { return nullptr; }
-  virtual int ativo(BLCINP *) { return 0; }
-  // iMODEL::liga and iMODEL::desliga (the latter answers the lock word, 0 when it acted).
-  virtual void liga(BLCINP *) {}
-  virtual int desliga(BLCINP *) { return 0; }
-
   // ---- Mutual couplings and their groups ----
   // The line at end k (1 or 2) of a coupling; null while it has none.
   virtual LT *linhamutua(MUTUA *, int /*k*/) { return nullptr; }
@@ -97,6 +85,15 @@ public:
 // Not owned; null puts the neutral answers back. The last call wins.
 void setservtopo(SERVTOPO *serv);
 SERVTOPO *servtopo();
+
+// What the input blocks ask of the islands: an island's frequency. Installed with the first island
+// unless another answer is in place; the meters unit derives from it for the origins of remote-unit
+// channels, which stay neutral here.
+class SERVILHA : public SERVINP
+{
+public:
+  double freqilha(ILHA *i) override;
+};
 
 class ILHA
 {

@@ -1000,7 +1000,6 @@ void SUBEST::passotopologia(int mask)
 // is switched on, any other off; an input switched off stays locked until the next pass.
 void SUBEST::chaveiaentradas()
 {
-  SERVTOPO *st = servtopo();
   for (DEVICE *d : devices) {
     MODEL *m = d->model();
     if (!m || m->entradas.n == 0)
@@ -1012,24 +1011,22 @@ void SUBEST::chaveiaentradas()
       ilha = static_cast<SERIE *>(d)->ilhaterm(0);
     else
       continue;
-    for (BLCINP *e : m->entradas) {
-      if (!st->eimodel(e))
+    for (BLCINP *b : m->entradas) {
+      auto *e = dynamic_cast<iMODEL *>(b);
+      if (!e)
         continue;
-      DEVICE *s = st->medidor(e);
-      int *trava = st->trava(e);
-      if (trava)
-        *trava = 0;
+      DEVICE *s = e->medidor();
+      e->settrava(0);
       bool liga = false;
       if (s && igual(s->group(), "MEDIDOR") && !igual(s->type(), "STAT"))
-        liga = st->ilhamedidor(s, 1) == ilha;
+        liga = servtopo()->ilhamedidor(s, 1) == ilha;
       else if (s && igual(s->group(), "CCO") && s->energizado())
         liga = static_cast<CCO *>(s)->ilha(0) == ilha;
       if (liga)
-        st->liga(e);
+        e->liga();
       else
-        st->desliga(e);
-      if (trava)
-        *trava = st->ativo(e) ? 0 : 1;
+        e->desativa();
+      e->settrava(e->ativo() ? 0 : 1);
     }
   }
 }
@@ -1421,7 +1418,8 @@ ILHA *CCO::ilhaunica(MODEL *m)
   ILHA *r = nullptr;
   bool algum = false;
   for (int k = 1; k <= m->entradas.n; ++k) {
-    if (servtopo()->ativo(m->entradas[k]) != 1)
+    auto *e = dynamic_cast<iMODEL *>(m->entradas[k]);
+    if (!e || e->ativo() != 1)
       continue;
     ILHA *i = ilhaentrada(m, k);
     if (!algum) {
@@ -1475,13 +1473,130 @@ VAROUT *buscasaida(DEVICE *d, const char *nome)
 
 DEVICE *inputmedidor(BLCINP *e)
 {
-  return e && servtopo()->eimodel(e) ? servtopo()->medidor(e) : nullptr;
+  auto *i = dynamic_cast<iMODEL *>(e);
+  return i ? i->medidor() : nullptr;
 }
 
 // iMODEL::medidor already follows a remote unit to the meter that produces the value read.
 DEVICE *medidorentrada(DEVICE *, BLCINP *e)
 {
   return inputmedidor(e);
+}
+
+// A variable's owner is its block, a parameter's the group it was added to.
+static bool domodelo(DEVICE *d, const VARS *p)
+{
+  MODEL *m = d && p ? d->model() : nullptr;
+  if (!m)
+    return false;
+  if (p->e(TV_PARM))
+    return static_cast<const PARM *>(p)->grp == m;
+  return p->partof == m;
+}
+
+DEVICE *destinosaida(DEVICE *d, VAROUT *p, int i)
+{
+  if (!domodelo(d, p))
+    return nullptr;
+  VARINP *x = p->fanout[i];
+  BLC *b = x ? x->partof : nullptr;
+  auto *m = b ? dynamic_cast<MODEL *>(b->root()) : nullptr;
+  return m ? m->device() : nullptr;
+}
+
+int maxdestinosaida(DEVICE *d, VAROUT *p)
+{
+  return domodelo(d, p) ? p->fanout.n : 0;
+}
+
+static void invalidacontainer(DEVICE *d)
+{
+  if (CONTAINER *c = d->container())
+    c->invalidatopologia();
+}
+
+int ligaimodel(DEVICE *d, VARS *p, DEVICE *o, const char *nome)
+{
+  MODEL *m = o ? o->model() : nullptr;
+  if (!nome || !m || !domodelo(d, p))
+    return 1;
+  BLC *b = m->findblc(nome);
+  if (!b)
+    b = m->addblc(new iMODEL(nome, nullptr, 0), 0);
+  auto *e = dynamic_cast<iMODEL *>(b);
+  if (!e)
+    return 1;
+  e->setvar(p->name());
+  e->setdevice(d, 0);
+  e->liga();
+  invalidacontainer(d);
+  return 0;
+}
+
+// d's output port named like p, when nothing feeds it yet.
+static GRPOUT *portalivre(DEVICE *d, VARS *p)
+{
+  GRPOUT *g = d->model()->grpout(p->name());
+  return g && !g->ptrcnx ? g : nullptr;
+}
+
+static bool argumentos(DEVICE *d, VARS *p, DEVICE *o, VARS *v)
+{
+  return o && v && o->model() && domodelo(d, p);
+}
+
+int ligagrpout(DEVICE *d, VARS *p, DEVICE *o, VARS *v)
+{
+  if (!argumentos(d, p, o, v) || !p->e(TV_OUT))
+    return 1;
+  GRPOUT *g = o->model()->grpout(v->name());
+  if (!g || g->ptrcnx)
+    return 1;
+  liga(static_cast<VAROUT *>(p), g);
+  return 0;
+}
+
+int ligaout(DEVICE *d, VARS *p, DEVICE *o, VARS *v)
+{
+  if (!argumentos(d, p, o, v) || !o->model()->out(v->name()))
+    return 1;
+  return ligagrpout(d, p, o, v);
+}
+
+int ligagrpinp(DEVICE *d, VARS *p, DEVICE *o, VARS *v)
+{
+  if (!argumentos(d, p, o, v) || !o->model()->inp(v->name()))
+    return 1;
+  GRPINP *e = o->model()->grpinp(v->name());
+  GRPOUT *g = portalivre(d, p);
+  if (!e || !g)
+    return 1;
+  liga(e, g);
+  return 0;
+}
+
+static int ligafonte(DEVICE *d, VARS *p, VAROUT *fonte)
+{
+  GRPOUT *g = portalivre(d, p);
+  if (!fonte || !g)
+    return 1;
+  liga(fonte, g);
+  return 0;
+}
+
+int ligasaida(DEVICE *d, VARS *p, DEVICE *o, VARS *v)
+{
+  if (!argumentos(d, p, o, v) || ligafonte(d, p, buscasaida(o, v->name())) != 0)
+    return 1;
+  invalidacontainer(d);
+  return 0;
+}
+
+int ligablc(DEVICE *d, VARS *p, DEVICE *o, VARS *v)
+{
+  if (!argumentos(d, p, o, v))
+    return 1;
+  return ligafonte(d, p, o->model()->out(v->name()));
 }
 
 // ---- SEE ------------------------------------------------------------------------------------------

@@ -56,6 +56,7 @@ class GRPMUT;
 class MUTUA;
 class BLCINP;
 class VAROUT;
+class VARS;
 class MODEL;
 
 // ---- CONTAINER ------------------------------------------------------------------------------------
@@ -408,6 +409,28 @@ BLCINP *buscaentrada(DEVICE *d, const char *nome);
 VAROUT *buscasaida(DEVICE *d, const char *nome);
 DEVICE *inputmedidor(BLCINP *e);
 DEVICE *medidorentrada(DEVICE *d, BLCINP *e);
+
+// Devices that the links of an output of d's model reach: null (0) when p is not a variable of
+// d's model; a link whose far end lies in no device's model gives null.
+DEVICE *destinosaida(DEVICE *d, VAROUT *p, int i);
+int maxdestinosaida(DEVICE *d, VAROUT *p);
+
+// Links between a variable p of d's model and the model of another device o: 0 when made, 1 when
+// refused (an argument missing, p not of d's model, a port missing or already fed), nothing
+// changed then. Only names are taken from v. A link between two models neither of which is a
+// communication model raises the connection error, also with nothing changed.
+// The device input of o's model named nome (made when absent) reads p from d.
+int ligaimodel(DEVICE *d, VARS *p, DEVICE *o, const char *nome);
+// p, an output, feeds o's output port named like v.
+int ligagrpout(DEVICE *d, VARS *p, DEVICE *o, VARS *v);
+// The same, when o's model also has an output of that name.
+int ligaout(DEVICE *d, VARS *p, DEVICE *o, VARS *v);
+// o's input port named like v feeds d's output port named like p.
+int ligagrpinp(DEVICE *d, VARS *p, DEVICE *o, VARS *v);
+// The output of o's model named like v feeds d's output port named like p; only ligasaida
+// counts as a change of d's container.
+int ligasaida(DEVICE *d, VARS *p, DEVICE *o, VARS *v);
+int ligablc(DEVICE *d, VARS *p, DEVICE *o, VARS *v);
 
 // ---- SEE ------------------------------------------------------------------------------------------
 

@@ -417,6 +417,9 @@ public:
   void desliga() override;
   void setdevice(DEVICE *dev, int term);
   int setterm(int term);
+  // Stores the terminal that the block's own binding (ligadevice) will use, before any device is
+  // bound; the model readers keep a terminal given in the file this way.
+  void guardaterm(int term) { term_ = term; }
   DEVICE *device() const { return dev_; }
   int terminal() const { return term_; }
 

@@ -106,8 +106,9 @@ TEST(LeModelo, ElementosDesconhecidos)
     EXPECT_EQ(msg.lista()[1], "0 MODEL Modelo \"M\" : Tag XML \"SET\" nao utilizado");
     EXPECT_EQ(msg.lista()[2], "0 MODEL Modelo \"M\" : Tag XML \"\" nao utilizado");
     EXPECT_EQ(objetos()[0], m.get());
-    // A family not built yet reads as an element nobody uses.
+    // An entry without a reader reads as an element nobody uses.
     mensagens().clear();
+    ComElem semleitor("SOMD", nullptr);
     std::unique_ptr<MODEL> s(le("<MODEL id='S'><SOMD id='s'/></MODEL>"));
     EXPECT_EQ(mensagens().size(), 1u);
   }
@@ -131,6 +132,8 @@ TEST(LeModelo, ErrosDeLeitura)
       {"<MODEL id='M'><MODEL id='X' source=''/></MODEL>",
        "Modelo \"M\" : MODEL \"X\" de origem \"\" inexistente"},
   };
+  // A built-in identifier whose class builds nothing.
+  ComBuilt sem("CARGA#zip", nullptr);
   for (const Caso &c : casos)
     EXPECT_EQ(erro([&] { delete le(c.xml); }), c.erro) << c.xml;
 }

@@ -1,5 +1,5 @@
 // Small networks for the system, container and island tests: substations of busbar sections,
-// breakers and transformers, stand-ins for meters and device inputs, and a recorder of change
+// breakers and transformers, stand-ins for meters, device inputs, and a recorder of change
 // reports.
 #ifndef TESTS_SEE_NVSEE_REDE_H
 #define TESTS_SEE_NVSEE_REDE_H
@@ -43,19 +43,19 @@ struct Alimentador : CARGA {
   Alimentador() : CARGA("AL", 0, 1) { settype("ALIMTDR"); }
 };
 
-// A device input that reads another device (as iMODEL does).
-struct Entrada : BLCINP {
-  DEVICE *de = nullptr;
-  int ativo = 0;
-  int trava = 0;
-  explicit Entrada(DEVICE *d, int at = 1) : BLCINP("in", 2), de(d), ativo(at) {}
-  void inic() override {}
-  void calc(VAROUT *) override {}
-  double res(VAROUT *) override { return 0.0; }
-  double dp(dP *, VAROUT *) override { return 0.0; }
-  void *fonte() override { return de; }
-  void desliga() override { de = nullptr; }
-};
+// A device input reading the first output of another device's model; switched on when asked, as
+// the model library reader does.
+inline iMODEL *entrada(DEVICE *de, bool ativa = true)
+{
+  static int n = 0;
+  std::string nome = "E" + std::to_string(++n);
+  auto *e = new iMODEL(nome.c_str(), ("V" + nome).c_str(), 0);
+  if (de)
+    e->setdevice(de, 0);
+  if (ativa)
+    e->liga();
+  return e;
+}
 
 // An output block that takes any device and claims no lock: the model only carries inputs.
 struct Saida : BLCOUT {
@@ -80,28 +80,6 @@ struct Topo : SERVTOPO {
     return m && m->alvo ? m->alvo->ilha() : nullptr;
   }
   void registra(DEVICE *, int p) override { registros.push_back(p); }
-  bool eimodel(BLCINP *e) override { return dynamic_cast<Entrada *>(e) != nullptr; }
-  DEVICE *medidor(BLCINP *e) override { return static_cast<Entrada *>(e)->de; }
-  int *trava(BLCINP *e) override { return &static_cast<Entrada *>(e)->trava; }
-  int ativo(BLCINP *e) override
-  {
-    auto *x = dynamic_cast<Entrada *>(e);
-    return x ? x->ativo : 0;
-  }
-  void liga(BLCINP *e) override
-  {
-    auto *x = static_cast<Entrada *>(e);
-    if (x->trava == 0)
-      x->ativo = 1;
-  }
-  int desliga(BLCINP *e) override
-  {
-    auto *x = static_cast<Entrada *>(e);
-    if (x->trava != 0 && x->trava != 1)
-      return x->trava;
-    x->ativo = 0;
-    return 0;
-  }
   LT *linhamutua(MUTUA *m, int k) override
   {
     auto it = mutuas.find(m);

@@ -226,12 +226,12 @@ struct Centro : Topologia {
   Medidor m3{"M3", "MEDIDOR", s3.b1}; // the other island
   Medidor st{"ST", "STAT", s1.b1};
 
-  CCO *novocco(const char *nome, char modo, std::vector<Entrada *> entradas)
+  CCO *novocco(const char *nome, char modo, std::vector<iMODEL *> entradas)
   {
     CCO *c = co->addcco(new CCO(nome));
     c->setmodo(modo);
     MODEL *m = new MODEL("CCO#teste", nullptr);
-    for (Entrada *e : entradas)
+    for (iMODEL *e : entradas)
       m->addblc(e, 0);
     c->setmodel(m);
     return c;
@@ -240,7 +240,7 @@ struct Centro : Topologia {
 
 TEST_F(Centro, ModoSArquivaNaIlhaUnicaERefrescaRearquiva)
 {
-  CCO *c = novocco("C1", 'S', {new Entrada(&m1), new Entrada(&m2), new Entrada(&m3, 0)});
+  CCO *c = novocco("C1", 'S', {entrada(&m1), entrada(&m2), entrada(&m3, false)});
   EXPECT_TRUE(see.montatopologia(1));
   ILHA *i = s1.b1->ilha();
   ASSERT_EQ(i->maxcco(), 1);
@@ -260,7 +260,7 @@ TEST_F(Centro, ModoSArquivaNaIlhaUnicaERefrescaRearquiva)
 
 TEST_F(Centro, ModoSComIlhasDiferentesNaoArquivaNemEnergiza)
 {
-  CCO *c = novocco("C1", 'S', {new Entrada(&m1), new Entrada(&m3)});
+  CCO *c = novocco("C1", 'S', {entrada(&m1), entrada(&m3)});
   see.montatopologia(1);
   EXPECT_EQ(c->ilha(0), nullptr);
   EXPECT_EQ(c->energizado(), 0);
@@ -270,7 +270,7 @@ TEST_F(Centro, ModoSComIlhasDiferentesNaoArquivaNemEnergiza)
 
 TEST_F(Centro, ModoNArquivaUmaVezPorIlha)
 {
-  CCO *c = novocco("C1", 'N', {new Entrada(&m1), new Entrada(&m3), new Entrada(&m2), new Entrada(&st)});
+  CCO *c = novocco("C1", 'N', {entrada(&m1), entrada(&m3), entrada(&m2), entrada(&st)});
   see.montatopologia(1);
   EXPECT_EQ(c->ilha(4), nullptr); // a STAT meter gives no island
   ASSERT_EQ(s1.b1->ilha()->maxcco(), 1);
@@ -280,12 +280,13 @@ TEST_F(Centro, ModoNArquivaUmaVezPorIlha)
 
 TEST_F(Centro, CentrosQueSeAlimentamNaoRecursamParaSempre)
 {
-  Entrada *ea = new Entrada(nullptr);
-  Entrada *eb = new Entrada(nullptr);
+  iMODEL *ea = entrada(nullptr);
+  iMODEL *eb = entrada(nullptr);
   CCO *a = novocco("A", 'S', {ea});
-  CCO *b = novocco("B", 'S', {eb, new Entrada(&m1)});
-  ea->de = b;
-  eb->de = a;
+  CCO *b = novocco("B", 'S', {eb, entrada(&m1)});
+  ea->setdevice(b, 0);
+  eb->setdevice(a, 0);
+  ASSERT_EQ(ea->medidor(), b);
   see.montatopologia(1);
   EXPECT_EQ(a->ilha(0), nullptr);
   EXPECT_EQ(b->ilha(0), nullptr);
@@ -293,7 +294,7 @@ TEST_F(Centro, CentrosQueSeAlimentamNaoRecursamParaSempre)
 
 TEST_F(Centro, CentroApagadoSaiDasIlhas)
 {
-  CCO *c = novocco("C1", 'N', {new Entrada(&m1), new Entrada(&m3)});
+  CCO *c = novocco("C1", 'N', {entrada(&m1), entrada(&m3)});
   see.montatopologia(1);
   ILHA *i1 = s1.b1->ilha(), *i3 = s3.b1->ilha();
   ASSERT_EQ(i1->maxcco() + i3->maxcco(), 2);
@@ -304,34 +305,72 @@ TEST_F(Centro, CentroApagadoSaiDasIlhas)
 }
 
 // Inputs of a device model are on only while their meter lies in the device's island; an input
-// switched off stays locked until the next build.
+// switched off stays locked until the next build, and a frozen lock is overruled by the build.
 TEST_F(Centro, EntradasChaveadasPorIlha)
 {
-  Entrada *mesma = new Entrada(&m1, 0);
-  Entrada *outra = new Entrada(&m3, 1);
-  Entrada *estat = new Entrada(&st, 1);
+  iMODEL *mesma = entrada(&m1, false);
+  iMODEL *outra = entrada(&m3);
+  iMODEL *estat = entrada(&st);
+  iMODEL *solta = entrada(nullptr);
+  iMODEL *congelada = entrada(&m2, false);
+  congelada->settrava(2);
   MODEL *m = new MODEL("GERADOR#teste", nullptr);
   m->addblc(new Saida, 0);
-  m->addblc(mesma, 0);
-  m->addblc(outra, 0);
-  m->addblc(estat, 0);
+  for (iMODEL *e : {mesma, outra, estat, solta, congelada})
+    m->addblc(e, 0);
   s1.ger->setmodel(m);
   see.montatopologia(1);
-  EXPECT_EQ(mesma->ativo, 1);
-  EXPECT_EQ(mesma->trava, 0);
-  EXPECT_EQ(outra->ativo, 0);
-  EXPECT_EQ(outra->trava, 1);
-  EXPECT_EQ(estat->ativo, 0);
-  topo.liga(outra);
-  EXPECT_EQ(outra->ativo, 0);
+  struct Caso {
+    iMODEL *e;
+    int ativo, trava;
+  } casos[] = {{mesma, 1, 0}, {outra, 0, 1}, {estat, 0, 1}, {solta, 0, 1}, {congelada, 1, 0}};
+  for (const Caso &c : casos) {
+    EXPECT_EQ(c.e->ativo(), c.ativo) << c.e->name();
+    EXPECT_EQ(c.e->trava(), c.trava) << c.e->name();
+    EXPECT_EQ(c.e->out(2)->val(), c.ativo ? 1.0 : -1.0) << c.e->name();
+  }
+  outra->liga();
+  EXPECT_EQ(outra->ativo(), 0);
 
-  // Fed by an energised centre of the same island.
-  CCO *c = novocco("C1", 'S', {new Entrada(&m2)});
-  outra->de = c;
+  // Fed by an energised centre of the same island: the refresh switches it on.
+  CCO *c = novocco("C1", 'S', {entrada(&m2)});
+  outra->setdevice(c, 0);
   co->invalidatopologia();
   EXPECT_FALSE(see.montatopologia(1));
-  EXPECT_EQ(outra->ativo, 1);
-  EXPECT_EQ(outra->trava, 0);
+  EXPECT_EQ(outra->ativo(), 1);
+  EXPECT_EQ(outra->trava(), 0);
+  // The same centre seen from a device of another island.
+  MODEL *m3m = new MODEL("CARGA#teste", nullptr);
+  m3m->addblc(new Saida, 0);
+  iMODEL *longe = entrada(c);
+  m3m->addblc(longe, 0);
+  s3.carga->setmodel(m3m);
+  co->invalidatopologia();
+  see.montatopologia(1);
+  EXPECT_EQ(longe->ativo(), 0);
+  EXPECT_EQ(longe->trava(), 1);
+}
+
+// A frequency input of kind 'S' reads the island of its node's bus; 'B' keeps the bus's own.
+TEST_F(Topologia, FrequenciaDaIlha)
+{
+  see.montatopologia(1);
+  ILHA *i1 = s1.b1->ilha(), *i3 = s3.b1->ilha();
+  ASSERT_NE(i1, i3);
+  i1->frequencia = 1.02;
+  i3->frequencia = 0.98;
+  iFREQ f1("F1", 'S', 1), f3("F3", 'S', 1), fb("FB", 'B', 1);
+  f1.setno(s2.s->buscano(2));
+  f3.setno(s3.s->buscano(1));
+  fb.setno(s2.s->buscano(2));
+  for (iFREQ *f : {&f1, &f3, &fb})
+    f->inic();
+  EXPECT_EQ(f1.out(1)->val(), 1.02);
+  EXPECT_EQ(f3.out(1)->val(), 0.98);
+  EXPECT_EQ(fb.out(1)->val(), 1.0);
+  i1->frequencia = 1.01;
+  f1.inic();
+  EXPECT_EQ(f1.out(1)->val(), 1.01);
 }
 
 TEST_F(Topologia, RegistraAlternaParidade)
