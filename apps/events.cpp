@@ -10,7 +10,8 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 // Total order on times with NaN after every number, so sorting never meets an inconsistent
 // comparison whatever a file held.
@@ -158,8 +159,7 @@ void EVENTS::clear()
 
 int EVENTS::exec(double t)
 {
-  struct Restaura
-  {
+  struct Restaura {
     tnotificaalteracao salvo;
     ~Restaura() { notificaalteracao = salvo; }
   } restaura{notificaalteracao};

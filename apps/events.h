@@ -34,9 +34,9 @@ void registraevento(const char *tipo, void *obj, const char *msg);
 class DISTURB
 {
 public:
-  bool aplicado = false;      // a one-shot event has acted and was not undone
-  EVENTS *eventos = nullptr;  // the list that holds the event
-  double tempo;               // s of simulation time; change it through settime
+  bool aplicado = false;     // a one-shot event has acted and was not undone
+  EVENTS *eventos = nullptr; // the list that holds the event
+  double tempo;              // s of simulation time; change it through settime
 
   explicit DISTURB(double time);
   DISTURB(const DISTURB &) = delete;
@@ -158,8 +158,7 @@ private:
 };
 
 // One listed device with the parameter's value when it was listed.
-struct mDEVICE
-{
+struct mDEVICE {
   DEVICE *devc = nullptr;
   double valor = 0.0;
 };

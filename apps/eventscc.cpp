@@ -1,5 +1,6 @@
 #include "apps/eventscc.h"
 
+#include "see/models/grpbuilt.h"
 #include "see/models/grpio.h"
 #include "see/models/models.h"
 #include "see/nvdevcs.h"
@@ -12,7 +13,8 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace
+{
 
 constexpr double ABERTO = 100000.0; // impedance magnitude from which a branch counts as open
 
@@ -77,7 +79,7 @@ bool ehcc(SHUNT *sh)
 // A model that carries a line fault: the built-in pi line model and those derived from it.
 bool linhapi(MODEL *m)
 {
-  return m && m->findparm("CCapl") && m->findparm("CCpos") && m->findparm("CCGg");
+  return dynamic_cast<LTpi *>(m) != nullptr;
 }
 
 void setpar(MODEL *m, const char *nome, double v)
@@ -219,7 +221,8 @@ void RMCB::undo()
     return;
   SUBEST *s = subestde(no);
   int m = no ? representacao(no) : 0;
-  bool cabe = ysht.rows() > 0 && ysht.cols() > 0 && (m != MOD_PHASES || (ysht.rows() == 3 && ysht.cols() == 3));
+  bool cabe =
+      ysht.rows() > 0 && ysht.cols() > 0 && (m != MOD_PHASES || (ysht.rows() == 3 && ysht.cols() == 3));
   if (s && m != 0 && cabe)
     conecta(s, criacc(m, ysht), no);
   aplicado = false;

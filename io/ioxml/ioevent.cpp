@@ -16,7 +16,8 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace
+{
 
 void avisa(const std::string &msg)
 {
@@ -42,8 +43,7 @@ std::string texto(pugi::xml_node e, const char *nome)
 }
 
 // Attribute as a number (0 when absent); false, with a report, when it is not finite.
-struct Leitor
-{
+struct Leitor {
   pugi::xml_node e;
   bool ok = true;
 
@@ -82,8 +82,8 @@ NO *buscano(SEE *rede, pugi::xml_node e)
   unsigned id = e.attribute("no").as_uint(0);
   NO *no = id <= (unsigned)INT_MAX ? s->buscano((int)id) : nullptr;
   if (!no)
-    avisa(std::string("EVENTO ") + e.name() + " IGNORADO: NO " + std::to_string(id) + " NAO ENCONTRADO NA SUBESTACAO " +
-          aspas(subs));
+    avisa(std::string("EVENTO ") + e.name() + " IGNORADO: NO " + std::to_string(id) +
+          " NAO ENCONTRADO NA SUBESTACAO " + aspas(subs));
   return no;
 }
 
@@ -98,8 +98,8 @@ LT *buscalinha(SEE *rede, pugi::xml_node e, SUBEST **s)
   if (lt && lt->subest01() != *s && lt->subest02() != *s)
     lt = nullptr;
   if (!lt)
-    avisa(std::string("EVENTO ") + e.name() + " IGNORADO: LINHA " + aspas(nome) + " NAO ENCONTRADA NA SUBESTACAO " +
-          aspas(subs));
+    avisa(std::string("EVENTO ") + e.name() + " IGNORADO: LINHA " + aspas(nome) +
+          " NAO ENCONTRADA NA SUBESTACAO " + aspas(subs));
   return lt;
 }
 
@@ -110,8 +110,8 @@ DEVICE *buscadevice(SEE *rede, const std::string &subs, const std::string &nome,
     return nullptr;
   DEVICE *d = s->buscadevice(nome.c_str());
   if (!d)
-    avisa(std::string("EVENTO ") + evento + " IGNORADO: DISPOSITIVO " + aspas(nome) + " NAO ENCONTRADO NA SUBESTACAO " +
-          aspas(subs));
+    avisa(std::string("EVENTO ") + evento + " IGNORADO: DISPOSITIVO " + aspas(nome) +
+          " NAO ENCONTRADO NA SUBESTACAO " + aspas(subs));
   return d;
 }
 
@@ -151,7 +151,8 @@ void leapcl(pugi::xml_node e, EVENTS *lista, SEE *rede)
   Leitor l{e};
   double t = l.num("time");
   double p = l.num("dist") * 0.01;
-  complex zg = l.z("Rccg", "Xccg"), za = l.z("Rcca", "Xcca"), zb = l.z("Rccb", "Xccb"), zc = l.z("Rccc", "Xccc");
+  complex zg = l.z("Rccg", "Xccg"), za = l.z("Rcca", "Xcca"), zb = l.z("Rccb", "Xccb"),
+          zc = l.z("Rccc", "Xccc");
   if (!l.ok)
     return;
   SUBEST *s;
@@ -192,7 +193,8 @@ void ledj(pugi::xml_node e, EVENTS *lista, SEE *rede, bool abre)
     fb = fase.find('B') != std::string::npos;
     fc = fase.find('C') != std::string::npos;
     if (!fa && !fb && !fc) {
-      avisa(std::string("EVENTO ") + e.name() + " IGNORADO: NENHUMA FASE SELECIONADA EM " + aspas(texto(e, "fase")));
+      avisa(std::string("EVENTO ") + e.name() + " IGNORADO: NENHUMA FASE SELECIONADA EM " +
+            aspas(texto(e, "fase")));
       return;
     }
   }
@@ -232,8 +234,8 @@ void lesubs(pugi::xml_node e, DISTLISTA *ev, SEE *rede)
     std::string subs = texto(c, "name"), nome = texto(c, "devc");
     DEVICE *d = buscadevice(rede, subs, nome, e.name());
     if (d && !ev->adddevc(d))
-      avisa(std::string("EVENTO ") + e.name() + ": DISPOSITIVO " + aspas(nome) + " DA SUBESTACAO " + aspas(subs) +
-            " NAO ACEITO PARA O PARAMETRO " + aspas(ev->parm));
+      avisa(std::string("EVENTO ") + e.name() + ": DISPOSITIVO " + aspas(nome) + " DA SUBESTACAO " +
+            aspas(subs) + " NAO ACEITO PARA O PARAMETRO " + aspas(ev->parm));
   }
 }
 
@@ -345,8 +347,7 @@ pugi::xml_node gravalinha(pugi::xml_node pai, const char *nome, DISTDEVC *ev)
   return e;
 }
 
-template <class T>
-void gravadj(pugi::xml_node pai, const char *nome, T *ev)
+template <class T> void gravadj(pugi::xml_node pai, const char *nome, T *ev)
 {
   CONTAINER *c = ev->devc ? ev->devc->container() : nullptr;
   if (!c) {

@@ -8,11 +8,11 @@
 
 using namespace evteste;
 
-namespace {
+namespace
+{
 
 // An event that counts its calls and its destruction.
-struct Conta : DISTURB
-{
+struct Conta : DISTURB {
   int *mortos;
   int aplicacoes = 0;
   std::string nome;
@@ -120,8 +120,7 @@ TEST_F(Lista, EventsActAtTheirDueStepOnce)
 
 void alteracao(int, const char *, void *, const char *) {}
 
-struct Lanca : Conta
-{
+struct Lanca : Conta {
   using Conta::Conta;
   int apply() override
   {
@@ -145,14 +144,12 @@ TEST_F(Lista, ExecDetachesTheChangeHookAndRestoresItOnEveryWayOut)
 
 // ---- Breaker events ----
 
-struct Disjuntor : ComRegistro
-{
+struct Disjuntor : ComRegistro {
 };
 
 TEST_F(Disjuntor, OpensTheSelectedPhasesAndUndoCloses)
 {
-  struct Caso
-  {
+  struct Caso {
     int m;
     bool fa, fb, fc;
     std::vector<std::string> abre;
@@ -233,8 +230,7 @@ TEST_F(Disjuntor, NoPhaseSelectedIsRefused)
 
 // ---- Parameter events ----
 
-struct Parametro : ComRegistro
-{
+struct Parametro : ComRegistro {
   Rede r;
   MODEL *m() { return r.carga->model(); }
 };
@@ -353,8 +349,7 @@ TEST_F(Parametro, CvprFollowsItsCurveAsFactorsOfTheListedValue)
   EXPECT_EQ(ev.tempos.n, 2);
   EXPECT_EQ(ev.indice, 1);
 
-  struct Ponto
-  {
+  struct Ponto {
     double t, valor;
     int segmento;
   };

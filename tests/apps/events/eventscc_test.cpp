@@ -1,12 +1,14 @@
 // Fault events at buses and along lines.
 #include "apps/eventscc.h"
+#include "see/models/grpbuilt.h"
 #include "tests/apps/events/rede.h"
 
 #include <cmath>
 
 using namespace evteste;
 
-namespace {
+namespace
+{
 
 const complex ZERO = 0.0;
 const complex ABERTO = complex(1e6, 0.0);
@@ -38,10 +40,9 @@ TEST(Curto, AdmittancesOfTheFaultImpedances)
 
 TEST(Curto, FaultTypeCodes)
 {
-  const complex F = complex(0.0, 99999.0); // finite
+  const complex F = complex(0.0, 99999.0);  // finite
   const complex A = complex(0.0, 100000.0); // open
-  struct Caso
-  {
+  struct Caso {
     complex g, a, b, c;
     int codigo;
   };
@@ -52,8 +53,7 @@ TEST(Curto, FaultTypeCodes)
   }
 }
 
-struct Barra : ComRegistro
-{
+struct Barra : ComRegistro {
   // The fault shunts at a node, in connection order.
   static std::vector<SHUNT *> curtos(NO *no)
   {
@@ -186,7 +186,8 @@ TEST_F(Barra, RemovalKeepsTheAdmittancesForUndo)
     for (int p = 1; p <= n; ++p)
       for (int q = 1; q <= n; ++q)
         EXPECT_EQ(complex(cc[0]->state()->admt(p, q)), antes(p, q)) << p << q;
-    EXPECT_EQ(textos(), (std::vector<std::string>{"APLICADO CURTO-CIRCUITO EM BARRA", "REMOVIDO CURTO-CIRCUITO DE BARRA"}));
+    EXPECT_EQ(textos(), (std::vector<std::string>{"APLICADO CURTO-CIRCUITO EM BARRA",
+                                                  "REMOVIDO CURTO-CIRCUITO DE BARRA"}));
   }
 }
 
@@ -226,14 +227,10 @@ TEST_F(Barra, NodeOutsideAnyBus)
 
 // ---- Line faults ----
 
-// A line model that carries the fault parameters, as the built-in pi model does.
+// The built-in pi model: "LT#pi" or "LT3ph#pi".
 MODEL *modelolinha(int m)
 {
-  MODEL *md = new MODEL("LT#teste", nullptr);
-  md->addblc(new oSERIE("OUT", 2, 2, m), 0);
-  for (const char *n : {"CCGg", "CCBg", "CCGa", "CCBa", "CCGb", "CCBb", "CCGc", "CCBc", "CCpos", "CCapl"})
-    md->addparm(new PARM(n, 0.0, 1), 0);
-  return md;
+  return new LTpi(m, m == 3 ? 0 : 1);
 }
 
 using Linha = ComRegistro;
@@ -246,6 +243,8 @@ TEST_F(Linha, FaultParametersOfThePiModel)
     Rede r(m);
     r.lt1->setmodel(modelolinha(m));
     MODEL *md = r.lt1->model();
+    const char *derivado = m == 3 ? "B1aa" : "B1"; // the fault shows in the line's pi
+    double semfalta = md->valor(derivado);
     temposimulacao = 0.5;
     APCL ev(r.lt1, 0.5, 0.5, ZERO, complex(0.0, 0.5), ABERTO, ZERO);
     EXPECT_EQ(ev.subest(), r.s1);
@@ -260,6 +259,7 @@ TEST_F(Linha, FaultParametersOfThePiModel)
     EXPECT_DOUBLE_EQ(md->valor("CCBc"), m == 3 ? -1e6 : 0.0);
     EXPECT_DOUBLE_EQ(md->valor("CCpos"), 0.5);
     EXPECT_DOUBLE_EQ(md->valor("CCapl"), 1.0);
+    EXPECT_GT(std::abs(md->valor(derivado) - semfalta), 0.1);
     ASSERT_EQ(registros().size(), 1u);
     EXPECT_EQ(registros()[0].msg, "APLICADO CURTO-CIRCUITO EM LINHA DE TRANSMISSAO");
     EXPECT_EQ(registros()[0].tipo, "DEVC");
@@ -267,6 +267,7 @@ TEST_F(Linha, FaultParametersOfThePiModel)
     ev.undo();
     EXPECT_DOUBLE_EQ(md->valor("CCapl"), 0.0);
     EXPECT_DOUBLE_EQ(md->valor("CCpos"), 0.5); // kept
+    EXPECT_NEAR(md->valor(derivado), semfalta, 1e-9);
   }
 }
 
@@ -307,7 +308,8 @@ TEST_F(Linha, AModelThatIsNotAPiLineModelIsLeftAlone)
   EXPECT_DOUBLE_EQ(md->valor("CCapl"), 0.0);
   APCL semmodelo(r.lt2, 0.0, 0.5, ZERO, ZERO, ZERO, ZERO);
   EXPECT_EQ(semmodelo.apply(), 1);
-  EXPECT_EQ(textos(), (std::vector<std::string>(2, "MODELO DE LINHA DE TRANSMISSAO NAO SUPORTA EVENTO APCL")));
+  EXPECT_EQ(textos(),
+            (std::vector<std::string>(2, "MODELO DE LINHA DE TRANSMISSAO NAO SUPORTA EVENTO APCL")));
 }
 
 } // namespace

@@ -4,7 +4,8 @@
 // Substation "SE1": busbar sections 1 "B1" and 2 "B2" joined by breaker "DJ", load "C" at 1, plain
 // node 3 behind transformer "TR" from 2. Substation "SE2": busbar section 1. Line "LT1" from SE1
 // node 2 to SE2 node 1; line "LT2" from SE1 node 1 to SE1 node 2. The busbar sections take the
-// representation given (1, 2 or 3), the devices the same but 1 for 2. The load's model "CARGA#teste" has parameters "P" and "Kp".
+// representation given (1, 2 or 3), the devices the same but 1 for 2. The load's model "CARGA#teste" has
+// parameters "P" and "Kp".
 #ifndef TESTS_APPS_EVENTS_REDE_H
 #define TESTS_APPS_EVENTS_REDE_H
 
@@ -19,10 +20,10 @@
 
 #include <gtest/gtest.h>
 
-namespace evteste {
-
-struct Registro
+namespace evteste
 {
+
+struct Registro {
   double t;
   std::string tipo;
   void *obj;
@@ -59,8 +60,7 @@ inline MODEL *modeloshunt(const char *nome, int m, std::vector<std::pair<const c
   return md;
 }
 
-struct Rede
-{
+struct Rede {
   SEE see{"TESTE"};
   SUBEST *s1, *s2;
   BARMTO *b1, *b2, *b21;
@@ -91,8 +91,7 @@ struct Rede
 };
 
 // Installs the recorders and clears them; removes them at the end.
-struct ComRegistro : ::testing::Test
-{
+struct ComRegistro : ::testing::Test {
   ComRegistro()
   {
     registros().clear();

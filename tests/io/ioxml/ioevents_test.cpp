@@ -13,12 +13,12 @@
 
 using namespace evteste;
 
-namespace {
+namespace
+{
 
 namespace fs = std::filesystem;
 
-struct ArquivoEventos : ComRegistro
-{
+struct ArquivoEventos : ComRegistro {
   Rede r;
   EVENTS lista;
   EVENTS *pl = &lista;
@@ -50,10 +50,10 @@ struct ArquivoEventos : ComRegistro
   // Loads one event element inside a root of version 1.
   int carrega(const std::string &corpo)
   {
-    return loadevents(arquivo("e.fex", "<EVENTS version=\"1\">" + corpo + "</EVENTS>").c_str(), &pl, &r.see, nullptr);
+    return loadevents(arquivo("e.fex", "<EVENTS version=\"1\">" + corpo + "</EVENTS>").c_str(), &pl, &r.see,
+                      nullptr);
   }
-  template <class T>
-  T *evento(int i)
+  template <class T> T *evento(int i)
   {
     return i <= lista.lista.n ? dynamic_cast<T *>(lista.lista[i]) : nullptr;
   }
@@ -129,14 +129,23 @@ TEST_F(ArquivoEventos, LoadCodes)
   EXPECT_EQ(loadevents(ok.c_str(), &nulo, &r.see, nullptr), -9);
   EXPECT_EQ(loadevents((pasta / "falta.fex").string().c_str(), &pl, &r.see, nullptr), -1);
   EXPECT_GE(loadevents(arquivo("vazio.fex", "").c_str(), &pl, &r.see, nullptr), 1);
-  int pos = loadevents(arquivo("texto.fex", "<EVENTS version=\"1\"><RMCB time=\"0\" </EVENTS>").c_str(), &pl, &r.see, nullptr);
+  int pos = loadevents(arquivo("texto.fex", "<EVENTS version=\"1\"><RMCB time=\"0\" </EVENTS>").c_str(), &pl,
+                       &r.see, nullptr);
   EXPECT_GE(pos, 20);
-  EXPECT_EQ(loadevents(arquivo("v2.fex", "<EVENTS version=\"2\">" + rmcb + "</EVENTS>").c_str(), &pl, &r.see, nullptr), -4);
-  EXPECT_EQ(loadevents(arquivo("vx.fex", "<EVENTS version=\"x\">" + rmcb + "</EVENTS>").c_str(), &pl, &r.see, nullptr), -4);
-  EXPECT_EQ(loadevents(arquivo("raiz.fex", "<OUTRO version=\"1\">" + rmcb + "</OUTRO>").c_str(), &pl, &r.see, nullptr), -10);
+  EXPECT_EQ(loadevents(arquivo("v2.fex", "<EVENTS version=\"2\">" + rmcb + "</EVENTS>").c_str(), &pl, &r.see,
+                       nullptr),
+            -4);
+  EXPECT_EQ(loadevents(arquivo("vx.fex", "<EVENTS version=\"x\">" + rmcb + "</EVENTS>").c_str(), &pl, &r.see,
+                       nullptr),
+            -4);
+  EXPECT_EQ(loadevents(arquivo("raiz.fex", "<OUTRO version=\"1\">" + rmcb + "</OUTRO>").c_str(), &pl, &r.see,
+                       nullptr),
+            -10);
   EXPECT_EQ(lista.lista.n, 0);
   EXPECT_EQ(loadevents(ok.c_str(), &pl, &r.see, nullptr), 0); // no version reads as 1
-  EXPECT_EQ(loadevents(arquivo("v1x.fex", "<EVENTS version=\"1.9\">" + rmcb + "</EVENTS>").c_str(), &pl, &r.see, nullptr), 0);
+  EXPECT_EQ(loadevents(arquivo("v1x.fex", "<EVENTS version=\"1.9\">" + rmcb + "</EVENTS>").c_str(), &pl,
+                       &r.see, nullptr),
+            0);
   EXPECT_EQ(lista.lista.n, 2);
 }
 
@@ -156,7 +165,8 @@ TEST_F(ArquivoEventos, LoadingKeepsTheEventsTheListHolds)
 
 TEST_F(ArquivoEventos, BusFaultImpedancesAndTheSingleAdmittanceAttribute)
 {
-  const std::string rx = " Rccg=\"1\" Xccg=\"2\" Rcca=\"3\" Xcca=\"4\" Rccb=\"5\" Xccb=\"6\" Rccc=\"7\" Xccc=\"8\"";
+  const std::string rx =
+      " Rccg=\"1\" Xccg=\"2\" Rcca=\"3\" Xcca=\"4\" Rccb=\"5\" Xccb=\"6\" Rccc=\"7\" Xccc=\"8\"";
   ASSERT_EQ(carrega("<APCB time=\"0\" subs=\"SE1\" no=\"1\" ycc=\"0.5\"" + rx + "/>" +
                     "<APCB time=\"1\" subs=\"SE1\" no=\"1\" ycc=\"0\"" + rx + "/>"),
             0);
@@ -174,29 +184,33 @@ TEST_F(ArquivoEventos, BusFaultImpedancesAndTheSingleAdmittanceAttribute)
 
 TEST_F(ArquivoEventos, LineFaultPositionIsLimitedAndCountedFromTerminalOne)
 {
-  struct Caso
-  {
+  struct Caso {
     const char *subs, *lt, *dist;
     double pos;
   };
-  for (Caso c : {Caso{"SE1", "LT1", "0", 0.01}, Caso{"SE1", "LT1", "100", 0.99}, Caso{"SE1", "LT1", "30", 0.3},
-                 Caso{"SE2", "LT1", "30", 0.7}, Caso{"SE2", "LT1", "-5", 0.99}, Caso{"SE1", "LT2", "30", 0.3}}) {
+  for (Caso c :
+       {Caso{"SE1", "LT1", "0", 0.01}, Caso{"SE1", "LT1", "100", 0.99}, Caso{"SE1", "LT1", "30", 0.3},
+        Caso{"SE2", "LT1", "30", 0.7}, Caso{"SE2", "LT1", "-5", 0.99}, Caso{"SE1", "LT2", "30", 0.3}}) {
     SCOPED_TRACE(std::string(c.subs) + " " + c.lt + " " + c.dist);
     lista.clear();
-    ASSERT_EQ(carrega(std::string("<APCL time=\"0\" subs=\"") + c.subs + "\" lt=\"" + c.lt + "\" dist=\"" + c.dist + "\"/>"), 0);
+    ASSERT_EQ(carrega(std::string("<APCL time=\"0\" subs=\"") + c.subs + "\" lt=\"" + c.lt + "\" dist=\"" +
+                      c.dist + "\"/>"),
+              0);
     ASSERT_EQ(lista.lista.n, 1);
     EXPECT_NEAR(evento<APCL>(1)->dist, c.pos, 1e-12);
   }
   lista.clear();
-  ASSERT_EQ(carrega("<APCL time=\"0\" subs=\"SE2\" lt=\"LT2\" dist=\"30\"/><RMCL time=\"0\" subs=\"SE1\" lt=\"LTX\"/>"), 0);
+  ASSERT_EQ(
+      carrega(
+          "<APCL time=\"0\" subs=\"SE2\" lt=\"LT2\" dist=\"30\"/><RMCL time=\"0\" subs=\"SE1\" lt=\"LTX\"/>"),
+      0);
   EXPECT_EQ(lista.lista.n, 0);
   EXPECT_EQ(avisos().back(), "EVENTO RMCL IGNORADO: LINHA \"LTX\" NAO ENCONTRADA NA SUBESTACAO \"SE1\"");
 }
 
 TEST_F(ArquivoEventos, BreakerPhases)
 {
-  struct Caso
-  {
+  struct Caso {
     std::string atributo;
     bool a, b, c;
   };
@@ -212,34 +226,42 @@ TEST_F(ArquivoEventos, BreakerPhases)
     EXPECT_EQ(e->fasec, c.c);
   }
   lista.clear();
-  ASSERT_EQ(carrega("<ABDJ time=\"0\" subs=\"SE1\" disj=\"DJ\" fase=\"xyz\"/><ABDJ time=\"0\" subs=\"SE1\" disj=\"TR\"/>"), 0);
+  ASSERT_EQ(carrega("<ABDJ time=\"0\" subs=\"SE1\" disj=\"DJ\" fase=\"xyz\"/><ABDJ time=\"0\" subs=\"SE1\" "
+                    "disj=\"TR\"/>"),
+            0);
   EXPECT_EQ(lista.lista.n, 0);
-  EXPECT_EQ(avisos(), (std::vector<std::string>{
-                          "EVENTO ABDJ IGNORADO: NENHUMA FASE SELECIONADA EM \"xyz\"",
-                          "EVENTO ABDJ IGNORADO: EQUIPAMENTO DE MANOBRA \"TR\" NAO ENCONTRADO NA SUBESTACAO \"SE1\"",
-                      }));
+  EXPECT_EQ(avisos(),
+            (std::vector<std::string>{
+                "EVENTO ABDJ IGNORADO: NENHUMA FASE SELECIONADA EM \"xyz\"",
+                "EVENTO ABDJ IGNORADO: EQUIPAMENTO DE MANOBRA \"TR\" NAO ENCONTRADO NA SUBESTACAO \"SE1\"",
+            }));
 }
 
 TEST_F(ArquivoEventos, ParameterListsAndCurves)
 {
-  ASSERT_EQ(carrega("<DGPR time=\"0\" parm=\"P\" value=\"5\"><SUBS name=\"SE9\" devc=\"C\"/><SUBS name=\"SE1\" devc=\"DJ\"/></DGPR>"
-                    "<CVPR time=\"0\" parm=\"Kp\"/>"
-                    "<CVPR time=\"0\" parm=\"Kp\"><CURV><PTO u=\"2\" y=\"1\"/><PTO u=\"1\" y=\"1\"/></CURV></CVPR>"),
-            0);
+  ASSERT_EQ(
+      carrega(
+          "<DGPR time=\"0\" parm=\"P\" value=\"5\"><SUBS name=\"SE9\" devc=\"C\"/><SUBS name=\"SE1\" "
+          "devc=\"DJ\"/></DGPR>"
+          "<CVPR time=\"0\" parm=\"Kp\"/>"
+          "<CVPR time=\"0\" parm=\"Kp\"><CURV><PTO u=\"2\" y=\"1\"/><PTO u=\"1\" y=\"1\"/></CURV></CVPR>"),
+      0);
   ASSERT_EQ(lista.lista.n, 2);
   EXPECT_EQ(evento<DGPR>(1)->devcs.n, 0); // kept with no device
   EXPECT_DOUBLE_EQ(evento<DGPR>(1)->degrau, 0.05);
   EXPECT_EQ(evento<CVPR>(2)->tempos.n, 1);
-  EXPECT_EQ(avisos(), (std::vector<std::string>{
-                          "EVENTO DGPR IGNORADO: SUBESTACAO \"SE9\" NAO ENCONTRADA",
-                          "EVENTO DGPR: DISPOSITIVO \"DJ\" DA SUBESTACAO \"SE1\" NAO ACEITO PARA O PARAMETRO \"P\"",
-                          "EVENTO CVPR IGNORADO: CURVA SEM PONTOS PARA O PARAMETRO \"Kp\"",
-                      }));
+  EXPECT_EQ(avisos(),
+            (std::vector<std::string>{
+                "EVENTO DGPR IGNORADO: SUBESTACAO \"SE9\" NAO ENCONTRADA",
+                "EVENTO DGPR: DISPOSITIVO \"DJ\" DA SUBESTACAO \"SE1\" NAO ACEITO PARA O PARAMETRO \"P\"",
+                "EVENTO CVPR IGNORADO: CURVA SEM PONTOS PARA O PARAMETRO \"Kp\"",
+            }));
 }
 
 TEST_F(ArquivoEventos, NumbersThatAreNotFiniteLeaveTheEventOut)
 {
-  ASSERT_EQ(carrega("<RMCB time=\"nan\" subs=\"SE1\" no=\"1\"/><MDPR time=\"0\" parm=\"P\" value=\"inf\" subs=\"SE1\" devc=\"C\"/>"
+  ASSERT_EQ(carrega("<RMCB time=\"nan\" subs=\"SE1\" no=\"1\"/><MDPR time=\"0\" parm=\"P\" value=\"inf\" "
+                    "subs=\"SE1\" devc=\"C\"/>"
                     "<RMCB time=\"0x\" subs=\"SE1\" no=\"1\"/>"),
             0);
   EXPECT_EQ(lista.lista.n, 1); // "0x" reads as its leading number
@@ -250,7 +272,8 @@ TEST_F(ArquivoEventos, NumbersThatAreNotFiniteLeaveTheEventOut)
 TEST_F(ArquivoEventos, RoundTripInPlainMode)
 {
   r.dj->setname("DJ-ção");
-  lista.addevento(new APCB(r.b2, 1.2345678, complex(0.1, 0.2), complex(1e6, 0), complex(0.3, -0.4), complex(0, 1.23456789)));
+  lista.addevento(new APCB(r.b2, 1.2345678, complex(0.1, 0.2), complex(1e6, 0), complex(0.3, -0.4),
+                           complex(0, 1.23456789)));
   lista.addevento(new RMCB(r.b1, 2.0));
   lista.addevento(new APCL(r.lt1, 0.5, 0.123456, complex(0, 0), complex(1, 1), complex(2, 2), complex(3, 3)));
   lista.addevento(new RMCL(r.lt1, 0.6));
@@ -273,16 +296,22 @@ TEST_F(ArquivoEventos, RoundTripInPlainMode)
   std::string caminho = (pasta / "ida.evt").string();
   ASSERT_TRUE(saveevents(caminho.c_str(), &lista, &r.see, nullptr));
   std::string texto = le(caminho);
-  EXPECT_EQ(texto.rfind("<EVENTS version=\"1\">\n\t<APCL time=\"0.5\" subs=\"SE1\" lt=\"LT1\" dist=\"12.35\"", 0), 0u)
+  EXPECT_EQ(
+      texto.rfind("<EVENTS version=\"1\">\n\t<APCL time=\"0.5\" subs=\"SE1\" lt=\"LT1\" dist=\"12.35\"", 0),
+      0u)
       << texto;
-  EXPECT_NE(texto.find("<APCB time=\"1.23457\" subs=\"SE1\" no=\"2\" Rccg=\"0.1\" Xccg=\"0.2\" Rcca=\"1000000\" Xcca=\"0\""
-                       " Rccb=\"0.3\" Xccb=\"-0.4\" Rccc=\"0\" Xccc=\"1.2345679\" />"),
-            std::string::npos)
+  EXPECT_NE(
+      texto.find(
+          "<APCB time=\"1.23457\" subs=\"SE1\" no=\"2\" Rccg=\"0.1\" Xccg=\"0.2\" Rcca=\"1000000\" Xcca=\"0\""
+          " Rccb=\"0.3\" Xccb=\"-0.4\" Rccc=\"0\" Xccc=\"1.2345679\" />"),
+      std::string::npos)
       << texto;
   EXPECT_NE(texto.find("<ABDJ time=\"0.7\" subs=\"SE1\" disj=\"DJ-ção\" fase=\"AC\" />"), std::string::npos);
   EXPECT_NE(texto.find("<FEDJ time=\"0.8\" subs=\"SE1\" disj=\"DJ-ção\" />"), std::string::npos);
-  EXPECT_NE(texto.find("<MDPR time=\"0.9\" parm=\"Kp\" value=\"0.33333333\" subs=\"SE1\" devc=\"C\" />"), std::string::npos);
-  EXPECT_NE(texto.find("<DGPR time=\"1\" parm=\"P\" value=\"12.5\">\n\t\t<SUBS name=\"SE1\" devc=\"C\" />"), std::string::npos);
+  EXPECT_NE(texto.find("<MDPR time=\"0.9\" parm=\"Kp\" value=\"0.33333333\" subs=\"SE1\" devc=\"C\" />"),
+            std::string::npos);
+  EXPECT_NE(texto.find("<DGPR time=\"1\" parm=\"P\" value=\"12.5\">\n\t\t<SUBS name=\"SE1\" devc=\"C\" />"),
+            std::string::npos);
   EXPECT_NE(texto.find("<CURV norm=\"\">\n\t\t\t<PTO u=\"0\" y=\"1\" />\n\t\t\t<PTO u=\"1.5\" y=\"0.25\" />"),
             std::string::npos);
 
@@ -365,7 +394,8 @@ TEST_F(ArquivoEventos, GroupMode)
   ASSERT_TRUE(writeevents(raiz, &lista, &r.see, "c"));
   std::vector<std::string> grupos;
   for (pugi::xml_node g : raiz.children())
-    grupos.push_back(std::string(g.attribute("id").as_string()) + ":" + std::to_string(std::distance(g.begin(), g.end())));
+    grupos.push_back(std::string(g.attribute("id").as_string()) + ":" +
+                     std::to_string(std::distance(g.begin(), g.end())));
   EXPECT_EQ(grupos, (std::vector<std::string>{"a:2", "b:1", "b:1", "c:2"}));
   EXPECT_STREQ(raiz.first_child().first_child().name(), "RMCB");
   EXPECT_DOUBLE_EQ(raiz.first_child().first_child().attribute("time").as_double(), 0.25);
