@@ -95,10 +95,11 @@ TEST(LibModels, FabricaDeInternos)
 {
   Biblioteca b("<LIB version='2'><MODEL id='TRANSF3ph#pi:D-Yg'><PARM id='P' type='PARAMETER'/>"
                "</MODEL><MODEL id='LT#pi'/></LIB>");
-  // Until its class is built, a built-in identifier gives no model, even with a library element of
-  // that identifier.
-  EXPECT_EQ(newmodel("TRANSF3ph#pi:D-Yg"), nullptr);
-  EXPECT_EQ(newmodel("LT#pi"), nullptr);
+  // An entry without constructor gives no model, even with a library element of that identifier.
+  {
+    ComBuilt sem("LT#pi", nullptr);
+    EXPECT_EQ(newmodel("LT#pi"), nullptr);
+  }
 
   ComBuilt c("TRANSF3ph#pi:D-Yg", criateste);
   std::unique_ptr<MODEL> m(newmodel("TRANSF3ph#pi:D-Yg"));

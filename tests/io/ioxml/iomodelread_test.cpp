@@ -132,6 +132,8 @@ TEST(LeModelo, ErrosDeLeitura)
       {"<MODEL id='M'><MODEL id='X' source=''/></MODEL>",
        "Modelo \"M\" : MODEL \"X\" de origem \"\" inexistente"},
   };
+  // A built-in identifier whose class builds nothing.
+  ComBuilt sem("CARGA#zip", nullptr);
   for (const Caso &c : casos)
     EXPECT_EQ(erro([&] { delete le(c.xml); }), c.erro) << c.xml;
 }

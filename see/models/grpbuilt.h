@@ -1,0 +1,173 @@
+// Built-in device models: the base, the line pi model and its lateral form, the mutual coupling
+// and the series capacitor or reactor.
+//
+// A built-in model is a MODEL whose network behaviour is coded instead of assembled from library
+// blocks. Its data are listed parameters; its derived quantities are hidden parameters wired by
+// name to the inputs of its output block, recomputed by its set-parameter override, so that the
+// output block carries them into the device's state. Parameters are created in a fixed order and
+// some models read their data by position: the creation order of every table is binding.
+//
+// Failures that would leave stale admittances behind (zero or singular impedances, faults the
+// model cannot represent) throw through errobuiltin after putting the parameter just set back to
+// its previous value, so a failed set changes nothing.
+#ifndef SEE_MODELS_GRPBUILT_H
+#define SEE_MODELS_GRPBUILT_H
+
+#include "see/models/models.h"
+
+#include <complex>
+#include <string>
+
+class BLCOUT;
+class BLCINP;
+
+class BUILTIN : public MODEL
+{
+public:
+  // The output block becomes the model's output block; the library name is "BUILT".
+  BUILTIN(const char *nome, BLCOUT *saida);
+  ~BUILTIN() override;
+  const char *classe() const override { return "BUILTIN"; }
+
+  void inic() override {}
+  void calc(VAROUT *y) override;
+  double res(VAROUT *y) override;
+  double dp(dP *linha, VAROUT *y) override;
+
+  void atualiza(int stamp, int flag) override;
+  double dpinj(List<dP *> &linhas, int terminal, int filtro) override;
+  void setintegr(int metodo, double passo) override;
+  void setmodoz(int on) override;
+  int setlimites(int on) override;
+  int inicializa() override;
+  // Adds to a row the model's share of the real (part 1) or imaginary (part 2) part of its
+  // injection at a terminal; nothing in the base.
+  virtual double injetaterm(dP *linha, int parte, int terminal, int filtro);
+
+  // Terminal-voltage input of the output block (series: "V1trm" or "V2trm"; shunt: "Vtrm").
+  BLCINP *vtrm(int terminal);
+
+protected:
+  // A data parameter (listed, unlinked, with its unit) or a derived one (hidden, wired by name to
+  // the output-block input of its name).
+  PARM *dado(const char *nome, double valor, const char *unid);
+  PARM *derivado(const char *nome);
+  // Hidden and unlinked: set by other parts of the system.
+  PARM *oculto(const char *nome, double valor);
+  // Value of the parameter at a 1-based position.
+  double pos(int i) { return parms[i]->v; }
+  // Writes a derived value through the parameter's setter.
+  void poe(const char *nome, double valor);
+  // Warning through the message hook (code 1, kind "DEVICE", the device of the outermost model).
+  void avisa(const char *texto);
+  // "VALOR INVALIDO PARA O PARAMETRO \"name\": value" through avisa.
+  void avisainvalido(const char *nome, double valor);
+  // The value as "%f" writes it, whatever its size.
+  static std::string numero(double valor);
+};
+
+// Error of a built-in model: the code's text, a line end and the model's description. Codes:
+// 100 singular series impedance matrix of a line, 200 hyperbolic sectioning of phase data,
+// 101 zero series impedance of a line, 102 singular matrix at a line's fault point, 103 fault on a
+// coupled line, 104 fault position outside the line; any other an empty first line.
+[[noreturn]] void errobuiltin(int codigo, const MODEL *m);
+const char *textoerrobuiltin(int codigo);
+
+// Line pi model: "LT#pi" (representation 1), "LT3ph#pi:seq" (3, sequence data, seq 1) and
+// "LT3ph#pi" (3, phase data, seq 0).
+class LTpi : public BUILTIN
+{
+public:
+  LTpi(int model, int seq);
+  ~LTpi() override;
+  const char *classe() const override { return "LTpi"; }
+
+  double valor(const char *nome) override { return GRP::valor(nome); }
+  VARMDL *setvalor(const char *nome, double valor, const char *unid) override;
+  void atualiza(int stamp, int flag) override;
+  double dpinj(List<dP *> &linhas, int terminal, int filtro) override;
+  void setintegr(int, double) override {}
+  void setmodoz(int) override {}
+  int setlimites(int) override { return 0; }
+  int inicializa() override;
+
+  // Rescales the data to the fraction x of the length, linearly or with the long-line
+  // correction; false when x <= 0 or a fault is applied. On an error nothing changes.
+  bool secciona(double x, bool hiperbolico);
+
+  int seq() const { return seq_; }
+
+private:
+  void deriva();
+  void deriva1();
+  void deriva3();
+
+  unsigned char seq_;
+};
+
+// Distribution lateral: the line model under "RAMAL#pi", "RAMAL3ph#pi:seq", "RAMAL3ph#pi".
+class RAMALpi : public LTpi
+{
+public:
+  RAMALpi(int model, int seq);
+  const char *classe() const override { return "RAMALpi"; }
+};
+
+// Mutual coupling between two lines: stores the mutual impedances and forwards the admittances
+// the coupling-group computation writes.
+class MUTUAlt : public BUILTIN
+{
+public:
+  MUTUAlt(int model, int seq);
+  ~MUTUAlt() override;
+  const char *classe() const override { return "MUTUAlt"; }
+
+  double valor(const char *nome) override { return GRP::valor(nome); }
+  VARMDL *setvalor(const char *nome, double valor, const char *unid) override;
+  void atualiza(int stamp, int flag) override;
+  double dpinj(List<dP *> &linhas, int terminal, int filtro) override;
+  void setintegr(int, double) override {}
+  void setmodoz(int) override {}
+  int setlimites(int) override { return 0; }
+  int inicializa() override;
+
+  // Scales the impedance data (not the stretch "I1" .. "F2") by x; false when x <= 0.
+  bool secciona(double x);
+
+  int seq() const { return seq_; }
+
+private:
+  unsigned char seq_;
+};
+
+// Series capacitor (reator 0: "CAPACTR#ser", "CAPACTR3ph#ser") or reactor (1: "REATOR#ser",
+// "REATOR3ph#ser"): one series susceptance per phase.
+class CAPREATser : public BUILTIN
+{
+public:
+  CAPREATser(int model, int reator);
+  ~CAPREATser() override;
+  const char *classe() const override { return "CAPREATser"; }
+
+  double valor(const char *nome) override { return GRP::valor(nome); }
+  VARMDL *setvalor(const char *nome, double valor, const char *unid) override;
+  void atualiza(int stamp, int flag) override;
+  double dpinj(List<dP *> &linhas, int terminal, int filtro) override;
+  void setintegr(int, double) override {}
+  void setmodoz(int) override {}
+  int setlimites(int) override { return 0; }
+  int inicializa() override;
+
+  int reator() const { return reator_; }
+
+private:
+  unsigned char reator_;
+};
+
+// Scaling of a line's pair (Z series impedance, Y total shunt admittance) to the fraction x of
+// its length: linear, or with the long-line correction taking (Z, Y) as the exact pi of the whole
+// line when hiperbolico is set and |Y| > 1e-8.
+void escalapi(std::complex<double> Z, std::complex<double> Y, double x, bool hiperbolico,
+              std::complex<double> *Zx, std::complex<double> *Yx);
+
+#endif

@@ -1,0 +1,372 @@
+#include "see/models/grpbuiltcrg.h"
+
+#include "see/models/grpio.h"
+#include "see/models/servmdl.h"
+#include "see/nvdevc.h"
+#include "see/state/state.h"
+#include "utils/global.h"
+#include "utils/values/monofas.h"
+#include "utils/verifica.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+// ---------------------------------------------------------------------------------------------
+// What the load and shunt models share
+
+BUILTINSHT::BUILTINSHT(const char *nome, int tipo) : BUILTIN(nome, new oSHUNT("OUT", tipo, 2, MOD_SEQPOS))
+{
+  vtrm_ = vtrm(0);
+  VERIFICA(vtrm_);
+}
+
+BUILTINSHT::~BUILTINSHT()
+{
+  vtrm_ = nullptr;
+}
+
+VARMDL *BUILTINSHT::setvalor(const char *nome, double x, const char *unid)
+{
+  if (!parm(nome))
+    return nullptr;
+  // "Vo" divides every admittance: zero or below is refused like a count of units.
+  if ((std::strcmp(nome, "unids") == 0 || std::strcmp(nome, "Vo") == 0) && x <= 0.0) {
+    avisainvalido(nome, x);
+    return nullptr;
+  }
+  GRP::setvalor(nome, x, unid);
+  atualiza(0, 0);
+  return nullptr;
+}
+
+void BUILTINSHT::tensao(double *vre, double *vim)
+{
+  vtrm_->inic();
+  *vre = vtrm_->out(1)->v;
+  *vim = vtrm_->out(2)->v;
+}
+
+STATEsht *BUILTINSHT::estado()
+{
+  oSHUNT *s = dynamic_cast<oSHUNT *>(saida);
+  return s && s->shunt() ? s->shunt()->state() : nullptr;
+}
+
+bool BUILTINSHT::potenciaestado(complex *S, double *V)
+{
+  STATEsht *st = estado();
+  if (!st)
+    return false;
+  *S = st->potenciatotal(1000);
+  *V = std::abs(complex(st->tensaopos(1000)));
+  return true;
+}
+
+int BUILTINSHT::fiminicializa()
+{
+  atualiza(0, 0);
+  status_ = 0;
+  return 0;
+}
+
+bool BUILTINSHT::shunt()
+{
+  DEVICE *dev = device();
+  return dev && std::strcmp(grupodevice(dev), "SHUNT") == 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Constant power
+
+CARGApcte::CARGApcte() : BUILTINSHT("CARGA#pcte", 1)
+{
+  dado("P", 0.0, "MW");
+  dado("Q", 0.0, "Mvar");
+  dado("unids", 1.0, " ");
+  dado("Vo", 1.0, "pu");
+  derivado("Ire");
+  derivado("Iim");
+  derivado("G");
+  derivado("B");
+  dado("Vc", 0.7, "pu");
+}
+
+void CARGApcte::atualiza(int stamp, int)
+{
+  double n = pos(3), Pt = n * pos(1), Qt = n * pos(2), Vo = pos(4), Vc = pos(9);
+  double vre, vim;
+  tensao(&vre, &vim);
+  double V = std::hypot(vre, vim);
+  double d = V >= Vc ? V : Vc;
+  // d is 0 only at V = 0 with "Vc" <= 0: the load then draws nothing.
+  double f = d > 0.0 ? 1.0 / (d * d) - 1.0 / (Vo * Vo) : 0.0;
+  parms[5]->setval((Pt * vre + Qt * vim) * f);
+  parms[6]->setval((Pt * vim - Qt * vre) * f);
+  parms[7]->setval(Pt / (Vo * Vo));
+  parms[8]->setval(-Qt / (Vo * Vo));
+  if (saida)
+    saida->atualiza(stamp);
+}
+
+int CARGApcte::inicializa()
+{
+  complex S;
+  double V;
+  if (potenciaestado(&S, &V)) {
+    double n = pos(3), Vc = pos(9);
+    if (V < Vc && V == 0.0) {
+      avisa((std::string("TENSAO NULA NA INICIALIZACAO DO MODELO: ") + name()).c_str());
+    } else {
+      // Below "Vc" the model draws (P + jQ)·V²/"Vc"²: refer the state's power to "Vc".
+      double f = V < Vc ? Vc * Vc / (V * V) : 1.0;
+      parms[1]->setval(S.real() * f / n);
+      parms[2]->setval(S.imag() * f / n);
+    }
+  }
+  return fiminicializa();
+}
+
+double CARGApcte::injetaterm(dP *linha, int parte, int, int)
+{
+  if ((parte != 1 && parte != 2) || !shunt())
+    return 0.0;
+  double n = pos(3), Pt = n * pos(1), Qt = n * pos(2), Vc = pos(9);
+  double x, y;
+  tensao(&x, &y);
+  double W = x * x + y * y, V = std::sqrt(W);
+  double a = 0.0, b = 0.0;
+  int m = modo();
+  if (V < Vc) {
+    double kc = 1.0 / (Vc * Vc);
+    if (m == 2) {
+      double c = parte == 1 ? Pt : Qt;
+      a = 2.0 * c * x * kc;
+      b = 2.0 * c * y * kc;
+    } else if (m == 1) {
+      a = parte == 1 ? Pt * kc : -Qt * kc;
+      b = parte == 1 ? Qt * kc : Pt * kc;
+    }
+  } else if (m == 1 && W > 0.0) {
+    double W2 = W * W;
+    if (parte == 1) {
+      a = (Pt * (y * y - x * x) - 2.0 * Qt * x * y) / W2;
+      b = (Qt * (x * x - y * y) - 2.0 * Pt * x * y) / W2;
+    } else {
+      a = (Qt * (x * x - y * y) - 2.0 * Pt * x * y) / W2;
+      b = (Pt * (x * x - y * y) + 2.0 * Qt * x * y) / W2;
+    }
+  }
+  linha->addtens(vtrm_, a, b, 1);
+  return 0.0;
+}
+
+ALIMTDRpcte::ALIMTDRpcte()
+{
+  setname("ALIMTDR#pcte");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Constant impedance
+
+CARGAzcte::CARGAzcte() : BUILTINSHT("CARGA#zcte", 1)
+{
+  dado("P", 0.0, "MW");
+  dado("Q", 0.0, "Mvar");
+  dado("unids", 1.0, " ");
+  dado("Vo", 1.0, "pu");
+  derivado("G");
+  derivado("B");
+  dado("Vc", 0.7, "pu");
+}
+
+void CARGAzcte::atualiza(int stamp, int)
+{
+  double n = pos(3), Vo = pos(4);
+  parms[5]->setval(n * pos(1) / (Vo * Vo));
+  parms[6]->setval(-n * pos(2) / (Vo * Vo));
+  if (saida)
+    saida->atualiza(stamp);
+}
+
+int CARGAzcte::inicializa()
+{
+  complex S;
+  double V;
+  if (potenciaestado(&S, &V)) {
+    if (V == 0.0) {
+      avisa((std::string("TENSAO NULA NA INICIALIZACAO DO MODELO: ") + name()).c_str());
+    } else {
+      double n = pos(3), Vo = pos(4), f = Vo * Vo / (V * V * n);
+      parms[1]->setval(S.real() * f);
+      parms[2]->setval(S.imag() * f);
+    }
+  }
+  return fiminicializa();
+}
+
+double CARGAzcte::injetaterm(dP *linha, int parte, int, int)
+{
+  if ((parte != 1 && parte != 2) || !shunt())
+    return 0.0;
+  double n = pos(3), Pt = n * pos(1), Qt = n * pos(2), Vo = pos(4), k = 1.0 / (Vo * Vo);
+  double x, y;
+  tensao(&x, &y);
+  double a = 0.0, b = 0.0;
+  int m = modo();
+  if (m == 2) {
+    double c = parte == 1 ? Pt : Qt;
+    a = 2.0 * c * x * k;
+    b = 2.0 * c * y * k;
+  } else if (m == 1) {
+    a = parte == 1 ? Pt * k : -Qt * k;
+    b = parte == 1 ? Qt * k : Pt * k;
+  }
+  linha->addtens(vtrm_, a, b, 1);
+  return 0.0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Polynomial (ZIP)
+
+CARGAzip::CARGAzip() : BUILTINSHT("CARGA#zip", 2)
+{
+  // The data "P" and "Q" must not be taken for the block's power inputs.
+  saida->inp(1)->setname("Pzip");
+  saida->inp(2)->setname("Qzip");
+  dado("P", 0.0, "MW");
+  dado("Q", 0.0, "Mvar");
+  dado("P1", 0.0, "%");
+  dado("P2", 0.0, "%");
+  dado("Q1", 0.0, "%");
+  dado("Q2", 0.0, "%");
+  dado("unids", 1.0, " ");
+  dado("Vo", 1.0, "pu");
+  derivado("Pzip");
+  derivado("Qzip");
+}
+
+void CARGAzip::atualiza(int stamp, int)
+{
+  double n = pos(7), Vo = pos(8);
+  double P1 = pos(3), P2 = pos(4), Q1 = pos(5), Q2 = pos(6);
+  double vre, vim;
+  tensao(&vre, &vim);
+  double r = std::hypot(vre, vim) / Vo;
+  parms[9]->setval(n * pos(1) * (P1 * r + (1.0 - P1 - P2) + P2 * r * r));
+  parms[10]->setval(n * pos(2) * (Q1 * r + (1.0 - Q1 - Q2) + Q2 * r * r));
+  if (saida)
+    saida->atualiza(stamp);
+}
+
+int CARGAzip::inicializa()
+{
+  complex S;
+  double V;
+  if (potenciaestado(&S, &V)) {
+    double n = pos(7), r = V / pos(8);
+    double P1 = pos(3), P2 = pos(4), Q1 = pos(5), Q2 = pos(6);
+    double divP = P2 * r * r + P1 * r + 1.0 - P1 - P2, divQ = Q2 * r * r + Q1 * r + 1.0 - Q1 - Q2;
+    // A share that vanishes at this voltage cannot be referred back: that power is kept.
+    if (divP == 0.0 || divQ == 0.0)
+      avisa((std::string("DIVISOR NULO NA INICIALIZACAO DO MODELO: ") + name()).c_str());
+    if (divP != 0.0)
+      parms[1]->setval(S.real() / divP / n);
+    if (divQ != 0.0)
+      parms[2]->setval(S.imag() / divQ / n);
+  }
+  return fiminicializa();
+}
+
+double CARGAzip::injetaterm(dP *linha, int parte, int, int)
+{
+  if ((parte != 1 && parte != 2) || !shunt())
+    return 0.0;
+  double n = pos(7), Pt = n * pos(1), Qt = n * pos(2), Vo = pos(8), k = 1.0 / (Vo * Vo);
+  double P1 = pos(3), P2 = pos(4), Q1 = pos(5), Q2 = pos(6);
+  double x, y;
+  tensao(&x, &y);
+  double W = x * x + y * y, V = std::sqrt(W);
+  // Derivatives of the active and reactive power drawn; |V| has none at V = 0, where the
+  // constant-current share contributes nothing.
+  double u = V > 0.0 ? 1.0 / (V * Vo) : 0.0;
+  double dPx = Pt * (P1 * x * u + 2.0 * P2 * x * k), dPy = Pt * (P1 * y * u + 2.0 * P2 * y * k);
+  double dQx = Qt * (Q1 * x * u + 2.0 * Q2 * x * k), dQy = Qt * (Q1 * y * u + 2.0 * Q2 * y * k);
+  double a = 0.0, b = 0.0;
+  int m = modo();
+  if (m == 2) {
+    a = parte == 1 ? dPx : dQx;
+    b = parte == 1 ? dPy : dQy;
+  } else if (m == 1 && W > 0.0) {
+    // The current drawn, (Pzip − jQzip)·V/|V|².
+    double r = V / Vo;
+    complex c(Pt * (P1 * r + (1.0 - P1 - P2) + P2 * r * r), -Qt * (Q1 * r + (1.0 - Q1 - Q2) + Q2 * r * r));
+    complex Vc(x, y);
+    complex dIx = complex(dPx, -dQx) * Vc / W + c / W - c * Vc * (2.0 * x / (W * W));
+    complex dIy = complex(dPy, -dQy) * Vc / W + complex(0.0, 1.0) * c / W - c * Vc * (2.0 * y / (W * W));
+    a = parte == 1 ? dIx.real() : dIx.imag();
+    b = parte == 1 ? dIy.real() : dIy.imag();
+  }
+  linha->addtens(vtrm_, a, b, 1);
+  return 0.0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shunt reactor and capacitor
+
+SHTzcte::SHTzcte(const char *nome, double sinal) : BUILTINSHT(nome, 1), sinal_(sinal)
+{
+  dado("Q", 0.0, "Mvar");
+  dado("unids", 1.0, " ");
+  dado("Vo", 1.0, "pu");
+  derivado("B");
+}
+
+void SHTzcte::atualiza(int stamp, int)
+{
+  double Vo = pos(3);
+  parms[4]->setval(sinal_ * pos(2) * pos(1) / (Vo * Vo));
+  if (saida)
+    saida->atualiza(stamp);
+}
+
+int SHTzcte::inicializa()
+{
+  complex S;
+  double V;
+  if (potenciaestado(&S, &V)) {
+    if (V == 0.0) {
+      avisa((std::string("TENSAO NULA NA INICIALIZACAO DO MODELO: ") + name()).c_str());
+    } else {
+      double Vo = pos(3);
+      parms[1]->setval(Vo * Vo * std::fabs(S.imag()) / (V * V * pos(2)));
+    }
+  }
+  return fiminicializa();
+}
+
+double SHTzcte::injetaterm(dP *linha, int parte, int, int)
+{
+  if ((parte != 1 && parte != 2) || !shunt())
+    return 0.0;
+  double Vo = pos(3), Qt = pos(2) * pos(1), k = 1.0 / (Vo * Vo);
+  // The capacitor is the reactor with the sign of its susceptance turned.
+  double q = -sinal_ * Qt;
+  double x, y;
+  tensao(&x, &y);
+  double a = 0.0, b = 0.0;
+  int m = modo();
+  if (m == 2 && parte == 2) {
+    a = 2.0 * q * x * k;
+    b = 2.0 * q * y * k;
+  } else if (m == 1) {
+    a = parte == 1 ? 0.0 : -q * k;
+    b = parte == 1 ? q * k : 0.0;
+  }
+  linha->addtens(vtrm_, a, b, 1);
+  return 0.0;
+}
+
+REATORzcte::REATORzcte() : SHTzcte("REATOR#zcte", -1.0) {}
+
+CAPACTRzcte::CAPACTRzcte() : SHTzcte("CAPACTR#zcte", 1.0) {}

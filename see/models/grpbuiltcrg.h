@@ -1,0 +1,117 @@
+// Built-in load and shunt models of one-terminal devices, in positive sequence: constant power
+// (down to a voltage below which the load becomes an impedance), constant impedance and
+// polynomial (ZIP) loads, the feeder seen as a load, shunt reactors and capacitors.
+//
+// The data are the power of one unit at a reference voltage and the number of units; powers and
+// currents are drawn by the device (consumption positive). Every update re-derives the output
+// block's inputs from the terminal voltage, and the injection rows are the derivatives of the
+// current (interface mode 1) or power (mode 2) drawn with respect to that voltage's real and
+// imaginary parts. Initialisation takes the nominal power from the solved state, so that the model
+// draws exactly what the state holds.
+#ifndef SEE_MODELS_GRPBUILTCRG_H
+#define SEE_MODELS_GRPBUILTCRG_H
+
+#include "see/models/grpbuilt.h"
+
+class STATEsht;
+
+// What the load and shunt models share: the terminal-voltage input they read (not owned) and the
+// refusal of values that would divide by zero.
+class BUILTINSHT : public BUILTIN
+{
+public:
+  ~BUILTINSHT() override;
+
+  double valor(const char *nome) override { return GRP::valor(nome); }
+  // "unids" and "Vo" at or below zero are reported and not stored; other values are stored and
+  // derived from at once.
+  VARMDL *setvalor(const char *nome, double valor, const char *unid) override;
+  void setintegr(int, double) override {}
+  void setmodoz(int) override {}
+  int setlimites(int) override { return 0; }
+
+protected:
+  BUILTINSHT(const char *nome, int tipo);
+  // Real and imaginary parts of the terminal voltage, refreshed.
+  void tensao(double *vre, double *vim);
+  // The device's state (null without device) and the total power and positive-sequence voltage
+  // magnitude it holds, per unit.
+  STATEsht *estado();
+  bool potenciaestado(complex *S, double *V);
+  // Ends an initialisation: derive, status 0.
+  int fiminicializa();
+  // Whether the model drives a one-terminal device; the rows are filled only then.
+  bool shunt();
+
+  BLCINP *vtrm_;
+};
+
+class CARGApcte : public BUILTINSHT
+{
+public:
+  CARGApcte();
+  const char *classe() const override { return "CARGApcte"; }
+  void atualiza(int stamp, int flag) override;
+  // Below "Vc" the state's power is referred to "Vc", so the run starts in equilibrium.
+  int inicializa() override;
+  double injetaterm(dP *linha, int parte, int terminal, int filtro) override;
+};
+
+class ALIMTDRpcte : public CARGApcte
+{
+public:
+  ALIMTDRpcte();
+  const char *classe() const override { return "ALIMTDRpcte"; }
+};
+
+class CARGAzcte : public BUILTINSHT
+{
+public:
+  CARGAzcte();
+  const char *classe() const override { return "CARGAzcte"; }
+  void atualiza(int stamp, int flag) override;
+  int inicializa() override;
+  double injetaterm(dP *linha, int parte, int terminal, int filtro) override;
+};
+
+class CARGAzip : public BUILTINSHT
+{
+public:
+  CARGAzip();
+  const char *classe() const override { return "CARGAzip"; }
+  void atualiza(int stamp, int flag) override;
+  int inicializa() override;
+  double injetaterm(dP *linha, int parte, int terminal, int filtro) override;
+};
+
+// Shunt reactor (absorbs) and capacitor (supplies): a constant susceptance.
+class SHTzcte : public BUILTINSHT
+{
+public:
+  void atualiza(int stamp, int flag) override;
+  // The magnitude of the state's reactive power: the sign is the model's own.
+  int inicializa() override;
+  double injetaterm(dP *linha, int parte, int terminal, int filtro) override;
+
+protected:
+  SHTzcte(const char *nome, double sinal);
+
+private:
+  double sinal_; // sign of the susceptance: -1 reactor, +1 capacitor
+};
+
+class REATORzcte : public SHTzcte
+{
+public:
+  REATORzcte();
+  const char *classe() const override { return "REATORzcte"; }
+};
+
+class CAPACTRzcte : public SHTzcte
+{
+public:
+  CAPACTRzcte();
+  const char *classe() const override { return "CAPACTRzcte"; }
+};
+
+#endif

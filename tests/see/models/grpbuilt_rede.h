@@ -1,0 +1,118 @@
+// Two buses for the built-in models: a load, a reactor and a capacitor at bus 1, a line, a
+// transformer and a series capacitor from bus 1 to bus 2; and helpers that read a model's
+// parameters as complex values and 3x3 matrices.
+#ifndef TESTS_SEE_MODELS_GRPBUILT_REDE_H
+#define TESTS_SEE_MODELS_GRPBUILT_REDE_H
+
+#include "grpio_rede.h"
+
+#include "see/models/grpbuilt.h"
+#include "see/models/grpbuiltcrg.h"
+#include "see/models/grpbuilttrf.h"
+#include "utils/global.h"
+#include "utils/numeric/excecao.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct RedeB {
+  VISTADEVICE *antes;
+  VistaReal vista;
+  GRAFO g{nullptr};
+  std::vector<std::unique_ptr<BARRA>> barras;
+  std::vector<std::unique_ptr<DEVICE>> devs;
+  CARGA *carga;
+  REATOR *reator;
+  CAPACTR *capactr;
+  LT *lt;
+  TRANSF *transf;
+
+  explicit RedeB(int model) : antes(vistadevice())
+  {
+    setvistadevice(&vista);
+    carga = add(new CARGA("C", 0, model));
+    g.addgrnd(carga, 1);
+    reator = add(new REATOR("R", 1, model));
+    g.addgrnd(reator, 1);
+    capactr = add(new CAPACTR("K", 2, model));
+    g.addgrnd(capactr, 1);
+    lt = add(new LT("L", 0, model));
+    g.addramo(lt, 1, 2);
+    transf = add(new TRANSF("T", 1, 1.0, 1.0, model));
+    g.addramo(transf, 1, 2);
+    for (int i = 1; i <= 2; ++i) {
+      barras.emplace_back(new BARRA(i, nullptr, model));
+      barras.back()->addno(g.buscano(i));
+    }
+    for (int i = 1; i <= 2; ++i) {
+      STATEbar *st = barra(i)->state();
+      for (int c = 1; c <= st->nodes(); ++c)
+        st->tensao(c) = std::polar(1.02 - 0.05 * i, -0.1 * i - 2.0943951023931957 * (c - 1));
+    }
+  }
+  ~RedeB()
+  {
+    while (!devs.empty())
+      devs.pop_back();
+    barras.clear();
+    setvistadevice(antes);
+  }
+  template <class T> T *add(T *d)
+  {
+    devs.emplace_back(d);
+    return d;
+  }
+  BARRA *barra(int i) { return barras[i - 1].get(); }
+  NO *no(int i) { return g.buscano(i); }
+};
+
+// The complex value of two parameters.
+inline complex par(MODEL *m, const std::string &g, const std::string &b)
+{
+  return complex(m->valor(g.c_str()), m->valor(b.c_str()));
+}
+
+// A symmetric 3x3 matrix of a line model from "G<pre>ij"/"B<pre>ij" (upper triangle mirrored).
+inline Mat<complex> matriz(MODEL *m, const std::string &pre)
+{
+  static const char *const f = "abc";
+  Mat<complex> y(3, 3);
+  for (int i = 1; i <= 3; ++i)
+    for (int j = i; j <= 3; ++j) {
+      std::string s = std::string(1, f[i - 1]) + f[j - 1];
+      y(i, j) = y(j, i) = par(m, "G" + pre + s, "B" + pre + s);
+    }
+  return y;
+}
+
+// The EXCEPTION text an action throws, "" when it throws none.
+inline std::string erroem(const std::function<void()> &f)
+{
+  try {
+    f();
+  } catch (const EXCEPTION &e) {
+    return e.msg();
+  }
+  return "";
+}
+
+// The messages sent to notificamsg while the object lives.
+struct Avisos {
+  tnotificamsg antes;
+  static std::vector<std::string> &lista()
+  {
+    static std::vector<std::string> l;
+    return l;
+  }
+  Avisos() : antes(notificamsg)
+  {
+    lista().clear();
+    notificamsg = [](int codigo, const char *tipo, void *, const char *msg) {
+      lista().push_back(std::to_string(codigo) + " " + tipo + " " + msg);
+    };
+  }
+  ~Avisos() { notificamsg = antes; }
+};
+
+#endif
