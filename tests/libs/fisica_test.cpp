@@ -139,12 +139,15 @@ TEST_F(Rede, GeradoresInicializadosDoEstado)
     ASSERT_EQ(m->inicializa(), 0);
     EXPECT_NEAR(m->valor("P"), 0.6, 1e-7);
     EXPECT_NEAR(m->valor("Q"), 0.25, 1e-7);
-    if (std::string(c.id).find("PQ") == std::string::npos)
+    if (std::string(c.id).find("PQ") == std::string::npos) {
       EXPECT_NEAR(m->valor("Vref"), 1.03, 1e-7);
-    if (std::string(c.id).find("V0") != std::string::npos)
+    }
+    if (std::string(c.id).find("V0") != std::string::npos) {
       EXPECT_NEAR(m->valor("Aref"), 0.2, 1e-7);
-    if (c.rep == 3)
+    }
+    if (c.rep == 3) {
       EXPECT_NEAR(std::abs(cx(m->valor("Ineg_re"), m->valor("Ineg_im"))), 0.0, 1e-7);
+    }
     // The model writes back what it was initialised from, per phase the whole power.
     m->atualiza(0, 0);
     for (int k = 1; k <= ger->state()->nodes(); ++k)
