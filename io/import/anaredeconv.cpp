@@ -38,14 +38,10 @@ const char *const IDS[MDL_NUSOS][2] = {
 };
 
 const char *const MAQUINAS[8][2] = {
-    {"GERADOR#Mdl:Zcte", "GERADOR3ph#Mdl:Zcte"},
-    {"MaqSincr#Mdl:I", "MaqSincr3ph#Mdl:I"},
-    {"MaqSincr#Mdl:II", "MaqSincr3ph#Mdl:II"},
-    {"MaqSincr#Mdl:III", "MaqSincr3ph#Mdl:III"},
-    {"MaqSincr#Mdl:IV", "MaqSincr3ph#Mdl:IV"},
-    {"MaqSincr#Mdl:V", "MaqSincr3ph#Mdl:V"},
-    {"MaqSincr#ANATEM MD02", "MaqSincr3ph#ANATEM MD02"},
-    {"MaqSincr#ANATEM MD03", "MaqSincr3ph#ANATEM MD03"},
+    {"GERADOR#Mdl:Zcte", "GERADOR3ph#Mdl:Zcte"},         {"MaqSincr#Mdl:I", "MaqSincr3ph#Mdl:I"},
+    {"MaqSincr#Mdl:II", "MaqSincr3ph#Mdl:II"},           {"MaqSincr#Mdl:III", "MaqSincr3ph#Mdl:III"},
+    {"MaqSincr#Mdl:IV", "MaqSincr3ph#Mdl:IV"},           {"MaqSincr#Mdl:V", "MaqSincr3ph#Mdl:V"},
+    {"MaqSincr#ANATEM MD02", "MaqSincr3ph#ANATEM MD02"}, {"MaqSincr#ANATEM MD03", "MaqSincr3ph#ANATEM MD03"},
 };
 
 // Names of devices built from bus numbers: the pattern with its numbers.
@@ -101,7 +97,8 @@ size_t CONVANAREDE::HASHCIR::operator()(const CHAVECIR &k) const
 }
 
 CONVANAREDE::CONVANAREDE(ANAREDE &a, SEE *see, int model3ph, int modelo)
-    : a_(a), see_(see), raiz_(see->area()), model3ph_(model3ph), modelo_(modelo < 0 || modelo > 7 ? 0 : modelo)
+    : a_(a), see_(see), raiz_(see->area()), model3ph_(model3ph),
+      modelo_(modelo < 0 || modelo > 7 ? 0 : modelo)
 {
 }
 
@@ -267,7 +264,8 @@ void CONVANAREDE::subestacoesunidas()
   };
   // A phase shifter joins its buses like any transformer: it is placed inside one substation.
   for (ANAREDE::DLIN *l : a_.dlin) {
-    bool une = l->tap != 0.0 || l->defasagem != 0.0 || (l->r + l->b + l->tap + l->defasagem == 0.0 && l->x < 0.0);
+    bool une =
+        l->tap != 0.0 || l->defasagem != 0.0 || (l->r + l->b + l->tap + l->defasagem == 0.0 && l->x < 0.0);
     junta(l->linha, l->de, l->para, l->proprietario, une);
   }
   for (ANAREDE::DCSC *c : a_.dcsc)
@@ -298,7 +296,10 @@ std::unique_ptr<MODEL> CONVANAREDE::modelo(const char *id)
   return m;
 }
 
-std::unique_ptr<MODEL> CONVANAREDE::modelo(int uso) { return modelo(idmodeloanarede(uso, model3ph_)); }
+std::unique_ptr<MODEL> CONVANAREDE::modelo(int uso)
+{
+  return modelo(idmodeloanarede(uso, model3ph_));
+}
 
 // The machine model alone for choice 0; otherwise a generator group holding the machine, a
 // voltage regulator and a speed governor.
@@ -342,7 +343,10 @@ void CONVANAREDE::poefases(MODEL *m, const char *nome, double v)
     poe(m, (std::string(nome) + f).c_str(), v);
 }
 
-void CONVANAREDE::abre(LOGICO *chave) { chave->state()->abre(0, 0); }
+void CONVANAREDE::abre(LOGICO *chave)
+{
+  chave->state()->abre(0, 0);
+}
 
 void CONVANAREDE::disjuntorshunt(SHUNT *s, const std::string &nm)
 {
@@ -474,16 +478,19 @@ void CONVANAREDE::circuitos()
       // A phase shifter without a tap has the nominal ratio.
       const double tap = l->tap != 0.0 ? l->tap : 1.0;
       if (l->defasagem != 0.0) {
-        dev = new TRANSF(nome("PHS%u-%u(%u)", l->de, l->para, l->circuito).c_str(), l->circuito, Vf, Vt, model3ph_);
+        dev = new TRANSF(nome("PHS%u-%u(%u)", l->de, l->para, l->circuito).c_str(), l->circuito, Vf, Vt,
+                         model3ph_);
         m = modelo(MDL_DEFAS);
         ++ndef;
       } else if (l->tapmin != 0.0 || l->tapmax != 0.0) {
-        dev = new OLTC(nome("LTC%u-%u(%u)", l->de, l->para, l->circuito).c_str(), l->circuito, Vf, Vt, model3ph_);
+        dev = new OLTC(nome("LTC%u-%u(%u)", l->de, l->para, l->circuito).c_str(), l->circuito, Vf, Vt,
+                       model3ph_);
         m = modelo(MDL_OLTC);
         oltc = true;
         ++noltc;
       } else {
-        dev = new TRANSF(nome("TR%u-%u(%u)", l->de, l->para, l->circuito).c_str(), l->circuito, Vf, Vt, model3ph_);
+        dev = new TRANSF(nome("TR%u-%u(%u)", l->de, l->para, l->circuito).c_str(), l->circuito, Vf, Vt,
+                         model3ph_);
         m = modelo(MDL_TRANSF);
         ++ntr;
       }
@@ -558,7 +565,9 @@ void CONVANAREDE::circuitos()
 
     if (l->estado == 'D') {
       for (int t = 1; t <= 2; ++t) {
-        DISJNT *dj = new DISJNT(t == 1 ? nome("DJ%u-%u", l->de, l->para).c_str() : nome("DJ%u-%u", l->para, l->de).c_str(), 1, 1, model3ph_);
+        DISJNT *dj = new DISJNT(t == 1 ? nome("DJ%u-%u", l->de, l->para).c_str()
+                                       : nome("DJ%u-%u", l->para, l->de).c_str(),
+                                1, 1, model3ph_);
         dev->inserelogico(dj, t, 0);
         if (!dj->container())
           delete dj;
@@ -630,7 +639,9 @@ void CONVANAREDE::shuntsindividuais()
     if (!S || r->q == 0.0)
       continue;
     const bool cap = r->q > 0.0;
-    std::string nm = cap ? nome("CPi_%u", r->de) : r->para == 0 ? nome("RTi_%u", r->de) : nome("RTi_LT_%u-%u", h, outra);
+    std::string nm = cap            ? nome("CPi_%u", r->de)
+                     : r->para == 0 ? nome("RTi_%u", r->de)
+                                    : nome("RTi_LT_%u-%u", h, outra);
     SHUNT *s = cap ? static_cast<SHUNT *>(new CAPACTR(nm.c_str(), 1, model3ph_))
                    : static_cast<SHUNT *>(new REATOR(nm.c_str(), 1, model3ph_));
     s->setvnom(S->vnom());

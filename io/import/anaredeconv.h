@@ -37,9 +37,24 @@ class MODEL;
 
 // Model identifiers the conversion asks of the model factory.
 enum USOMODELO {
-  MDL_GERREF, MDL_GERPV, MDL_GERPQ, MDL_REATOR, MDL_CAPACTR, MDL_CARGA, MDL_CARGAZIP,
-  MDL_CARGADIN, MDL_TRANSF, MDL_OLTC, MDL_DEFAS, MDL_LT, MDL_CAPSERIE, MDL_EQUIV, MDL_SVCP,
-  MDL_SVCI, MDL_SVCDIN, MDL_NUSOS
+  MDL_GERREF,
+  MDL_GERPV,
+  MDL_GERPQ,
+  MDL_REATOR,
+  MDL_CAPACTR,
+  MDL_CARGA,
+  MDL_CARGAZIP,
+  MDL_CARGADIN,
+  MDL_TRANSF,
+  MDL_OLTC,
+  MDL_DEFAS,
+  MDL_LT,
+  MDL_CAPSERIE,
+  MDL_EQUIV,
+  MDL_SVCP,
+  MDL_SVCI,
+  MDL_SVCDIN,
+  MDL_NUSOS
 };
 // The identifier of a use in phase model 1 or 3 (any other value reads as 1).
 const char *idmodeloanarede(int uso, int model3ph);

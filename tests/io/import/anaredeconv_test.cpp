@@ -26,13 +26,15 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 const double GRAU = 0.017453292519943295;
 
 void calado(int, const char *, void *, const char *) {}
 
-class Biblioteca : public ::testing::Environment {
+class Biblioteca : public ::testing::Environment
+{
 public:
   void SetUp() override
   {
@@ -187,10 +189,10 @@ TEST(AnaredeConversao, ContainersNomesELog)
   barra(c.a, 2, 0, 7);
   barra(c.a, 3, 0, 9)->nome = "B1"; // name of an existing substation
   barra(c.a, 4, 0, 0);
-  circuito(c.a, 1, 2, 0.0, 0.1, 1.0);          // transformer: one substation
-  circuito(c.a, 2, 3, 0.01, 0.1);              // line between substations
-  circuito(c.a, 3, 4, 0.0, -0.05);             // series capacitor: one substation
-  circuito(c.a, 3, 4, 0.01, 0.0, 0.0, 2);         // x = 0: a line
+  circuito(c.a, 1, 2, 0.0, 0.1, 1.0);     // transformer: one substation
+  circuito(c.a, 2, 3, 0.01, 0.1);         // line between substations
+  circuito(c.a, 3, 4, 0.0, -0.05);        // series capacitor: one substation
+  circuito(c.a, 3, 4, 0.01, 0.0, 0.0, 2); // x = 0: a line
   c.converte();
 
   AREA *sul = c.see.area()->buscaareaid(7);
@@ -221,18 +223,12 @@ TEST(AnaredeConversao, ContainersNomesELog)
   EXPECT_EQ(g->owner(), c.see.empresa(1));
 
   const std::vector<LINHALOG> esperado = {
-      {-1, "=== Conversao dos Dados ANAREDE ===", ""},
-      {1, "+ Subestacoes              : ", "TOTALIZDR"},
-      {1, "+ Geradores                : ", "TOTALIZDR"},
-      {0, "+ Cargas                   : ", "TOTALIZDR"},
-      {0, "+ Capacitores              : ", "TOTALIZDR"},
-      {0, "+ Reatores                 : ", "TOTALIZDR"},
-      {2, "+ Linhas de Transmissao    : ", "TOTALIZDR"},
-      {1, "+ Transformadores          : ", "TOTALIZDR"},
-      {0, "+ Transformadores (OLTCs)  : ", "TOTALIZDR"},
-      {0, "+ Transformadores (DEFAS)  : ", "TOTALIZDR"},
-      {1, "+ Capacitores Serie        : ", "TOTALIZDR"},
-      {-1, "=== Importacao ANAREDE concluida ===", ""},
+      {-1, "=== Conversao dos Dados ANAREDE ===", ""},   {1, "+ Subestacoes              : ", "TOTALIZDR"},
+      {1, "+ Geradores                : ", "TOTALIZDR"}, {0, "+ Cargas                   : ", "TOTALIZDR"},
+      {0, "+ Capacitores              : ", "TOTALIZDR"}, {0, "+ Reatores                 : ", "TOTALIZDR"},
+      {2, "+ Linhas de Transmissao    : ", "TOTALIZDR"}, {1, "+ Transformadores          : ", "TOTALIZDR"},
+      {0, "+ Transformadores (OLTCs)  : ", "TOTALIZDR"}, {0, "+ Transformadores (DEFAS)  : ", "TOTALIZDR"},
+      {1, "+ Capacitores Serie        : ", "TOTALIZDR"}, {-1, "=== Importacao ANAREDE concluida ===", ""},
   };
   EXPECT_EQ(c.log, esperado);
 }
@@ -323,7 +319,8 @@ TEST(AnaredeConversao, GeradoresCargasEShunts)
     if (tri)
       EXPECT_DOUBLE_EQ(m2->valor("Sbase"), 110.0);
     EXPECT_NEAR(std::abs(g2->state()->potenciatotal(1000) - complex(-1.0, 0.0)), 0.0, 1e-12);
-    EXPECT_STREQ(guardado(c.device(3, "UG3"), "LFLOW")->name(), tri ? "GERADOR3ph#Mdl:PV+" : "GERADOR#Mdl:PV");
+    EXPECT_STREQ(guardado(c.device(3, "UG3"), "LFLOW")->name(),
+                 tri ? "GERADOR3ph#Mdl:PV+" : "GERADOR#Mdl:PV");
 
     CARGA *cr = c.device<CARGA>(2, "CR2");
     ASSERT_TRUE(cr);
@@ -352,8 +349,8 @@ TEST(AnaredeConversao, GeradoresCargasEShunts)
 // reference solution, or neither.
 struct CASOPWF {
   const char *arquivo;
-  bool converge;         // the per-island flow reaches a solution
-  bool armazenada;       // the DBAR records hold a converged solution of the data
+  bool converge;          // the per-island flow reaches a solution
+  bool armazenada;        // the DBAR records hold a converged solution of the data
   const char *referencia; // csv of pwf/reference, or null
 };
 
@@ -374,7 +371,8 @@ const CASOPWF CASOS[] = {
     {"9barrascc.pwf", true, false, nullptr},
 };
 
-class AnaredeArquivos : public ::testing::TestWithParam<std::tuple<CASOPWF, int>> {
+class AnaredeArquivos : public ::testing::TestWithParam<std::tuple<CASOPWF, int>>
+{
 protected:
   decltype(notificamsg) antes_ = nullptr;
   void SetUp() override
@@ -423,7 +421,8 @@ TEST_P(AnaredeArquivos, ImportaResolveECompara)
   if (caso.armazenada)
     compara(see, ref, 0.005, 0.5, "armazenada");
   if (caso.referencia)
-    compara(see, referencia(std::string(VZ_DATA_DIR) + "/pwf/reference/" + caso.referencia), 1e-4, 0.01, "referencia");
+    compara(see, referencia(std::string(VZ_DATA_DIR) + "/pwf/reference/" + caso.referencia), 1e-4, 0.01,
+            "referencia");
   if (std::string(caso.arquivo) == "pwfjl-3bus.pwf") {
     // Buses 1 and 2 hold their voltages; bus 3 draws its load through two equal lines.
     const complex y = 1.0 / complex(0.181, 0.174), S(0.3039, 0.05329);
@@ -434,7 +433,8 @@ TEST_P(AnaredeArquivos, ImportaResolveECompara)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Amostras, AnaredeArquivos, ::testing::Combine(::testing::ValuesIn(CASOS), ::testing::Values(1, 3)),
+INSTANTIATE_TEST_SUITE_P(Amostras, AnaredeArquivos,
+                         ::testing::Combine(::testing::ValuesIn(CASOS), ::testing::Values(1, 3)),
                          [](const auto &info) {
                            std::string n = std::get<0>(info.param).arquivo;
                            for (char &c : n)
@@ -442,3 +442,265 @@ INSTANTIATE_TEST_SUITE_P(Amostras, AnaredeArquivos, ::testing::Combine(::testing
                                c = '_';
                            return n + "_rep" + std::to_string(std::get<1>(info.param));
                          });
+
+namespace
+{
+
+bool aberto(DEVICE *d)
+{
+  auto *l = dynamic_cast<LOGICO *>(d);
+  return l && !l->state()->fechado(0);
+}
+
+ANAREDE::DSHL *shuntlinha(ANAREDE &a, int de, int para, double qde, double qpara, const char *ede,
+                          const char *epara)
+{
+  auto *r = new ANAREDE::DSHL;
+  r->de = de;
+  r->para = para;
+  r->circuito = 1;
+  r->qde = qde;
+  r->qpara = qpara;
+  r->estadode = ede;
+  r->estadopara = epara;
+  a.dshl.add(r);
+  return r;
+}
+
+ANAREDE::DBSH *banco(ANAREDE &a, int de, int para, int extremidade, double q)
+{
+  auto *r = new ANAREDE::DBSH;
+  r->de = de;
+  r->para = para;
+  r->circuito = 1;
+  r->extremidade = extremidade;
+  r->q = q;
+  a.dbsh.add(r);
+  return r;
+}
+
+} // namespace
+
+// An out-of-service circuit: two open breakers at its terminals, and every shunt of the circuit
+// switched off with it (line shunts of either state text, a blank one included, and individual
+// shunts, capacitors included). A capacitive line shunt is a capacitor.
+TEST(AnaredeConversao, CircuitoDesligadoESeusShunts)
+{
+  CONV c;
+  for (int n = 1; n <= 3; ++n)
+    barra(c.a, n, 0, 0, 0.9);
+  circuito(c.a, 1, 2, 0.01, 0.1)->estado = 'D';
+  circuito(c.a, 2, 3, 0.01, 0.1);
+  shuntlinha(c.a, 1, 2, -0.5, 0.3, "L", ""); // four-digit cards leave the state blank
+  shuntlinha(c.a, 2, 3, -0.2, 0.0, "D", "");
+  shuntlinha(c.a, 3, 2, -0.1, 0.0, "L", "");
+  banco(c.a, 1, 2, 2, 0.4);
+  banco(c.a, 1, 2, 1, -0.6);
+  banco(c.a, 3, 0, 3, -0.7);
+  c.converte();
+
+  SUBEST *s1 = c.subest(1), *s2 = c.subest(2);
+  EXPECT_TRUE(aberto(s1->buscalogico("DJ1-2")));
+  EXPECT_TRUE(aberto(s2->buscalogico("DJ2-1")));
+  LT *lt = c.see.area()->buscaltnome("LT1-2(1)");
+  ASSERT_TRUE(lt);
+  EXPECT_EQ(lt->no01()->ramo(1)->device()->type(), std::string("DISJNT"));
+
+  REATOR *rt = c.device<REATOR>(1, "RT_LT1-2");
+  ASSERT_TRUE(rt);
+  EXPECT_NEAR(std::abs(rt->state()->potenciatotal(1000) - complex(0.0, 0.81 * 0.5)), 0.0, 1e-12);
+  EXPECT_TRUE(aberto(s1->buscalogico("DJ_RT_LT1-2")));
+  EXPECT_NE(rt->no()->id(), 1);
+  CAPACTR *cp = c.device<CAPACTR>(2, "CP_LT2-1");
+  ASSERT_TRUE(cp);
+  EXPECT_STREQ(guardado(cp, "LFLOW")->name(), "CAPACTR#zcte");
+  EXPECT_DOUBLE_EQ(guardado(cp, "LFLOW")->valor("Q"), 0.3);
+  EXPECT_TRUE(aberto(s2->buscalogico("DJ_CP_LT2-1")));
+  EXPECT_TRUE(aberto(s2->buscalogico("DJ_RT_LT2-3"))); // its own state
+  EXPECT_TRUE(c.device(3, "RT_LT3-2"));
+  EXPECT_FALSE(s2->buscalogico("DJ_RT_LT3-2"));
+  EXPECT_FALSE(c.subest(3)->buscalogico("DJ_RT_LT3-2"));
+
+  CAPACTR *cpi = c.device<CAPACTR>(2, "CPi_1");
+  ASSERT_TRUE(cpi);
+  EXPECT_TRUE(aberto(s2->buscalogico("DJ_CPi_LT1-2")));
+  EXPECT_TRUE(c.device<REATOR>(1, "RTi_LT_1-2"));
+  EXPECT_TRUE(aberto(s1->buscalogico("DJ_RTi_LT1-2")));
+  EXPECT_TRUE(c.device<REATOR>(3, "RTi_3"));
+  EXPECT_TRUE(c.temlog("+ Reatores de LT           : ", 4));
+  EXPECT_TRUE(c.temlog("+ Shunts individualizados  : ", 3));
+}
+
+TEST(AnaredeConversao, TransformadoresETrifasico)
+{
+  CONV c;
+  for (int n = 1; n <= 5; ++n)
+    barra(c.a, n, 0, 0, 1.0 + 0.01 * n);
+  ANAREDE::DLIN *ltc = circuito(c.a, 1, 2, 0.0, 0.1, 1.02);
+  ltc->tapmin = 0.9;
+  ltc->tapmax = 1.1;
+  ltc->barracontrolada = -2; // the to bus
+  ANAREDE::DLIN *ltc2 = circuito(c.a, 3, 4, 0.0, 0.1, 1.0);
+  ltc2->tapmin = 0.9;
+  ltc2->tapmax = 1.1;
+  ltc2->barracontrolada = 3;
+  circuito(c.a, 4, 5, 0.0, 0.1)->defasagem = -30.0 * GRAU; // no tap: nominal ratio
+  circuito(c.a, 2, 3, 0.01, 0.1)->b = 0.2;
+  c.converte(3);
+
+  OLTC *o = c.device<OLTC>(1, "LTC1-2(1)");
+  ASSERT_TRUE(o);
+  auto m = guardado(o, "LFLOW");
+  ASSERT_TRUE(m);
+  EXPECT_STREQ(m->name(), "OLTC3ph#Mdl:I:Pi:Yg");
+  EXPECT_DOUBLE_EQ(m->valor("tap"), 1.02);
+  EXPECT_DOUBLE_EQ(m->valor("tapmx"), 1.1);
+  EXPECT_DOUBLE_EQ(m->valor("INVRS"), -1.0);
+  EXPECT_DOUBLE_EQ(m->valor("Vref"), 1.02); // the controlled bus's voltage
+  auto *v = dynamic_cast<iTENS *>(m->findblc("VOLT"));
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->terminal(), 2);
+  auto m2 = guardado(c.device(3, "LTC3-4(1)"), "LFLOW");
+  EXPECT_DOUBLE_EQ(m2->valor("INVRS"), 1.0);
+  EXPECT_EQ(dynamic_cast<iTENS *>(m2->findblc("VOLT"))->terminal(), 1);
+  EXPECT_DOUBLE_EQ(m2->valor("Vref"), 1.03);
+
+  auto ph = guardado(c.device(4, "PHS4-5(1)"), "LFLOW");
+  ASSERT_TRUE(ph);
+  EXPECT_STREQ(ph->name(), "TRANSF3ph#Mdl:PhShifter");
+  EXPECT_NEAR(ph->valor("phs"), -30.0 * GRAU, 1e-9); // stored with 12 digits
+  EXPECT_DOUBLE_EQ(ph->valor("tap"), 1.0);
+  EXPECT_EQ(c.subest(4), c.subest(5));
+
+  auto l = guardado(c.see.area()->buscaltnome("LT2-3(1)"), "LFLOW");
+  ASSERT_TRUE(l);
+  EXPECT_STREQ(l->name(), "LT3ph#pi:seq");
+  EXPECT_DOUBLE_EQ(l->valor("Rzer"), 0.03);
+  EXPECT_DOUBLE_EQ(l->valor("Xzer"), 0.3);
+  EXPECT_DOUBLE_EQ(l->valor("Bzer"), 0.1);
+  EXPECT_TRUE(c.temlog("+ Transformadores (OLTCs)  : ", 2));
+  EXPECT_TRUE(c.temlog("+ Transformadores (DEFAS)  : ", 1));
+}
+
+// A set point copied from another bus does not depend on the order of the records.
+TEST(AnaredeConversao, ControleRemotoDeGeradorECompensador)
+{
+  CONV c;
+  ANAREDE::DBAR *g = barra(c.a, 1, 1, 0, 1.01);
+  g->pger = 0.5;
+  g->qmin = -1.0;
+  g->qmax = 1.0;
+  g->barracontrolada = 3;
+  barra(c.a, 2);
+  barra(c.a, 3, 0, 0, 1.04);
+  circuito(c.a, 1, 2, 0.01, 0.1);
+  circuito(c.a, 2, 3, 0.01, 0.1);
+  auto *svc = new ANAREDE::DCER;
+  svc->barra = 2;
+  svc->grupo = 2;
+  svc->unidades = 3;
+  svc->barracontrolada = 2; // its own bus
+  svc->r = 0.02;
+  svc->qger = 0.1;
+  svc->qmin = -0.5;
+  svc->qmax = 0.8;
+  svc->controle = 'P';
+  c.a.dcer.add(svc);
+  c.converte();
+
+  EXPECT_DOUBLE_EQ(guardado(c.device(1, "UG1"), "LFLOW")->valor("Vref"), 1.04);
+  DISP_SHT *d = c.device<DISP_SHT>(2, "SVC2");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->cir(), 2);
+  auto me = guardado(d, "LFLOW");
+  ASSERT_TRUE(me);
+  EXPECT_STREQ(me->name(), "SVC#ANAREDE-P");
+  EXPECT_DOUBLE_EQ(me->valor("unids"), 3.0);
+  EXPECT_DOUBLE_EQ(me->valor("Qmx"), 0.8);
+  EXPECT_DOUBLE_EQ(me->valor("Vref"), 1.0);
+  EXPECT_NEAR(std::abs(d->state()->potenciatotal(1000) - complex(0.0, -0.1)), 0.0, 1e-12);
+  // The dynamic compensator model is not in the library: one warning, nothing stored.
+  EXPECT_FALSE(guardado(d, "DYNAMIC"));
+  EXPECT_TRUE(c.temlog("Modelo nao disponivel na biblioteca: SVC#ANATEM MD01", -1));
+}
+
+TEST(AnaredeConversao, EquivalentesECaracteristicasDeCarga)
+{
+  for (int rep : {1, 3}) {
+    SCOPED_TRACE(rep);
+    CONV c;
+    barra(c.a, 1, 2, 5);
+    ANAREDE::DBAR *b2 = barra(c.a, 2, 0, 5);
+    b2->pcarga = 0.6;
+    b2->qcarga = 0.2;
+    circuito(c.a, 1, 2, 0.01, 0.1);
+    auto *inj = new ANAREDE::DINJ;
+    inj->barra = 2;
+    inj->p = 0.1;
+    inj->q = 0.05;
+    inj->qsh = 0.02;
+    c.a.dinj.add(inj);
+    auto *car = new ANAREDE::DCAR;
+    car->tipo1 = "BARR";
+    car->numero1 = 2;
+    car->tipo2 = "BARR";
+    car->numero2 = 2;
+    car->tipo3 = "AREA";
+    car->numero3 = 5;
+    car->tipo4 = "AREA";
+    car->numero4 = 6; // no such company: nothing
+    car->a = 0.2;
+    car->b = 0.3;
+    car->c = 0.1;
+    car->d = 0.4;
+    c.a.dcar.add(car);
+    c.converte(rep);
+    const bool tri = rep == 3;
+
+    DISP_SHT *e = c.device<DISP_SHT>(2, "EQUIVREDE");
+    ASSERT_TRUE(e);
+    auto me = guardado(e, "LFLOW");
+    ASSERT_TRUE(me);
+    EXPECT_STREQ(me->name(), tri ? "EQUIVREDE3ph#Mdl:Zcte:Yg" : "EQUIVREDE#Mdl:Zcte");
+    EXPECT_DOUBLE_EQ(me->valor("Qsh"), 0.02);
+    EXPECT_EQ(e->owner(), c.see.empresa(1));
+    EXPECT_TRUE(c.temlog("+ Equivalentes de Rede     : ", 1));
+
+    CARGA *cr = c.device<CARGA>(2, "CR2");
+    auto mc = guardado(cr, "LFLOW");
+    ASSERT_TRUE(mc);
+    EXPECT_STREQ(mc->name(), tri ? "CARGA3ph#Mdl:ZIP:Yg" : "CARGA#zip");
+    if (tri) {
+      EXPECT_DOUBLE_EQ(mc->valor("a1"), 0.5);
+      EXPECT_DOUBLE_EQ(mc->valor("c1"), 0.3);
+      EXPECT_DOUBLE_EQ(mc->valor("a2"), 0.5);
+      EXPECT_DOUBLE_EQ(mc->valor("Pb"), 0.6);
+      EXPECT_DOUBLE_EQ(mc->valor("Qc"), 0.2);
+    } else {
+      // Current and impedance shares of the positive-sequence polynomial load.
+      EXPECT_DOUBLE_EQ(mc->valor("P1"), 0.2);
+      EXPECT_DOUBLE_EQ(mc->valor("P2"), 0.3);
+      EXPECT_DOUBLE_EQ(mc->valor("Q2"), 0.4);
+      EXPECT_DOUBLE_EQ(mc->valor("P"), 0.6);
+    }
+    EXPECT_EQ(cr->data()->maxxml(), 2); // replaced, not added
+    EXPECT_TRUE(c.temlog("+ Modelos de Carga         : ", 3));
+  }
+}
+
+TEST(AnaredeConversao, ModeloDinamicoDeGerador)
+{
+  CONV c;
+  barra(c.a, 1, 2);
+  barra(c.a, 2, 2);
+  c.converte(1, 4);
+  // The machine models and the generator group are not in the model library yet.
+  EXPECT_STREQ(idmaquinaanarede(4, 1), "MaqSincr#Mdl:IV");
+  EXPECT_STREQ(idmaquinaanarede(9, 3), "GERADOR3ph#Mdl:Zcte");
+  EXPECT_FALSE(guardado(c.device(1, "UG1"), "DYNAMIC"));
+  int avisos = 0;
+  for (auto &l : c.log)
+    avisos += l.status == "AVISO";
+  EXPECT_EQ(avisos, 2); // the machine and the group, once each
+  EXPECT_TRUE(guardado(c.device(2, "UG2"), "LFLOW"));
+}
