@@ -116,8 +116,8 @@ private:
   Mat<complex> ycalc_;
   Mat<complex> a_;
   // Numbering of the factorised system.
-  std::vector<BARRA *> ordem_;                    // solution order, from index 0
-  std::vector<unsigned> prim_;                    // first equation of ordem_[i]
+  std::vector<BARRA *> ordem_;                     // solution order, from index 0
+  std::vector<unsigned> prim_;                     // first equation of ordem_[i]
   std::unordered_map<const BARRA *, int> posicao_; // bus -> 1-based position
 };
 

@@ -26,7 +26,10 @@ void perto(complex x, complex y, double tol, const std::string &onde)
   EXPECT_NEAR(x.imag(), y.imag(), tol) << onde;
 }
 
-complex paralelo(complex y1, complex y2) { return y1 + y2; }
+complex paralelo(complex y1, complex y2)
+{
+  return y1 + y2;
+}
 
 // A 3 x 3 (or 1 x 1) admittance of the given sequence values (zero, positive, negative).
 void admtseq(STATEsht *st, complex y0, complex y1, complex y2)
@@ -207,7 +210,8 @@ TEST_F(Curto, FaltaFrancaNaImpedanciaMinima)
   const struct {
     complex z;
     complex y;
-  } casos[] = {{0.0, {0.0, -1e8}}, {1e-9, {0.0, -1e8}}, {{0.0, 1e-8}, {0.0, -1e8}}, {{0.0, 2e-8}, {0.0, -5e7}}};
+  } casos[] = {
+      {0.0, {0.0, -1e8}}, {1e-9, {0.0, -1e8}}, {{0.0, 1e-8}, {0.0, -1e8}}, {{0.0, 2e-8}, {0.0, -5e7}}};
   for (auto &c : casos) {
     ASSERT_EQ(s.aplica(bc, c.z, 1e12, 1e12, 1e12, 0), 1);
     // Phase a of the star: ya - ya ya / S with S dominated by the ground admittance.
