@@ -75,6 +75,7 @@ SHORTCKT::SHORTCKT(SEE *see, int ordem) : APPS(see, 4)
   ifalta_.redimensiona(3);
   vfalta_.redimensiona(3);
   inos_.redimensiona(3);
+  icalc_.redimensiona(3);
   ordena(ordem);
   inicializa();
   ativailhas();
@@ -248,16 +249,15 @@ int SHORTCKT::aplica(BARRA *b, complex zg, complex za, complex zb, complex zc, i
       std::copy(x, x + neq, &zcalc_(1, k));
     }
   }
-  Vet<complex> I(3);
   {
     Faixa f(cronometro, 9);
-    if (!correntes(zcalc_, ycalc_, b, I))
+    if (!correntes(zcalc_, ycalc_, b, icalc_))
       throw EXCEPTION("Matriz de curto-circuito singular");
   }
   barrafalta_ = b;
   std::swap(zfalta_, zcalc_);
   std::swap(yfalta_, ycalc_);
-  inos_ = I;
+  std::swap(inos_, icalc_);
   fases(b);
   {
     Faixa f(cronometro, 8);
@@ -270,10 +270,9 @@ void SHORTCKT::matrizfalta()
 {
   if (!barrafalta_)
     return;
-  Vet<complex> I(3);
-  if (!correntes(zfalta_, yfalta_, barrafalta_, I))
+  if (!correntes(zfalta_, yfalta_, barrafalta_, icalc_))
     throw EXCEPTION("Matriz de curto-circuito singular");
-  inos_ = I;
+  std::swap(inos_, icalc_);
   fases(barrafalta_);
 }
 

@@ -115,6 +115,7 @@ private:
   Mat<complex> zcalc_;
   Mat<complex> ycalc_;
   Mat<complex> a_;
+  Vet<complex> icalc_;
   // Numbering of the factorised system.
   std::vector<BARRA *> ordem_;                     // solution order, from index 0
   std::vector<unsigned> prim_;                     // first equation of ordem_[i]

@@ -434,6 +434,12 @@ TEST_F(Mista, ImpedanciasDeTransferenciaEntreRepresentacoes)
   perto(s.tensao(3, PU), a * s.tensao(1, PU), 1e-12, "V rotated");
   perto(s.impedancia2(), 0.0, 0.0, "Z2 at a positive-sequence bus");
   s.restauraestado();
+  // Bolted at the positive-sequence bus: behind j 1e-8; kA on its own nominal voltage.
+  const complex Z1p = s.impedancia1();
+  ASSERT_EQ(s.aplica(bp, 1e-9, 5.0, 5.0, 5.0, 0), 1);
+  EXPECT_EQ(s.yfalta()(1, 1), complex(0.0, -1e8));
+  perto(s.corrente(1, PU), vp / (Z1p + complex(0.0, 1e-8)), 1e-9, "bolted");
+  perto(s.corrente(1, 7), s.corrente(1, PU) * 100.0 / (RAIZ3 * 13.8), 1e-9, "kA at 13.8 kV");
 
   // The same fault at P after a fault at the phase bus gives what it gave first.
   SHORTCKT t(&see, 2);
