@@ -777,8 +777,9 @@ void CONVANAREDE::cargasvariaveis()
 
 // A generator or compensator that controls its own bus keeps its set point. A tap changer that
 // controls one of its own buses reads that bus's node directly. Otherwise the set point becomes
-// the controlled bus's voltage (the bus voltages are all set by then); the meter and the remote
-// terminal units that carry the measurement belong to the metering unit.
+// the controlled bus's voltage (the bus voltages are all set by then). The voltage meter at the
+// controlled bus and the remote terminal units that would carry its measurement are not built
+// yet: the model's remote input ("VCTRL") stays unbound, and the device regulates its own bus.
 void CONVANAREDE::controleremoto(MODEL *m, int c, BARMTO *s1, BARMTO *s2, bool oltc)
 {
   BARMTO *R = secao(c);
