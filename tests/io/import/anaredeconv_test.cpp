@@ -316,8 +316,9 @@ TEST(AnaredeConversao, GeradoresCargasEShunts)
     auto m2 = guardado(g2, "LFLOW");
     EXPECT_STREQ(m2->name(), tri ? "GERADOR3ph#Mdl:PQ+" : "GERADOR#Mdl:PQ");
     EXPECT_DOUBLE_EQ(m2->valor("P"), 1.0);
-    if (tri)
+    if (tri) {
       EXPECT_DOUBLE_EQ(m2->valor("Sbase"), 110.0);
+    }
     EXPECT_NEAR(std::abs(g2->state()->potenciatotal(1000) - complex(-1.0, 0.0)), 0.0, 1e-12);
     EXPECT_STREQ(guardado(c.device(3, "UG3"), "LFLOW")->name(),
                  tri ? "GERADOR3ph#Mdl:PV+" : "GERADOR#Mdl:PV");
