@@ -654,10 +654,11 @@ VOLT::VOLT(const char *nome, int tipo, int angulo) : MEDIDOR(nome)
 
 void VOLT::settipo(int tipo)
 {
-  if (tipo == tipo_)
-    return;
+  // Checked first: a meter constructed with type 0 would otherwise keep no model.
   if (tipo < 1 || tipo > 14)
     tipoinvalido(this, tipo);
+  if (tipo == tipo_)
+    return;
   std::unique_ptr<MODEL> m = modelomedidor(this, "medd");
   if (tipo <= 8) {
     static const char *const mag[] = {"", "Vmod", "Vnegmod", "Vzermod", "Vamod", "Vbmod", "Vcmod", "Vzermod", "Vzermod"};
@@ -858,10 +859,10 @@ AMPR::AMPR(const char *nome, int tipo, int angulo) : MEDIDOR(nome)
 
 void AMPR::settipo(int tipo)
 {
-  if (tipo == tipo_)
-    return;
   if (tipo < 1 || tipo > 8)
     tipoinvalido(this, tipo);
+  if (tipo == tipo_)
+    return;
   // Representation and the pair of outputs (real, imaginary part) of the quantity.
   static const int rep[] = {0, MOD_SEQPOS, MOD_SEQPNZ, MOD_SEQPNZ, MOD_PHASES, MOD_PHASES, MOD_PHASES, MOD_SEQPNZ, MOD_SEQPNZ};
   static const int par[] = {0, 1, 3, 5, 1, 3, 5, 5, 5};
