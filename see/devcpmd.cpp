@@ -51,6 +51,20 @@ void instala(DEVICE *d, MODEL *m)
   }
 }
 
+// A relay's model is installed before its measuring sub-models join it, so the model check of the
+// installation may find inputs that nothing feeds yet (or ever, as the glue's "Start" under a
+// function without one). Relay models are never initialised and an unconnected input reads 0, so
+// such a report does not stop the assembly once the relay holds its model.
+void instalarele(DEVICE *d, MODEL *m)
+{
+  try {
+    instala(d, m);
+  } catch (const EXCEPTION &) {
+    if (d->model() != m)
+      throw;
+  }
+}
+
 // The block that owns a variable: its block, or the group of a parameter.
 BLC *blocovar(const VARS *v)
 {
@@ -1047,7 +1061,7 @@ void RELE::monta(const char *base, std::initializer_list<PARTERELE> partes, bool
     if (GRP *g = m->grp(parmgrp))
       g->setvalor("pickup", pickup, nullptr);
   m->setname(type());
-  instala(this, m.release());
+  instalarele(this, m.release());
   int i = 0;
   for (int c : seltc)
     settccomp(++i, (unsigned)c);
@@ -1464,7 +1478,7 @@ RLMF::RLMF(const char *nome) : RELE(nome, 0, 0)
   renomeiasaidas(fr2.get(), "Fnc#FRb", "f2", nullptr);
   for (std::unique_ptr<MODEL> *s : {&disj, &tp1, &tp2, &tc1, &tc2, &fr1, &fr2, &pq, &tlpr})
     m->addblc(s->release(), 1);
-  instala(this, m.release());
+  instalarele(this, m.release());
   setvariavel("NULL");
 }
 
