@@ -1792,7 +1792,11 @@ bool PROTeMEDC::delrtu(RTU *u)
   if (!u)
     return false;
   u->setcontainer(nullptr);
-  if (rtus.remove(u))
+  // A unit may be listed more than once: every listing goes before it is deleted.
+  bool listada = false;
+  while (rtus.remove(u))
+    listada = true;
+  if (listada)
     delete u;
   return true;
 }
