@@ -9,6 +9,7 @@
 #define TESTS_SEE_DEVCPMD_PMD_H
 
 #include "io/ioxml/iomodel.h"
+#include "see/comm/icomscada.h"
 #include "see/devcpmd.h"
 #include "see/models/grpio.h"
 #include "see/models/models.h"

@@ -282,3 +282,78 @@ TEST_F(Holder, ArquivamentoNasIlhasEDestruicao)
 }
 
 } // namespace
+
+namespace
+{
+
+// Merging substations moves the meters, relays and units with their container; a meter of a line
+// added by the substation at the line's second end reads that end.
+TEST_F(Holder, FusaoETerminalDeLinha)
+{
+  SE b;
+  b.s = see.area()->addsubest(new SUBEST(2, "SE2"));
+  b.s->addbarmto(new BARMTO(11, "B11", 138.0, 1));
+  auto *lt = see.area()->addlt(new LT("L", 1, 1), a.s, 2, b.s, 11);
+  ASSERT_TRUE(lt);
+  auto *i = new AMPR("I", 1, 0);
+  b.s->addmedidordevice(i, lt, 1);
+  EXPECT_EQ(static_cast<INPDEVC *>(i->model()->entradas[1])->terminal(), 2);
+  auto *u = b.s->addrtu(new RTU("U"));
+  ASSERT_TRUE(a.s->fundesubest(b.s));
+  EXPECT_EQ(i->container(), a.s);
+  EXPECT_EQ(u->container(), a.s);
+  EXPECT_EQ(a.s->buscamedidor("I"), i);
+  EXPECT_EQ(a.s->buscartu("U"), u);
+}
+
+TEST(Scada, UnidadeDeSupervisao)
+{
+  struct Unid : UNIDCOMM {
+    bool *morta;
+    explicit Unid(bool *m) : morta(m) {}
+    ~Unid() override { *morta = true; }
+  };
+  bool morta = false;
+  {
+    SCADA s("S");
+    EXPECT_STREQ(s.group(), "SCADA");
+    EXPECT_STREQ(s.type(), "SCADA");
+    EXPECT_STREQ(s.model()->name(), "RTU");
+    EXPECT_STREQ(s.model()->classe(), "COMM");
+    ASSERT_TRUE(s.icomscada());
+    EXPECT_EQ(s.icomscada()->scada(), &s);
+    EXPECT_EQ(s.icomscada()->maxunid(), 0);
+    s.icomscada()->addunid(new Unid(&morta));
+  }
+  EXPECT_TRUE(morta);
+}
+
+// An export meter reads a named variable of a control-centre device's model and imposes values
+// on its parameters.
+TEST(Export, VariavelEImposicao)
+{
+  CCO c("C");
+  MODEL *m = new MODEL("CCO#x", nullptr);
+  m->addparm(new PARM("K", 2.0, 0), 0);
+  m->addparm(new PARM("Z", 3.0, 0), 0);
+  c.setmodel(m);
+  PROTeMEDC h(nullptr);
+  auto *e = new EXPORT("E", nullptr);
+  EXPECT_STREQ(e->model()->out(1)->name(), "export");
+  EXPECT_STREQ(e->unidd(), "PU");
+  h.addmedidordevice(e, &c, 0);
+  EXPECT_FALSE(e->impoe(1.0)) << "no parameter \"export\"";
+  e->setvariavel("K");
+  EXPECT_STREQ(e->model()->out(1)->name(), "K");
+  auto *in = static_cast<iMODEL *>(e->model()->entradas[1]);
+  EXPECT_STREQ(in->var()->name(), "K");
+  EXPECT_EQ(in->var()->ptrcnx, m->parm("K"));
+  EXPECT_TRUE(e->impoe(5.0));
+  EXPECT_EQ(m->parm("K")->valor(), 5.0);
+  EXPECT_EQ(m->parm("Z")->valor(), 3.0);
+  EXPECT_EQ(e->base(), 1.0);
+  EXPECT_TRUE(e->mede(&c));
+  EXPECT_TRUE(h.delmedidor(e));
+}
+
+} // namespace
