@@ -675,8 +675,10 @@ void VOLT::settipo(int tipo)
     return;
   std::unique_ptr<MODEL> m = modelomedidor(this, "medd");
   if (tipo <= 8) {
-    static const char *const mag[] = {"", "Vmod", "Vnegmod", "Vzermod", "Vamod", "Vbmod", "Vcmod", "Vzermod", "Vzermod"};
-    static const char *const ang[] = {"", "Vang", "Vnegang", "Vzerang", "Vaang", "Vbang", "Vcang", "Vzerang", "Vzerang"};
+    static const char *const mag[] = {"",      "Vmod",  "Vnegmod", "Vzermod", "Vamod",
+                                      "Vbmod", "Vcmod", "Vzermod", "Vzermod"};
+    static const char *const ang[] = {"",      "Vang",  "Vnegang", "Vzerang", "Vaang",
+                                      "Vbang", "Vcang", "Vzerang", "Vzerang"};
     int rep = tipo == 1 ? MOD_SEQPOS : (tipo <= 3 || tipo >= 7) ? MOD_SEQPNZ : MOD_PHASES;
     auto *e = new iTENS("MEDD", POLAR, 1, rep);
     bool escala = !angulo_ && tipo >= 7;
@@ -878,7 +880,8 @@ void AMPR::settipo(int tipo)
   if (tipo == tipo_)
     return;
   // Representation and the pair of outputs (real, imaginary part) of the quantity.
-  static const int rep[] = {0, MOD_SEQPOS, MOD_SEQPNZ, MOD_SEQPNZ, MOD_PHASES, MOD_PHASES, MOD_PHASES, MOD_SEQPNZ, MOD_SEQPNZ};
+  static const int rep[] = {0,          MOD_SEQPOS, MOD_SEQPNZ, MOD_SEQPNZ, MOD_PHASES,
+                            MOD_PHASES, MOD_PHASES, MOD_SEQPNZ, MOD_SEQPNZ};
   static const int par[] = {0, 1, 3, 5, 1, 3, 5, 5, 5};
   std::unique_ptr<MODEL> m = modelomedidor(this, "medd");
   auto *e = new iCORR("MEDD", rep[tipo]);
@@ -1101,15 +1104,15 @@ static void copialigacao(BLC *velho, BLC *novo)
 
 void RELE::trocamedicao(bool corrente, int i, unsigned int codigo)
 {
-  static const char *const sufixo[] = {"ext", "+", "-", "0",  "a",  "b",  "c",  "n",   "ni",
+  static const char *const sufixo[] = {"ext", "+",  "-",  "0",  "a",  "b",  "c",   "n",   "ni",
                                        "ab",  "bc", "ca", "ba", "cb", "ac", "akn", "bkn", "ckn"};
   Vet<unsigned int> &comp = corrente ? tccomp : tpcomp;
   if (comp[i] == codigo)
     return;
   const char *raiz = corrente ? "Fnc#TC" : "Fnc#TP";
   if (codigo > (corrente ? 17u : 14u))
-    throw EXCEPTION(std::string("Codigo de componente invalido para o modelo ") + raiz + " do rele \"" + name() +
-                    "\": " + std::to_string(codigo));
+    throw EXCEPTION(std::string("Codigo de componente invalido para o modelo ") + raiz + " do rele \"" +
+                    name() + "\": " + std::to_string(codigo));
   std::string id = std::string(raiz) + sufixo[codigo];
   std::unique_ptr<MODEL> novo(obtem(id.c_str()));
   const char *nome = corrente ? (i == 1 ? "Fnc#TC" : "Fnc#TC2") : (i == 1 ? "Fnc#TP" : "Fnc#TP2");
@@ -1261,7 +1264,8 @@ bool RELE::medeno(NO *no)
   MODEL *m = model();
   if (!no || !m)
     return false;
-  static const char *const blocos[][2] = {{"Fnc#TP", "TENS"}, {"Fnc#TP2", "TENS"}, {"Fnc#FR", "FREQ"}, {"Fnc#FR2", "FREQ"}};
+  static const char *const blocos[][2] = {
+      {"Fnc#TP", "TENS"}, {"Fnc#TP2", "TENS"}, {"Fnc#FR", "FREQ"}, {"Fnc#FR2", "FREQ"}};
   for (const auto &b : blocos)
     if (auto *e = dynamic_cast<INPNO *>(blocode(m, b[0], b[1])); e && e->no() == no)
       return true;
@@ -1372,8 +1376,8 @@ RL32::RL32(const char *nome) : RELE(nome, 0, 0)
 RL40::RL40(const char *nome) : RELE(nome, 0, 0)
 {
   settype("RL40");
-  monta("RELE#base", {{"Fnc#TP+", "Fnc#TP"}, {"Fnc#TC+", "Fnc#TC"}, {"Fnc#40"}}, true, true, nullptr, 0.0, {}, {},
-        "Z");
+  monta("RELE#base", {{"Fnc#TP+", "Fnc#TP"}, {"Fnc#TC+", "Fnc#TC"}, {"Fnc#40"}}, true, true, nullptr, 0.0, {},
+        {}, "Z");
 }
 
 RL46::RL46(const char *nome) : RELE(nome, 0, 0)
@@ -1403,8 +1407,8 @@ RL87::RL87(const char *nome) : RELE(nome, 0, 2)
 RL78::RL78(const char *nome) : RELE(nome, 0, 0)
 {
   settype("RL78");
-  monta("RELE#base", {{"Fnc#TP+", "Fnc#TP"}, {"Fnc#TC+", "Fnc#TC"}, {"Fnc#78"}}, true, true, nullptr, 0.0, {}, {},
-        "Z");
+  monta("RELE#base", {{"Fnc#TP+", "Fnc#TP"}, {"Fnc#TC+", "Fnc#TC"}, {"Fnc#78"}}, true, true, nullptr, 0.0, {},
+        {}, "Z");
 }
 
 RL00::RL00(const char *nome) : RELE(nome, 1, 1)
@@ -1463,7 +1467,7 @@ RLMF::RLMF(const char *nome) : RELE(nome, 0, 0)
   pq->settag("PQ");
   // The second copies name their outputs after the quantities with a final "2": magnitude and
   // angle per phase, sequence, neutral, inverted neutral and line (and fault loop for currents).
-  static const char *const qtd[] = {"a",  "b",  "c",  "pos", "neg", "zer", "n",   "ni",  "ab",
+  static const char *const qtd[] = {"a",  "b",  "c",  "pos", "neg", "zer", "n",   "ni", "ab",
                                     "bc", "ca", "ba", "cb",  "ac",  "akn", "bkn", "ckn"};
   auto nomeia = [](MODEL *s, const char *id, char v, int n) {
     if (s->nout() < 2 * n)
@@ -1727,7 +1731,8 @@ RELE *PROTeMEDC::addrele(RELE *r, DEVICE *disjnt)
 
 RELE *PROTeMEDC::ligareleno(RELE *r, NO *no, int tipo)
 {
-  static const char *const blocos[][2] = {{"Fnc#TP", "TENS"}, {"Fnc#TP2", "TENS"}, {"Fnc#FR", "FREQ"}, {"Fnc#FR2", "FREQ"}};
+  static const char *const blocos[][2] = {
+      {"Fnc#TP", "TENS"}, {"Fnc#TP2", "TENS"}, {"Fnc#FR", "FREQ"}, {"Fnc#FR2", "FREQ"}};
   if (!r || !no || tipo < 1 || tipo > 4)
     return nullptr;
   auto *e = dynamic_cast<INPNO *>(blocode(r->model(), blocos[tipo - 1][0], blocos[tipo - 1][1]));

@@ -258,11 +258,11 @@ private:
   int carimbo_ = 0;
 };
 
-#define VZ_RELE(C)                                                                                  \
-  class C : public RELE                                                                             \
-  {                                                                                                 \
-  public:                                                                                           \
-    explicit C(const char *nome);                                                                   \
+#define VZ_RELE(C)                                                                                           \
+  class C : public RELE                                                                                      \
+  {                                                                                                          \
+  public:                                                                                                    \
+    explicit C(const char *nome);                                                                            \
   };
 VZ_RELE(RL50)
 VZ_RELE(RL51)

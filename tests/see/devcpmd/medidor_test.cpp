@@ -46,7 +46,8 @@ TEST_F(Rede, TensaoPorTipoNumaBarraDesequilibrada)
   st->tensao(2) = Vb;
   st->tensao(3) = Vc;
   const complex al = std::polar(1.0, 2 * PI / 3), al2 = al * al;
-  const complex V0 = (Va + Vb + Vc) / 3.0, V1 = (Va + al * Vb + al2 * Vc) / 3.0, V2 = (Va + al2 * Vb + al * Vc) / 3.0;
+  const complex V0 = (Va + Vb + Vc) / 3.0, V1 = (Va + al * Vb + al2 * Vc) / 3.0,
+                V2 = (Va + al2 * Vb + al * Vc) / 3.0;
   const double r3 = std::sqrt(3.0);
   struct Caso {
     int tipo;

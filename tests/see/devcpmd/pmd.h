@@ -31,7 +31,8 @@ namespace pmd
 
 // A protective function reading the inputs given (the first decides), with an optional monitored
 // output equal to the first input.
-inline std::string funcao(const char *id, std::initializer_list<const char *> entradas, const char *monit = nullptr)
+inline std::string funcao(const char *id, std::initializer_list<const char *> entradas,
+                          const char *monit = nullptr)
 {
   std::string x = std::string("<MODEL id='") + id + "'>";
   for (const char *e : entradas)
@@ -82,8 +83,8 @@ inline std::string biblioteca()
          (std::string(s) == "+" ? "<PARM id='so+' type='PARAMETER' value='7'/>" : "") +
          "<TENS id='TENS' type='POLAR' mdl='" + mdl + "' out1='Vmod' out2='Vang'/></MODEL>";
   }
-  for (const char *s : {"ext", "+", "-", "0", "a", "b", "c", "n", "ni", "ab", "bc", "ca", "ba", "cb", "ac", "akn",
-                        "bkn", "ckn", "ntr"}) {
+  for (const char *s : {"ext", "+", "-", "0", "a", "b", "c", "n", "ni", "ab", "bc", "ca", "ba", "cb", "ac",
+                        "akn", "bkn", "ckn", "ntr"}) {
     std::string mdl = std::string(s) == "+" ? "1" : std::string(s) == "ext" ? "3" : "2";
     x += std::string("<MODEL id='Fnc#TC") + s + "'><OUTP id='Imod'/><OUTP id='Iang'/>" +
          "<PARM id='tap' type='PARAMETER' value='1'/>" + "<CORR id='CORR' mdl='" + mdl +
@@ -95,7 +96,7 @@ inline std::string biblioteca()
   x += "<MODEL id='Fnc#PQ'><OUTP id='P'/><OUTP id='Q'/><POTE id='POTE'/></MODEL>";
   x += "<MODEL id='Fnc#COMM'><PARM id='addr' type='PARAMETER' value='0'/></MODEL>";
   x += "<MODEL id='Fnc#Disj'/><MODEL id='Fnc#TLPR'/>";
-  static const char *const q[] = {"a",  "b",  "c",  "pos", "neg", "zer", "n",   "ni",  "ab",
+  static const char *const q[] = {"a",  "b",  "c",  "pos", "neg", "zer", "n",   "ni", "ab",
                                   "bc", "ca", "ba", "cb",  "ac",  "akn", "bkn", "ckn"};
   x += "<MODEL id='Fnc#TP3ph'>";
   for (int k = 0; k < 14; ++k)

@@ -40,7 +40,12 @@ TEST_F(Reles, TodosOsTiposSeMontam)
       {[] { return new RL81u("R"); }, "RL81u", 0, 0, "f", {"Fnc#FR", "Fnc#81u"}},
       {[] { return new RL81o("R"); }, "RL81o", 0, 0, "f", {"Fnc#FR", "Fnc#81o"}},
       {[] { return new RL21("R"); }, "RL21", 1, 1, "Z", {"Fnc#21", "Fnc#67", "Fnc#TC", "Fnc#TP"}},
-      {[] { return new RL25("R"); }, "RL25", 0, 0, "Dist", {"Fnc#TP", "Fnc#TP2", "Fnc#FR", "Fnc#FR2", "Fnc#25"}},
+      {[] { return new RL25("R"); },
+       "RL25",
+       0,
+       0,
+       "Dist",
+       {"Fnc#TP", "Fnc#TP2", "Fnc#FR", "Fnc#FR2", "Fnc#25"}},
       {[] { return new RL24("R"); }, "RL24", 1, 0, "V/f", {"Fnc#FR", "Fnc#24", "Fnc#TP"}},
       {[] { return new RL32("R"); }, "RL32", 0, 0, "P", {"Fnc#PQ", "Fnc#32"}},
       {[] { return new RL40("R"); }, "RL40", 0, 0, "Z", {"Fnc#TP", "Fnc#TC", "Fnc#40"}},
@@ -50,7 +55,12 @@ TEST_F(Reles, TodosOsTiposSeMontam)
       {[] { return new RL87("R"); }, "RL87", 0, 2, "Idiff", {"Fnc#87", "Fnc#TC", "Fnc#TC2"}},
       {[] { return new RL78("R"); }, "RL78", 0, 0, "Z", {"Fnc#TP", "Fnc#TC", "Fnc#78"}},
       {[] { return new RL00("R"); }, "RL00", 1, 1, "Imod", {"Fnc#COMM", "Fnc#TC", "Fnc#TP"}},
-      {[] { return new RL99("R"); }, "RL99", 2, 2, nullptr, {"Fnc#FR", "Fnc#PQ", "Fnc#TC", "Fnc#TC2", "Fnc#TP", "Fnc#TP2"}},
+      {[] { return new RL99("R"); },
+       "RL99",
+       2,
+       2,
+       nullptr,
+       {"Fnc#FR", "Fnc#PQ", "Fnc#TC", "Fnc#TC2", "Fnc#TP", "Fnc#TP2"}},
   };
   for (const Caso &c : casos) {
     std::unique_ptr<RELE> r(c.cria());
@@ -101,15 +111,17 @@ TEST_F(Reles, MultifuncaoRenomeiaSaidas)
   RLMF r("M");
   EXPECT_STREQ(r.model()->name(), "RLMF#GRP");
   EXPECT_EQ(r.variavel(), nullptr);
-  const char *ordem[] = {"Fnc#Disj", "Fnc#TP", "Fnc#TP2", "Fnc#TC", "Fnc#TC2", "Fnc#FR", "Fnc#FR2", "Fnc#PQ", "Fnc#TLPR"};
+  const char *ordem[] = {"Fnc#Disj", "Fnc#TP",  "Fnc#TP2", "Fnc#TC",  "Fnc#TC2",
+                         "Fnc#FR",   "Fnc#FR2", "Fnc#PQ",  "Fnc#TLPR"};
   ASSERT_EQ(r.model()->maxgrp(), 9);
   for (int i = 1; i <= 9; ++i)
     EXPECT_STREQ(r.model()->grp(i)->name(), ordem[i - 1]);
-  const char *tags[][2] = {{"Fnc#TP", "TP #1"}, {"Fnc#TP2", "TP #2"}, {"Fnc#TC", "TC #1"},
-                           {"Fnc#TC2", "TC #2"}, {"Fnc#FR", "FR #1"}, {"Fnc#FR2", "FR #2"}, {"Fnc#PQ", "PQ"}};
+  const char *tags[][2] = {{"Fnc#TP", "TP #1"},  {"Fnc#TP2", "TP #2"}, {"Fnc#TC", "TC #1"},
+                           {"Fnc#TC2", "TC #2"}, {"Fnc#FR", "FR #1"},  {"Fnc#FR2", "FR #2"},
+                           {"Fnc#PQ", "PQ"}};
   for (auto &t : tags)
     EXPECT_STREQ(sub(&r, t[0])->tag(), t[1]) << t[0];
-  static const char *const q[] = {"a",  "b",  "c",  "pos", "neg", "zer", "n",   "ni",  "ab",
+  static const char *const q[] = {"a",  "b",  "c",  "pos", "neg", "zer", "n",   "ni", "ab",
                                   "bc", "ca", "ba", "cb",  "ac",  "akn", "bkn", "ckn"};
   GRP *tp = sub(&r, "Fnc#TP"), *tp2 = sub(&r, "Fnc#TP2"), *tc2 = sub(&r, "Fnc#TC2");
   ASSERT_EQ(tp2->nout(), 28);
@@ -118,7 +130,8 @@ TEST_F(Reles, MultifuncaoRenomeiaSaidas)
     if (k < 14) {
       EXPECT_EQ(std::string(tp2->out(2 * k + 1)->name()), std::string("Vmod") + q[k] + "2");
       EXPECT_EQ(std::string(tp2->out(2 * k + 2)->name()), std::string("Vang") + q[k] + "2");
-      EXPECT_EQ(std::string(tp->out(2 * k + 1)->name()), std::string("Vmod") + q[k]) << "the first keeps its names";
+      EXPECT_EQ(std::string(tp->out(2 * k + 1)->name()), std::string("Vmod") + q[k])
+          << "the first keeps its names";
     }
     EXPECT_EQ(std::string(tc2->out(2 * k + 1)->name()), std::string("Imod") + q[k] + "2");
     EXPECT_EQ(std::string(tc2->out(2 * k + 2)->name()), std::string("Iang") + q[k] + "2");
