@@ -2,6 +2,8 @@
 
 #include "io/ioxml/iomodelbuilt.h"
 #include "io/ioxml/iomodeltags.h"
+#include "io/ioxml/iomodelw.h"
+#include "see/models/grpio.h"
 #include "see/models/avalia.h"
 #include "see/models/models.h"
 #include "utils/global.h"
@@ -235,6 +237,227 @@ MODEL *leusers(pugi::xml_node elem, const char *id)
   return m.release();
 }
 
+// ---- Writing ------------------------------------------------------------------------------------
+
+// Forms of a model element, numbered as isbuiltinmodel classifies identifiers.
+enum { F_BUILT = -1, F_USERS = 0, F_LIBRY = 1 };
+
+// The form follows where the model came from, not its name alone: a case model that shares a
+// library identifier is written in full. A built-in model holds blocks of its own classes, which
+// have no element, so it is always written by reference. A library reference needs an identifier
+// that still gives the model: a model read from the library under a name that is no library
+// identifier (one nested in a library definition) is written in full. An embedded sub-model keeps
+// no source of its own: its identifier decides.
+int forma(MODEL *m)
+{
+  const char *lib = m->lib();
+  if (igual(lib, "BUILT"))
+    return F_BUILT;
+  int nome = isbuiltinmodel(m->name());
+  if (igual(lib, "LIBRY"))
+    return nome > 0 ? F_LIBRY : F_USERS;
+  if (igual(lib, "SMODEL"))
+    return nome;
+  return F_USERS;
+}
+
+MODEL *submodelo(MODEL *m, int k)
+{
+  MODEL *s = dynamic_cast<MODEL *>(m->grp(k));
+  VERIFICA(s);
+  return s;
+}
+
+void escreve(pugi::xml_node elem, MODEL *m, int force, int f);
+
+// The values a by-reference element carries: the listed parameters (every one with force), each
+// as its expression when it has one, then the states of the limited integrators.
+void escrevesets(pugi::xml_node elem, MODEL *m, int force)
+{
+  for (int i = 1; i <= m->maxparm(); ++i) {
+    PARM *p = m->parm(i);
+    if (!p->lista && !force)
+      continue;
+    pugi::xml_node s = elem.append_child("SET");
+    escreveatrib(s, "parm", p->name());
+    if (p->expr())
+      escreveatrib(s, "exprs", p->expr());
+    else
+      escreveatrib(s, "value", textovalor(p->val()));
+  }
+  for (int j = 1; j <= m->maxblc(); ++j) {
+    BLC *b = m->blc(j);
+    if (!igual(b->classe(), "zINTEGRD"))
+      continue;
+    pugi::xml_node s = elem.append_child("SET");
+    escrevenome(s, "parm", b->out(1));
+    escreveatrib(s, "value", textovalor(b->out(1)->val()));
+  }
+}
+
+// The ports of an embedded sub-model written by reference: each port renamed since the
+// reference's model was built is named by its built name (by position) and its new one.
+void renomeiaportas(pugi::xml_node elem, MODEL *s)
+{
+  std::unique_ptr<MODEL> novo(newmodel(s->name()));
+  if (!novo)
+    return;
+  for (int i = 1; i <= s->ngrpinp() && i <= novo->ngrpinp(); ++i)
+    if (!igual(s->grpinp(i)->name(), novo->grpinp(i)->name())) {
+      pugi::xml_node c = elem.append_child("INPT");
+      escreveatrib(c, "id", novo->grpinp(i)->name());
+      escreveatrib(c, "newid", s->grpinp(i)->name());
+    }
+  for (int i = 1; i <= s->ngrpout() && i <= novo->ngrpout(); ++i)
+    if (!igual(s->grpout(i)->name(), novo->grpout(i)->name())) {
+      pugi::xml_node c = elem.append_child("OUTP");
+      escreveatrib(c, "id", novo->grpout(i)->name());
+      escreveatrib(c, "newid", s->grpout(i)->name());
+    }
+}
+
+// Sub-models of a model written in full: embedded ones as `SMODEL`, nested ones as `MODEL`.
+void escrevesubs(pugi::xml_node elem, MODEL *m)
+{
+  for (int k = 1; k <= m->maxgrp(); ++k) {
+    MODEL *s = submodelo(m, k);
+    bool embutido = igual(s->lib(), "SMODEL");
+    int f = forma(s);
+    pugi::xml_node c = elem.append_child(embutido ? "SMODEL" : "MODEL");
+    escreve(c, s, 0, f);
+    if (embutido && f != F_USERS)
+      renomeiaportas(c, s);
+  }
+}
+
+// Sub-models of a library reference. The reference's model already holds the sub-models of its
+// definition, first and in order: those are found again by name and tag and take only values
+// (`SMODEL`); a `MODEL` would be added a second time. Sub-models beyond the definition are added
+// by the reader, so they are written whole (`MODEL`).
+void escrevesubslib(pugi::xml_node elem, MODEL *m)
+{
+  if (m->maxgrp() == 0)
+    return;
+  std::unique_ptr<MODEL> def(newmodel(m->name()));
+  int ndef = def ? def->maxgrp() : 0;
+  for (int k = 1; k <= m->maxgrp(); ++k) {
+    MODEL *s = submodelo(m, k);
+    int f = forma(s);
+    if (k <= ndef && igual(def->grp(k)->name(), s->name()))
+      escreve(elem.append_child("SMODEL"), s, 0, f == F_BUILT ? F_BUILT : F_LIBRY);
+    else
+      escreve(elem.append_child("MODEL"), s, 0, f);
+  }
+}
+
+// The terminal of a network input block whose terminal a reference may choose; false for other
+// blocks.
+bool terminal(BLC *b, int *term)
+{
+  if (iTENS *t = dynamic_cast<iTENS *>(b))
+    *term = t->terminal();
+  else if (iFREQ *f = dynamic_cast<iFREQ *>(b))
+    *term = f->terminal();
+  else if (dynamic_cast<iCORR *>(b) || dynamic_cast<iPOTE *>(b))
+    *term = static_cast<INPDEVC *>(b)->terminal();
+  else
+    return false;
+  return true;
+}
+
+void escrevelibry(pugi::xml_node elem, MODEL *m, int force)
+{
+  escrevesets(elem, m, force);
+  escrevesubslib(elem, m);
+  for (int j = 1; j <= m->maxblc(); ++j) {
+    int term;
+    if (!terminal(m->blc(j), &term))
+      continue;
+    pugi::xml_node c = elem.append_child("TRM");
+    escreveatrib(c, "iblc", m->blc(j)->name());
+    c.append_attribute("term").set_value((unsigned)term);
+  }
+  for (int j = 1; j <= m->maxblc(); ++j) {
+    iMODEL *e = dynamic_cast<iMODEL *>(m->blc(j));
+    if (!e || igual(e->nomedevice(), "NO DEVICE"))
+      continue;
+    pugi::xml_node c = elem.append_child("CNX");
+    escreveatrib(c, "iblc", e->name());
+    escreveatrib(c, "devc", e->nomedevice());
+    escrevenome(c, "chn", e->var());
+  }
+}
+
+// The name under which the inside of a group meets one of its ports. The ports of an embedded
+// sub-model may have been renamed after its inside was wired: the element then names each port
+// as the inside knows it, with its new name in `newid`.
+const char *nomeinterno(GRPINP *p)
+{
+  return p->fanout.n ? p->fanout[1]->name() : p->name();
+}
+
+const char *nomeinterno(GRPOUT *p)
+{
+  return p->ptrcnx ? p->ptrcnx->name() : p->name();
+}
+
+template <class PORTA> void escreveporta(pugi::xml_node elem, const char *tag, PORTA *p, bool embutido)
+{
+  pugi::xml_node c = elem.append_child(tag);
+  const char *dentro = embutido ? nomeinterno(p) : p->name();
+  escreveatrib(c, "id", dentro);
+  if (!igual(dentro, p->name()))
+    escreveatrib(c, "newid", p->name());
+}
+
+void escreveusers(pugi::xml_node elem, MODEL *m)
+{
+  for (int i = 1; i <= m->maxparm(); ++i) {
+    PARM *p = m->parm(i);
+    pugi::xml_node c = elem.append_child("PARM");
+    escreveatrib(c, "id", p->name());
+    escreveatrib(c, "type", dynamic_cast<REF *>(p) ? "REFERENCE" : "PARAMETER");
+    if (p->expr())
+      escreveatrib(c, "exprs", p->expr());
+    else
+      escreveatrib(c, "value", textovalor(p->val()));
+    escreveatrib(c, "unids", p->unid());
+    escreveatrib(c, "print", p->lista ? "S" : "N");
+  }
+  bool embutido = igual(m->lib(), "SMODEL");
+  for (int i = 1; i <= m->ngrpinp(); ++i)
+    escreveporta(elem, "INPT", m->grpinp(i), embutido);
+  for (int i = 1; i <= m->ngrpout(); ++i)
+    escreveporta(elem, "OUTP", m->grpout(i), embutido);
+  for (int j = 1; j <= m->maxblc(); ++j) {
+    BLC *b = m->blc(j);
+    // Meters and SCADA units, and the placeholder a device gives a model without output block,
+    // inject nothing and are not stored.
+    if (igual(b->classe(), "oOTHERS"))
+      continue;
+    ELEMMDL *e = elemclasse(b->classe());
+    VERIFICA(e && e->escreve);
+    pugi::xml_node c = elem.append_child(e->tag);
+    escreveatrib(c, "id", b->name());
+    e->escreve(c, b);
+  }
+  escrevesubs(elem, m);
+}
+
+void escreve(pugi::xml_node elem, MODEL *m, int force, int f)
+{
+  escreveatrib(elem, "id", m->name());
+  escreveatrib(elem, "source", f == F_BUILT ? "BUILT" : f == F_LIBRY ? "LIBRY" : "USERS");
+  if (m->tag())
+    escreveatrib(elem, "tag", m->tag());
+  if (f == F_BUILT)
+    escrevesets(elem, m, force);
+  else if (f == F_LIBRY)
+    escrevelibry(elem, m, force);
+  else
+    escreveusers(elem, m);
+}
+
 } // namespace
 
 int openlibmodels(const char *path)
@@ -335,8 +558,9 @@ std::string textoordem(VAROUT *var)
 {
   if (!var || !var->e(TV_MDL))
     return "NO";
+  // Signed, as the reader takes it back.
   char b[16];
-  std::snprintf(b, sizeof b, "%u", (unsigned)static_cast<VARMDL *>(var)->ordem);
+  std::snprintf(b, sizeof b, "%d", static_cast<VARMDL *>(var)->ordem);
   return b;
 }
 
@@ -406,13 +630,9 @@ void lesmodel(pugi::xml_node elem, MODEL *m)
 
 void leporta(pugi::xml_node, MODEL *) {}
 
-bool writemodel(pugi::xml_node elem, MODEL *m, int)
+bool writemodel(pugi::xml_node elem, MODEL *m, int force)
 {
   VERIFICA(m);
-  int origem = isbuiltinmodel(m->name());
-  elem.append_attribute("id").set_value(m->name());
-  elem.append_attribute("source").set_value(origem < 0 ? "BUILT" : origem > 0 ? "LIBRY" : "USERS");
-  if (m->tag())
-    elem.append_attribute("tag").set_value(m->tag());
+  escreve(elem, m, force, forma(m));
   return true;
 }

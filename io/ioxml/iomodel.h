@@ -40,9 +40,14 @@ MODEL *newmodel(const char *id);
 MODEL *readmodel(pugi::xml_node elem);
 // Applies one `SET` element to a model or one of its sub-models.
 void readset(pugi::xml_node elem, GRP *m);
-// "NO" for a plain output, else the order of the model variable.
+// "NO" for a plain output, else the (signed) order of the model variable.
 std::string textoordem(VAROUT *var);
-// Writes the model (never null) into an element the caller appended and named. True.
+// Writes the model (never null) into an element the caller appended and named; true. The form
+// follows where the model came from: a built-in model as "BUILT" and a library model as "LIBRY"
+// (the values that one use changes: listed parameters, every one with force, limited-integrator
+// states, sub-model values, terminals and sources), any other as "USERS" (in full, every block
+// through the writer of its element entry; an output block of kind oOTHERS is not stored). Force
+// is not passed to the sub-models. A block kind without an element entry ends the program.
 bool writemodel(pugi::xml_node elem, MODEL *m, int force);
 
 // Entries of the element table (iomodeltags.h) read here: parameters, nested models, sub-models

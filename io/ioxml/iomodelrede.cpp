@@ -153,9 +153,12 @@ void leolog(pugi::xml_node elem, MODEL *m)
 {
   const char *id = texto(elem, "id");
   const char *inpt = texto(elem, "inpt");
+  const char *close = texto(elem, "close");
   std::unique_ptr<BLC> b(new oLOGICO(id));
-  // The close command keeps its own name: only a signal named "close" feeds it.
   renomeiainp(b.get(), 1, inpt);
+  // The writer stores the close command's name; without it the input keeps "close".
+  if (*close)
+    renomeiainp(b.get(), 2, close);
   anexa(m, b);
 }
 

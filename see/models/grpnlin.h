@@ -386,6 +386,9 @@ public:
   void addpto(double x, double y);
   double valor(double x);
   int npontos() const { return xs_.n; }
+  // Point i (1-based): time and factor.
+  double xponto(int i) const { return xs_[i]; }
+  double yponto(int i) const { return ys_[i]; }
 
 private:
   List<double> ys_, xs_;
@@ -408,6 +411,9 @@ public:
   // An empty table is refused (erronlin 4).
   double valor(double x);
   int npontos() const { return xs_.n; }
+  // Point i (1-based): abscissa and ordinate.
+  double xponto(int i) const { return xs_[i]; }
+  double yponto(int i) const { return ys_[i]; }
 
 private:
   List<double> xs_, ys_;

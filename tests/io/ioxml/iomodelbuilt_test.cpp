@@ -40,3 +40,17 @@ TEST(ModelosInternos, FabricaConstroiCadaIdentificador)
   std::unique_ptr<MODEL> f(newmodel("ALIMTDR#pcte"));
   EXPECT_NE(dynamic_cast<CARGApcte *>(f.get()), nullptr);
 }
+
+TEST(ModelosInternos, TransformadorDeltaEstrelaAterrada)
+{
+  pugi::xml_document doc;
+  doc.load_string("<MODEL id='TRANSF3ph#pi:D-Yg' source='BUILT'/>");
+  for (MODEL *lido : {newmodel("TRANSF3ph#pi:D-Yg"), readmodel(doc.first_child())}) {
+    std::unique_ptr<MODEL> m(lido);
+    auto *t = dynamic_cast<TRANSFpi *>(m.get());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->model3ph(), 3);
+    EXPECT_EQ(t->codigo(), 4);
+    EXPECT_STREQ(t->lib(), "BUILT");
+  }
+}

@@ -291,7 +291,7 @@ TEST(SaidaRede, TiposModosERepresentacoes)
       {"<OMUT mdl='3' otype='POTENCIA' itype='POTENCIA'/>", "oMUTUA", -1, 2, 3, -1, MUT3},
       {"<OLOG/>", "oLOGICO", -1, 3, 0, -1, {"open", "close"}},
       {"<OLOG inpt='abre'/>", "oLOGICO", -1, 3, 0, -1, {"abre", "close"}},
-      {"<OLOG inpt='' close='x'/>", "oLOGICO", -1, 3, 0, -1, {"open", "close"}},
+      {"<OLOG inpt='' close='x'/>", "oLOGICO", -1, 3, 0, -1, {"open", "x"}}, // the writer stores close
       {"<OREL/>", "oRELE", -1, 3, 0, -1, {"trip", "close", "tempz"}},
       {"<OREL close='fecha'/>", "oRELE", -1, 3, 0, -1, {"trip", "fecha", "tempz"}},
       {"<OREL trip='' tempz='t'/>", "oRELE", -1, 3, 0, -1, {"trip", "close", "t"}},
@@ -328,6 +328,15 @@ TEST(SaidaRede, UltimaSaidaLidaEAdoModelo)
   m = modelo("<MODEL id='N'><OREL id='R'/></MODEL><OMUT id='U'/>");
   EXPECT_STREQ(m->saida->name(), "U");
   EXPECT_EQ(m->grp(1)->maxblc(), 1);
+}
+
+TEST(SaidaRede, ChaveLeONomeDoComandoDeFechamento)
+{
+  auto m = modelo("<OLOG id='L' inpt='abre' close='fecha'/>");
+  EXPECT_STREQ(m->saida->inp(1)->name(), "abre");
+  EXPECT_STREQ(m->saida->inp(2)->name(), "fecha");
+  m = modelo("<OLOG id='L'/>");
+  EXPECT_STREQ(m->saida->inp(2)->name(), "close");
 }
 
 TEST(SaidaRede, LigacaoPorNome)

@@ -1,0 +1,145 @@
+// Base of every network analysis: the islands it works on, their buses laid out in one solution
+// order with one equation per node component, the nodal admittance matrix of those buses, and the
+// services every analysis shares (model check, state save and restore, recording and relay
+// passes, frequencies, flat profile of dead islands, profiling timers).
+//
+// An analysis built on a network holds one count of the network's topology lock from
+// construction to destruction, so no caller can rebuild the islands under it; montailhas lets go
+// of its own count only for its rebuild. Another holder keeps the network locked all the same.
+//
+// Numbering invariants after construction, montailhas, ordena and montaybus: barra(i)->seq == i;
+// barra(i)->posicao (0-based first equation) is the sum of the node counts of the buses before
+// it; nequacoes() is the sum over every solution bus. Component k of a bus is row and column
+// posicao + k of every matrix and vector of the analysis.
+//
+// Bus ordering (types 2 and 9, minimum degree) keeps the candidates in ordered sets keyed by
+// (degree, position), so an ordering costs O((n + fill) log n) instead of a scan per pivot; it
+// produces the order of a first-position-wins scan. Neighbours are the distinct buses at the far
+// ends of a bus's series devices, parallel devices counted once.
+#ifndef APPS_APPS_H
+#define APPS_APPS_H
+
+#include "utils/list.h"
+#include "utils/numeric/matriz.h"
+#include "utils/values/monofas.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+class SEE;
+class ILHA;
+class BARRA;
+
+// Node count of a bus by its phase model: 1 -> 1, 2 -> 3, 3 -> 3, anything else 0.
+int nosbarra(const BARRA *b);
+
+class APPS
+{
+public:
+  // Fifteen profiling slots (1..15) in microseconds of a monotonic clock. Slots: 1 step,
+  // 2 matrix assembly, 3 factorisation, 4 injections or residuals, 5 shunt models, 6 series
+  // models, 7 linear solution, 8 voltage update, 9 model states, 10 events, 11 re-initialisation,
+  // 12 frequencies, 13 relays; 14 and 15 free.
+  class timer
+  {
+  public:
+    static constexpr int NSLOTS = 15;
+    timer() { limpa(); }
+    void limpa();
+    void inicia(int k);
+    void para(int k);
+    // Accumulated total of slot k, counting the time since its start while it runs.
+    int64_t total(int k) const;
+    bool rodando(int k) const;
+    int64_t inicio(int k) const;
+    int64_t ultimo(int k) const;
+    // Present reading of the clock, microseconds.
+    static int64_t agora();
+
+  private:
+    unsigned char rodando_[NSLOTS + 1];
+    int64_t inicio_[NSLOTS + 1];
+    int64_t total_[NSLOTS + 1];
+    int64_t ultimo_[NSLOTS + 1];
+  };
+
+  // Mode bits: 1 enable every island of the network at construction; 2 take enabled islands with
+  // generation; 4 take enabled islands whose models hold differential state variables.
+  APPS(SEE *see, int modo);
+  // One island, taken when it has generation; mode 0, no network.
+  explicit APPS(ILHA *ilha);
+  APPS(const APPS &) = delete;
+  APPS &operator=(const APPS &) = delete;
+  virtual ~APPS();
+
+  const char *nome() const { return nome_.c_str(); }
+  void setnome(const char *texto);
+
+  SEE *see() const { return see_; }
+  int modo() const { return modo_; }
+  int maxilha() const { return ilhas_.n; }
+  ILHA *ilha(int i) const { return ilhas_[i]; }
+  int maxbarra() const { return barras_.n; }
+  BARRA *barra(int i) const { return barras_[i]; }
+  // Total complex equations (sum of the node counts of the solution buses).
+  unsigned nequacoes() const { return neq_; }
+  // Whether the island is one of the analysis's.
+  bool contem(const ILHA *i) const;
+
+  // Rebuilds the islands and the solution list from the network (topology rebuilt first when it
+  // is out of date and nobody else holds the lock); 1 when an island was taken. Without network:
+  // nothing changes, 1 when the analysis has an island.
+  int montailhas();
+  // Takes the island when the mode admits it; numbering is left to the caller.
+  int addilha(ILHA *i);
+  // 1 while the network's topology is the one the islands were built from.
+  int topologiaok();
+  // 1 when every device of the analysis has a model; else reports each one (code 3) and gives 0.
+  int verificamodelos();
+  // Flat profile of every island of the network without generation.
+  void ativailhas();
+  // Step copy of one island of the analysis (null: all); other islands are ignored.
+  void salvaestado(ILHA *i = nullptr);
+  void restauraestado(ILHA *i = nullptr);
+  void registra();
+  void atualizareles();
+  // Per-unit frequency of island i (1-based) or, for 0, of every island; other i are ignored.
+  void setfreq(double f, int i);
+  // Estimated frequency of the marked buses, island frequency for the others.
+  void freqbarras(double dt, int flag);
+
+  // Orders every island (0 keep, 1 static degree, 2 minimum degree by symbolic elimination,
+  // 9 minimum degree by estimated degrees) and renumbers. Another type raises EXCEPTION before
+  // anything changes.
+  void ordena(int tipo);
+  // Positive-sequence admittance between solution buses lin and col (positions).
+  complex ybus(int lin, int col);
+  // Renumbers and assembles the nodal admittance matrix; the caller may move it out.
+  cMatriz &montaybus();
+  cMatriz &matrizy() { return y_; }
+
+  timer cronometro;
+
+protected:
+  // Sequence numbers, first equations and the total, from the solution list.
+  void numera();
+
+private:
+  void ordenailha(ILHA *il, int tipo);
+  void marcafreq();
+  void adiciona(ILHA *il);
+
+  std::string nome_;
+  cMatriz y_;
+  unsigned neq_ = 0;
+  SEE *see_ = nullptr;
+  List<ILHA *> ilhas_;
+  std::unordered_set<const ILHA *> conjunto_; // the islands of ilhas_, for membership tests
+  List<BARRA *> barras_;
+  int modo_ = 0;
+  bool trava_ = false; // this analysis holds a count of the network's topology lock
+};
+
+#endif
