@@ -103,30 +103,16 @@ AREA *arearaiz(LT *lt)
   return a;
 }
 
-// The line's stored model with "MUTUA" at 0, after its last coupling went. A model that cannot be
-// read or is not a line model is left as it is.
-void desacopla(LT *lt)
+// Stores the model (which stays with the caller) as the device's load-flow definition, with every
+// parameter written: the coupling flag and the admittances are hidden parameters. Every definition
+// with the tag is renamed after the model and rewritten; with none, a new one is made default.
+void guarda(DEVICE *dev, MODEL *m)
 {
-  try {
-    std::unique_ptr<MODEL> m(lt->data()->model(TAG));
-    if (linhapi(m.get())) {
-      m->setvalor("MUTUA", 0.0, nullptr);
-      guardamodelo(lt, m.get(), TAG, 1);
-    }
-  } catch (...) {
-  }
-}
-} // namespace
-
-void guardamodelo(DEVICE *dev, MODEL *m, const char *tag, int padrao)
-{
-  if (!dev || !m)
-    return;
   DATA *d = dev->data();
   bool achou = false;
   for (int i = 1; i <= d->maxxml(); ++i) {
     VLXML *x = d->xml(i);
-    if (std::strcmp(x->tag(), tag ? tag : "") == 0) {
+    if (std::strcmp(x->tag(), TAG) == 0) {
       x->setname(m->name());
       x->setid(m->name());
       x->setmodel(m, 1);
@@ -136,12 +122,27 @@ void guardamodelo(DEVICE *dev, MODEL *m, const char *tag, int padrao)
   if (!achou) {
     // The definition lists itself in its DATA.
     VLXML *x = new VLXML(m->name(), d);
-    x->settag(tag);
+    x->settag(TAG);
     x->setid(m->name());
     x->setmodel(m, 1);
-    x->setdefault(padrao);
+    x->setdefault(1);
   }
 }
+
+// The line's stored model with "MUTUA" at 0, after its last coupling went. A model that cannot be
+// read or is not a line model is left as it is.
+void desacopla(LT *lt)
+{
+  try {
+    std::unique_ptr<MODEL> m(lt->data()->model(TAG));
+    if (linhapi(m.get())) {
+      m->setvalor("MUTUA", 0.0, nullptr);
+      guarda(lt, m.get());
+    }
+  } catch (...) {
+  }
+}
+} // namespace
 
 void erromutua(int codigo)
 {
@@ -216,7 +217,7 @@ bool MUTUA::setlinha(LT *&fim, LT *outro, LT *lt)
   if (velho) {
     velho->mutuas.remove(this);
     if (mvelho)
-      guardamodelo(velho, mvelho.get(), TAG, 1);
+      guarda(velho, mvelho.get());
   }
   fim = lt;
   if (&fim == &lt1_)
@@ -224,7 +225,7 @@ bool MUTUA::setlinha(LT *&fim, LT *outro, LT *lt)
   else
     VERIFICA(!lt->mutuas.IndexOf(this) && "!PtrLT02->mutuas.IndexOf(this)");
   lt->mutuas.add(this);
-  guardamodelo(lt, mnovo.get(), TAG, 1);
+  guarda(lt, mnovo.get());
   montagrupo();
   return true;
 }
@@ -489,7 +490,7 @@ void GRPMUT::monta()
         delete e;
         throw;
       }
-      guardamodelo(e, mm.get(), TAG, 1);
+      guarda(e, mm.get());
       l.push_back(e);
     }
 
@@ -504,13 +505,15 @@ void GRPMUT::monta()
     const int v = 3 * (i - 1);
     lt->data()->ativa(TAG);
     if (MODEL *m = lt->model()) {
+      // A definition rewritten without its hidden parameters has lost the coupling flag.
+      m->setvalor("MUTUA", 1.0, nullptr);
       for (const Elem &e : TRIANG) {
         setadmt(m, nome("Gser", e.fase), nome("Bser", e.fase), Z(v + e.q, v + e.p));
         complex ysh(0.0, B(v + e.q, v + e.p) / 2.0);
         setadmt(m, nome("G1", e.fase), nome("B1", e.fase), ysh);
         setadmt(m, nome("G2", e.fase), nome("B2", e.fase), ysh);
       }
-      guardamodelo(lt, m, TAG, 1);
+      guarda(lt, m);
     }
     for (int j = i + 1; j <= g; ++j) {
       const int w = 3 * (j - 1);
@@ -523,7 +526,7 @@ void GRPMUT::monta()
           continue;
         for (const Elem &e : TRIANG)
           setadmt(m, nome("Gmut", e.fase), nome("Bmut", e.fase), Z(w + e.q, v + e.p) / n);
-        guardamodelo(c, m, TAG, 1);
+        guarda(c, m);
       }
     }
   }

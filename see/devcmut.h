@@ -29,11 +29,6 @@ class AREA;
 class GRPMUT;
 class MODEL;
 
-// Stores the model (which stays with the caller) as the device's definition for the tag: every
-// definition with that tag is renamed after the model and rewritten; with none, a new one is added
-// with the tag and the default flag.
-void guardamodelo(DEVICE *dev, MODEL *m, const char *tag, int padrao);
-
 // 100 "Modelo imcompativel de Linha de Transmissao com Mutua", 200 "Modelo imcompativel de Mutua de
 // Linha de Transmissao", 300 "Matriz Impedancia Primitiva de Grupo de Mutuas Singular"; any other
 // code an empty text. Throws EXCEPTION.

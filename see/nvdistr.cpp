@@ -27,13 +27,14 @@ template <class T> static bool tirafim(List<T *> &l, T *x)
 
 // ---- dCONTAINER -------------------------------------------------------------------------------------
 
-dCONTAINER::dCONTAINER(const char *nome) : CONTAINER(0, nome, nullptr)
+dCONTAINER::dCONTAINER(const char *nome) : CONTAINER(0, nome, nullptr), PROTeMEDC(this)
 {
   grafo_ = new GRAFO(this);
 }
 
 dCONTAINER::~dCONTAINER()
 {
+  PROTeMEDC::limpa();
   // A feeder inside this network belongs to the device list alone.
   for (int i = containers.n; i >= 1; --i)
     if (ALIMTDR *a = dynamic_cast<ALIMTDR *>(containers[i]); a && a->DEVICE::container() == this)
@@ -141,6 +142,7 @@ int dCONTAINER::delserie(SERIE *s)
   if (!s)
     return 0;
   grafo_->delramo(s);
+  PROTeMEDC::liberadevice(static_cast<DEVICE *>(s));
   notifica(2, s, "REMOVIDO SERIE DE dCONTAINER");
   return deldevice(s);
 }
@@ -152,13 +154,61 @@ int dCONTAINER::delshunt(SHUNT *s)
   if (ALIMTDR *a = dynamic_cast<ALIMTDR *>(s))
     tirafim(containers, static_cast<CONTAINER *>(a));
   grafo_->delgrnd(s);
+  PROTeMEDC::liberadevice(static_cast<DEVICE *>(s));
   notifica(2, s, "REMOVIDO SHUNT DE dCONTAINER");
   return deldevice(s);
 }
 
-DEVICE *dCONTAINER::buscadevice(const char *nome, const char *tipo) const
+MEDIDOR *dCONTAINER::addmedidorno(MEDIDOR *m, int id)
 {
-  return CONTAINER::buscadevice(nome, tipo);
+  invalidatopologia();
+  notifica(1, m, "ADICIONADO MEDIDOR A dCONTAINER");
+  return PROTeMEDC::addmedidorno(m, buscano(id));
+}
+
+MEDIDOR *dCONTAINER::addmedidordevice(MEDIDOR *m, DEVICE *d, int term)
+{
+  invalidatopologia();
+  notifica(1, m, "ADICIONADO MEDIDOR A dCONTAINER");
+  return PROTeMEDC::addmedidordevice(m, d, term);
+}
+
+RELE *dCONTAINER::addrele(RELE *r, DEVICE *disjnt)
+{
+  invalidatopologia();
+  notifica(1, r, "ADICIONADO RELE A dCONTAINER");
+  return PROTeMEDC::addrele(r, disjnt);
+}
+
+RELE *dCONTAINER::ligareleno(RELE *r, int id, int tipo)
+{
+  invalidatopologia();
+  return PROTeMEDC::ligareleno(r, buscano(id), tipo);
+}
+
+RELE *dCONTAINER::ligareledevice(RELE *r, DEVICE *d, int term, int tipo)
+{
+  invalidatopologia();
+  return PROTeMEDC::ligareledevice(r, d, term, tipo);
+}
+
+static bool tipo(const char *t, const char *k)
+{
+  return !t || std::strcmp(t, k) == 0;
+}
+
+DEVICE *dCONTAINER::buscadevice(const char *nome, const char *t) const
+{
+  if (tipo(t, "MEDIDOR"))
+    if (DEVICE *d = buscamedidor(nome))
+      return d;
+  if (tipo(t, "RELE"))
+    if (DEVICE *d = buscarele(nome))
+      return d;
+  if (tipo(t, "RTU"))
+    if (DEVICE *d = buscartu(nome))
+      return d;
+  return CONTAINER::buscadevice(nome, t);
 }
 
 ILHA *dCONTAINER::newilha()
@@ -244,6 +294,8 @@ void dCONTAINER::passotopologia(int mask)
       std::stable_sort(ilhas.begin(), ilhas.end(),
                        [](const ILHA *x, const ILHA *y) { return x->maxbarra() > y->maxbarra(); });
   }
+  if ((mask & 2) && (estado_ == 0 || estado_ == 1))
+    PROTeMEDC::passotopologia();
   estado_ = 1;
 }
 

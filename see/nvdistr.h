@@ -10,11 +10,13 @@
 // order they had; in the separate mode (1) the feeder keeps its own buses and islands. A feeder
 // whose node has no bus in an island stays separate in either mode.
 //
-// A feeder placed inside another feeder stands in both the device list and the child containers
-// of the outer network; the device list owns it.
+// A distribution container keeps its meters, relays and remote units in its holder (PROTeMEDC), as
+// a substation does. A feeder placed inside another feeder stands in both the device list and the
+// child containers of the outer network; the device list owns it.
 #ifndef SEE_NVDISTR_H
 #define SEE_NVDISTR_H
 
+#include "see/devcpmd.h"
 #include "see/nvdevcs.h"
 #include "see/nvsee.h"
 #include "utils/list.h"
@@ -22,7 +24,7 @@
 #include <memory>
 #include <string>
 
-class dCONTAINER : public CONTAINER
+class dCONTAINER : public CONTAINER, public PROTeMEDC
 {
 public:
   explicit dCONTAINER(const char *nome);
@@ -39,7 +41,8 @@ public:
   unsigned *usr1() override { return palavra(1); }
   unsigned *usr2() override { return palavra(2); }
   unsigned *usr3() override { return palavra(3); }
-  // Buses and islands from the graph (bit 64); the state becomes 1 whatever the mask.
+  // Buses and islands from the graph (bit 64), meters and relays filed in islands (bit 2); the
+  // state becomes 1 whatever the mask.
   virtual void passotopologia(int mask);
   // The topology state query: the state here, whether the feeder is energised in a feeder.
   virtual int topologia() { return estado_; }
@@ -56,9 +59,18 @@ public:
   SERIE *addserie(SERIE *s, int id1, int id2);
   LOGICO *addlogico(LOGICO *l, int id1, int id2);
   SHUNT *addshunt(SHUNT *s, int id);
-  // Takes the device out of the graph and deletes it; 1 when it was listed.
+  // Takes the device out of the graph, releases the meters and relays bound to it and deletes it;
+  // 1 when it was listed.
   int delserie(SERIE *s);
   int delshunt(SHUNT *s);
+  // Meters and relays mark the topology out of date; the holder binds and lists them.
+  MEDIDOR *addmedidorno(MEDIDOR *m, int id);
+  MEDIDOR *addmedidordevice(MEDIDOR *m, DEVICE *d, int term);
+  RELE *addrele(RELE *r, DEVICE *disjnt);
+  RELE *ligareleno(RELE *r, int id, int tipo);
+  RELE *ligareledevice(RELE *r, DEVICE *d, int term, int tipo);
+  // With no kind or "MEDIDOR" a meter, then with no kind or "RELE" a relay, then with no kind or
+  // "RTU" a remote unit; else the device list with the name and kind.
   using CONTAINER::buscadevice;
   DEVICE *buscadevice(const char *nome, const char *tipo) const;
 

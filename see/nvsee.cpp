@@ -56,7 +56,8 @@ static void instalaservico()
   static SERVTOPOREDE *servtopo = new SERVTOPOREDE;
   if (typeid(*servsee()) == typeid(SERVSEE))
     setservsee(servrede);
-  if (typeid(*::servtopo()) == typeid(SERVTOPO))
+  const std::type_info &t = typeid(*::servtopo());
+  if (t == typeid(SERVTOPO) || t == typeid(SERVPMD))
     setservtopo(servtopo);
 }
 

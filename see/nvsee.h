@@ -541,9 +541,9 @@ public:
   void apagamutua(MUTUA *m) override;
 };
 
-// What the topology passes ask of the couplings and the feeders; installed with SERVREDE. The
-// meters and relays keep the neutral answers until their unit derives from this one.
-class SERVTOPOREDE : public SERVTOPO
+// What the topology passes ask of the couplings and the feeders, beside what the meters and relays
+// answer; installed with SERVREDE in place of the neutral service or of the meters' own.
+class SERVTOPOREDE : public SERVPMD
 {
 public:
   LT *linhamutua(MUTUA *m, int k) override;

@@ -38,19 +38,6 @@ std::unique_ptr<MODEL> guardado(DEVICE *d)
   return std::unique_ptr<MODEL>(d->data()->model("LFLOW"));
 }
 
-// Whether stored definitions keep the parameter values of their models.
-bool guardaparametros()
-{
-  LT l("P", 0, MOD_PHASES);
-  guarda(&l, "LT3ph#pi:seq", {{"Rpos", 0.125}});
-  std::unique_ptr<MODEL> m = guardado(&l);
-  return m && m->valor("Rpos") == 0.125;
-}
-
-#define PRECISA_PARAMETROS()                                                                                 \
-  if (!guardaparametros())                                                                                   \
-  GTEST_SKIP() << "stored model definitions do not keep parameter values yet"
-
 const complex Z1(0.01, 0.1), Z0(0.03, 0.3), Z0M(0.01, 0.12);
 const double B1 = 0.2, B0 = 0.12;
 
@@ -225,26 +212,6 @@ TEST_F(Rede, GrupoSemArea)
   EXPECT_EQ(m.grpmut(), nullptr);
 }
 
-TEST_F(Rede, GuardaModeloRenomeiaOuAcrescenta)
-{
-  LT l("L", 0, MOD_PHASES);
-  std::unique_ptr<MODEL> m(newmodel("LT3ph#pi"));
-  guardamodelo(&l, m.get(), "LFLOW", 1);
-  ASSERT_EQ(l.data()->maxxml(), 1);
-  VLXML *x = l.data()->xml(1);
-  EXPECT_STREQ(x->name(), "LT3ph#pi");
-  EXPECT_STREQ(x->id(), "LT3ph#pi");
-  EXPECT_STREQ(x->tag(), "LFLOW");
-  EXPECT_EQ(x->padrao(), 1);
-  std::unique_ptr<MODEL> n(newmodel("LT3ph#pi:seq"));
-  guardamodelo(&l, n.get(), "LFLOW", 0);
-  ASSERT_EQ(l.data()->maxxml(), 1);
-  EXPECT_STREQ(x->name(), "LT3ph#pi:seq");
-  EXPECT_STREQ(guardado(&l)->name(), "LT3ph#pi:seq");
-  guardamodelo(&l, n.get(), "CC", 0);
-  EXPECT_EQ(l.data()->maxxml(), 2);
-}
-
 TEST(ErroMutua, Textos)
 {
   const std::pair<int, const char *> casos[] = {{100, "Modelo imcompativel de Linha de Transmissao com Mutua"},
@@ -324,11 +291,8 @@ TEST_F(Rede, ModeloDeMutuaErradoDaErro200EGrupoFicaPorMontar)
   EXPECT_EQ(m->grpmut()->maxmutua(), 1);
 }
 
-// ---- With the data of the stored models ----
-
 TEST_F(Rede, LinhaSemMutuasVoltaAMutua0)
 {
-  PRECISA_PARAMETROS();
   LT *a = linha("A"), *b = linha("B"), *c = linha("C");
   EXPECT_EQ(guardado(a)->valor("MUTUA"), 0.0);
   MUTUA *m = mutua("AB", a, b);
@@ -345,7 +309,6 @@ TEST_F(Rede, LinhaSemMutuasVoltaAMutua0)
 
 TEST_F(Rede, VerificacaoAnalitica)
 {
-  PRECISA_PARAMETROS();
   LT *a = linha("A"), *b = linha("B");
   MUTUA *m = mutua("AB", a, b);
   see.montatopologia(2);
@@ -400,14 +363,14 @@ TEST_F(Rede, VerificacaoAnalitica)
         EXPECT_NEAR(ysh.imag(), (p == q ? bs : bm) / 2, 1e-15);
       }
 
-  // The same is stored in the definitions.
-  EXPECT_EQ(guardado(a)->valor("Gseraa"), a->model()->valor("Gseraa"));
-  EXPECT_EQ(guardado(m)->valor("Bmutab"), m->model()->valor("Bmutab"));
+  // The same is stored in the definitions, to the precision of the written values.
+  EXPECT_NEAR(guardado(a)->valor("Gseraa"), a->model()->valor("Gseraa"), 1e-6);
+  EXPECT_NEAR(guardado(m)->valor("Bmutab"), m->model()->valor("Bmutab"), 1e-6);
+  EXPECT_EQ(guardado(a)->valor("MUTUA"), 1.0);
 }
 
 TEST_F(Rede, SentidoInvertidoTrocaOSinalDaMutua)
 {
-  PRECISA_PARAMETROS();
   LT *a = linha("A"), *b = linha("B");
   MUTUA *m = mutua("AB", a, b);
   see.montatopologia(2);
@@ -424,7 +387,6 @@ TEST_F(Rede, SentidoInvertidoTrocaOSinalDaMutua)
 // of the summed data would; each gets half the transfer admittance.
 TEST_F(Rede, DuasMutuasNoMesmoParSomamERepartem)
 {
-  PRECISA_PARAMETROS();
   const char *fases[] = {"aa", "ab", "ac", "bb", "bc", "cc"};
   const complex e[] = {{0.004, 0.05}, {0.001, 0.02}, {0.002, 0.03}, {0.005, 0.06}, {0.001, 0.01}, {0.003, 0.04}};
   auto fasica = [&](MUTUA *m, complex extra) {
@@ -466,7 +428,6 @@ TEST_F(Rede, DuasMutuasNoMesmoParSomamERepartem)
 // A change of a coupled line's stored data rebuilds its group at the next build.
 TEST_F(Rede, DadosAlteradosRefazemOGrupo)
 {
-  PRECISA_PARAMETROS();
   LT *a = linha("A"), *b = linha("B");
   MUTUA *m = mutua("AB", a, b);
   see.montatopologia(2);
@@ -482,7 +443,6 @@ TEST_F(Rede, DadosAlteradosRefazemOGrupo)
 
 TEST_F(Rede, MatrizSingularDaErro300)
 {
-  PRECISA_PARAMETROS();
   LT *a = linha("A"), *b = linha("B");
   // A coupling as strong as the lines themselves makes the two lines one.
   MUTUA *m = new MUTUA("AB", 1);

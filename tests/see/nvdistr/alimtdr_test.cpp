@@ -1,5 +1,7 @@
 #include "see/nvdistr.h"
 
+#include "see/devcpmd.h"
+
 #include "see/nvgrafo.h"
 #include "see/nvilha.h"
 #include "see/nvsee.h"
@@ -305,6 +307,32 @@ TEST_F(Rede, OperacoesDaRedeDoAlimentador)
   EXPECT_TRUE(r.tem("REMOVIDO SERIE DE dCONTAINER"));
   EXPECT_EQ(al->buscadevice("R2", nullptr), nullptr);
   EXPECT_EQ(al->buscano(103)->maxramo(), 1);
+}
+
+TEST_F(Rede, MedidoresEReles)
+{
+  monta();
+  see.montatopologia(2);
+  Relatos r;
+  VOLT *v = new VOLT("X", 1, 0);
+  RELE *rl = new RELE("X", 1, 1);
+  EXPECT_EQ(al->addmedidorno(v, 103), v);
+  EXPECT_TRUE(r.tem("ADICIONADO MEDIDOR A dCONTAINER"));
+  EXPECT_EQ(al->estado(), 0);
+  EXPECT_EQ(s->topologia(), 0u);
+  EXPECT_EQ(al->addrele(rl, djb), rl);
+  EXPECT_TRUE(r.tem("ADICIONADO RELE A dCONTAINER"));
+  EXPECT_EQ(al->maxmedidor(), 1);
+  EXPECT_EQ(al->maxrele(), 1);
+  // With no kind the meter comes first; a kind picks its own.
+  EXPECT_EQ(al->buscadevice("X", nullptr), static_cast<DEVICE *>(v));
+  EXPECT_EQ(al->buscadevice("X", "MEDIDOR"), static_cast<DEVICE *>(v));
+  EXPECT_EQ(al->buscadevice("X", "RELE"), static_cast<DEVICE *>(rl));
+  EXPECT_EQ(al->buscadevice("X", "RTU"), nullptr);
+  // Bit 2 files the meter in the island of its node.
+  al->passotopologia(64 | 2, 1);
+  EXPECT_EQ(barrano(103)->ilha()->maxmedidor(), 1);
+  EXPECT_EQ(barrano(103)->ilha()->medidor(1), static_cast<DEVICE *>(v));
 }
 
 // The internal element of a three-phase switch joins and leaves the feeder's network.
