@@ -414,6 +414,14 @@ void setadmt(MODEL *m, const std::string &g, const std::string &b, complex y)
 }
 } // namespace
 
+// Builds are run from one thread at a time.
+static unsigned long epocaatual = 1;
+
+void GRPMUT::novaepoca()
+{
+  ++epocaatual;
+}
+
 void GRPMUT::monta()
 {
   VERIFICA(maxmutua() && "maxmutua()");
@@ -429,14 +437,17 @@ void GRPMUT::monta()
         linhas.add(l);
   }
   if (montado_) {
-    if (assinatura(linhas) == assinatura_)
+    if (epoca_ == epocaatual || assinatura(linhas) == assinatura_) {
+      epoca_ = epocaatual;
       return;
+    }
     montado_ = 0;
   }
   const int g = linhas.n;
   if (g == 0) {
     montado_ = 1;
     assinatura_ = assinatura(linhas);
+    epoca_ = epocaatual;
     return;
   }
 
@@ -532,4 +543,5 @@ void GRPMUT::monta()
   }
   montado_ = 1;
   assinatura_ = assinatura(linhas);
+  epoca_ = epocaatual;
 }

@@ -98,6 +98,10 @@ public:
   // stays not built and the lines and couplings keep the admittances they had.
   void monta();
 
+  // Starts a topology build: a built group checks its fingerprint once per build, however many
+  // of its lines ask for it.
+  static void novaepoca();
+
   int maxmutua() const { return lista_.n; }
   MUTUA *mutua(int i) const { return lista_[i]; }
   int montado() const { return montado_; }
@@ -114,6 +118,7 @@ private:
   AREA *area_ = nullptr;
   unsigned char montado_ = 0;
   size_t assinatura_ = 0;
+  unsigned long epoca_ = 0;
 };
 
 #endif

@@ -1903,6 +1903,7 @@ bool SEE::montatopologia(int modo)
   if (trava_ > 0)
     return false;
   const bool completa = area_->montada() == 0;
+  GRPMUT::novaepoca();
   if (completa) {
     apagailhas();
   } else {
@@ -1924,6 +1925,10 @@ bool SEE::montatopologia(int modo)
       area_->passotopologia(128);
       fechailhas();
       etapa = 3;
+    } else {
+      // A coupling group whose lines' or couplings' data changed since its build rebuilds; the
+      // islands are whole, so the pass joins none.
+      area_->passotopologia(128);
     }
     if (area_->montada() == 1) {
       area_->passotopologia(8);

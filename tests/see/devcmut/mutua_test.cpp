@@ -425,7 +425,8 @@ TEST_F(Rede, DuasMutuasNoMesmoParSomamERepartem)
     }
 }
 
-// A change of a coupled line's stored data rebuilds its group at the next build.
+// A change of a coupled line's stored data rebuilds its group at the next build, even one that only
+// refreshes; the definition rewritten without its hidden parameters keeps the line coupled.
 TEST_F(Rede, DadosAlteradosRefazemOGrupo)
 {
   LT *a = linha("A"), *b = linha("B");
@@ -435,8 +436,7 @@ TEST_F(Rede, DadosAlteradosRefazemOGrupo)
   std::unique_ptr<MODEL> novo = guardado(a);
   novo->setvalor("Xpos", 2 * Z1.imag(), nullptr);
   guardamodelo(a, novo.get(), "LFLOW", 1);
-  a1->invalidatopologia();
-  see.montatopologia(2);
+  EXPECT_FALSE(see.montatopologia(2)); // a refresh is enough
   EXPECT_EQ(m->grpmut()->montado(), 1);
   EXPECT_GT(std::abs(y(a, "Gser", "Bser", 1, 1) - antes), 1e-3);
 }
