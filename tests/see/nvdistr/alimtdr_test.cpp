@@ -61,6 +61,13 @@ struct Rede : ::testing::Test {
     r3 = static_cast<RAMAL *>(al->addserie(new RAMAL("R3", 0, 1), 104, 105));
   }
 
+  // A feeder never hung is the test's.
+  ~Rede() override
+  {
+    if (al && !al->DEVICE::container())
+      delete al;
+  }
+
   BARRA *barrano(int id) { return al->buscano(id)->barra(); }
 
   static void numerada(ILHA *i)
@@ -118,7 +125,6 @@ TEST_F(Rede, IdQueORamalJaUsaERecusadoSemAlterarNada)
   EXPECT_EQ(al->no(), nullptr);
   EXPECT_EQ(al->barmto()->id(), 0);
   EXPECT_EQ(al->DEVICE::container(), nullptr);
-  delete al;
 }
 
 TEST_F(Rede, ModoSeparadoTemBarrasEIlhasProprias)
@@ -245,6 +251,7 @@ TEST_F(Rede, ApagarAlimentadorFundidoLimpaABarraDaSubestacao)
   see.montatopologia(2);
   BARRA *bse = b7->barra();
   EXPECT_EQ(s->delshunt(al), 1);
+  al = nullptr;
   EXPECT_EQ(bse->maxno(), 1);
   EXPECT_EQ(bse->maxserie(), 0);
   EXPECT_EQ(bse->maxshunt(), 1);
@@ -276,6 +283,7 @@ TEST_F(Rede, AlimentadorDentroDeAlimentadorEApagadoUmaVez)
   EXPECT_EQ(al->buscadevice("SUB", "ALIMTDR"), static_cast<DEVICE *>(sub));
   EXPECT_EQ(sub->barmto()->id(), 102);
   EXPECT_EQ(s->delshunt(al), 1);
+  al = nullptr;
   EXPECT_EQ(Contado::apagados, 1);
 }
 
