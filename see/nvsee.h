@@ -514,9 +514,9 @@ private:
   int buracos_ = 0;
 };
 
-// What the graph, the buses and the devices ask of the containers, islands and companies. It is
-// installed when the first container is made; units that answer the rest (couplings, drawings)
-// derive from it and install their own.
+// What the graph, the buses and the devices ask of the containers, islands, companies and mutual
+// couplings. It is installed when the first container is made; units that answer the rest
+// (drawings) derive from it and install their own.
 class SERVREDE : public SERVSEE
 {
 public:
