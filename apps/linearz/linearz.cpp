@@ -218,8 +218,14 @@ int LINEARZ::setcoord(int modo)
 
 int LINEARZ::setordem(int ordem)
 {
-  if (ordem == 0 || ordem == 1)
+  if ((ordem == 0 || ordem == 1) && ordem != ordem_) {
     ordem_ = ordem;
+    // A Jacobian or state matrix of the other order would be read with the wrong positions: the
+    // getters assemble them again.
+    jac_.redimensiona(nrede_ + nmodelo_, nrede_ + nmodelo_, 2);
+    estado_.redimensiona(0, 0, 2);
+    estados_.clear();
+  }
   return ordem;
 }
 

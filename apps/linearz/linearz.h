@@ -59,8 +59,9 @@ public:
   int setmodelo(int modo);
   // 1 rectangular, 2 polar; other values are ignored. Returns the argument.
   int setcoord(int modo);
-  // 0 model unknowns first, 1 network unknowns first; other values are ignored. Returns the
-  // argument.
+  // 0 model unknowns first, 1 network unknowns first; other values are ignored. A change empties
+  // the Jacobian and the state matrix, which the getters then assemble in the new order. Returns
+  // the argument.
   int setordem(int ordem);
   // 0x100/0x200 limits off/on, 0x40/0x80 tap control off/on ("CTAP" of the OLTC models), 0x10/0x20
   // remote control off/on ("CREM"), 0x400/0x800 limited integrators continuous/stepping,

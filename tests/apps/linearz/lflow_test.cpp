@@ -98,6 +98,9 @@ TEST(Ieee14, ConvergeParaASolucaoPublicada)
     lf.setoption(c.partida | c.opcoes);
     EXPECT_EQ(lf.resolve(), 0) << c.nome;
     EXPECT_LT(lf.iteracao(), 10) << c.nome;
+    // Near the solution the optimal step is the full Newton step.
+    if (c.opcoes)
+      EXPECT_NEAR(lf.ultimofator(), 1.0, 0.05) << c.nome;
     for (int i = 1; i <= 14; ++i) {
       EXPECT_NEAR(std::abs(r.V(i)), SOLUCAO[i - 1][0], 1e-3) << c.nome << " barra " << i;
       EXPECT_NEAR(std::arg(r.V(i)) / GRAU, SOLUCAO[i - 1][1], 0.05) << c.nome << " barra " << i;
@@ -146,8 +149,8 @@ TEST(LFLOWgen, TrifasicoEquilibradoIgualAoGemeoDeSequenciaPositiva)
   }
 }
 
-// A load far beyond what the line carries: Newton runs away, the run ends diverged at the 3 pu or
-// 1e10 thresholds (or at the limit), the states come back and the bus is named.
+// A reactive injection far beyond what the line carries: Newton runs away, the run ends diverged,
+// the states come back and the bus is named.
 TEST(LFLOWgen, DivergenciaRestauraOsEstadosENomeiaABarra)
 {
   Rede r;
@@ -165,10 +168,15 @@ TEST(LFLOWgen, DivergenciaRestauraOsEstadosENomeiaABarra)
   {
     LFLOWgen lf(&r.see, 2);
     lf.setparam(2, 50);
+    lf.setoption(0x2000);
+    testing::internal::CaptureStdout();
     st = lf.resolve();
+    const std::string saida = testing::internal::GetCapturedStdout();
+    // Ends at the 3 pu test after the third update, with a trace of every evaluation.
+    EXPECT_EQ(lf.iteracao(), 3);
+    EXPECT_EQ(saida.rfind("\n CONVERGENCIA: \n---------------\nITERACAO: 0\n  - Residuo Max.: ", 0), 0u) << saida;
+    EXPECT_NE(saida.find("ITERACAO: 3\n"), std::string::npos);
     div = lf.barradivergente();
-    if (st == 1)
-      EXPECT_GE(lf.iteracao(), 1);
   }
   notificamsg = nullptr;
   EXPECT_EQ(st, 1);

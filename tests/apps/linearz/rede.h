@@ -131,24 +131,29 @@ public:
     }
     return 0.0;
   }
+  static void add(dP *l, VAROUT *v, double c)
+  {
+    if (c != 0.0)
+      l->add(v, c);
+  }
   double dp(dP *l, VAROUT *o) override
   {
     if (o == out(1)) {
-      l->add(out(2), w0);
+      add(l, out(2), w0);
     } else if (o == out(2)) {
       const double k = -1.0 / (2 * H);
-      l->add(out(1), k * E / X * (std::cos(d()) * vr() + std::sin(d()) * vi()));
-      l->add(out(2), -D / (2 * H));
+      add(l, out(1), k * E / X * (std::cos(d()) * vr() + std::sin(d()) * vi()));
+      add(l, out(2), -D / (2 * H));
       dPtemp a(l), b(l);
       inp(1)->ptrcnx->dp(a.get());
       inp(2)->ptrcnx->dp(b.get());
       l->soma(a.get(), k * E / X * std::sin(d()));
       l->soma(b.get(), -k * E / X * std::cos(d()));
     } else if (o == out(3)) {
-      l->add(out(1), -E * std::cos(d()) / X);
+      add(l, out(1), -E * std::cos(d()) / X);
       inic();
     } else if (o == out(4)) {
-      l->add(out(1), -E * std::sin(d()) / X);
+      add(l, out(1), -E * std::sin(d()) / X);
       inic();
     }
     return res(o);
