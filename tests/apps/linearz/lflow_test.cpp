@@ -24,16 +24,26 @@ struct Ieee14 : Rede {
     for (int i = 1; i <= 14; ++i)
       barra(i);
     const double L[][6] = {
-        {1, 2, 0.01938, 0.05917, 0.0528, 0},  {1, 5, 0.05403, 0.22304, 0.0492, 0},
-        {2, 3, 0.04699, 0.19797, 0.0438, 0},  {2, 4, 0.05811, 0.17632, 0.034, 0},
-        {2, 5, 0.05695, 0.17388, 0.0346, 0},  {3, 4, 0.06701, 0.17103, 0.0128, 0},
-        {4, 5, 0.01335, 0.04211, 0.0064, 0},  {4, 7, 0, 0.20912, 0, 0.978},
-        {4, 9, 0, 0.55618, 0, 0.969},         {5, 6, 0, 0.25202, 0, 0.932},
-        {6, 11, 0.09498, 0.1989, 0, 0},       {6, 12, 0.12291, 0.25581, 0, 0},
-        {6, 13, 0.06615, 0.13027, 0, 0},      {7, 8, 0, 0.17615, 0, 0},
-        {7, 9, 0, 0.11001, 0, 0},             {9, 10, 0.03181, 0.0845, 0, 0},
-        {9, 14, 0.12711, 0.27038, 0, 0},      {10, 11, 0.08205, 0.19207, 0, 0},
-        {12, 13, 0.22092, 0.19988, 0, 0},     {13, 14, 0.17093, 0.34802, 0, 0},
+        {1, 2, 0.01938, 0.05917, 0.0528, 0},
+        {1, 5, 0.05403, 0.22304, 0.0492, 0},
+        {2, 3, 0.04699, 0.19797, 0.0438, 0},
+        {2, 4, 0.05811, 0.17632, 0.034, 0},
+        {2, 5, 0.05695, 0.17388, 0.0346, 0},
+        {3, 4, 0.06701, 0.17103, 0.0128, 0},
+        {4, 5, 0.01335, 0.04211, 0.0064, 0},
+        {4, 7, 0, 0.20912, 0, 0.978},
+        {4, 9, 0, 0.55618, 0, 0.969},
+        {5, 6, 0, 0.25202, 0, 0.932},
+        {6, 11, 0.09498, 0.1989, 0, 0},
+        {6, 12, 0.12291, 0.25581, 0, 0},
+        {6, 13, 0.06615, 0.13027, 0, 0},
+        {7, 8, 0, 0.17615, 0, 0},
+        {7, 9, 0, 0.11001, 0, 0},
+        {9, 10, 0.03181, 0.0845, 0, 0},
+        {9, 14, 0.12711, 0.27038, 0, 0},
+        {10, 11, 0.08205, 0.19207, 0, 0},
+        {12, 13, 0.22092, 0.19988, 0, 0},
+        {13, 14, 0.17093, 0.34802, 0, 0},
     };
     for (auto &l : L) {
       if (l[5] != 0.0 || l[0] == 7)
@@ -89,7 +99,8 @@ TEST(Ieee14, ConvergeParaASolucaoPublicada)
     int partida;
     int opcoes;
   };
-  for (Caso c : {Caso{"FLATS", 2, 0}, Caso{"SMART", 8, 0}, Caso{"FLATS otimo", 2, 0x4000}, Caso{"SMART otimo", 8, 0x4000}}) {
+  for (Caso c : {Caso{"FLATS", 2, 0}, Caso{"SMART", 8, 0}, Caso{"FLATS otimo", 2, 0x4000},
+                 Caso{"SMART otimo", 8, 0x4000}}) {
     Ieee14 r;
     LFLOWgen lf(&r.see, 2);
     ASSERT_EQ(lf.verificamodelos(), 1);
@@ -99,8 +110,9 @@ TEST(Ieee14, ConvergeParaASolucaoPublicada)
     EXPECT_EQ(lf.resolve(), 0) << c.nome;
     EXPECT_LT(lf.iteracao(), 10) << c.nome;
     // Near the solution the optimal step is the full Newton step.
-    if (c.opcoes)
+    if (c.opcoes) {
       EXPECT_NEAR(lf.ultimofator(), 1.0, 0.05) << c.nome;
+    }
     for (int i = 1; i <= 14; ++i) {
       EXPECT_NEAR(std::abs(r.V(i)), SOLUCAO[i - 1][0], 1e-3) << c.nome << " barra " << i;
       EXPECT_NEAR(std::arg(r.V(i)) / GRAU, SOLUCAO[i - 1][1], 0.05) << c.nome << " barra " << i;
@@ -174,7 +186,8 @@ TEST(LFLOWgen, DivergenciaRestauraOsEstadosENomeiaABarra)
     const std::string saida = testing::internal::GetCapturedStdout();
     // Ends at the 3 pu test after the third update, with a trace of every evaluation.
     EXPECT_EQ(lf.iteracao(), 3);
-    EXPECT_EQ(saida.rfind("\n CONVERGENCIA: \n---------------\nITERACAO: 0\n  - Residuo Max.: ", 0), 0u) << saida;
+    EXPECT_EQ(saida.rfind("\n CONVERGENCIA: \n---------------\nITERACAO: 0\n  - Residuo Max.: ", 0), 0u)
+        << saida;
     EXPECT_NE(saida.find("ITERACAO: 3\n"), std::string::npos);
     div = lf.barradivergente();
   }
@@ -224,10 +237,11 @@ TEST(LFLOWgen, LimiteDeIteracoes)
     lf.setoption(2);
     std::vector<complex> antes = tensoes(r, 14);
     EXPECT_EQ(lf.resolve(), c.status) << c.maxit;
-    if (c.status == 2)
+    if (c.status == 2) {
       EXPECT_EQ(tensoes(r, 14), antes);
-    else
+    } else {
       EXPECT_NE(tensoes(r, 14), antes);
+    }
   }
   Ieee14 r;
   {

@@ -86,7 +86,8 @@ TEST(Jacobiano, ConfereComDiferencasFinitasDosResiduos)
         const double fd = (mais[i] - menos[i]) / (2 * h);
         maior = std::max(maior, std::fabs(fd));
         EXPECT_NEAR(J.valor(i, j), fd, 1e-5 * std::max(1.0, std::fabs(fd)))
-            << "modo " << c.modo << " coord " << c.coord << " ordem " << c.ordem << " (" << i << ", " << j << ")";
+            << "modo " << c.modo << " coord " << c.coord << " ordem " << c.ordem << " (" << i << ", " << j
+            << ")";
       }
     }
     EXPECT_GT(maior, 1.0);
@@ -155,7 +156,8 @@ TEST(MatrizEstado, MaquinaClassicaEmBarraInfinita)
     rMatriz A = lz.copiaestado();
     for (unsigned i = 1; i <= 2; ++i)
       for (unsigned j = 1; j <= 2; ++j)
-        EXPECT_NEAR(A.valor(i, j), esperado[i - 1][j - 1], 1e-6 * std::max(1.0, std::fabs(esperado[i - 1][j - 1])))
+        EXPECT_NEAR(A.valor(i, j), esperado[i - 1][j - 1],
+                    1e-6 * std::max(1.0, std::fabs(esperado[i - 1][j - 1])))
             << ordem << " (" << i << ", " << j << ")";
   }
   cVetor l = lz.autovalores();
@@ -225,19 +227,17 @@ TEST(Iwamoto, RaizMaisProximaDeUm)
 {
   auto cubica = [](double r1, double r2, double r3) {
     // (mu - r1)(mu - r2)(mu - r3) scaled by 2.
-    return std::vector<double>{-2 * r1 * r2 * r3, 2 * (r1 * r2 + r1 * r3 + r2 * r3), -2 * (r1 + r2 + r3), 2.0};
+    return std::vector<double>{-2 * r1 * r2 * r3, 2 * (r1 * r2 + r1 * r3 + r2 * r3), -2 * (r1 + r2 + r3),
+                               2.0};
   };
   struct Caso {
     std::vector<double> g;
     double mu;
   };
   const std::vector<Caso> casos = {
-      {cubica(0.4, 0.9, 1.3), 0.9},
-      {cubica(1.3, 0.4, 0.9), 0.9},
-      {cubica(-1.0, 0.2, 1.7), 1.7},
-      {cubica(-1.0, -2.0, -3.0), 1.0},
-      {{-2.4, 2.0, -2.4, 2.0}, 1.2}, // (mu - 1.2)(mu^2 + 1): one real root
-      {{-1.0, 2.0, 3.0, 0.0}, 1.0},  // no cubic term
+      {cubica(0.4, 0.9, 1.3), 0.9},    {cubica(1.3, 0.4, 0.9), 0.9},  {cubica(-1.0, 0.2, 1.7), 1.7},
+      {cubica(-1.0, -2.0, -3.0), 1.0}, {{-2.4, 2.0, -2.4, 2.0}, 1.2}, // (mu - 1.2)(mu^2 + 1): one real root
+      {{-1.0, 2.0, 3.0, 0.0}, 1.0},                                   // no cubic term
   };
   for (const Caso &c : casos)
     EXPECT_NEAR(SLINEAR::multiplicador(c.g[0], c.g[1], c.g[2], c.g[3]), c.mu, 1e-9) << c.mu;

@@ -189,8 +189,12 @@ struct Rede {
     MODEL *m = rep == MOD_PHASES ? new LTpi(MOD_PHASES, 1) : new LTpi(MOD_SEQPOS, 0);
     l->setmodel(m);
     if (rep == MOD_PHASES) {
-      for (auto p : {std::pair<const char *, double>{"Rpos", R}, {"Xpos", X}, {"Bpos", B}, {"Rzer", 3 * R},
-                     {"Xzer", 3 * X}, {"Bzer", 0.6 * B}})
+      for (auto p : {std::pair<const char *, double>{"Rpos", R},
+                     {"Xpos", X},
+                     {"Bpos", B},
+                     {"Rzer", 3 * R},
+                     {"Xzer", 3 * X},
+                     {"Bzer", 0.6 * B}})
         m->setvalor(p.first, p.second, nullptr);
     } else {
       m->setvalor("R", R, nullptr);
@@ -201,7 +205,8 @@ struct Rede {
   }
   TRANSF *trafo(int i, int j, double R, double X, double tap)
   {
-    TRANSF *t = static_cast<TRANSF *>(se->addserie(new TRANSF(nome("T").c_str(), 0, 138.0, 138.0, rep), i, j));
+    TRANSF *t =
+        static_cast<TRANSF *>(se->addserie(new TRANSF(nome("T").c_str(), 0, 138.0, 138.0, rep), i, j));
     MODEL *m = new TRANSFpi(rep, 0);
     t->setmodel(m);
     m->setvalor("R", R, nullptr);
@@ -213,7 +218,8 @@ struct Rede {
   // is 1.
   OLTC *oltc(int i, int j, double X, double tap, double vref)
   {
-    OLTC *o = static_cast<OLTC *>(se->addserie(new OLTC(nome("O").c_str(), 0, 138.0, 138.0, MOD_SEQPOS), i, j));
+    OLTC *o =
+        static_cast<OLTC *>(se->addserie(new OLTC(nome("O").c_str(), 0, 138.0, 138.0, MOD_SEQPOS), i, j));
     MODEL *m = new MODEL("OLTC#teste", nullptr);
     auto *v2 = new iTENS("V2", 2, 2, MOD_SEQPOS);
     m->addblc(v2, 0);
@@ -264,7 +270,8 @@ struct Rede {
     CARGA *c = static_cast<CARGA *>(se->addshunt(new CARGA(nome("Z").c_str(), 0, MOD_SEQPOS), i));
     MODEL *m = new CARGAzip();
     c->setmodel(m);
-    for (auto p : {std::pair<const char *, double>{"P", P}, {"Q", Q}, {"P1", P1}, {"P2", P2}, {"Q1", Q1}, {"Q2", Q2}})
+    for (auto p :
+         {std::pair<const char *, double>{"P", P}, {"Q", Q}, {"P1", P1}, {"P2", P2}, {"Q1", Q1}, {"Q2", Q2}})
       m->setvalor(p.first, p.second, nullptr);
     return c;
   }
