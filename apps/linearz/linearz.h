@@ -136,6 +136,11 @@ protected:
   List<VARDIF *> estados_;
   List<MODEL *> modelos_;
   List<VARMDL *> livres_;
+  // N and M; a derived study that adds unknowns after the models' (the fast simulation's common
+  // frequency) grows M and resizes its matrices itself.
+  unsigned nrede_ = 0;
+  unsigned nmodelo_ = 0;
+  std::vector<unsigned char> livreidx_; // by global index
 
 private:
   void inicia();
@@ -150,10 +155,7 @@ private:
   int oprem_ = 0;
   int otimo_ = 0;
   int trace_ = 0x1000;
-  unsigned nrede_ = 0;
-  unsigned nmodelo_ = 0;
   std::unordered_set<const MODEL *> listados_;
-  std::vector<unsigned char> livreidx_; // by global index
   std::vector<std::unique_ptr<dP>> linhas_;
   List<dP *> linhas1_, linhas3_;
   std::unique_ptr<dP> linhamdl_;
