@@ -7,6 +7,8 @@
 #include "see/nvdevc.h"
 #include "see/nvdevcs.h"
 #include "see/nvgrafo.h"
+#include "see/view/canvas.h"
+#include "see/view/pict.h"
 #include "utils/global.h"
 #include "utils/numeric/excecao.h"
 #include "utils/verifica.h"
@@ -43,6 +45,15 @@ template <class T> static bool tirafim(List<T *> &l, T *x)
   return false;
 }
 
+// A picture moving with its object to another container's drawing.
+static void movepict(CANVAS *de, CANVAS *para, PICT *p)
+{
+  if (de)
+    de->movepict(p, para);
+  else if (para)
+    para->addpict(p);
+}
+
 // ---- Service ----------------------------------------------------------------------------------------
 
 // Installed by the first container unless another service (a test's, or a unit derived from this
@@ -69,6 +80,14 @@ CONTAINER *SERVREDE::parent(CONTAINER *c)
 CANVAS *SERVREDE::canvas(CONTAINER *c)
 {
   return c ? c->canvas() : nullptr;
+}
+CANVAS *SERVREDE::canvas(PICT *p)
+{
+  return p ? p->canvas() : nullptr;
+}
+void *SERVREDE::donocanvas(CANVAS *c)
+{
+  return c ? c->owner() : nullptr;
 }
 void SERVREDE::invalidatopologia(CONTAINER *c)
 {
@@ -363,7 +382,7 @@ bool AREA::movesubest(SUBEST *s, AREA *alvo)
     return false;
   alvo->addsubest(s);
   if (s->pict())
-    servtopo()->movepict(canvas(), alvo->canvas(), s->pict());
+    movepict(canvas(), alvo->canvas(), s->pict());
   invalidatopologia();
   notifica(3, "CONTAINER", s, "MOVIDA SUBESTACAO PARA AREA");
   return true;
@@ -918,12 +937,12 @@ bool SUBEST::fundesubest(SUBEST *outra)
   for (DEVICE *d : outra->devices) {
     adddevice(d);
     if (d->pict())
-      st->movepict(outra->canvas(), canvas(), d->pict());
+      movepict(outra->canvas(), canvas(), d->pict());
   }
   for (LT *l : outra->lts) {
     lts.add(l);
     if (PICT *p = l->pictcontainer(outra))
-      st->movepict(outra->canvas(), canvas(), p);
+      movepict(outra->canvas(), canvas(), p);
   }
   for (MODULO *m : outra->modulos)
     addmodulo(m);
