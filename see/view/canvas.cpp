@@ -364,7 +364,8 @@ void CANVAS::desenha()
 
 // ---- What the containers and model groups ask of the drawing model ---------------------------
 
-namespace {
+namespace
+{
 class VISTAREAL : public VISTAPICT
 {
 public:

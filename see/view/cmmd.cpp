@@ -539,9 +539,7 @@ NAME::NAME(PICT *p, const char *nome) : NAME(p, nome, "NAME")
   p->addcmmd(this);
 }
 
-NAME::NAME(PICT *p, const char *nome, const char *tipo) : TXT(p, nome, tipo)
-{
-}
+NAME::NAME(PICT *p, const char *nome, const char *tipo) : TXT(p, nome, tipo) {}
 
 void NAME::settexto(const char *t)
 {
@@ -717,8 +715,8 @@ std::string DISP::formata()
     DEVICE *d = static_cast<DEVICE *>(dono);
     const char *g = d->group();
     bool chave = igual(d->type(), "STAT");
-    numerico = igual(g, "BARMTO") || igual(g, "SHUNT") || igual(g, "SERIE") ||
-               (igual(g, "MEDIDOR") && !chave);
+    numerico =
+        igual(g, "BARMTO") || igual(g, "SHUNT") || igual(g, "SERIE") || (igual(g, "MEDIDOR") && !chave);
     estado = igual(g, "LOGICO") || (igual(g, "MEDIDOR") && chave);
   }
   if (numerico) {

@@ -10,9 +10,7 @@
 
 // ---- PICT -------------------------------------------------------------------------------------
 
-PICT::PICT(const char *nome, int posicionamento) : nome_(nome ? nome : ""), posic_(posicionamento)
-{
-}
+PICT::PICT(const char *nome, int posicionamento) : nome_(nome ? nome : ""), posic_(posicionamento) {}
 
 PICT::~PICT()
 {
@@ -175,8 +173,8 @@ int corpelatensao(double v)
     double kv;
     int cor;
   };
-  static const Faixa faixas[] = {{750, 1}, {500, 1},  {440, 7}, {325, 7}, {230, 11}, {138, 10},
-                                 {69, 4},  {44, 9},   {23, 7},  {13.8, 7}, {6.6, 7}};
+  static const Faixa faixas[] = {{750, 1}, {500, 1}, {440, 7}, {325, 7},  {230, 11}, {138, 10},
+                                 {69, 4},  {44, 9},  {23, 7},  {13.8, 7}, {6.6, 7}};
   for (const Faixa &f : faixas)
     if (std::fabs(v - f.kv) < 1)
       return f.cor;

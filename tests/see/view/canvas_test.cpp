@@ -5,7 +5,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 std::vector<int> ids(const CANVAS &c)
 {

@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 template <class T> T *dois(PICT *p, float x1, float y1, float x2, float y2)
 {
@@ -89,7 +90,8 @@ TEST(Formas_, ToqueDaElipse)
 {
   PICT p("P", PICT_LIVRE);
   ELLIPSE *e = dois<ELLIPSE>(&p, 0, 0, 20, 10); // centre (10, 5), half sides 10 and 5
-  for (Ponto c : {Ponto{10, 5, 1}, {20, 5, 1}, {10, 10, 1}, {10, 10.1f, 0}, {17, 8.5f, 1}, {18, 9, 0}, {1, 1, 0}})
+  for (Ponto c :
+       {Ponto{10, 5, 1}, {20, 5, 1}, {10, 10, 1}, {10, 10.1f, 0}, {17, 8.5f, 1}, {18, 9, 0}, {1, 1, 0}})
     EXPECT_EQ(e->toca(c.x, c.y, 100), c.toca) << c.x << " " << c.y;
   // Degenerate: only its vertical axis within its half height.
   ELLIPSE *d = dois<ELLIPSE>(&p, 5, 0, 5, 10);

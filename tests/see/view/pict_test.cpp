@@ -7,7 +7,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 LINE *linha(PICT *p, float x1, float y1, float x2, float y2)
 {
@@ -158,8 +159,22 @@ TEST(Pict, CorPelaTensaoDoDono)
     double kv;
     int cor;
   };
-  for (Caso c : {Caso{900, 1}, {750.5, 1}, {500, 1}, {440, 7}, {325, 7}, {230, 11}, {138, 10}, {137.5, 10},
-                 {69, 4}, {44, 9}, {23, 7}, {13.8, 7}, {6.6, 7}, {4.9, 7}, {100, 0}, {345, 0}}) {
+  for (Caso c : {Caso{900, 1},
+                 {750.5, 1},
+                 {500, 1},
+                 {440, 7},
+                 {325, 7},
+                 {230, 11},
+                 {138, 10},
+                 {137.5, 10},
+                 {69, 4},
+                 {44, 9},
+                 {23, 7},
+                 {13.8, 7},
+                 {6.6, 7},
+                 {4.9, 7},
+                 {100, 0},
+                 {345, 0}}) {
     EXPECT_EQ(corpelatensao(c.kv), c.cor) << c.kv;
   }
 
@@ -184,8 +199,8 @@ TEST_F(Desenho, ComandoQueCruzaAJanelaEDesenhado)
 {
   vista.setjanela(100, 200, 100, 200);
   PICT p("P", PICT_LIVRE);
-  retangulo(&p, 0, 0, 1000, 1000);  // encloses the window
-  retangulo(&p, 150, 0, 160, 1000); // crosses it, no corner inside
+  retangulo(&p, 0, 0, 1000, 1000);   // encloses the window
+  retangulo(&p, 150, 0, 160, 1000);  // crosses it, no corner inside
   retangulo(&p, 300, 300, 400, 400); // outside
   canvas.addpict(&p);
   EXPECT_EQ(p.visivel(&vista), 2);
@@ -197,8 +212,8 @@ TEST_F(Desenho, ComandoQueCruzaAJanelaEDesenhado)
 TEST_F(Desenho, PequenoDemaisNaoEDesenhado)
 {
   PICT p("P", PICT_LIVRE);
-  retangulo(&p, 0, 0, 10, 1);  // 5 x 0 pixels on 1000 pixels over 2000 units
-  retangulo(&p, 0, 0, 14, 1);  // 7 pixels wide
+  retangulo(&p, 0, 0, 10, 1); // 5 x 0 pixels on 1000 pixels over 2000 units
+  retangulo(&p, 0, 0, 14, 1); // 7 pixels wide
   canvas.addpict(&p);
   canvas.desenha();
   EXPECT_EQ(vista.so({"retangulo"}), std::vector<std::string>{"retangulo 0 0 14 1"});

@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // 1000 x 1000 pixels over 0..2000: two world units a pixel.
 struct Textos : ::testing::Test {

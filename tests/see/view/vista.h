@@ -44,7 +44,8 @@ struct Vista : DISPLAY {
     std::vector<std::string> r;
     for (const std::string &s : log)
       for (const char *op : ops)
-        if (s.compare(0, std::strlen(op), op) == 0 && (s.size() == std::strlen(op) || s[std::strlen(op)] == ' '))
+        if (s.compare(0, std::strlen(op), op) == 0 &&
+            (s.size() == std::strlen(op) || s[std::strlen(op)] == ' '))
           r.push_back(s);
     return r;
   }
@@ -62,9 +63,15 @@ struct Vista : DISPLAY {
   void texto(float x, float y, const char *t) override { grava("texto", {x, y}, t); }
   void vazio() override {}
   void padrao(int, int) override {}
-  void caneta(int e, int m, int l, int c) override { grava("caneta", {(double)e, (double)m, (double)l, (double)c}); }
+  void caneta(int e, int m, int l, int c) override
+  {
+    grava("caneta", {(double)e, (double)m, (double)l, (double)c});
+  }
   void pincel(int e, int c) override { grava("pincel", {(double)e, (double)c}); }
-  void fonte(int f, int e, int t, int c) override { grava("fonte", {(double)f, (double)e, (double)t, (double)c}); }
+  void fonte(int f, int e, int t, int c) override
+  {
+    grava("fonte", {(double)f, (double)e, (double)t, (double)c});
+  }
   float largtexto(const char *t, int f, int e, int tam) override
   {
     grava("largtexto", {(double)f, (double)e, (double)tam});

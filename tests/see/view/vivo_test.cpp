@@ -10,7 +10,8 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 // An output block that takes any device and claims no lock.
 struct Passiva : BLCOUT {
@@ -270,7 +271,8 @@ TEST_F(Vivo, SeletorComFaixasSobrepostasELimites)
   sl->addsinal(0, 10, a);
   sl->addsinal(5, 20, b);
   s->canvas()->desenha();
-  EXPECT_EQ(vista.so({"circulo"}), (std::vector<std::string>{"circulo 1000 1000 10", "circulo 1000 1000 20"}));
+  EXPECT_EQ(vista.so({"circulo"}),
+            (std::vector<std::string>{"circulo 1000 1000 10", "circulo 1000 1000 20"}));
   EXPECT_EQ(sl->atual(), b);
   EXPECT_EQ(sl->toca(1015, 1000, 0), 1); // the second, larger one
   // vmax excluded, vmin included.
