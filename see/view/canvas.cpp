@@ -4,6 +4,8 @@
 #include "see/view/pict.h"
 #include "utils/verifica.h"
 
+#include <algorithm>
+
 // ---- DISPLAY ----------------------------------------------------------------------------------
 
 DISPLAY::DISPLAY(CANVAS *canvas)
@@ -85,14 +87,23 @@ void DISPLAY::rolax(float dx)
   }
 }
 
+// Truncated toward zero. Far outside a deeply zoomed window a pixel would leave the range of int,
+// and an empty window gives no number: both are held to values the size tests can subtract.
+static int pixel(double v)
+{
+  if (v != v)
+    return 0;
+  return (int)std::clamp(v, -1e9, 1e9);
+}
+
 int DISPLAY::ytela(double y)
 {
-  return (int)((ymax_ - y) * altpx_ / (ymax_ - ymin_));
+  return pixel((ymax_ - y) * altpx_ / (ymax_ - ymin_));
 }
 
 int DISPLAY::xtela(double x)
 {
-  return (int)((x - xmin_) * largpx_ / (xmax_ - xmin_));
+  return pixel((x - xmin_) * largpx_ / (xmax_ - xmin_));
 }
 
 double DISPLAY::ymundo(int lin)

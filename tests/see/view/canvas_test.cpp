@@ -58,6 +58,10 @@ TEST(Display, MapeamentoTruncaEInverteAsLinhas)
   // Truncation toward zero left of the window.
   EXPECT_EQ(v.xtela(-1.5), 0);
   EXPECT_EQ(v.xtela(-3), -1);
+  // Deep zoom: a far point stays a number that can be subtracted.
+  v.setjanela(0, 1e-6f, 0, 1e-6f);
+  EXPECT_EQ(v.xtela(2000), 1000000000);
+  EXPECT_EQ(v.ytela(2000) - v.ytela(-2000), -2000000000);
 }
 
 TEST(Display, JanelaRecusaFaixaInvertidaOuVaziaPorEixo)
