@@ -46,15 +46,6 @@ template <class T> static bool tirafim(List<T *> &l, T *x)
   return false;
 }
 
-// A picture moving with its object to another container's drawing.
-static void movepict(CANVAS *de, CANVAS *para, PICT *p)
-{
-  if (de)
-    de->movepict(p, para);
-  else if (para)
-    para->addpict(p);
-}
-
 // ---- Service ----------------------------------------------------------------------------------------
 
 // Installed by the first container unless another service (a test's, or a unit derived from this
@@ -383,7 +374,7 @@ bool AREA::movesubest(SUBEST *s, AREA *alvo)
     return false;
   alvo->addsubest(s);
   if (s->pict())
-    movepict(canvas(), alvo->canvas(), s->pict());
+    servtopo()->movepict(canvas(), alvo->canvas(), s->pict());
   invalidatopologia();
   notifica(3, "CONTAINER", s, "MOVIDA SUBESTACAO PARA AREA");
   return true;
@@ -938,12 +929,12 @@ bool SUBEST::fundesubest(SUBEST *outra)
   for (DEVICE *d : outra->devices) {
     adddevice(d);
     if (d->pict())
-      movepict(outra->canvas(), canvas(), d->pict());
+      st->movepict(outra->canvas(), canvas(), d->pict());
   }
   for (LT *l : outra->lts) {
     lts.add(l);
     if (PICT *p = l->pictcontainer(outra))
-      movepict(outra->canvas(), canvas(), p);
+      st->movepict(outra->canvas(), canvas(), p);
   }
   for (MODULO *m : outra->modulos)
     addmodulo(m);

@@ -1,5 +1,6 @@
 #include "see/view/cmmd.h"
 
+#include "see/devcpmd.h"
 #include "see/models/blcs.h"
 #include "see/models/models.h"
 #include "see/nvdevc.h"
@@ -573,11 +574,22 @@ void NAME::desenha(DISPLAY *view, int a)
 
 // ---- Live values ------------------------------------------------------------------------------
 
-// Reading of a meter by the canvas's display mode (1 present, 2 stored, 3 difference); 0 until
-// the meters unit answers.
-static double leituramedidor(DEVICE *, int /*modo*/, int /*unid*/)
+// Reading of a meter by the canvas's display mode: 1 present, 2 stored, 3 their difference.
+static double leituramedidor(DEVICE *d, int modo, int unid)
 {
-  return 0;
+  MEDIDOR *m = dynamic_cast<MEDIDOR *>(d);
+  if (!m)
+    return 0;
+  switch (modo) {
+  case 1:
+    return m->valor(unid);
+  case 2:
+    return m->medida(unid);
+  case 3:
+    return m->valor(unid) - m->medida(unid);
+  default:
+    return 0;
+  }
 }
 
 static double tensaono(NO *no, int unid)

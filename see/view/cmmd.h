@@ -188,9 +188,6 @@ protected:
   NAME(PICT *p, const char *nome, const char *tipo);
 };
 
-// Unit codes of the live values.
-constexpr int UNID_PU = 1000, UNID_ENG = 2000;
-
 // A present value of the picture's owner, as a number or as "ON"/"OFF".
 class DISP : public NAME
 {
@@ -213,7 +210,7 @@ private:
   std::string grandeza_;
   unsigned dig_ = 8;
   unsigned dec_ = 2;
-  int unid_ = UNID_PU;
+  int unid_ = 1000; // per unit; 2000 would be engineering units
 };
 
 // One condition of a selector: vmin <= v < vmax.

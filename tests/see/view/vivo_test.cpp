@@ -1,6 +1,7 @@
 // Live value displays and picture selectors on a small substation with states.
 #include "vista.h"
 
+#include "see/devcpmd.h"
 #include "see/models/grpio.h"
 #include "see/models/models.h"
 #include "see/nvdevcs.h"
@@ -60,6 +61,7 @@ struct Vivo : ::testing::Test {
   DISJNT *dj;
   CARGA *carga;
   TRANSF *tr;
+  GERADOR *ger;
   Vista vista;
 
   Vivo()
@@ -70,6 +72,7 @@ struct Vivo : ::testing::Test {
     dj = static_cast<DISJNT *>(s->addlogico(new DISJNT("DJ", 0, 1, 1), 1, 2));
     carga = static_cast<CARGA *>(s->addshunt(new CARGA("C", 0, 1), 1));
     tr = static_cast<TRANSF *>(s->addserie(new TRANSF("TR", 0, 138.0, 13.8, 1), 2, 3));
+    ger = static_cast<GERADOR *>(s->addshunt(new GERADOR("G", 0, 1), 3));
     see.montatopologia(1);
     s->canvas()->adddisplay(&vista);
   }
@@ -321,4 +324,51 @@ TEST_F(Vivo, SeletorDoReleEDoMedidor)
   sm->addsinal(0, 0.5, zero);
   s->canvas()->desenha();
   EXPECT_EQ(sm->atual(), zero);
+}
+
+TEST_F(Vivo, MedidorPeloModoDoCanvas)
+{
+  auto *v = new VOLT("V", 1, 0);
+  s->addmedidorno(v, 1);
+  v->setscada(0.97);
+  b1->barra()->state()->settensao(tens(1.02, 0));
+  DISP *x = disp(v, "V");
+  EXPECT_EQ(mostra(x), "1.02");
+  s->canvas()->setmodomedidor(2);
+  EXPECT_EQ(mostra(x), "0.97");
+  s->canvas()->setmodomedidor(3);
+  EXPECT_NEAR(x->valor(), 0.05, 1e-12);
+  s->canvas()->setmodomedidor(4);
+  EXPECT_EQ(mostra(x), "0.00");
+  // Off the canvas: the present value.
+  s->canvas()->delpict(v->pict());
+  EXPECT_NEAR(x->valor(), 1.02, 1e-12);
+
+  // A switch-state meter shows the switch's state.
+  auto *st = new STAT("ST");
+  s->addmedidordevice(st, dj, 0);
+  s->canvas()->setmodomedidor(1);
+  DISP *y = disp(st, "STAT");
+  EXPECT_EQ(mostra(y), "ON");
+  dj->state()->abre(0, -1);
+  EXPECT_EQ(mostra(y), "OFF");
+}
+
+// Merging substations carries every picture to the absorbing canvas, meters' included.
+TEST(Fusao, PictsSeguemOsDispositivos)
+{
+  SEE see("s");
+  SUBEST *a = see.area()->addsubest(new SUBEST(1, "A"));
+  SUBEST *b = see.area()->addsubest(new SUBEST(2, "B"));
+  a->addbarmto(new BARMTO(1, "B1", 138.0, 1));
+  BARMTO *b5 = b->addbarmto(new BARMTO(5, "B5", 138.0, 1));
+  auto *v = new VOLT("V", 1, 0);
+  b->addmedidorno(v, 5);
+  b5->setpict(new PICT("BARRA", PICT_ANCORADA));
+  v->setpict(new PICT("MED", PICT_ANCORADA));
+  ASSERT_EQ(v->pict()->canvas(), b->canvas());
+  ASSERT_TRUE(a->fundesubest(b));
+  EXPECT_EQ(b5->pict()->canvas(), a->canvas());
+  EXPECT_EQ(v->pict()->canvas(), a->canvas());
+  EXPECT_EQ(a->canvas()->maxpict(), 2);
 }
