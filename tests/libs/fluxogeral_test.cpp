@@ -176,12 +176,14 @@ struct REDE {
   {
     if (r.tap != 0.0) {
       auto *o = static_cast<OLTC *>(se->addserie(new OLTC(nome("T").c_str(), 0, 138.0, 13.8, rep), r.i, r.j));
-      return instala(o, tri ? "OLTC3ph#Mdl:I:Pi:Yg" : "OLTC#Mdl:Pi", {{"R", r.R}, {"X", r.X}, {"tap", r.tap}});
+      return instala(o, tri ? "OLTC3ph#Mdl:I:Pi:Yg" : "OLTC#Mdl:Pi",
+                     {{"R", r.R}, {"X", r.X}, {"tap", r.tap}});
     }
     // The three-phase lateral with equal sequence data: only the positive sequence matters.
     if (tri)
-      return instala(se->addserie(new DISP_SER(nome("L").c_str(), 0, rep), r.i, r.j), "RAMAL3ph#Mdl:Pi:Seq",
-                     {{"Rpos", r.R}, {"Xpos", r.X}, {"Bpos", r.B}, {"Rzer", r.R}, {"Xzer", r.X}, {"Bzer", r.B}});
+      return instala(
+          se->addserie(new DISP_SER(nome("L").c_str(), 0, rep), r.i, r.j), "RAMAL3ph#Mdl:Pi:Seq",
+          {{"Rpos", r.R}, {"Xpos", r.X}, {"Bpos", r.B}, {"Rzer", r.R}, {"Xzer", r.X}, {"Bzer", r.B}});
     return instala(se->addserie(new LT(nome("L").c_str(), 0, rep), r.i, r.j), "LT#Mdl:Distr",
                    {{"R", r.R}, {"X", r.X}, {"B", r.B}});
   }
@@ -234,8 +236,8 @@ TEST_P(FluxoGeral, ReferenciaPvECargaComLinhasETransformador)
 {
   const double V1 = 1.02, V2 = 1.01, PG2 = 0.5;
   const cx S3(0.8, 0.3);
-  const std::vector<TRECHO> ramos = {{1, 2, 0.01, 0.1, 0.04, 0.0}, {1, 3, 0.01, 0.1, 0.04, 0.0},
-                                   {2, 3, 0.005, 0.08, 0.0, 0.975}};
+  const std::vector<TRECHO> ramos = {
+      {1, 2, 0.01, 0.1, 0.04, 0.0}, {1, 3, 0.01, 0.1, 0.04, 0.0}, {2, 3, 0.005, 0.08, 0.0, 0.975}};
   REDE r(rep());
   r.barras(3);
   MODEL *gr = r.referencia(1, V1);
@@ -271,8 +273,8 @@ TEST_P(FluxoGeral, OltcSustentaTensaoRemota)
 {
   const double V1 = 1.0, VREF = 1.0;
   const cx S3(0.6, 0.25), S4(0.5, 0.2);
-  const std::vector<TRECHO> ramos = {{1, 2, 0.01, 0.1, 0.02, 0.0}, {2, 3, 0.0, 0.08, 0.0, 1.0},
-                                   {3, 4, 0.02, 0.1, 0.01, 0.0}};
+  const std::vector<TRECHO> ramos = {
+      {1, 2, 0.01, 0.1, 0.02, 0.0}, {2, 3, 0.0, 0.08, 0.0, 1.0}, {3, 4, 0.02, 0.1, 0.01, 0.0}};
   REDE r(rep());
   r.barras(4);
   r.referencia(1, V1);
