@@ -161,8 +161,7 @@ bool prepara(const CASO &caso, int rep, ANAREDE &a, SEE &see)
 }
 
 // The options of the reference solutions: no reactive limits, taps fixed, no remote control; then
-// the start. The start initialises the models, which switches their limits back on, so the limits
-// are switched off again after it.
+// the start, which keeps the limits off.
 void opcoes(LFLOWgen &lf, int partida)
 {
   lf.setparam(1, 1e-8);
@@ -170,7 +169,6 @@ void opcoes(LFLOWgen &lf, int partida)
   lf.setoption(0x100 | 0x40 | 0x10);
   if (partida)
     lf.setoption(partida);
-  lf.setoption(0x100);
 }
 
 } // namespace
@@ -198,9 +196,10 @@ TEST_P(AnaredeGeral, PartidaInteligente)
     compara(see, referencia(std::string(VZ_DATA_DIR) + "/pwf/reference/" + caso.referencia), 1e-4, 0.01,
             "referencia");
   // Without limits the three generators hold their 1.05 pu.
-  if (std::string(caso.arquivo) == "9barrascc.pwf")
+  if (std::string(caso.arquivo) == "9barrascc.pwf") {
     for (int n : {1, 2, 3})
       EXPECT_NEAR(std::abs(tensao(see, n)), 1.05, 1e-6) << n;
+  }
   if (std::string(caso.arquivo) == "pwfjl-3bus.pwf") {
     // Buses 1 and 2 hold their voltages; bus 3 draws its load through two equal lines.
     const complex y = 1.0 / complex(0.181, 0.174), S(0.3039, 0.05329);
