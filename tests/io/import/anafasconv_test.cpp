@@ -497,3 +497,128 @@ TEST(AnafasConversao, DispositivosModelosEParametros)
   };
   EXPECT_EQ(registros, esperado);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Phase-shift references
+
+TEST(AnafasConversao, ReferenciaDeDefasagemEAngulosPECO)
+{
+  Biblioteca lib;
+  // The reference is the first 500 kV bus (2), not the fictitious 765 kV bus 9; the shifts cross
+  // the transformers with their sign; in the PECO format they turn the buses' angles.
+  Caso c("TIPO\nP 0\nDBAR\n" + barra(9, "FICT", 765, 0, {{8, 0, "1"}}) + "\n" + barra(1, "A", 138) + "\n" +
+         barra(2, "B", 500) + "\n" + barra(3, "C", 500) + "\n" + barra(4, "D", 13) + "\n99999\nDCIR\n" +
+         circ(1, 2, 1, 'T', "0.", "10.", "0.", "10.", {{73, 3, "30"}}) + "\n" +
+         circ(2, 3, 1, 'L', "1.", "10.", "3.", "30.", {{48, 5, "50."}}) + "\n" +
+         circ(2, 9, 1, 'T', "0.", "10.", "0.", "10.", {{73, 3, "-60"}}) + "\n99999\nFIM\n");
+  ASSERT_EQ(c.resultado, "OK");
+  auto defas = [&](int num) { return c.a.buscabarra(num)->defasagem; };
+  EXPECT_EQ(defas(2), 0);
+  EXPECT_EQ(defas(3), 0);
+  EXPECT_EQ(defas(1), -30);
+  EXPECT_EQ(defas(9), -60);
+  EXPECT_EQ(defas(4), 0) << "an isolated bus is its own reference";
+  tens v1 = c.raiz()->buscabarmtoid(1)->state()->tensaopos(1000);
+  EXPECT_NEAR(std::arg(v1), -30 * GRAUS, 1e-12);
+  EXPECT_NEAR(std::abs(v1), 1.0, 1e-12);
+  EXPECT_NEAR(std::arg(c.raiz()->buscabarmtoid(9)->state()->tensaopos(1000)), -60 * GRAUS, 1e-12);
+  EXPECT_EQ(parm(c.raiz()->buscaltnome("LT2-3(1)"), "Bpos"), 0.0) << "no charging in the PECO format";
+}
+
+TEST(AnafasConversao, ConflitoDeDefasagem)
+{
+  Biblioteca lib;
+  // A loop whose shifts add up to 30 degrees; the line 3-1 (file line 11) closes it.
+  const std::string barras = "TIPO\nA 0\nDBAR\n" + barra(1, "A", 500) + "\n" + barra(2, "B", 230) + "\n" +
+                             barra(3, "C", 230) + "\n99999\nDCIR\n";
+  Caso c(barras + circ(1, 2, 1, 'T', "0.", "10.", "0.", "10.", {{73, 3, "30"}}) + "\n" +
+         circ(2, 3, 1, 'L', "1.", "10.", "3.", "30.") + "\n" + circ(3, 1, 1, 'L', "1.", "10.", "3.", "30.") +
+         "\n99999\nFIM\n");
+  EXPECT_EQ(c.resultado, "Linha    11 [DCIR]: Conflito de defasagens angulares de Transformador identificado");
+  ASSERT_FALSE(registros.empty());
+  EXPECT_EQ(registros.back(), (Registro{-1, "*** Importacao ANAFAS interrompida por condicao de erro ***", ""}));
+
+  // Shifts adding up to a whole turn, or a loop closed through an off circuit, pass.
+  Caso volta(barras + circ(1, 2, 1, 'T', "0.", "10.", "0.", "10.", {{73, 3, "150"}}) + "\n" +
+             circ(2, 3, 1, 'T', "0.", "10.", "0.", "10.", {{73, 3, "210"}}) + "\n" +
+             circ(3, 1, 1, 'L', "1.", "10.", "3.", "30.") + "\n99999\nFIM\n");
+  EXPECT_EQ(volta.resultado, "OK");
+  Caso aberto(barras + circ(1, 2, 1, 'T', "0.", "10.", "0.", "10.", {{73, 3, "30"}}) + "\n" +
+              circ(2, 3, 1, 'L', "1.", "10.", "3.", "30.") + "\n" +
+              circ(3, 1, 1, 'L', "1.", "10.", "3.", "30.", {{7, 0, "D"}}) + "\n99999\nFIM\n");
+  EXPECT_EQ(aberto.resultado, "OK");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Errors, base power and the log
+
+TEST(AnafasConversao, ModeloAusenteNaBiblioteca)
+{
+  const std::string texto = std::string(TIPO) + "DBAR\n" + barra(1, "A", 500) + "\n99999\nDCIR\n" +
+                            circ(1, 0, 1, 'G', "0.", "20.", "0.", "10.") + "\n99999\nFIM\n";
+  // Any of the generator's five models missing stops the conversion before the generator exists.
+  for (const char *id : {"GERADOR3ph#Mdl:V0+", "GERADOR#GRP", "MaqSincr3ph#Mdl:I", "RegTensao#REF", "CtrlVeloc#REF"}) {
+    Biblioteca lib(id);
+    Caso c(texto);
+    EXPECT_EQ(c.resultado, "Modelo ANAFAS do equipamento inexistente na Biblioteca de Modelos") << id;
+    int paradas = 0;
+    for (const Registro &r : registros)
+      paradas += r.texto == "*** Importacao ANAFAS interrompida por condicao de erro ***";
+    EXPECT_EQ(paradas, 1) << id;
+    EXPECT_EQ(c.device(1, "UG1"), nullptr) << id;
+  }
+}
+
+TEST(AnafasConversao, CircuitoRepetidoEhRecusadoComALinha)
+{
+  Biblioteca lib;
+  // Circuit 2 twice between the same buses: the network refuses the second line.
+  Caso c(std::string(TIPO) + "DBAR\n" + barra(1, "A", 500) + "\n" + barra(2, "B", 500) + "\n99999\nDCIR\n" +
+         circ(1, 2, 2, 'L', "1.", "10.", "3.", "30.") + "\n" + circ(2, 1, 2, 'L', "1.", "10.", "3.", "30.") +
+         "\n99999\nFIM\n");
+  EXPECT_EQ(c.resultado.rfind("Linha     9 [DCIR]: Circuito 2 ja existente", 0), 0u) << c.resultado;
+  EXPECT_EQ(registros.back().texto, "*** Importacao ANAFAS interrompida por condicao de erro ***");
+  // Circuit 1 twice is renumbered, as every placement does.
+  Caso d(std::string(TIPO) + "DBAR\n" + barra(1, "A", 500) + "\n" + barra(2, "B", 500) + "\n99999\nDCIR\n" +
+         circ(1, 2, 1, 'L', "1.", "10.", "3.", "30.") + "\n" + circ(1, 2, 1, 'L', "1.", "10.", "3.", "30.") +
+         "\n99999\nFIM\n");
+  ASSERT_EQ(d.resultado, "OK");
+  EXPECT_EQ(static_cast<LT *>(d.a.dcir[2]->dispositivo)->cir(), 2);
+}
+
+TEST(AnafasConversao, BaseDoArquivoNaoMudaABaseDoPrograma)
+{
+  Biblioteca lib;
+  ASSERT_EQ(MVAbase, 100.0);
+  Caso c(std::string(TIPO) + "BASE\n50.\nDBAR\n" + barra(1, "A", 500) + "\n" + barra(2, "B", 230) + "\n99999\nDCIR\n" +
+         circ(1, 2, 1, 'T', "1.", "10.", "2.", "20.") + "\n99999\nFIM\n");
+  ASSERT_EQ(c.resultado, "OK");
+  EXPECT_EQ(MVAbase, 100.0);
+  auto *tr = static_cast<TRANSF *>(c.a.dcir[1]->dispositivo);
+  EXPECT_EQ(tr->snom(), 100.0);
+  EXPECT_DOUBLE_EQ(parm(tr, "Xpos"), 0.2) << "10 % on 50 MVA is 0.2 pu on 100 MVA";
+  EXPECT_DOUBLE_EQ(parm(tr, "Rzer"), 0.04);
+}
+
+TEST(AnafasConversao, SemCircuitosNaoHaContagensDeDispositivos)
+{
+  Biblioteca lib;
+  Caso c(std::string(TIPO) + "DBAR\n" + barra(1, "A", 500, 3) + "\n99999\nFIM\n");
+  ASSERT_EQ(c.resultado, "OK");
+  std::vector<Registro> esperado = {
+      {-1, "=== Conversao dos Dados ANAFAS ===", ""},
+      {1, "+ Areas                    : ", "TOTALIZDR"},
+      {1, "+ Subestacoes              : ", "TOTALIZDR"},
+      {1, "+ Barras                   : ", "TOTALIZDR"},
+      {-1, "=== Importacao ANAFAS concluida ===", ""},
+  };
+  EXPECT_EQ(registros, esperado);
+  // Without a callback nothing is logged and the network is the same.
+  ANAFAS a;
+  SEE see("S");
+  a.importa(escreve("mudo.ana", std::string(TIPO) + "DBAR\n" + barra(1, "A", 500, 3) + "\n99999\nFIM\n"));
+  registros.clear();
+  a.converte(&see);
+  EXPECT_TRUE(registros.empty());
+  EXPECT_NE(see.area()->buscasubest("A"), nullptr);
+}
