@@ -4,6 +4,7 @@
 #include "io/import/anafas.h"
 #include "io/import/anafasconv.h"
 
+#include "apps/shortckt.h"
 #include "io/ioxml/iomodel.h"
 #include "see/data/data.h"
 #include "see/models/models.h"
@@ -621,4 +622,119 @@ TEST(AnafasConversao, SemCircuitosNaoHaContagensDeDispositivos)
   a.converte(&see);
   EXPECT_TRUE(registros.empty());
   EXPECT_NE(see.area()->buscasubest("A"), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fault currents of a converted system against the file's sequence data
+
+namespace
+{
+
+// Dynamic models for the fault study. The group and the two controllers only have to exist; the
+// machine is the library's reference generator with its positive sequence behind the
+// sub-transient admittance 1 / (r + j xld), the parameters the conversion sets: its integrators
+// make the study take the island, and in the current form only its admittances count.
+const char *const DINAMICOS =
+    "<LIB><MODEL id=\"GERADOR#GRP\"/><MODEL id=\"RegTensao#REF\"/><MODEL id=\"CtrlVeloc#REF\"/></LIB>";
+
+const char *const POSITIVA[][2] = {
+    {"y0g", "(g0+g1+g2)/3"},
+    {"y0b", "(b0+b1+b2)/3"},
+    {"y1g", "(g0-0.5*g1-0.8660254037844386*b1-0.5*g2+0.8660254037844386*b2)/3"},
+    {"y1b", "(b0-0.5*b1+0.8660254037844386*g1-0.5*b2-0.8660254037844386*g2)/3"},
+    {"y2g", "(g0-0.5*g1+0.8660254037844386*b1-0.5*g2-0.8660254037844386*b2)/3"},
+    {"y2b", "(b0-0.5*b1-0.8660254037844386*g1-0.5*b2+0.8660254037844386*g2)/3"},
+};
+
+pugi::xml_node parmxml(pugi::xml_node antes, const char *id, const char *valor, const char *exprs)
+{
+  pugi::xml_node p = antes.parent().insert_child_before("PARM", antes);
+  p.append_attribute("id") = id;
+  p.append_attribute("type") = "PARAMETER";
+  if (valor)
+    p.append_attribute("value") = valor;
+  if (exprs)
+    p.append_attribute("exprs") = exprs;
+  return p;
+}
+
+// The standard library with the dynamic models above appended.
+struct BibliotecaPadrao {
+  bool ok = false;
+  BibliotecaPadrao()
+  {
+    if (openlibmodels((std::string(VZ_SOURCE_DIR) + "/LIBS/LIBMODELS.xml").c_str()) != 0)
+      return;
+    pugi::xml_node raiz = libmodels.document_element();
+    pugi::xml_document d;
+    if (!d.load_string(DINAMICOS))
+      return;
+    for (pugi::xml_node m : d.document_element().children("MODEL"))
+      raiz.append_copy(m);
+    pugi::xml_node ref = raiz.find_child_by_attribute("MODEL", "id", "GERADOR3ph#Mdl:V0+");
+    if (!ref)
+      return;
+    pugi::xml_node maq = raiz.append_copy(ref);
+    maq.attribute("id") = "MaqSincr3ph#Mdl:I";
+    pugi::xml_node y0g = maq.find_child_by_attribute("PARM", "id", "y0g");
+    if (!y0g)
+      return;
+    parmxml(y0g, "r", "0", nullptr);
+    parmxml(y0g, "xld", "0.2", nullptr);
+    parmxml(y0g, "g1", nullptr, "unids*r/max(r*r+xld*xld,1e-12)");
+    parmxml(y0g, "b1", nullptr, "-unids*xld/max(r*r+xld*xld,1e-12)");
+    for (const auto &par : POSITIVA) {
+      pugi::xml_node p = maq.find_child_by_attribute("PARM", "id", par[0]);
+      if (!p)
+        return;
+      p.attribute("exprs") = par[1];
+    }
+    ok = true;
+  }
+  ~BibliotecaPadrao() { closelibmodels(); }
+};
+
+complex paralelo(complex a, complex b)
+{
+  return a * b / (a + b);
+}
+
+} // namespace
+
+TEST(AnafasConversao, CorrentesDeCurtoIguaisAoCalculoManual)
+{
+  BibliotecaPadrao lib;
+  ASSERT_TRUE(lib.ok);
+  // Generator at 1 (13.8 kV, grounded through 1 %), delta / grounded-wye step-up transformer 1-2
+  // (neutral 2 %), shunt reactor at 2, line 2-3; faults at 3. Base 100 MVA.
+  Caso c(std::string(TIPO) + "DBAR\n" + barra(1, "GER", 14) + "\n" + barra(2, "AT", 500) + "\n" +
+         barra(3, "REMOTA", 500) + "\n99999\nDCIR\n" +
+         circ(1, 0, 1, 'G', "0.", "20.", "0.", "5.", {{89, 6, "1."}}) + "\n" +
+         circ(1, 2, 1, 'T', "0.5", "10.", "0.5", "10.", {{81, 0, "D"}, {95, 0, "YN"}, {103, 6, "2."}}) + "\n" +
+         circ(2, 0, 1, 'H', "0.", "1000.", "0.", "1000.") + "\n" + circ(2, 3, 1, 'L', "1.", "10.", "3.", "60.") +
+         "\n99999\nFIM\n");
+  ASSERT_EQ(c.resultado, "OK");
+  c.see.ativadata("LFLOW");
+  c.see.ativadata("DYNAMIC");
+  BARRA *b3 = c.raiz()->buscabarmtoid(3)->barra();
+  if (!b3) {
+    ASSERT_TRUE(c.see.montatopologia(1));
+    b3 = c.raiz()->buscabarmtoid(3)->barra();
+  }
+  ASSERT_NE(b3, nullptr);
+
+  // Hand Thevenin impedances at bus 3 from the sequence data of the file (per unit).
+  const complex zg1(0.0, 0.2), zt1(0.005, 0.1), zh(0.0, 10.0), zl1(0.01, 0.1);
+  const complex zt0 = complex(0.005, 0.1) + 3.0 * complex(0.0, 0.02), zl0(0.03, 0.6);
+  const complex z1 = zl1 + paralelo(zh, zt1 + zg1); // negative sequence alike
+  const complex z0 = zl0 + paralelo(zh, zt0);       // the delta winding hides the generator
+
+  SHORTCKT sc(&c.see, 2);
+  ASSERT_TRUE(sc.preparado());
+  ASSERT_EQ(sc.aplica(b3, 0.0, 0.0, 0.0, 0.0, 0), 1);
+  EXPECT_NEAR(std::abs(sc.corrente(1, 1000)), 1.0 / std::abs(z1), 1e-6);
+  EXPECT_NEAR(std::abs(sc.corrente(2, 1000)), 1.0 / std::abs(z1), 1e-6);
+  ASSERT_EQ(sc.aplica(b3, 0.0, 0.0, 1e12, 1e12, 0), 1);
+  EXPECT_NEAR(std::abs(sc.corrente(1, 1000)), 3.0 / std::abs(2.0 * z1 + z0), 1e-6);
+  EXPECT_NEAR(std::abs(sc.corrente(2, 1000)), 0.0, 1e-6);
 }
