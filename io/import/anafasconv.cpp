@@ -57,31 +57,6 @@ std::string rotulo(const char *texto)
   return r + ": ";
 }
 
-// Stores the model (which stays with the caller) as the device's definition for the tag: every
-// definition with that tag is renamed after the model and rewritten; with none, a new one is added
-// with the tag and the default flag.
-void guarda(DEVICE *dev, MODEL *m, const char *tag, int padrao)
-{
-  DATA *d = dev->data();
-  bool achou = false;
-  for (int i = 1; i <= d->maxxml(); ++i) {
-    VLXML *x = d->xml(i);
-    if (std::strcmp(x->tag(), tag) == 0) {
-      x->setname(m->name());
-      x->setid(m->name());
-      x->setmodel(m, 1);
-      achou = true;
-    }
-  }
-  if (!achou) {
-    VLXML *x = new VLXML(m->name(), d); // lists itself in d
-    x->settag(tag);
-    x->setid(m->name());
-    x->setmodel(m, 1);
-    x->setdefault(padrao);
-  }
-}
-
 typedef std::unique_ptr<MODEL> Modelo;
 
 struct Conversao {
@@ -440,7 +415,7 @@ struct Conversao {
       m->setvalor("Defas", c->defasagem, nullptr);
       break;
     }
-    guarda(dev, m.get(), a.grpest.c_str(), 1);
+    guardamodelo(dev, m.get(), a.grpest.c_str(), 1);
     if (c->estado == 'D')
       desligaserie(dev, c);
     if (dono)
@@ -573,9 +548,9 @@ struct Conversao {
     SHUNT *dev = d.release();
     if (c->tipo != 'C')
       c->dispositivo = dev;
-    guarda(dev, m.get(), a.grpest.c_str(), 1);
+    guardamodelo(dev, m.get(), a.grpest.c_str(), 1);
     if (din)
-      guarda(dev, din.get(), a.grpdin.c_str(), 0);
+      guardamodelo(dev, din.get(), a.grpdin.c_str(), 0);
     if (c->estado == 'D')
       desligashunt(dev, formata("DJ_%s%u", prefixo.c_str(), num));
     if (EMPRESA *e = s->owner())
@@ -644,7 +619,7 @@ struct Conversao {
       }
       SHUNT *dev = d.release();
       ++nshl;
-      guarda(dev, m.get(), a.grpest.c_str(), 1);
+      guardamodelo(dev, m.get(), a.grpest.c_str(), 1);
       if (r->estado != 'D' && c->estado == 'D')
         r->estado = 'D';
       if (r->estado == 'D')

@@ -137,12 +137,18 @@ std::string biblioteca(const char *semid = "")
   return r + "</LIB>";
 }
 
-struct Biblioteca {
+// The library a test loads replaces the process-wide one for that test only.
+struct Guardalib {
+  pugi::xml_document antes;
+  Guardalib() { antes.reset(libmodels); }
+  ~Guardalib() { libmodels.reset(antes); }
+};
+
+struct Biblioteca : Guardalib {
   explicit Biblioteca(const char *semid = "")
   {
     EXPECT_EQ(openlibmodels(escreve("lib.xml", biblioteca(semid)).c_str()), 0);
   }
-  ~Biblioteca() { closelibmodels(); }
 };
 
 // Imports the text and converts it into a new system; the exception's message, or "OK".
@@ -659,7 +665,7 @@ pugi::xml_node parmxml(pugi::xml_node antes, const char *id, const char *valor, 
 }
 
 // The standard library with the dynamic models above appended.
-struct BibliotecaPadrao {
+struct BibliotecaPadrao : Guardalib {
   bool ok = false;
   BibliotecaPadrao()
   {
@@ -691,7 +697,6 @@ struct BibliotecaPadrao {
     }
     ok = true;
   }
-  ~BibliotecaPadrao() { closelibmodels(); }
 };
 
 complex paralelo(complex a, complex b)
