@@ -66,10 +66,10 @@ struct Conversao {
 
   // Finders over what the conversion built, in place of searches of the whole tree: the system
   // starts empty and only the conversion adds to it, so they answer what the searches would.
-  std::unordered_map<int, AREA *> areas;         // AREA::buscaareaid from the root, memoised
-  std::unordered_map<int, EMPRESA *> empresas;   // SEE::buscaempresaid, memoised
-  std::unordered_map<int, BARMTO *> secoes;      // the one section of each bus number while grouping
-  std::unordered_map<std::string, int> nomes;    // names of the substations in the tree
+  std::unordered_map<int, AREA *> areas;       // AREA::buscaareaid from the root, memoised
+  std::unordered_map<int, EMPRESA *> empresas; // SEE::buscaempresaid, memoised
+  std::unordered_map<int, BARMTO *> secoes;    // the one section of each bus number while grouping
+  std::unordered_map<std::string, int> nomes;  // names of the substations in the tree
 
   // Devices made, by circuit type, and couplings and line shunts.
   int nlt = 0, ncb = 0, ntr = 0, ncs = 0, nug = 0, ncr = 0, nrc = 0, nta = 0, nmut = 0, nshl = 0;
@@ -623,7 +623,8 @@ struct Conversao {
       if (r->estado != 'D' && c->estado == 'D')
         r->estado = 'D';
       if (r->estado == 'D')
-        desligashunt(dev, formata(reator ? "DJ_RT_LT%u-%u" : "DJ_BC_LT%u-%u", (unsigned)r->de, (unsigned)r->para));
+        desligashunt(dev,
+                     formata(reator ? "DJ_RT_LT%u-%u" : "DJ_BC_LT%u-%u", (unsigned)r->de, (unsigned)r->para));
       if (EMPRESA *e = s->owner())
         e->adddevice(dev);
     }

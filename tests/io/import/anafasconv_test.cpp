@@ -66,7 +66,8 @@ std::string cartao(std::initializer_list<Campo> campos)
   return l;
 }
 
-std::string barra(int num, const std::string &nome, int vbase, int area = 0, std::initializer_list<Campo> extra = {})
+std::string barra(int num, const std::string &nome, int vbase, int area = 0,
+                  std::initializer_list<Campo> extra = {})
 {
   std::string l = cartao({{1, 5, std::to_string(num)}, {10, 0, nome}, {32, 4, std::to_string(vbase)}});
   if (area)
@@ -77,8 +78,8 @@ std::string barra(int num, const std::string &nome, int vbase, int area = 0, std
 }
 
 // A circuit card; impedances in percent, written with their decimal point.
-std::string circ(int de, int para, int cir, char tipo, const char *r1, const char *x1, const char *r0, const char *x0,
-                 std::initializer_list<Campo> extra = {})
+std::string circ(int de, int para, int cir, char tipo, const char *r1, const char *x1, const char *r0,
+                 const char *x0, std::initializer_list<Campo> extra = {})
 {
   std::string l = cartao({{1, 5, std::to_string(de)},
                           {8, 5, std::to_string(para)},
@@ -128,7 +129,8 @@ std::string biblioteca(const char *semid = "")
   add("REATOR3ph#ANAFAS", {"Xpos", "Xzer", "Rntr", "Xntr", "unids"});
   add("CAPACTR3ph#ANAFAS", {"Xpos", "Xzer", "Rntr", "Xntr", "unids"});
   add("TRANSF3ph#Mdl:Gnd", {"Rzer", "Xzer", "unids"});
-  add("GERADOR3ph#Mdl:V0+", {"Vref", "Aref", "Sbase", "unids", "Rneg", "Xneg", "Rzer", "Xzer", "Rntr", "Xntr"});
+  add("GERADOR3ph#Mdl:V0+",
+      {"Vref", "Aref", "Sbase", "unids", "Rneg", "Xneg", "Rzer", "Xzer", "Rntr", "Xntr"});
   add("GERADOR3ph#Mdl:PQ+", {"P", "Q", "Sbase", "unids", "Rneg", "Xneg", "Rzer", "Xzer", "Rntr", "Xntr"});
   add("GERADOR#GRP", {"Sbase", "unids", "Rneg", "Xneg", "Rzer", "Xzer", "Rntr", "Xntr"});
   add("MaqSincr3ph#Mdl:I", {"r", "xld"});
@@ -255,8 +257,8 @@ TEST(AnafasConversao, TransformadoresAgrupamEFundemSubestacoes)
   Biblioteca lib;
   // A-B and C-D make two substations; B-C merges the second into the first. The off transformer
   // C-D still groups its buses and gets an open breaker at each terminal.
-  Caso c(std::string(TIPO) + "DBAR\n" + barra(1, "A", 500) + "\n" + barra(2, "B", 230) + "\n" + barra(3, "C", 230) +
-         "\n" + barra(4, "D", 138) + "\n" + barra(5, "E", 138) + "\n99999\nDCIR\n" +
+  Caso c(std::string(TIPO) + "DBAR\n" + barra(1, "A", 500) + "\n" + barra(2, "B", 230) + "\n" +
+         barra(3, "C", 230) + "\n" + barra(4, "D", 138) + "\n" + barra(5, "E", 138) + "\n99999\nDCIR\n" +
          circ(1, 2, 1, 'T', "0.", "10.", "0.", "10.") + "\n" +
          circ(3, 4, 1, 'T', "0.", "10.", "0.", "10.", {{7, 0, "D"}}) + "\n" +
          circ(2, 3, 1, 'S', "0.", "-5.", "0.", "-5.") + "\n" + circ(4, 5, 1, 'L', "1.", "10.", "3.", "30.") +
@@ -303,8 +305,9 @@ TEST(AnafasConversao, AreasEmpresasEDonos)
   Caso c(std::string(TIPO) + "DBAR\n" + barra(1, "UM", 500, 1) + "\n" + barra(2, "DOIS", 500, 2) + "\n" +
          barra(3, "TRES", 230, 2) + "\n" + barra(4, "QUATRO", 230) + "\n99999\nDCIR\n" +
          circ(1, 2, 1, 'L', "1.", "10.", "3.", "30.", {{70, 3, "2"}}) + "\n" +
-         circ(2, 3, 1, 'T', "0.", "10.", "0.", "10.", {{70, 3, "7"}}) + "\n" + circ(3, 4, 1, 'L', "1.", "10.", "3.", "30.") +
-         "\n99999\nDARE\n" + cartao({{1, 3, "1"}, {18, 0, "NORTE"}}) + "\n999\nFIM\n");
+         circ(2, 3, 1, 'T', "0.", "10.", "0.", "10.", {{70, 3, "7"}}) + "\n" +
+         circ(3, 4, 1, 'L', "1.", "10.", "3.", "30.") + "\n99999\nDARE\n" +
+         cartao({{1, 3, "1"}, {18, 0, "NORTE"}}) + "\n999\nFIM\n");
   ASSERT_EQ(c.resultado, "OK");
   EXPECT_EQ(c.a.nareas, 2);
   AREA *norte = c.raiz()->buscaareaid(1);
@@ -360,13 +363,15 @@ std::string casodispositivos()
          circ(1, 0, 1, 'G', "0.", "20.", "0.", "10.",
               {{48, 5, "200."}, {53, 5, "50."}, {83, 6, "1."}, {89, 6, "2."}, {119, 3, "2"}}) +
          "\n" +
-         circ(0, 2, 1, 'G', "1.", "30.", "2.", "15.", {{7, 0, "D"}, {48, 5, "80."}, {53, 5, "-10."}, {95, 0, "Y"}}) +
+         circ(0, 2, 1, 'G', "1.", "30.", "2.", "15.",
+              {{7, 0, "D"}, {48, 5, "80."}, {53, 5, "-10."}, {95, 0, "Y"}}) +
          "\n" + circ(1, 2, 3, 'L', "1.", "10.", "3.", "30.", {{48, 5, "50."}}) + "\n" +
-         circ(2, 3, 1, 'T', "0.5", "12.", "0.5", "12.",
-              {{58, 5, "1.025"}, {73, 3, "30"}, {81, 0, "D"}, {95, 0, "YN"}, {97, 6, "1.5"}, {103, 6, "3."}}) +
+         circ(
+             2, 3, 1, 'T', "0.5", "12.", "0.5", "12.",
+             {{58, 5, "1.025"}, {73, 3, "30"}, {81, 0, "D"}, {95, 0, "YN"}, {97, 6, "1.5"}, {103, 6, "3."}}) +
          "\n" + circ(3, 0, 1, 'C', "500.", "200.", "800.", "300.", {{83, 6, "4."}, {89, 6, "5."}}) + "\n" +
-         circ(3, 0, 1, 'H', "0.", "400.", "30.", "400.", {{83, 6, "1."}, {89, 6, "2."}, {119, 3, "3"}}) + "\n" +
-         circ(0, 3, 1, 'H', "0.", "-50.", "0.", "-50.") + "\n" +
+         circ(3, 0, 1, 'H', "0.", "400.", "30.", "400.", {{83, 6, "1."}, {89, 6, "2."}, {119, 3, "3"}}) +
+         "\n" + circ(0, 3, 1, 'H', "0.", "-50.", "0.", "-50.") + "\n" +
          circ(3, 0, 1, 'Z', "0.", "5.", "1.", "6.", {{81, 0, "D"}, {83, 6, "2."}, {89, 6, "3."}}) +
          "\n99999\nDSHL\n" + cartao({{1, 5, "1"}, {8, 5, "2"}, {15, 2, "3"}, {21, 6, "-20"}}) + "\n" +
          cartao({{1, 5, "1"}, {8, 5, "2"}, {15, 2, "3"}, {17, 0, "P"}, {21, 6, "-20"}, {28, 0, "D"}}) +
@@ -488,18 +493,12 @@ TEST(AnafasConversao, DispositivosModelosEParametros)
   EXPECT_EQ(static_cast<SHUNT *>(shunts[0])->vnom(), 500.0);
 
   std::vector<Registro> esperado = {
-      {-1, "=== Conversao dos Dados ANAFAS ===", ""},
-      {2, "+ Subestacoes              : ", "TOTALIZDR"},
-      {3, "+ Barras                   : ", "TOTALIZDR"},
-      {1, "+ Linhas de Transmissao    : ", "TOTALIZDR"},
-      {0, "+ Cabos (LTs curtas)       : ", "TOTALIZDR"},
-      {1, "+ Transformadores          : ", "TOTALIZDR"},
-      {0, "+ Capacitores Serie        : ", "TOTALIZDR"},
-      {2, "+ Geradores                : ", "TOTALIZDR"},
-      {1, "+ Cargas                   : ", "TOTALIZDR"},
-      {2, "+ Reatores e Capacitores   : ", "TOTALIZDR"},
-      {1, "+ Trafos de Aterramento    : ", "TOTALIZDR"},
-      {2, "+ Shunts de LT             : ", "TOTALIZDR"},
+      {-1, "=== Conversao dos Dados ANAFAS ===", ""},    {2, "+ Subestacoes              : ", "TOTALIZDR"},
+      {3, "+ Barras                   : ", "TOTALIZDR"}, {1, "+ Linhas de Transmissao    : ", "TOTALIZDR"},
+      {0, "+ Cabos (LTs curtas)       : ", "TOTALIZDR"}, {1, "+ Transformadores          : ", "TOTALIZDR"},
+      {0, "+ Capacitores Serie        : ", "TOTALIZDR"}, {2, "+ Geradores                : ", "TOTALIZDR"},
+      {1, "+ Cargas                   : ", "TOTALIZDR"}, {2, "+ Reatores e Capacitores   : ", "TOTALIZDR"},
+      {1, "+ Trafos de Aterramento    : ", "TOTALIZDR"}, {2, "+ Shunts de LT             : ", "TOTALIZDR"},
       {-1, "=== Importacao ANAFAS concluida ===", ""},
   };
   EXPECT_EQ(registros, esperado);
@@ -541,9 +540,11 @@ TEST(AnafasConversao, ConflitoDeDefasagem)
   Caso c(barras + circ(1, 2, 1, 'T', "0.", "10.", "0.", "10.", {{73, 3, "30"}}) + "\n" +
          circ(2, 3, 1, 'L', "1.", "10.", "3.", "30.") + "\n" + circ(3, 1, 1, 'L', "1.", "10.", "3.", "30.") +
          "\n99999\nFIM\n");
-  EXPECT_EQ(c.resultado, "Linha    11 [DCIR]: Conflito de defasagens angulares de Transformador identificado");
+  EXPECT_EQ(c.resultado,
+            "Linha    11 [DCIR]: Conflito de defasagens angulares de Transformador identificado");
   ASSERT_FALSE(registros.empty());
-  EXPECT_EQ(registros.back(), (Registro{-1, "*** Importacao ANAFAS interrompida por condicao de erro ***", ""}));
+  EXPECT_EQ(registros.back(),
+            (Registro{-1, "*** Importacao ANAFAS interrompida por condicao de erro ***", ""}));
 
   // Shifts adding up to a whole turn, or a loop closed through an off circuit, pass.
   Caso volta(barras + circ(1, 2, 1, 'T', "0.", "10.", "0.", "10.", {{73, 3, "150"}}) + "\n" +
@@ -564,7 +565,8 @@ TEST(AnafasConversao, ModeloAusenteNaBiblioteca)
   const std::string texto = std::string(TIPO) + "DBAR\n" + barra(1, "A", 500) + "\n99999\nDCIR\n" +
                             circ(1, 0, 1, 'G', "0.", "20.", "0.", "10.") + "\n99999\nFIM\n";
   // Any of the generator's five models missing stops the conversion before the generator exists.
-  for (const char *id : {"GERADOR3ph#Mdl:V0+", "GERADOR#GRP", "MaqSincr3ph#Mdl:I", "RegTensao#REF", "CtrlVeloc#REF"}) {
+  for (const char *id :
+       {"GERADOR3ph#Mdl:V0+", "GERADOR#GRP", "MaqSincr3ph#Mdl:I", "RegTensao#REF", "CtrlVeloc#REF"}) {
     Biblioteca lib(id);
     Caso c(texto);
     EXPECT_EQ(c.resultado, "Modelo ANAFAS do equipamento inexistente na Biblioteca de Modelos") << id;
@@ -597,8 +599,8 @@ TEST(AnafasConversao, BaseDoArquivoNaoMudaABaseDoPrograma)
 {
   Biblioteca lib;
   ASSERT_EQ(MVAbase, 100.0);
-  Caso c(std::string(TIPO) + "BASE\n50.\nDBAR\n" + barra(1, "A", 500) + "\n" + barra(2, "B", 230) + "\n99999\nDCIR\n" +
-         circ(1, 2, 1, 'T', "1.", "10.", "2.", "20.") + "\n99999\nFIM\n");
+  Caso c(std::string(TIPO) + "BASE\n50.\nDBAR\n" + barra(1, "A", 500) + "\n" + barra(2, "B", 230) +
+         "\n99999\nDCIR\n" + circ(1, 2, 1, 'T', "1.", "10.", "2.", "20.") + "\n99999\nFIM\n");
   ASSERT_EQ(c.resultado, "OK");
   EXPECT_EQ(MVAbase, 100.0);
   auto *tr = static_cast<TRANSF *>(c.a.dcir[1]->dispositivo);
@@ -613,10 +615,8 @@ TEST(AnafasConversao, SemCircuitosNaoHaContagensDeDispositivos)
   Caso c(std::string(TIPO) + "DBAR\n" + barra(1, "A", 500, 3) + "\n99999\nFIM\n");
   ASSERT_EQ(c.resultado, "OK");
   std::vector<Registro> esperado = {
-      {-1, "=== Conversao dos Dados ANAFAS ===", ""},
-      {1, "+ Areas                    : ", "TOTALIZDR"},
-      {1, "+ Subestacoes              : ", "TOTALIZDR"},
-      {1, "+ Barras                   : ", "TOTALIZDR"},
+      {-1, "=== Conversao dos Dados ANAFAS ===", ""},    {1, "+ Areas                    : ", "TOTALIZDR"},
+      {1, "+ Subestacoes              : ", "TOTALIZDR"}, {1, "+ Barras                   : ", "TOTALIZDR"},
       {-1, "=== Importacao ANAFAS concluida ===", ""},
   };
   EXPECT_EQ(registros, esperado);
@@ -715,9 +715,9 @@ TEST(AnafasConversao, CorrentesDeCurtoIguaisAoCalculoManual)
   Caso c(std::string(TIPO) + "DBAR\n" + barra(1, "GER", 14) + "\n" + barra(2, "AT", 500) + "\n" +
          barra(3, "REMOTA", 500) + "\n99999\nDCIR\n" +
          circ(1, 0, 1, 'G', "0.", "20.", "0.", "5.", {{89, 6, "1."}}) + "\n" +
-         circ(1, 2, 1, 'T', "0.5", "10.", "0.5", "10.", {{81, 0, "D"}, {95, 0, "YN"}, {103, 6, "2."}}) + "\n" +
-         circ(2, 0, 1, 'H', "0.", "1000.", "0.", "1000.") + "\n" + circ(2, 3, 1, 'L', "1.", "10.", "3.", "60.") +
-         "\n99999\nFIM\n");
+         circ(1, 2, 1, 'T', "0.5", "10.", "0.5", "10.", {{81, 0, "D"}, {95, 0, "YN"}, {103, 6, "2."}}) +
+         "\n" + circ(2, 0, 1, 'H', "0.", "1000.", "0.", "1000.") + "\n" +
+         circ(2, 3, 1, 'L', "1.", "10.", "3.", "60.") + "\n99999\nFIM\n");
   ASSERT_EQ(c.resultado, "OK");
   c.see.ativadata("LFLOW");
   c.see.ativadata("DYNAMIC");
