@@ -28,6 +28,16 @@ double peso(MODEL *m) { return m->valor("Sbase") / MVAbase * m->valor("unids"); 
 
 double w0() { return 2.0 * PI * Hzbase; }
 
+// The block reads its inputs under the variable's stamp: a fresh one makes them evaluate anew.
+double refaz(VARMDL *v, int stamp, int nohist)
+{
+  const int antes = v->stamp;
+  v->stamp = stamp;
+  const double d = v->recalc(stamp, nohist);
+  v->stamp = antes; // the residuals read the inputs under the variable's own stamp
+  return d;
+}
+
 // Faixa of a profiling slot.
 struct Faixa {
   APPS::timer &t;
@@ -462,10 +472,11 @@ double FASTSIM::solucaoinicial(int maxit)
       d = complex(1e-4, 0.0);
   }
   s.fatora();
+  ++carimbo_;
   for (MODEL *m : modelos_)
     for (int i = 1; i <= m->nvars(); ++i)
       if (m->var(i)->e(TV_DIF))
-        m->var(i)->recalc(0, 0);
+        refaz(m->var(i), carimbo_, 0);
   static const complex a(-0.5, std::sqrt(3.0) / 2.0), a2(-0.5, -std::sqrt(3.0) / 2.0);
   int cont = 0;
   while (maior > tol_) {
@@ -526,13 +537,14 @@ double FASTSIM::solucaoinicial(int maxit)
         b->state()->tensao(k) = tens(x.real(), x.imag());
       }
     }
+    ++carimbo_;
     for (MODEL *m : modelos_) {
       for (int i = 1; i <= m->nvars(); ++i)
         if (m->var(i)->e(TV_ALG))
-          m->var(i)->recalc(0, 1);
+          refaz(m->var(i), carimbo_, 1);
       for (int i = 1; i <= m->nvars(); ++i)
         if (m->var(i)->e(TV_DIF)) {
-          const double d = m->var(i)->recalc(0, 1);
+          const double d = refaz(m->var(i), carimbo_, 1);
           if (d > maior)
             maior = d;
         }

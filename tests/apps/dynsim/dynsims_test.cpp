@@ -13,31 +13,9 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace dyn;
 namespace
 {
-constexpr double PI = 3.141592653589793;
-constexpr double W0 = 2 * PI * 60;
-
-// Machine at bus 2 behind Xd, line Xe to the infinite bus 1 at 1.0 pu, in equilibrium at d0.
-struct Smib {
-  double E = 1.1, Xd = 0.3, Xe = 0.2, H = 3.5, D = 0.0, d0 = 0.5;
-  Rede r;
-  BARMTO *b2;
-  Maquina q;
-  double Pmax() const { return E / (Xd + Xe); }
-  double Pm() const { return Pmax() * std::sin(d0); }
-  explicit Smib(double D = 0.0, double dist = 0.0) : D(D)
-  {
-    r.barra(1);
-    b2 = r.barra(2);
-    r.linha(1, 2, 0.0, Xe, 0.0);
-    r.infinito(1, 1.0, complex(0.0, -1e8));
-    q = maquina(r, 2, E, Xd, H, D, Pm() + dist, d0);
-    r.st(1)->tensao(1) = 1.0;
-    r.st(2)->tensao(1) = 1.0 + (std::polar(E, d0) - 1.0) * (Xe / (Xd + Xe));
-  }
-};
-
 // Runs to tfim with a bolted fault at the machine's terminal from tf for tc seconds (no fault when
 // tc is 0); the largest rotor angle seen. Unstable runs stop once the angle passes pi.
 double corre(DYNSIMs &s, EVENTS *ev, Smib &m, double tfim)
