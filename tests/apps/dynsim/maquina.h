@@ -80,8 +80,7 @@ inline Maquina maquina(Rede &r, int i, double E, double X, double H, double D, d
                  {"Sbase", Sbase},
                  {"unids", 1.0},
                  {"wo", 1.0},
-                 {"delto", 0.0},
-                 {"um", 1.0}})
+                 {"delto", 0.0}})
     m->addparm(new PARM(p.first, p.second, 1), 0);
   PARM *pm = new PARM("Pm", Pm, 1);
   m->addparm(pm, 0);
@@ -93,7 +92,7 @@ inline Maquina maquina(Rede &r, int i, double E, double X, double H, double D, d
   auto *dw = new SOMAD("DW", "+-");
   m->addblc(dw, 0);
   liga(iw->out(1), dw->inp(1));
-  liga(m->findparm("um"), dw->inp(2));
+  liga(m->findparm("wo"), dw->inp(2));
   auto *id = new INTEGRD("ID", w0);
   m->addblc(id, 0);
   id->out(1)->setname("delt");
