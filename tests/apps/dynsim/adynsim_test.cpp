@@ -157,3 +157,27 @@ TEST(DYNSIMa, ConcordaComOMetodoSimultaneo)
   EXPECT_LT(dif, 1e-4);
   EXPECT_NEAR(x.r.see.ilha(1)->frequencia, y.r.see.ilha(1)->frequencia, 1e-6);
 }
+
+// A step needing as many alternations as the maximum fails and sets no frequency; a machine a full
+// turn away from the centre of inertia makes its island unstable.
+TEST(DYNSIMa, PassoFalhoEInstabilidade)
+{
+  Smib m;
+  EVENTS ev;
+  ev.addevento(new APCB(m.b2, 0.001, 0.0, 0.0, 0.0, 0.0));
+  DYNSIMa s(&m.r.see, 2);
+  s.setparam(2, 1);
+  s.setparam(1, 1e-12);
+  EXPECT_EQ(s.passo(&ev, 0.001), 2);
+  EXPECT_EQ(s.status(), 2);
+  EXPECT_LE(s.iteracoes(), 2);
+  EXPECT_DOUBLE_EQ(m.r.see.ilha(1)->frequencia, 1.0);
+  EXPECT_EQ(s.verificaangulo(0.002, 360), 0);
+  // Two machines: one drifts until the other lies a full turn from their centre of inertia.
+  Duas d;
+  DYNSIMa t(&d.r.see, 2);
+  d.b.delt->v = 0.3 + 2 * PI * 0.99;
+  EXPECT_EQ(t.verificaangulo(0.002, 360), 0);
+  d.b.delt->v = 0.3 + 4 * PI;
+  EXPECT_EQ(t.verificaangulo(0.002, 360), 1);
+}

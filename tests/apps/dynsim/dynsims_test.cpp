@@ -92,6 +92,7 @@ TEST(DYNSIMs, EquilibrioSemEventos)
   EXPECT_NEAR(m.q.w->v, 1.0, 1e-9);
   EXPECT_NEAR(m.r.see.ilha(1)->frequencia, 1.0, 1e-9);
   EXPECT_LE(s.iteracao(), 2);
+  EXPECT_EQ(s.remontou(), 0); // a quiet step reuses the factorised Jacobian
   EXPECT_DOUBLE_EQ(temposimulacao, 0.2);
 }
 
@@ -107,6 +108,8 @@ TEST(DYNSIMs, PrimeiraOscilacaoDeCurto)
     ASSERT_EQ(s.passo(&ev, k * 0.001), 0) << k;
     if (k == 9)
       EXPECT_NEAR(m.q.delt->v, m.d0, 1e-7);
+    if (k == 10)
+      EXPECT_EQ(s.remontou(), 1); // after a topology change every update rebuilds
   }
   EXPECT_LT(std::abs(m.r.V(2)), 1e-3);
   // The trapezoidal rule meets the fault half a step early.
