@@ -106,10 +106,12 @@ TEST(DYNSIMs, PrimeiraOscilacaoDeCurto)
   DYNSIMs s(&m.r.see, 2);
   for (int k = 1; k <= 109; ++k) {
     ASSERT_EQ(s.passo(&ev, k * 0.001), 0) << k;
-    if (k == 9)
+    if (k == 9) {
       EXPECT_NEAR(m.q.delt->v, m.d0, 1e-7);
-    if (k == 10)
+    }
+    if (k == 10) {
       EXPECT_EQ(s.remontou(), 1); // after a topology change every update rebuilds
+    }
   }
   EXPECT_LT(std::abs(m.r.V(2)), 1e-3);
   // The trapezoidal rule meets the fault half a step early.
