@@ -57,11 +57,12 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Identifiers and the names the relays wire
 
-const char *const SUFTP[] = {"ext", "+", "-", "0", "a", "b", "c", "n", "ni", "ab", "bc", "ca", "ba", "cb", "ac"};
+const char *const SUFTP[] = {"ext", "+",  "-",  "0",  "a",  "b",  "c", "n",
+                             "ni",  "ab", "bc", "ca", "ba", "cb", "ac"};
 const char *const SUFTC[] = {"akn", "bkn", "ckn"};
-const char *const FUNCOES[] = {"Fnc#21",  "Fnc#24",    "Fnc#25",  "Fnc#27", "Fnc#32",  "Fnc#40",  "Fnc#46",
-                               "Fnc#47",  "Fnc#49",    "Fnc#50",  "Fnc#51", "Fnc#51V", "Fnc#59",  "Fnc#78",
-                               "Fnc#81u", "Fnc#81o",   "Fnc#87",  "Fnc#99", "Fnc#21Q", "Fnc#51IEC"};
+const char *const FUNCOES[] = {"Fnc#21",  "Fnc#24",  "Fnc#25", "Fnc#27", "Fnc#32",  "Fnc#40",   "Fnc#46",
+                               "Fnc#47",  "Fnc#49",  "Fnc#50", "Fnc#51", "Fnc#51V", "Fnc#59",   "Fnc#78",
+                               "Fnc#81u", "Fnc#81o", "Fnc#87", "Fnc#99", "Fnc#21Q", "Fnc#51IEC"};
 
 std::vector<std::string> medidores()
 {
@@ -153,7 +154,11 @@ TEST_F(Protecao, MedidoresResolvemComSuasSaidasEParametros)
       EXPECT_DOUBLE_EQ(pp->valor(), std::strcmp(p, "tap") == 0 || p[0] == 'K' ? 1.0 : 0.0) << p;
     }
     // The input block the relay holder binds, by name and kind.
-    const char *bloco = tp ? "TENS" : tc ? "CORR" : id == "Fnc#FRb" ? "FREQ" : id == "Fnc#PQ" ? "POTE" : nullptr;
+    const char *bloco = tp                ? "TENS"
+                        : tc              ? "CORR"
+                        : id == "Fnc#FRb" ? "FREQ"
+                        : id == "Fnc#PQ"  ? "POTE"
+                                          : nullptr;
     bool externo = id.find("ext") != std::string::npos;
     if (bloco && !externo) {
       BLC *b = m->findblc(bloco);
@@ -178,9 +183,10 @@ TEST_F(Protecao, MedidoresResolvemComSuasSaidasEParametros)
 // The multifunction relay renames the second sets' outputs by position: order and meaning fixed.
 TEST_F(Protecao, ConjuntosTrifasicosNaOrdemDoRele)
 {
-  const char *q[] = {"a", "b", "c", "pos", "neg", "zer", "n", "ni", "ab", "bc", "ca", "ba", "cb", "ac",
-                     "akn", "bkn", "ckn"};
-  for (auto [id, mod, ang, n] : {std::tuple{"Fnc#TP3ph", "Vmod", "Vang", 28}, {"Fnc#TC3ph", "Imod", "Iang", 34}}) {
+  const char *q[] = {"a",  "b",  "c",  "pos", "neg", "zer", "n",   "ni", "ab",
+                     "bc", "ca", "ba", "cb",  "ac",  "akn", "bkn", "ckn"};
+  for (auto [id, mod, ang, n] :
+       {std::tuple{"Fnc#TP3ph", "Vmod", "Vang", 28}, {"Fnc#TC3ph", "Imod", "Iang", 34}}) {
     std::unique_ptr<MODEL> m = novo(id);
     ASSERT_TRUE(m);
     ASSERT_EQ(m->ngrpout(), n) << id;
@@ -201,7 +207,10 @@ TEST_F(Protecao, FuncoesComAsEntradasSaidasEAjustesDosReles)
       {"Fnc#21", {"Vmod", "Vang", "Imod", "Iang"}, {"Start", "trip", "Z"}, {"Ro", "Xo"}},
       {"Fnc#21Q", {"Vmod", "Vang", "Imod", "Iang"}, {"Start", "trip", "Z"}, {"Rr", "angL"}},
       {"Fnc#24", {"Vmod", "f"}, {"Start", "trip", "V/f"}, {}},
-      {"Fnc#25", {"Vmod", "Vang", "Vmod2", "Vang2", "f", "f2"}, {"Start", "close", "Dist"}, {"dAng", "dFreq"}},
+      {"Fnc#25",
+       {"Vmod", "Vang", "Vmod2", "Vang2", "f", "f2"},
+       {"Start", "close", "Dist"},
+       {"dAng", "dFreq"}},
       {"Fnc#27", {"Vmod"}, {"Start", "trip"}, {"K", "p"}},
       {"Fnc#32", {"P"}, {"Start", "trip"}, {}},
       {"Fnc#40", {"Vmod", "Vang", "Imod", "Iang"}, {"Start", "trip", "Z"}, {"Xc"}},
@@ -421,7 +430,8 @@ TEST_F(Protecao, TempoDefinidoNosLimiares)
     b.ajusta("pickup", c.pickup).ajusta("Tr", c.tr);
     for (auto &[n, v] : c.fixos)
       b.set(n.c_str(), v);
-    EXPECT_NEAR(b.tempo("trip", {{c.entrada, c.naoatua}}, {{c.entrada, c.atua}}, 0.1, c.tr + 1.0), c.tr, 1.5e-3);
+    EXPECT_NEAR(b.tempo("trip", {{c.entrada, c.naoatua}}, {{c.entrada, c.atua}}, 0.1, c.tr + 1.0), c.tr,
+                1.5e-3);
     Bancada n(c.id, ent);
     n.ajusta("pickup", c.pickup).ajusta("Tr", c.tr);
     for (auto &[nm, v] : c.fixos)
@@ -527,7 +537,9 @@ TEST_F(Protecao, AlcanceDeDistancia)
 TEST_F(Protecao, PerdaDeCampo)
 {
   // Seen from the machine: Zm = -V/I; the measured V/I is its negative.
-  for (auto [Zm, dentro] : {std::pair{cx(0.0, -0.6), true}, {cx(0.3, -0.9), true}, {cx(0.0, -1.15), false},
+  for (auto [Zm, dentro] : {std::pair{cx(0.0, -0.6), true},
+                            {cx(0.3, -0.9), true},
+                            {cx(0.0, -1.15), false},
                             {cx(0.8, 0.4), false}}) {
     Bancada b("Fnc#40", {"Vmod", "Vang", "Imod", "Iang"});
     double t = b.tempo("trip", visto(cx(0.8, 0.4)), visto(-Zm), 0.1, 1.0);
@@ -566,11 +578,11 @@ TEST_F(Protecao, DiferencialComRestricao)
     double I1, a1, I2, a2;
     bool atua;
   } casos[] = {
-      {5.0, 0.0, 5.0, M_PI, false},  // through load: currents cancel
-      {5.0, 0.0, 4.0, M_PI, false},  // 1 pu error under 0.3 x 4.5 restraint
-      {5.0, 0.0, 3.0, M_PI, true},   // 2 pu above 0.3 x 4 = 1.2
-      {0.15, 0.0, 0.0, 0.0, false},  // below the minimum pickup 0.2
-      {1.0, 0.0, 1.0, 0.2, true},    // internal fault fed from both ends
+      {5.0, 0.0, 5.0, M_PI, false}, // through load: currents cancel
+      {5.0, 0.0, 4.0, M_PI, false}, // 1 pu error under 0.3 x 4.5 restraint
+      {5.0, 0.0, 3.0, M_PI, true},  // 2 pu above 0.3 x 4 = 1.2
+      {0.15, 0.0, 0.0, 0.0, false}, // below the minimum pickup 0.2
+      {1.0, 0.0, 1.0, 0.2, true},   // internal fault fed from both ends
   };
   for (const Caso &c : casos) {
     Bancada b("Fnc#87", {"Imod", "Iang", "Imod2", "Iang2"});
@@ -588,14 +600,14 @@ TEST_F(Protecao, VerificacaoDeSincronismo)
     double V1, a1, V2, a2, f1, f2;
     bool fecha;
   } casos[] = {
-      {1.0, 0.0, 1.0, 0.05, 1.0, 1.0, true},   {1.0, 0.0, 1.0, 0.3, 1.0, 1.0, false},
-      {1.0, 0.0, 0.7, 0.0, 1.0, 1.0, false},   {1.0, 0.0, 1.0, 0.0, 1.0, 1.01, false},
+      {1.0, 0.0, 1.0, 0.05, 1.0, 1.0, true}, {1.0, 0.0, 1.0, 0.3, 1.0, 1.0, false},
+      {1.0, 0.0, 0.7, 0.0, 1.0, 1.0, false}, {1.0, 0.0, 1.0, 0.0, 1.0, 1.01, false},
       {1.0, 3.1, 1.0, -3.1, 1.0, 1.0, true},
   };
   for (const Caso &c : casos) {
     Bancada b("Fnc#25", {"Vmod", "Vang", "Vmod2", "Vang2", "f", "f2"});
-    std::map<std::string, double> v = {{"Vmod", c.V1}, {"Vang", c.a1}, {"Vmod2", c.V2},
-                                       {"Vang2", c.a2}, {"f", c.f1},   {"f2", c.f2}};
+    std::map<std::string, double> v = {{"Vmod", c.V1},  {"Vang", c.a1}, {"Vmod2", c.V2},
+                                       {"Vang2", c.a2}, {"f", c.f1},    {"f2", c.f2}};
     double t = b.tempo("close", v, v, 0.0, 1.0);
     if (c.fecha) {
       EXPECT_NEAR(t, 0.5, 1.5e-3);
