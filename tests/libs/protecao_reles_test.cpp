@@ -119,6 +119,18 @@ TEST_F(Reles, TodosOsTiposSeMontamDaBiblioteca)
   RL59G v("V");
   EXPECT_DOUBLE_EQ(v.model()->findparm("pickup")->valor(), 0.1);
 
+  // The variants a case names by suffix take the place of the function, wired alike.
+  RL51 t("T");
+  ASSERT_TRUE(t.trocafuncao("Fnc#51", "Fnc#51IEC"));
+  RL21 q("Q");
+  ASSERT_TRUE(q.trocafuncao("Fnc#21", "Fnc#21Q"));
+  for (RELE *x : {(RELE *)&t, (RELE *)&q}) {
+    EXPECT_TRUE(x->model()->saida->inp("trip")->ptrcnx);
+    EXPECT_TRUE(x->model()->saida->inp("tempz")->ptrcnx);
+    EXPECT_EQ(x->model()->checaconexoes(), 0);
+  }
+  EXPECT_STREQ(q.variavel()->name(), "Z");
+
   // Every component code of a voltage and a current input exchanges its measuring model.
   RL21 d("D");
   for (unsigned k = 0; k <= 17; ++k) {
@@ -179,7 +191,7 @@ struct Rede {
   NO *no() { return b; }
 };
 
-// The components of Part "ab" etc.: a - b on the phase-to-phase base; neutral 3 X0.
+// Symmetrical components, phases, neutral 3 X0, lines a - b on the phase-to-phase base, fault loops.
 cx componente(const cx *X, const std::string &q, cx k = 0.0)
 {
   cx a = X[0], b = X[1], c = X[2], n = a + b + c;
