@@ -31,6 +31,9 @@ class BLCOUT;
 class BLCINP;
 class CANVAS;
 class CHAVE3ph;
+class VARS;
+class VARINP;
+class VAROUT;
 
 // ---- Blocks the device code needs but the network-side model unit defines ----
 // Until that unit installs its own, a model installed without output block stays without one and
@@ -165,6 +168,23 @@ public:
   int model3ph() { return state() ? state()->model3ph() : 0; }
   // Whether the model's name fits the device's type.
   bool aceitamodelo(const MODEL *m) const;
+
+  // Wires of the device's own model and the devices at their other ends (see/devcpmd.cpp). A
+  // variable that is not given or not of this device's model gives nothing, 0 or null.
+  void desligaporta(VARS *v, int i);
+  void desligasaida(VARS *v);
+  DEVICE *destino(VAROUT *v, int i);
+  int maxdestino(VAROUT *v);
+  DEVICE *origem(VARINP *v);
+  DEVICE *origemporta(VARS *v);
+  const char *nomeorigem(VARS *v);
+  DEVICE *destinoporta(VARS *v, int i);
+  const char *nomedestino(VARS *v, int i);
+  int maxdestinoporta(VARS *v);
+  // Following a value through communication models to the first device outside them.
+  DEVICE *origemmedidor(const char *nome);
+  DEVICE *origemsaida(VAROUT *v);
+  DEVICE *origementrada(VARINP *v, int i);
 
 protected:
   void setgroup(const char *g) { grupo_ = g ? g : ""; }

@@ -1,5 +1,6 @@
 #include "see/nvsee.h"
 
+#include "see/comm/icomscada.h"
 #include "see/data/data.h"
 #include "see/models/grpio.h"
 #include "see/models/models.h"
@@ -639,7 +640,7 @@ CCO *AREA::buscacco(const char *nome)
 
 // ---- SUBEST ---------------------------------------------------------------------------------------
 
-SUBEST::SUBEST(int id, const char *nome) : CONTAINER(id, nome)
+SUBEST::SUBEST(int id, const char *nome) : CONTAINER(id, nome), PROTeMEDC(this)
 {
   grafo_ = new GRAFO(this);
 }
@@ -996,6 +997,74 @@ void SUBEST::passotopologia(int mask)
   topologia_ = 1;
 }
 
+// ---- SUBEST: meters, relays and remote units ----------------------------------------------------
+
+// The end of a line that lies in this substation (2 when both do); any other device keeps term.
+static int termlocal(SUBEST *s, DEVICE *d, int term)
+{
+  if (!d || !igual(d->type(), "LT"))
+    return term;
+  LT *lt = static_cast<LT *>(d);
+  if (lt->subest02() == s)
+    return 2;
+  if (lt->subest01() == s)
+    return 1;
+  return term;
+}
+
+MEDIDOR *SUBEST::addmedidorno(MEDIDOR *m, int no)
+{
+  notifica(1, "DEVICE", dv(m), "ADICIONADO MEDIDOR A SUBESTACAO");
+  return PROTeMEDC::addmedidorno(m, buscano(no));
+}
+
+MEDIDOR *SUBEST::addmedidordevice(MEDIDOR *m, DEVICE *d, int term)
+{
+  term = termlocal(this, d, term);
+  notifica(1, "DEVICE", dv(m), "ADICIONADO MEDIDOR A SUBESTACAO");
+  return PROTeMEDC::addmedidordevice(m, d, term);
+}
+
+bool SUBEST::delmedidor(MEDIDOR *m)
+{
+  notifica(2, "DEVICE", dv(m), "REMOVIDO MEDIDOR DA SUBESTACAO");
+  return PROTeMEDC::delmedidor(m);
+}
+
+RELE *SUBEST::addrele(RELE *r, DEVICE *disjnt)
+{
+  notifica(1, "DEVICE", dv(r), "ADICIONADO RELE A SUBESTACAO");
+  return PROTeMEDC::addrele(r, disjnt);
+}
+
+bool SUBEST::delrele(RELE *r)
+{
+  notifica(2, "DEVICE", dv(r), "REMOVIDO RELE DA SUBESTACAO");
+  return PROTeMEDC::delrele(r);
+}
+
+RTU *SUBEST::addrtu(RTU *u)
+{
+  notifica(1, "DEVICE", dv(u), "ADICIONADO UTR A SUBESTACAO");
+  return PROTeMEDC::addrtu(u);
+}
+
+bool SUBEST::delrtu(RTU *u)
+{
+  notifica(2, "DEVICE", dv(u), "REMOVIDO UTR DA SUBESTACAO");
+  return PROTeMEDC::delrtu(u);
+}
+
+RELE *SUBEST::ligareleno(RELE *r, int no, int tipo)
+{
+  return PROTeMEDC::ligareleno(r, buscano(no), tipo);
+}
+
+RELE *SUBEST::ligareledevice(RELE *r, DEVICE *d, int term, int tipo)
+{
+  return PROTeMEDC::ligareledevice(r, d, termlocal(this, d, term), tipo);
+}
+
 // An input that reads a meter, or an energised control-centre device, of the device's own island
 // is switched on, any other off; an input switched off stays locked until the next pass.
 void SUBEST::chaveiaentradas()
@@ -1336,13 +1405,17 @@ void COSEE::passotopologia()
   estado_ = 1;
 }
 
-SCADA::SCADA(const char *nome) : DEVICE(nome)
+SCADA::SCADA(const char *nome) : RTU(nome)
 {
   setgroup("SCADA");
   settype("SCADA");
+  icom_ = new ICOMSCADA(this);
 }
 
-SCADA::~SCADA() = default;
+SCADA::~SCADA()
+{
+  delete icom_;
+}
 
 CCO::CCO(const char *nome) : DEVICE(nome)
 {

@@ -23,6 +23,7 @@
 #ifndef SEE_NVSEE_H
 #define SEE_NVSEE_H
 
+#include "see/devcpmd.h"
 #include "see/nvdevc.h"
 #include "see/nvilha.h"
 #include "see/servsee.h"
@@ -58,6 +59,7 @@ class BLCINP;
 class VAROUT;
 class VARS;
 class MODEL;
+class ICOMSCADA;
 
 // ---- CONTAINER ------------------------------------------------------------------------------------
 
@@ -198,7 +200,7 @@ private:
 
 // ---- SUBEST and MODULO ----------------------------------------------------------------------------
 
-class SUBEST : public CONTAINER
+class SUBEST : public CONTAINER, public PROTeMEDC
 {
 public:
   SUBEST(int id, const char *nome);
@@ -255,6 +257,19 @@ public:
 
   bool fundesubest(SUBEST *outra);
   void passotopologia(int mask);
+
+  // Meters, relays and remote units: reported first, for any argument, then handed to the holder.
+  // A line's terminal is the end that lies in this substation.
+  MEDIDOR *addmedidorno(MEDIDOR *m, int no);
+  MEDIDOR *addmedidordevice(MEDIDOR *m, DEVICE *d, int term);
+  bool delmedidor(MEDIDOR *m);
+  RELE *addrele(RELE *r, DEVICE *disjnt);
+  bool delrele(RELE *r);
+  RTU *addrtu(RTU *u);
+  bool delrtu(RTU *u);
+  // Not reported.
+  RELE *ligareleno(RELE *r, int no, int tipo);
+  RELE *ligareledevice(RELE *r, DEVICE *d, int term, int tipo);
 
 private:
   void chaveiaentradas();
@@ -360,12 +375,16 @@ private:
   unsigned estado_ = 0;
 };
 
-// A remote unit of the supervisory system.
-class SCADA : public DEVICE
+// A remote unit of the supervisory system, with its communication interface.
+class SCADA : public RTU
 {
 public:
   explicit SCADA(const char *nome);
   ~SCADA() override;
+  ICOMSCADA *icomscada() const { return icom_; }
+
+private:
+  ICOMSCADA *icom_;
 };
 
 // Control-centre device: a control model whose inputs read meters anywhere in the network and

@@ -21,6 +21,7 @@
 #include <vector>
 
 class LEITORANAREDE;
+class SEE;
 
 class ANAREDE {
 public:
@@ -308,6 +309,10 @@ public:
   int digitos(const std::string &arquivo);
   void importa4(const std::string &arquivo);
   void importa5(const std::string &arquivo);
+
+  // Builds the network case of the records into an empty system: phase model 1 (positive
+  // sequence) or 3 (balanced three-phase), generator dynamic model choice 0 to 7. Records stay.
+  void converte(SEE *see, int model3ph, int modelo);
 
   // The message of an error code ("" for a code not in the table), the line standing for "%u".
   static std::string mensagem(int codigo, unsigned linha);

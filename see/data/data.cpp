@@ -434,3 +434,31 @@ MODEL *DATA::model(const char *tag) const
   }
   return nullptr;
 }
+
+// ---- Stored model definitions --------------------------------------------------------------------
+
+void guardamodelo(DEVICE *dev, MODEL *m, const char *tag, int padrao)
+{
+  if (!dev || !m)
+    return;
+  DATA *d = dev->data();
+  VERIFICA(d);
+  const char *t = tag ? tag : "";
+  bool achou = false;
+  for (int i = 1; i <= d->maxxml(); ++i) {
+    VLXML *x = d->xml(i);
+    if (std::strcmp(x->tag(), t) != 0)
+      continue;
+    achou = true;
+    x->setname(m->name());
+    x->setid(m->name());
+    x->setmodel(m, 0);
+  }
+  if (achou)
+    return;
+  VLXML *x = new VLXML(m->name(), d);
+  x->settag(t);
+  x->setid(m->name());
+  x->setmodel(m, 0);
+  x->setdefault(padrao);
+}

@@ -196,4 +196,10 @@ private:
   List<VALUE *> modelos; // VLXML
 };
 
+// Writes the model (kept by the caller; nothing for null) into the device's stored definitions
+// under the tag: every definition with that tag takes the model's name as its name and id and the
+// model's contents; when there is none, a new one named after the model is added with the tag,
+// and its default flag is set from `padrao`.
+void guardamodelo(DEVICE *dev, MODEL *m, const char *tag, int padrao);
+
 #endif

@@ -1,0 +1,131 @@
+// Conversion of the records of an ANAREDE load-flow card file into a network case.
+//
+// ANAREDE::converte builds, on an empty system: areas and companies from the area records; one
+// substation per group of buses that transformers and series capacitors join (the owner side
+// names it and absorbs the other side's substation), then one per remaining bus; generators,
+// loads and shunts per bus; circuits, circuit shunts, individual shunts, network equivalents and
+// static var compensators; finally the voltage-dependent load characteristics. Every device
+// receives a static model (tag ANAREDE::grpest, the default) and most a dynamic one (tag
+// ANAREDE::grpdin), stored in its attribute data; none is installed. Each pass ends with its
+// summary lines in the log.
+//
+// Every bus voltage is set before any device is made, so set points copied from another bus
+// (remote voltage control) do not depend on the order of the records.
+//
+// Lookups by bus number, company number, circuit and substation name are hashed, so the
+// conversion stays linear in the size of the file.
+#ifndef IO_IMPORT_ANAREDECONV_H
+#define IO_IMPORT_ANAREDECONV_H
+
+#include "io/import/anarede.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+class SEE;
+class AREA;
+class SUBEST;
+class EMPRESA;
+class BARMTO;
+class DEVICE;
+class SHUNT;
+class SERIE;
+class LOGICO;
+class MODEL;
+
+// Model identifiers the conversion asks of the model factory.
+enum USOMODELO {
+  MDL_GERREF,
+  MDL_GERPV,
+  MDL_GERPQ,
+  MDL_REATOR,
+  MDL_CAPACTR,
+  MDL_CARGA,
+  MDL_CARGAZIP,
+  MDL_CARGADIN,
+  MDL_TRANSF,
+  MDL_OLTC,
+  MDL_DEFAS,
+  MDL_LT,
+  MDL_CAPSERIE,
+  MDL_EQUIV,
+  MDL_SVCP,
+  MDL_SVCI,
+  MDL_SVCDIN,
+  MDL_NUSOS
+};
+// The identifier of a use in phase model 1 or 3 (any other value reads as 1).
+const char *idmodeloanarede(int uso, int model3ph);
+// The machine model of a generator model choice (0 to 7; other values read as 0).
+const char *idmaquinaanarede(int modelo, int model3ph);
+
+class CONVANAREDE
+{
+public:
+  CONVANAREDE(ANAREDE &a, SEE *see, int model3ph, int modelo);
+  void executa();
+
+private:
+  struct CHAVECIR {
+    int a, b, c;
+    bool operator==(const CHAVECIR &o) const { return a == o.a && b == o.b && c == o.c; }
+  };
+  struct HASHCIR {
+    size_t operator()(const CHAVECIR &k) const;
+  };
+
+  void envia(int n, const char *texto, const char *status);
+  void areas();
+  void subestacoesunidas();
+  void subestacoesbarras();
+  void barras();
+  void circuitos();
+  void shuntslinha();
+  void shuntsindividuais();
+  void equivalentes();
+  void compensadores();
+  void cargasvariaveis();
+
+  EMPRESA *empresa(int id);
+  EMPRESA *criaempresa(int area);
+  AREA *areade(int area);
+  SUBEST *novasubest(const std::string &nome, int id, int area);
+  BARMTO *novasecao(SUBEST *s, const ANAREDE::DBAR &b);
+  BARMTO *secao(int numero);
+  static SUBEST *subestde(DEVICE *d);
+  void fundesubest(SUBEST *destino, SUBEST *origem);
+  double modulo(int numero);
+
+  // A new model for the use, null (with one warning per identifier) when there is none.
+  std::unique_ptr<MODEL> modelo(int uso);
+  std::unique_ptr<MODEL> modelo(const char *id);
+  std::unique_ptr<MODEL> modelogerador(double snom);
+  void guarda(DEVICE *d, MODEL *estatico, MODEL *dinamico);
+  static void poe(MODEL *m, const char *nome, double v, const char *unid = nullptr);
+  // "Q" in phase model 1, "Qa", "Qb", "Qc" in phase model 3.
+  void poefases(MODEL *m, const char *nome, double v);
+  static void dono(EMPRESA *e, DEVICE *d);
+  void abre(LOGICO *chave);
+  // A breaker of a one-terminal device, placed between it and a new node and opened.
+  void disjuntorshunt(SHUNT *s, const std::string &nome);
+  bool foradeservico(int de, int para, int circuito) const;
+  // Remote voltage control of the device whose static model is m, controlled bus c; s1 (and s2
+  // for a tap changer) the device's own bus sections.
+  void controleremoto(MODEL *m, int c, BARMTO *s1, BARMTO *s2, bool oltc);
+
+  ANAREDE &a_;
+  SEE *see_;
+  AREA *raiz_;
+  int model3ph_;
+  int modelo_;
+  std::unordered_map<int, BARMTO *> secoes_;
+  std::unordered_map<int, EMPRESA *> empresas_;
+  std::unordered_map<int, AREA *> areas_;
+  std::unordered_map<std::string, int> nomessubest_;
+  std::unordered_set<CHAVECIR, HASHCIR> desligados_;
+  std::unordered_set<std::string> semmodelo_;
+};
+
+#endif

@@ -1,0 +1,707 @@
+// Converting ANAREDE records into a network case: the containers, devices, names, stored models
+// and log of each pass, remote controls, out-of-service circuits and their shunts, load
+// characteristics, and the public sample files solved by the per-island load flow against their
+// stored solutions.
+#include "io/import/anarede.h"
+#include "io/import/anaredeconv.h"
+
+#include "anaredeapoio.h"
+#include "apps/lflow.h"
+#include "io/ioxml/iomodel.h"
+#include "see/data/data.h"
+#include "see/models/grpio.h"
+#include "see/models/models.h"
+#include "see/nvdevcs.h"
+#include "see/nvsee.h"
+#include "utils/global.h"
+#include "utils/numeric/excecao.h"
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+const double GRAU = 0.017453292519943295;
+
+void calado(int, const char *, void *, const char *) {}
+
+class Biblioteca : public ::testing::Environment
+{
+public:
+  void SetUp() override
+  {
+    ASSERT_EQ(openlibmodels((std::string(VZ_SOURCE_DIR) + "/LIBS/LIBMODELS.xml").c_str()), 0);
+  }
+  void TearDown() override { closelibmodels(); }
+};
+const auto *const biblioteca = ::testing::AddGlobalTestEnvironment(new Biblioteca);
+
+std::string dados(const std::string &nome)
+{
+  return std::string(VZ_DATA_DIR) + "/pwf/" + nome;
+}
+
+struct BARRAREF {
+  double v, a; // pu, degrees
+};
+
+// The solution stored in the file's DBAR records.
+std::map<int, BARRAREF> armazenada(ANAREDE &a)
+{
+  std::map<int, BARRAREF> r;
+  for (ANAREDE::DBAR *b : a.dbar)
+    r[b->numero] = {b->tensao, b->angulo / GRAU};
+  return r;
+}
+
+std::map<int, BARRAREF> referencia(const std::string &csv)
+{
+  std::map<int, BARRAREF> r;
+  std::ifstream f(csv);
+  std::string linha;
+  std::getline(f, linha);
+  while (std::getline(f, linha)) {
+    std::stringstream s(linha);
+    std::string n, v, a;
+    std::getline(s, n, ',');
+    std::getline(s, v, ',');
+    std::getline(s, a, ',');
+    r[std::stoi(n)] = {std::stod(v), std::stod(a)};
+  }
+  return r;
+}
+
+// Per-island load flow of a network whose models are active; the largest mismatch left.
+double resolve(SEE &see)
+{
+  double pior = 0.0;
+  for (int i = 1; i <= see.maxilha(); ++i) {
+    LFLOWstd lf(see.ilha(i), 2);
+    if (lf.maxbarra() == 0)
+      continue;
+    lf.fluxodc();
+    // The per-island flow leaves the models alone: voltage-dependent injections are brought to
+    // the voltages between rounds.
+    for (int k = 0; k < 30; ++k) {
+      lf.desacoplado(20, 3);
+      for (int j = 1; j <= lf.maxbarra(); ++j)
+        for (int m = 1; m <= lf.barra(j)->maxshunt(); ++m)
+          if (MODEL *md = lf.barra(j)->shunt(m)->model())
+            md->atualiza(0, 0);
+    }
+    lf.desacoplado(20, 3);
+    lf.atualizageradores();
+    const double r = lf.residuomax();
+    pior = std::isfinite(r) && !std::isnan(r) ? std::max(pior, r) : INFINITY;
+    for (int j = 1; j <= lf.maxbarra(); ++j)
+      if (!std::isfinite(std::abs(complex(lf.barra(j)->state()->tensaopos(1000)))))
+        pior = INFINITY;
+  }
+  return pior;
+}
+
+} // namespace
+
+// ---- Hand-made records -------------------------------------------------------------------------------
+
+ANAREDE::DBAR *barra(ANAREDE &a, int n, int tipo = 0, int area = 0, double v = 1.0)
+{
+  auto *b = new ANAREDE::DBAR;
+  b->linha = 100 + n;
+  b->numero = n;
+  b->tipo = tipo;
+  b->nome = "B" + std::to_string(n);
+  b->grupobase = "0";
+  b->tensao = v;
+  b->area = area;
+  a.dbar.add(b);
+  return b;
+}
+
+ANAREDE::DLIN *circuito(ANAREDE &a, int de, int para, double r, double x, double tap = 0.0, int c = 1)
+{
+  auto *l = new ANAREDE::DLIN;
+  l->linha = 200 + a.dlin.n;
+  l->de = de;
+  l->para = para;
+  l->circuito = c;
+  l->estado = 'L';
+  l->proprietario = 'F';
+  l->r = r;
+  l->x = x;
+  l->tap = tap;
+  l->snom = 1.0;
+  l->smax = 1.5;
+  a.dlin.add(l);
+  return l;
+}
+
+struct CONV {
+  ANAREDE a;
+  SEE see{"t"};
+  std::vector<LINHALOG> log;
+  decltype(notificamsg) antes = notificamsg;
+  CONV() { notificamsg = calado; }
+  ~CONV() { notificamsg = antes; }
+  void converte(int rep = 1, int modelo = 0)
+  {
+    a.log = capturalog;
+    registros().clear();
+    a.converte(&see, rep, modelo);
+    log = registros();
+  }
+  SUBEST *subest(int bus) { return dynamic_cast<SUBEST *>(see.area()->buscabarmtoid(bus)->container()); }
+  template <class T = DEVICE> T *device(int bus, const char *nome)
+  {
+    return dynamic_cast<T *>(subest(bus)->buscadevice(nome));
+  }
+  bool temlog(const std::string &texto, int n = -2)
+  {
+    for (auto &l : log)
+      if (l.texto == texto && (n == -2 || l.n == n))
+        return true;
+    return false;
+  }
+};
+
+// The stored definition of a tag, read back.
+std::unique_ptr<MODEL> guardado(DEVICE *d, const char *tag)
+{
+  return std::unique_ptr<MODEL>(d ? d->data()->model(tag) : nullptr);
+}
+
+TEST(AnaredeConversao, ContainersNomesELog)
+{
+  CONV c;
+  auto *dare = new ANAREDE::DARE;
+  dare->numero = 7;
+  dare->nome = "SUL";
+  c.a.dare.add(dare);
+  barra(c.a, 1, 2, 7);
+  barra(c.a, 2, 0, 7);
+  barra(c.a, 3, 0, 9)->nome = "B1"; // name of an existing substation
+  barra(c.a, 4, 0, 0);
+  circuito(c.a, 1, 2, 0.0, 0.1, 1.0);     // transformer: one substation
+  circuito(c.a, 2, 3, 0.01, 0.1);         // line between substations
+  circuito(c.a, 3, 4, 0.0, -0.05);        // series capacitor: one substation
+  circuito(c.a, 3, 4, 0.01, 0.0, 0.0, 2); // x = 0: a line
+  c.converte();
+
+  AREA *sul = c.see.area()->buscaareaid(7);
+  ASSERT_TRUE(sul);
+  EXPECT_STREQ(sul->name(), "SUL");
+  ASSERT_EQ(c.see.maxempresa(), 2);
+  EXPECT_STREQ(c.see.empresa(1)->name(), "SUL");
+  EXPECT_STREQ(c.see.empresa(2)->name(), "#EMPRESA_9");
+  EXPECT_EQ(c.subest(1), c.subest(2));
+  EXPECT_STREQ(c.subest(1)->name(), "B1");
+  EXPECT_EQ(c.subest(1)->parent(), sul);
+  EXPECT_EQ(c.subest(1)->owner(), c.see.empresa(1));
+  EXPECT_EQ(c.subest(3), c.subest(4));
+  EXPECT_STREQ(c.subest(3)->name(), "B1_#3");
+  EXPECT_EQ(c.subest(3)->parent(), c.see.area());
+  EXPECT_TRUE(c.device(3, "CS3-4(1)"));
+  EXPECT_TRUE(c.see.area()->buscaltnome("LT3-4(2)"));
+  LT *lt = sul->buscaltnome("LT2-3(1)");
+  ASSERT_TRUE(lt);
+  EXPECT_EQ(lt->subest01(), c.subest(2));
+  EXPECT_EQ(lt->subest02(), c.subest(3));
+  EXPECT_EQ(lt->snom(), 100.0);
+  EXPECT_EQ(lt->smax(), 150.0);
+  EXPECT_EQ(lt->owner(), c.see.empresa(1));
+  GERADOR *g = c.device<GERADOR>(1, "UG1");
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->snom(), 100.0); // no output: the minimum
+  EXPECT_EQ(g->owner(), c.see.empresa(1));
+
+  const std::vector<LINHALOG> esperado = {
+      {-1, "=== Conversao dos Dados ANAREDE ===", ""},   {1, "+ Subestacoes              : ", "TOTALIZDR"},
+      {1, "+ Geradores                : ", "TOTALIZDR"}, {0, "+ Cargas                   : ", "TOTALIZDR"},
+      {0, "+ Capacitores              : ", "TOTALIZDR"}, {0, "+ Reatores                 : ", "TOTALIZDR"},
+      {2, "+ Linhas de Transmissao    : ", "TOTALIZDR"}, {1, "+ Transformadores          : ", "TOTALIZDR"},
+      {0, "+ Transformadores (OLTCs)  : ", "TOTALIZDR"}, {0, "+ Transformadores (DEFAS)  : ", "TOTALIZDR"},
+      {1, "+ Capacitores Serie        : ", "TOTALIZDR"}, {-1, "=== Importacao ANAREDE concluida ===", ""},
+  };
+  EXPECT_EQ(c.log, esperado);
+}
+
+TEST(AnaredeConversao, DonoPara)
+{
+  // Two transformers make two substations; a third owned by its to side merges the from side's
+  // substation into the to side's.
+  CONV c;
+  for (int n = 1; n <= 4; ++n)
+    barra(c.a, n);
+  circuito(c.a, 1, 2, 0.0, 0.1, 1.0);
+  circuito(c.a, 3, 4, 0.0, 0.1, 1.0);
+  circuito(c.a, 2, 3, 0.0, 0.1, 1.0)->proprietario = 'T';
+  circuito(c.a, 1, 4, 0.0, 0.1, 1.0); // already together: nothing merged
+  c.converte();
+  EXPECT_EQ(c.see.area()->maxsubest(), 1);
+  EXPECT_STREQ(c.subest(1)->name(), "B3");
+  for (int n = 2; n <= 4; ++n)
+    EXPECT_EQ(c.subest(n), c.subest(1));
+  EXPECT_TRUE(c.device(1, "TR2-3(1)"));
+  EXPECT_TRUE(c.temlog("+ Subestacoes              : ", 1));
+}
+
+TEST(AnaredeConversao, BarraInexistente)
+{
+  CONV c;
+  barra(c.a, 1);
+  circuito(c.a, 1, 5, 0.01, 0.1)->linha = 42;
+  try {
+    c.converte();
+    FAIL();
+  } catch (EXCEPTION &e) {
+    EXPECT_STREQ(e.msg(), "Linha 42: Barra De ou Para de Circuito nao existe");
+  }
+  EXPECT_EQ(registros().back(), (LINHALOG{-1, PARADA, ""}));
+}
+
+TEST(AnaredeConversao, GeradoresCargasEShunts)
+{
+  for (int rep : {1, 3}) {
+    SCOPED_TRACE(rep);
+    CONV c;
+    auto *gbt = new ANAREDE::DGBT;
+    gbt->grupo = "A";
+    gbt->tensao = 138.0;
+    c.a.dgbt.add(gbt);
+    ANAREDE::DBAR *b1 = barra(c.a, 1, 2, 0, 1.02);
+    b1->angulo = 0.1;
+    b1->grupobase = "A";
+    ANAREDE::DBAR *b2 = barra(c.a, 2, 0);
+    b2->pger = 1.0; // type 0 with generation, equal limits: fixed output
+    b2->pcarga = 0.3;
+    b2->qcarga = 0.4;
+    b2->shunt = 0.2;
+    ANAREDE::DBAR *b3 = barra(c.a, 3, 1, 0, 0.98);
+    b3->pger = 0.5;
+    b3->qmin = -1.0;
+    b3->qmax = 1.0;
+    b3->shunt = -0.1;
+    circuito(c.a, 1, 2, 0.01, 0.1);
+    circuito(c.a, 2, 3, 0.01, 0.1);
+    c.converte(rep);
+    const bool tri = rep == 3;
+
+    GERADOR *g1 = c.device<GERADOR>(1, "UG1");
+    ASSERT_TRUE(g1);
+    EXPECT_EQ(g1->vnom(), 138.0);
+    EXPECT_EQ(c.see.area()->buscabarmtoid(1)->vnom(), 138.0);
+    auto m1 = guardado(g1, "LFLOW");
+    ASSERT_TRUE(m1);
+    EXPECT_STREQ(m1->name(), tri ? "GERADOR3ph#Mdl:V0+" : "GERADOR#Mdl:V0");
+    EXPECT_DOUBLE_EQ(m1->valor("Vref"), 1.02);
+    EXPECT_DOUBLE_EQ(m1->valor("Aref"), 0.1);
+    EXPECT_EQ(g1->data()->xml(1)->padrao(), 1);
+    auto d1 = guardado(g1, "DYNAMIC");
+    ASSERT_TRUE(d1);
+    EXPECT_STREQ(d1->name(), tri ? "GERADOR3ph#Mdl:Zcte" : "GERADOR#Mdl:Zcte");
+    EXPECT_EQ(g1->data()->xml(2)->padrao(), 0);
+
+    GERADOR *g2 = c.device<GERADOR>(2, "UG2");
+    ASSERT_TRUE(g2);
+    EXPECT_DOUBLE_EQ(g2->snom(), 110.0);
+    EXPECT_EQ(c.see.area()->buscabarmtoid(2)->vnom(), 1.0); // no base-voltage group
+    auto m2 = guardado(g2, "LFLOW");
+    EXPECT_STREQ(m2->name(), tri ? "GERADOR3ph#Mdl:PQ+" : "GERADOR#Mdl:PQ");
+    EXPECT_DOUBLE_EQ(m2->valor("P"), 1.0);
+    if (tri) {
+      EXPECT_DOUBLE_EQ(m2->valor("Sbase"), 110.0);
+    }
+    EXPECT_NEAR(std::abs(g2->state()->potenciatotal(1000) - complex(-1.0, 0.0)), 0.0, 1e-12);
+    EXPECT_STREQ(guardado(c.device(3, "UG3"), "LFLOW")->name(),
+                 tri ? "GERADOR3ph#Mdl:PV+" : "GERADOR#Mdl:PV");
+
+    CARGA *cr = c.device<CARGA>(2, "CR2");
+    ASSERT_TRUE(cr);
+    EXPECT_DOUBLE_EQ(cr->snom(), 50.0);
+    auto mc = guardado(cr, "LFLOW");
+    EXPECT_STREQ(mc->name(), tri ? "CARGA3ph#Mdl:Pcte:Yg" : "CARGA#pcte");
+    EXPECT_DOUBLE_EQ(mc->valor(tri ? "Qc" : "Q"), 0.4);
+    EXPECT_STREQ(guardado(cr, "DYNAMIC")->name(), tri ? "CARGA3ph#Mdl:Zcte:Yg" : "CARGA#zcte");
+
+    CAPACTR *bc = c.device<CAPACTR>(2, "BC2");
+    ASSERT_TRUE(bc);
+    EXPECT_DOUBLE_EQ(bc->snom(), 20.0);
+    EXPECT_DOUBLE_EQ(guardado(bc, "LFLOW")->valor(tri ? "Qb" : "Q"), 0.2);
+    EXPECT_FALSE(guardado(bc, "DYNAMIC"));
+    REATOR *rt = c.device<REATOR>(3, "RT3");
+    ASSERT_TRUE(rt);
+    EXPECT_DOUBLE_EQ(rt->snom(), 10.0);
+    EXPECT_NEAR(std::abs(rt->state()->potenciatotal(1000) - complex(0.0, 0.1 * 0.98 * 0.98)), 0.0, 1e-12);
+    EXPECT_TRUE(c.temlog("+ Geradores                : ", 3));
+    EXPECT_TRUE(c.temlog("+ Capacitores              : ", 1));
+    EXPECT_TRUE(c.temlog("+ Reatores                 : ", 1));
+  }
+}
+
+// What each sample file's solution is compared with: its stored DBAR values, the independent
+// reference solution, or neither.
+struct CASOPWF {
+  const char *arquivo;
+  bool converge;          // the per-island flow reaches a solution
+  bool armazenada;        // the DBAR records hold a converged solution of the data
+  const char *referencia; // csv of pwf/reference, or null
+};
+
+// 9barras1.pwf is a reader test: its shunt banks (36 pu of capacitors at buses 2 and 6, switched
+// by voltage control in the program that wrote it) and its compensators at their stored outputs
+// leave its data without a solution near its DBAR values, and the per-island flow, which runs
+// no control, diverges; the file is imported, built and activated only.
+// pwfjl-3bus.pwf: its DBAR values are no solution (bus 3, a load bus, sits above both sources);
+// its one free bus is checked against the closed form below. 9barrascc.pwf: two of its buses are
+// joined by a DC link, which the conversion does not build, so its AC flows differ from the file's.
+const CASOPWF CASOS[] = {
+    {"9barras1.pwf", false, false, nullptr},
+    {"pwfjl-9bus.pwf", true, true, "pwfjl-9bus.csv"},
+    {"d_16barras_Med.pwf", true, true, "d_16barras_Med.csv"},
+    {"d_33barras.pwf", true, true, "d_33barras.csv"},
+    {"IEEE118.PWF", true, false, "IEEE118.csv"},
+    {"pwfjl-3bus.pwf", true, false, nullptr},
+    {"9barrascc.pwf", true, false, nullptr},
+};
+
+class AnaredeArquivos : public ::testing::TestWithParam<std::tuple<CASOPWF, int>>
+{
+protected:
+  decltype(notificamsg) antes_ = nullptr;
+  void SetUp() override
+  {
+    antes_ = notificamsg;
+    notificamsg = calado;
+  }
+  void TearDown() override { notificamsg = antes_; }
+};
+
+complex tensaobarra(SEE &see, int n)
+{
+  BARMTO *s = see.area()->buscabarmtoid(n);
+  EXPECT_TRUE(s && s->barra()) << n;
+  return s && s->barra() ? complex(s->barra()->state()->tensaopos(1000)) : complex(0.0);
+}
+
+void compara(SEE &see, const std::map<int, BARRAREF> &ref, double tolv, double tola, const char *origem)
+{
+  for (auto &[n, r] : ref) {
+    complex V = tensaobarra(see, n);
+    EXPECT_NEAR(std::abs(V), r.v, tolv) << origem << " bus " << n;
+    EXPECT_NEAR(std::arg(V) / GRAU, r.a, tola) << origem << " bus " << n;
+  }
+}
+
+TEST_P(AnaredeArquivos, ImportaResolveECompara)
+{
+  const auto &[caso, rep] = GetParam();
+  const std::string arquivo = dados(caso.arquivo);
+  if (!std::filesystem::exists(arquivo))
+    GTEST_SKIP() << "sem o arquivo " << arquivo;
+  ANAREDE a;
+  ASSERT_GT(importa(a, arquivo), 0);
+  const std::map<int, BARRAREF> ref = armazenada(a);
+  SEE see("caso");
+  a.converte(&see, rep, 0);
+  see.montatopologia(0);
+  ASSERT_EQ(see.topologia(), 1);
+  see.ativadata("LFLOW");
+  for (auto &[n, r] : ref)
+    EXPECT_TRUE(tensaobarra(see, n) != complex(0.0));
+  if (!caso.converge)
+    return;
+  EXPECT_LT(resolve(see), 1e-9);
+  if (caso.armazenada)
+    compara(see, ref, 0.005, 0.5, "armazenada");
+  if (caso.referencia)
+    compara(see, referencia(std::string(VZ_DATA_DIR) + "/pwf/reference/" + caso.referencia), 1e-4, 0.01,
+            "referencia");
+  if (std::string(caso.arquivo) == "pwfjl-3bus.pwf") {
+    // Buses 1 and 2 hold their voltages; bus 3 draws its load through two equal lines.
+    const complex y = 1.0 / complex(0.181, 0.174), S(0.3039, 0.05329);
+    complex V3 = 1.0;
+    for (int k = 0; k < 200; ++k)
+      V3 = (-std::conj(S / V3) + y * 1.029 + y * 1.03) / (2.0 * y);
+    EXPECT_NEAR(std::abs(tensaobarra(see, 3) - V3), 0.0, 1e-9);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Amostras, AnaredeArquivos,
+                         ::testing::Combine(::testing::ValuesIn(CASOS), ::testing::Values(1, 3)),
+                         [](const auto &info) {
+                           std::string n = std::get<0>(info.param).arquivo;
+                           for (char &c : n)
+                             if (!std::isalnum((unsigned char)c))
+                               c = '_';
+                           return n + "_rep" + std::to_string(std::get<1>(info.param));
+                         });
+
+namespace
+{
+
+bool aberto(DEVICE *d)
+{
+  auto *l = dynamic_cast<LOGICO *>(d);
+  return l && !l->state()->fechado(0);
+}
+
+ANAREDE::DSHL *shuntlinha(ANAREDE &a, int de, int para, double qde, double qpara, const char *ede,
+                          const char *epara)
+{
+  auto *r = new ANAREDE::DSHL;
+  r->de = de;
+  r->para = para;
+  r->circuito = 1;
+  r->qde = qde;
+  r->qpara = qpara;
+  r->estadode = ede;
+  r->estadopara = epara;
+  a.dshl.add(r);
+  return r;
+}
+
+ANAREDE::DBSH *banco(ANAREDE &a, int de, int para, int extremidade, double q)
+{
+  auto *r = new ANAREDE::DBSH;
+  r->de = de;
+  r->para = para;
+  r->circuito = 1;
+  r->extremidade = extremidade;
+  r->q = q;
+  a.dbsh.add(r);
+  return r;
+}
+
+} // namespace
+
+// An out-of-service circuit: two open breakers at its terminals, and every shunt of the circuit
+// switched off with it (line shunts of either state text, a blank one included, and individual
+// shunts, capacitors included). A capacitive line shunt is a capacitor.
+TEST(AnaredeConversao, CircuitoDesligadoESeusShunts)
+{
+  CONV c;
+  for (int n = 1; n <= 3; ++n)
+    barra(c.a, n, 0, 0, 0.9);
+  circuito(c.a, 1, 2, 0.01, 0.1)->estado = 'D';
+  circuito(c.a, 2, 3, 0.01, 0.1);
+  shuntlinha(c.a, 1, 2, -0.5, 0.3, "L", ""); // four-digit cards leave the state blank
+  shuntlinha(c.a, 2, 3, -0.2, 0.0, "D", "");
+  shuntlinha(c.a, 3, 2, -0.1, 0.0, "L", "");
+  banco(c.a, 1, 2, 2, 0.4);
+  banco(c.a, 1, 2, 1, -0.6);
+  banco(c.a, 3, 0, 3, -0.7);
+  c.converte();
+
+  SUBEST *s1 = c.subest(1), *s2 = c.subest(2);
+  EXPECT_TRUE(aberto(s1->buscalogico("DJ1-2")));
+  EXPECT_TRUE(aberto(s2->buscalogico("DJ2-1")));
+  LT *lt = c.see.area()->buscaltnome("LT1-2(1)");
+  ASSERT_TRUE(lt);
+  EXPECT_EQ(lt->no01()->ramo(1)->device()->type(), std::string("DISJNT"));
+
+  REATOR *rt = c.device<REATOR>(1, "RT_LT1-2");
+  ASSERT_TRUE(rt);
+  EXPECT_NEAR(std::abs(rt->state()->potenciatotal(1000) - complex(0.0, 0.81 * 0.5)), 0.0, 1e-12);
+  EXPECT_TRUE(aberto(s1->buscalogico("DJ_RT_LT1-2")));
+  EXPECT_NE(rt->no()->id(), 1);
+  CAPACTR *cp = c.device<CAPACTR>(2, "CP_LT2-1");
+  ASSERT_TRUE(cp);
+  EXPECT_STREQ(guardado(cp, "LFLOW")->name(), "CAPACTR#zcte");
+  EXPECT_DOUBLE_EQ(guardado(cp, "LFLOW")->valor("Q"), 0.3);
+  EXPECT_TRUE(aberto(s2->buscalogico("DJ_CP_LT2-1")));
+  EXPECT_TRUE(aberto(s2->buscalogico("DJ_RT_LT2-3"))); // its own state
+  EXPECT_TRUE(c.device(3, "RT_LT3-2"));
+  EXPECT_FALSE(s2->buscalogico("DJ_RT_LT3-2"));
+  EXPECT_FALSE(c.subest(3)->buscalogico("DJ_RT_LT3-2"));
+
+  CAPACTR *cpi = c.device<CAPACTR>(2, "CPi_1");
+  ASSERT_TRUE(cpi);
+  EXPECT_TRUE(aberto(s2->buscalogico("DJ_CPi_LT1-2")));
+  EXPECT_TRUE(c.device<REATOR>(1, "RTi_LT_1-2"));
+  EXPECT_TRUE(aberto(s1->buscalogico("DJ_RTi_LT1-2")));
+  EXPECT_TRUE(c.device<REATOR>(3, "RTi_3"));
+  EXPECT_TRUE(c.temlog("+ Reatores de LT           : ", 4));
+  EXPECT_TRUE(c.temlog("+ Shunts individualizados  : ", 3));
+}
+
+TEST(AnaredeConversao, TransformadoresETrifasico)
+{
+  CONV c;
+  for (int n = 1; n <= 5; ++n)
+    barra(c.a, n, 0, 0, 1.0 + 0.01 * n);
+  ANAREDE::DLIN *ltc = circuito(c.a, 1, 2, 0.0, 0.1, 1.02);
+  ltc->tapmin = 0.9;
+  ltc->tapmax = 1.1;
+  ltc->barracontrolada = -2; // the to bus
+  ANAREDE::DLIN *ltc2 = circuito(c.a, 3, 4, 0.0, 0.1, 1.0);
+  ltc2->tapmin = 0.9;
+  ltc2->tapmax = 1.1;
+  ltc2->barracontrolada = 3;
+  circuito(c.a, 4, 5, 0.0, 0.1)->defasagem = -30.0 * GRAU; // no tap: nominal ratio
+  circuito(c.a, 2, 3, 0.01, 0.1)->b = 0.2;
+  c.converte(3);
+
+  OLTC *o = c.device<OLTC>(1, "LTC1-2(1)");
+  ASSERT_TRUE(o);
+  auto m = guardado(o, "LFLOW");
+  ASSERT_TRUE(m);
+  EXPECT_STREQ(m->name(), "OLTC3ph#Mdl:I:Pi:Yg");
+  EXPECT_DOUBLE_EQ(m->valor("tap"), 1.02);
+  EXPECT_DOUBLE_EQ(m->valor("tapmx"), 1.1);
+  EXPECT_DOUBLE_EQ(m->valor("INVRS"), -1.0);
+  EXPECT_DOUBLE_EQ(m->valor("Vref"), 1.02); // the controlled bus's voltage
+  auto *v = dynamic_cast<iTENS *>(m->findblc("VOLT"));
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->terminal(), 2);
+  auto m2 = guardado(c.device(3, "LTC3-4(1)"), "LFLOW");
+  EXPECT_DOUBLE_EQ(m2->valor("INVRS"), 1.0);
+  EXPECT_EQ(dynamic_cast<iTENS *>(m2->findblc("VOLT"))->terminal(), 1);
+  EXPECT_DOUBLE_EQ(m2->valor("Vref"), 1.03);
+
+  auto ph = guardado(c.device(4, "PHS4-5(1)"), "LFLOW");
+  ASSERT_TRUE(ph);
+  EXPECT_STREQ(ph->name(), "TRANSF3ph#Mdl:PhShifter");
+  EXPECT_NEAR(ph->valor("phs"), -30.0 * GRAU, 1e-9); // stored with 12 digits
+  EXPECT_DOUBLE_EQ(ph->valor("tap"), 1.0);
+  EXPECT_EQ(c.subest(4), c.subest(5));
+
+  auto l = guardado(c.see.area()->buscaltnome("LT2-3(1)"), "LFLOW");
+  ASSERT_TRUE(l);
+  EXPECT_STREQ(l->name(), "LT3ph#pi:seq");
+  EXPECT_DOUBLE_EQ(l->valor("Rzer"), 0.03);
+  EXPECT_DOUBLE_EQ(l->valor("Xzer"), 0.3);
+  EXPECT_DOUBLE_EQ(l->valor("Bzer"), 0.1);
+  EXPECT_TRUE(c.temlog("+ Transformadores (OLTCs)  : ", 2));
+  EXPECT_TRUE(c.temlog("+ Transformadores (DEFAS)  : ", 1));
+}
+
+// A set point copied from another bus does not depend on the order of the records.
+TEST(AnaredeConversao, ControleRemotoDeGeradorECompensador)
+{
+  CONV c;
+  ANAREDE::DBAR *g = barra(c.a, 1, 1, 0, 1.01);
+  g->pger = 0.5;
+  g->qmin = -1.0;
+  g->qmax = 1.0;
+  g->barracontrolada = 3;
+  barra(c.a, 2);
+  barra(c.a, 3, 0, 0, 1.04);
+  circuito(c.a, 1, 2, 0.01, 0.1);
+  circuito(c.a, 2, 3, 0.01, 0.1);
+  auto *svc = new ANAREDE::DCER;
+  svc->barra = 2;
+  svc->grupo = 2;
+  svc->unidades = 3;
+  svc->barracontrolada = 2; // its own bus
+  svc->r = 0.02;
+  svc->qger = 0.1;
+  svc->qmin = -0.5;
+  svc->qmax = 0.8;
+  svc->controle = 'P';
+  c.a.dcer.add(svc);
+  c.converte();
+
+  EXPECT_DOUBLE_EQ(guardado(c.device(1, "UG1"), "LFLOW")->valor("Vref"), 1.04);
+  DISP_SHT *d = c.device<DISP_SHT>(2, "SVC2");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->cir(), 2);
+  auto me = guardado(d, "LFLOW");
+  ASSERT_TRUE(me);
+  EXPECT_STREQ(me->name(), "SVC#ANAREDE-P");
+  EXPECT_DOUBLE_EQ(me->valor("unids"), 3.0);
+  EXPECT_DOUBLE_EQ(me->valor("Qmx"), 0.8);
+  EXPECT_DOUBLE_EQ(me->valor("Vref"), 1.0);
+  EXPECT_NEAR(std::abs(d->state()->potenciatotal(1000) - complex(0.0, -0.1)), 0.0, 1e-12);
+  // The dynamic compensator model is not in the library: one warning, nothing stored.
+  EXPECT_FALSE(guardado(d, "DYNAMIC"));
+  EXPECT_TRUE(c.temlog("Modelo nao disponivel na biblioteca: SVC#ANATEM MD01", -1));
+}
+
+TEST(AnaredeConversao, EquivalentesECaracteristicasDeCarga)
+{
+  for (int rep : {1, 3}) {
+    SCOPED_TRACE(rep);
+    CONV c;
+    barra(c.a, 1, 2, 5);
+    ANAREDE::DBAR *b2 = barra(c.a, 2, 0, 5);
+    b2->pcarga = 0.6;
+    b2->qcarga = 0.2;
+    circuito(c.a, 1, 2, 0.01, 0.1);
+    auto *inj = new ANAREDE::DINJ;
+    inj->barra = 2;
+    inj->p = 0.1;
+    inj->q = 0.05;
+    inj->qsh = 0.02;
+    c.a.dinj.add(inj);
+    auto *car = new ANAREDE::DCAR;
+    car->tipo1 = "BARR";
+    car->numero1 = 2;
+    car->tipo2 = "BARR";
+    car->numero2 = 2;
+    car->tipo3 = "AREA";
+    car->numero3 = 5;
+    car->tipo4 = "AREA";
+    car->numero4 = 6; // no such company: nothing
+    car->a = 0.2;
+    car->b = 0.3;
+    car->c = 0.1;
+    car->d = 0.4;
+    c.a.dcar.add(car);
+    c.converte(rep);
+    const bool tri = rep == 3;
+
+    DISP_SHT *e = c.device<DISP_SHT>(2, "EQUIVREDE");
+    ASSERT_TRUE(e);
+    auto me = guardado(e, "LFLOW");
+    ASSERT_TRUE(me);
+    EXPECT_STREQ(me->name(), tri ? "EQUIVREDE3ph#Mdl:Zcte:Yg" : "EQUIVREDE#Mdl:Zcte");
+    EXPECT_DOUBLE_EQ(me->valor("Qsh"), 0.02);
+    EXPECT_EQ(e->owner(), c.see.empresa(1));
+    EXPECT_TRUE(c.temlog("+ Equivalentes de Rede     : ", 1));
+
+    CARGA *cr = c.device<CARGA>(2, "CR2");
+    auto mc = guardado(cr, "LFLOW");
+    ASSERT_TRUE(mc);
+    EXPECT_STREQ(mc->name(), tri ? "CARGA3ph#Mdl:ZIP:Yg" : "CARGA#zip");
+    if (tri) {
+      EXPECT_DOUBLE_EQ(mc->valor("a1"), 0.5);
+      EXPECT_DOUBLE_EQ(mc->valor("c1"), 0.3);
+      EXPECT_DOUBLE_EQ(mc->valor("a2"), 0.5);
+      EXPECT_DOUBLE_EQ(mc->valor("Pb"), 0.6);
+      EXPECT_DOUBLE_EQ(mc->valor("Qc"), 0.2);
+    } else {
+      // Current and impedance shares of the positive-sequence polynomial load.
+      EXPECT_DOUBLE_EQ(mc->valor("P1"), 0.2);
+      EXPECT_DOUBLE_EQ(mc->valor("P2"), 0.3);
+      EXPECT_DOUBLE_EQ(mc->valor("Q2"), 0.4);
+      EXPECT_DOUBLE_EQ(mc->valor("P"), 0.6);
+    }
+    EXPECT_EQ(cr->data()->maxxml(), 2); // replaced, not added
+    EXPECT_TRUE(c.temlog("+ Modelos de Carga         : ", 3));
+  }
+}
+
+TEST(AnaredeConversao, ModeloDinamicoDeGerador)
+{
+  CONV c;
+  barra(c.a, 1, 2);
+  barra(c.a, 2, 2);
+  c.converte(1, 4);
+  // The machine models and the generator group are not in the model library yet.
+  EXPECT_STREQ(idmaquinaanarede(4, 1), "MaqSincr#Mdl:IV");
+  EXPECT_STREQ(idmaquinaanarede(9, 3), "GERADOR3ph#Mdl:Zcte");
+  EXPECT_FALSE(guardado(c.device(1, "UG1"), "DYNAMIC"));
+  int avisos = 0;
+  for (auto &l : c.log)
+    avisos += l.status == "AVISO";
+  EXPECT_EQ(avisos, 2); // the machine and the group, once each
+  EXPECT_TRUE(guardado(c.device(2, "UG2"), "LFLOW"));
+}
