@@ -537,6 +537,8 @@ public:
   void delbarra(ILHA *i, BARRA *b) override;
   void deldevice(EMPRESA *e, DEVICE *d) override;
   void esquecedevice(DEVICE *d) override;
+  CANVAS *canvas(PICT *p) override;
+  void *donocanvas(CANVAS *c) override;
 };
 
 #endif

@@ -106,6 +106,13 @@ void SLINEAR::somabarra(BARRA *b, int n, complex *S, int stamp, bool shunts, boo
   }
 }
 
+// Size of one mismatch; a NaN counts as infinite, so a state gone bad is divergence, never
+// convergence.
+static double tamresiduo(double r)
+{
+  return std::isnan(r) ? HUGE_VAL : std::fabs(r);
+}
+
 double SLINEAR::residuo(int k)
 {
   cronometro.inicia(4);
@@ -123,8 +130,8 @@ double SLINEAR::residuo(int k)
       const unsigned g = globalmdl((unsigned)(m->indbase + i));
       const double r = livreglobal(g) ? 0.0 : v->res();
       sis_.b.elem(g) = r;
-      if (std::fabs(r) > resmodelo) {
-        resmodelo = std::fabs(r);
+      if (tamresiduo(r) > resmodelo) {
+        resmodelo = tamresiduo(r);
         deviceres = m->device();
         modelores = m;
         varres = v;
@@ -143,12 +150,12 @@ double SLINEAR::residuo(int k)
     for (int c = 1; c <= n; ++c) {
       sis_.b.elem(base + 2u * (unsigned)c - 1u) = S[c].imag();
       sis_.b.elem(base + 2u * (unsigned)c) = S[c].real();
-      if (std::fabs(S[c].real()) > resrede) {
-        resrede = std::fabs(S[c].real());
+      if (tamresiduo(S[c].real()) > resrede) {
+        resrede = tamresiduo(S[c].real());
         barrares = b;
       }
-      if (std::fabs(S[c].imag()) > resrede) {
-        resrede = std::fabs(S[c].imag());
+      if (tamresiduo(S[c].imag()) > resrede) {
+        resrede = tamresiduo(S[c].imag());
         barrares = b;
       }
     }

@@ -220,6 +220,21 @@ TEST(LFLOWgen, ResiduoEnormeNaPrimeiraAvaliacaoDiverge)
   EXPECT_EQ(lf.resolve(), 1);
 }
 
+// A state gone bad (NaN) is divergence, never a mismatch of 0 reported as convergence.
+TEST(LFLOWgen, EstadoNaNDiverge)
+{
+  Rede r;
+  r.barra(1);
+  r.barra(2);
+  r.linha(1, 2, 0.0, 0.5, 0.0);
+  r.gerador(1, true, 0.0, 1.0);
+  r.carga(2, 0.1, 0.0);
+  r.st(2)->tensao(1) = complex(std::nan(""), 0.0);
+  LFLOWgen lf(&r.see, 2);
+  EXPECT_EQ(lf.resolve(), 1);
+  EXPECT_NE(lf.barradivergente(), nullptr);
+}
+
 // Iteration limit: status 2 and the states restored; a first mismatch within the tolerance makes
 // no update, except with a limit of 0.
 TEST(LFLOWgen, LimiteDeIteracoes)
