@@ -408,8 +408,9 @@ protected:
     const double efd = classico ? std::abs(ss.Vt + (r + J * maq->valor("xld")) * I)
                                 : Vdq.imag() + r * Idq.imag() + xd * Idq.real();
     EXPECT_NEAR(entrada(maq, "Efd"), efd, 1e-6);
-    if (regulador_ref)
+    if (regulador_ref) {
       EXPECT_NEAR(grp->valor("Efd"), efd, 1e-6);
+    }
     // Back to the network: the current the state held.
     STATEsht *st = static_cast<SHUNT *>(grp->device())->state();
     grp->atualiza(0, 0);
@@ -488,10 +489,12 @@ TEST_F(Grupo, ControlesEmEquilibrio)
       EXPECT_EQ(x.find("LIMITADOR ATIVO"), std::string::npos) << x;
     mensagens.clear();
     // Stabiliser and limiter are silent in the steady state.
-    if (grp->findout("Vpss"))
+    if (grp->findout("Vpss")) {
       EXPECT_NEAR(sinal(grp, "Vpss"), 0.0, 1e-9);
-    if (grp->findout("Voel"))
+    }
+    if (grp->findout("Voel")) {
       EXPECT_NEAR(sinal(grp, "Voel"), 0.0, 1e-12);
+    }
   }
 }
 
