@@ -4,6 +4,7 @@
 // terminal fault matches the equal-area value; a regulator's reference step and a governor's
 // speed-reference step settle where their gain and droop put them; and the electromechanical mode
 // of the linearisation is the oscillation the simulation shows.
+#include "apps/dynsim/adynsim.h"
 #include "apps/events.h"
 #include "apps/eventscc.h"
 #include "apps/linearz/dynsim.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <complex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -112,7 +114,7 @@ struct Caso {
 
 // Advances the simulation from step k0+1 to k1 (steps of h); f(k) is called after each step and
 // stops the run by returning false.
-template <class F> bool corre(DYNSIMs &s, EVENTS *ev, int k0, int k1, F f)
+template <class S, class F> bool corre(S &s, EVENTS *ev, int k0, int k1, F f)
 {
   const double h = s.passotempo();
   for (int k = k0 + 1; k <= k1; ++k) {
@@ -162,20 +164,32 @@ TEST_F(Simulacao, GruposEmEquilibrioDezSegundos)
     SCOPED_TRACE(nome);
     Ajustes aj = mt.ajustes;
     aj.push_back({"Sbase", 200.0});
-    Caso c(mt.ids, 0.9, 1.02, 0.25, aj);
-    ASSERT_EQ(c.grp->statinic(), 0);
-    const double d0 = c.delt();
-    EXPECT_NEAR(c.w(), 1.0, 1e-12);
-    DYNSIMs s(&c.r.see, 2);
-    EVENTS ev;
-    double dmax = 0.0, wmax = 0.0;
-    corre(s, &ev, 0, 10000, [&](int) {
-      dmax = std::max(dmax, std::abs(c.delt() - d0));
-      wmax = std::max(wmax, std::abs(c.w() - 1.0));
-      return true;
-    });
-    EXPECT_LT(dmax, 1e-6);
-    EXPECT_LT(wmax, 1e-8);
+    // Both the simultaneous and the alternating simulation.
+    auto ensaia = [&](auto *tipo) {
+      using S = std::remove_pointer_t<decltype(tipo)>;
+      Caso c(mt.ids, 0.9, 1.02, 0.25, aj);
+      ASSERT_EQ(c.grp->statinic(), 0);
+      const double d0 = c.delt();
+      EXPECT_NEAR(c.w(), 1.0, 1e-12);
+      S s(&c.r.see, 2);
+      EVENTS ev;
+      double dmax = 0.0, wmax = 0.0;
+      corre(s, &ev, 0, 10000, [&](int) {
+        dmax = std::max(dmax, std::abs(c.delt() - d0));
+        wmax = std::max(wmax, std::abs(c.w() - 1.0));
+        return true;
+      });
+      EXPECT_LT(dmax, 1e-6);
+      EXPECT_LT(wmax, 1e-8);
+    };
+    {
+      SCOPED_TRACE("DYNSIMs");
+      ensaia((DYNSIMs *)nullptr);
+    }
+    {
+      SCOPED_TRACE("DYNSIMa");
+      ensaia((DYNSIMa *)nullptr);
+    }
   }
 }
 
