@@ -1,9 +1,9 @@
 // Time-domain simulations of the library's dynamic models, one generator group at bus 2 fed
 // through a line from a stiff Norton source standing for the infinite bus: every group holds its
 // load-flow equilibrium with no event; the classical machine's critical clearing time of a bolted
-// terminal fault matches the equal-area value; a regulator's reference step and a governor's
-// speed-reference step settle where their gain and droop put them; and the electromechanical mode
-// of the linearisation is the oscillation the simulation shows.
+// terminal fault matches the equal-area value; a regulator's reference step, a governor's
+// speed-reference step and a load step on a machine alone settle where their gain and droop put
+// them; and the electromechanical mode of the linearisation is the oscillation the simulation shows.
 #include "apps/dynsim/adynsim.h"
 #include "apps/events.h"
 #include "apps/eventscc.h"
@@ -338,6 +338,40 @@ TEST_F(Simulacao, ModoEletromecanicoSimulado)
     const double sigma = std::log(picos.back() / picos.front()) / (tpicos.back() - tpicos.front());
     EXPECT_NEAR(sigma, lin.real(), 0.05 * std::abs(lin.real()) + 0.01);
   }
+}
+
+// The steam governor alone with a load: a load step leaves the island's speed at
+// 1 - R (Pm - Pref), the droop line, with the mechanical power matching the new load.
+TEST_F(Simulacao, DegrauDeCargaNaIlha)
+{
+  const double R = 0.05, Sbase = 200.0, P = 0.9, Q = 0.2, dP = 0.1;
+  Rede r;
+  r.barra(2);
+  CARGA *carga = r.carga(2, P, Q);
+  GERADOR *ger = static_cast<GERADOR *>(r.se->addshunt(new GERADOR("G", 0, MOD_SEQPOS), 2));
+  r.st(2)->tensao(1) = 1.02;
+  ger->state()->setpotencia(pot(cx(-P, -Q)), -1);
+  MODEL *grp = newmodel("GERADOR#GRP");
+  for (const char *id : {"MaqSincr#Mdl:IV", "RegTensao#Mdl:Ka", "CtrlVeloc#Mdl:Termo"})
+    grp->addblc(newmodel(id), 1);
+  for (auto [n, x] : Ajustes{{"Sbase", Sbase}, {"R", R}, {"r", 0.0}})
+    grp->setvalor(n, x, nullptr);
+  ger->setmodel(grp);
+  ASSERT_EQ(grp->statinic(), 0);
+  const double pref = grp->valor("Pref");
+  EXPECT_NEAR(pref, P * 100.0 / Sbase, 1e-6);
+  DYNSIMs s(&r.see, 2);
+  EVENTS ev;
+  corre(s, &ev, 0, 100, [](int) { return true; });
+  EXPECT_NEAR(grp->valor("w"), 1.0, 1e-8);
+  carga->model()->setvalor("P", P + dP, nullptr);
+  corre(s, &ev, 100, 40000, [](int) { return true; });
+  const double w = grp->valor("w");
+  VAROUT *pm = grp->findout("Pm");
+  ASSERT_TRUE(pm);
+  EXPECT_LT(w, 1.0 - 0.5 * R * dP * 100.0 / Sbase);
+  EXPECT_NEAR(w, 1.0 - R * (pm->calc(0) - pref), 1e-6);
+  EXPECT_NEAR(pm->calc(0), (P + dP) * 100.0 / Sbase, 0.02 * dP);
 }
 
 } // namespace
