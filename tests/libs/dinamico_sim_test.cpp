@@ -287,15 +287,23 @@ TEST_F(Simulacao, ModoEletromecanicoSimulado)
 {
   struct Ensaio {
     std::vector<const char *> ids;
+    Ajustes aj;
   };
+  const Ajustes d2 = {{"Sbase", 200.0}, {"D", 2.0}};
+  // Two-axis machine with the static exciter, alone and with the speed stabiliser of the modal
+  // tests at a lower gain (at 20 the swing dies within two cycles, too few to time).
+  const Ajustes pss = {{"Sbase", 200.0}, {"Ka", 200.0}, {"Tr", 0.015}, {"Ks", 5.0}, {"Tw", 1.4},
+                       {"T1", 0.154},    {"T2", 0.033}, {"T3", 0.0},   {"T4", 0.0}};
   const Ensaio ensaios[] = {
-      {{"MaqSincr#Mdl:I", "RegTensao#REF", "CtrlVeloc#REF"}},
-      {{"MaqSincr#Mdl:II", "RegTensao#REF", "CtrlVeloc#REF"}},
-      {{"MaqSincr#Mdl:III", "RegTensao#REF", "CtrlVeloc#REF"}},
+      {{"MaqSincr#Mdl:I", "RegTensao#REF", "CtrlVeloc#REF"}, d2},
+      {{"MaqSincr#Mdl:II", "RegTensao#REF", "CtrlVeloc#REF"}, d2},
+      {{"MaqSincr#Mdl:III", "RegTensao#REF", "CtrlVeloc#REF"}, d2},
+      {{"MaqSincr#Mdl:III", "RegTensao#Mdl:Ka", "CtrlVeloc#REF"}, {{"Sbase", 200.0}}},
+      {{"MaqSincr#Mdl:III", "RegTensao#Mdl:Ka", "CtrlVeloc#REF", "PSS#Mdl:w"}, pss},
   };
   for (const Ensaio &e : ensaios) {
-    SCOPED_TRACE(e.ids[0]);
-    const Ajustes aj = {{"Sbase", 200.0}, {"D", 2.0}};
+    SCOPED_TRACE(e.ids[0] + std::string(" + ") + e.ids[1]);
+    const Ajustes &aj = e.aj;
     cx lin = 0.0;
     {
       Caso c(e.ids, 0.9, 1.02, 0.25, aj);
