@@ -51,14 +51,15 @@ struct Alimentador {
   BARMTO *b2;
   DISJNT *dj;
   LT *lt;
-  Alimentador()
+  // Line impedance zl; the default makes it a pure reactance of 0.1.
+  explicit Alimentador(complex zl = complex(0.0, 0.1))
   {
     r.barra(1);
     b2 = r.barra(2);
     r.barra(3);
     r.infinito(1, 1.0, complex(0.0, -1e8));
     dj = static_cast<DISJNT *>(r.se->addlogico(new DISJNT("DJ", 0, 1, 1), 1, 3));
-    lt = r.linha(3, 2, 0.0, 0.1, 0.0);
+    lt = r.linha(3, 2, zl.real(), zl.imag(), 0.0);
     maquina(r, 1, 1.0, 1e3, 3.0, 0.0, 0.0, 0.0);
     for (int b : {1, 2, 3})
       r.st(b)->tensao(1) = 1.0;
@@ -100,5 +101,30 @@ TEST_F(ProtecaoSim, Sobrecorrente51NoTempoDaCurva)
     EXPECT_NEAR(I / pickup, M, 0.02 * M);
     const double m = I / pickup, esperado = dial * (28.2 / (m * m - 1.0) + 0.1217);
     EXPECT_NEAR(abriu, esperado, 2e-3 + 2e-3 * esperado);
+  }
+}
+
+// A mho distance relay at bus 3 measures the line and fault impedance from its bus on the
+// simulated fault.
+TEST_F(ProtecaoSim, DistanciaMedeAImpedanciaVista)
+{
+  const double ang = 75.0 * M_PI / 180.0, t0 = 0.05, dt = 1e-3;
+  const complex zl = std::polar(0.1, ang);
+  for (double k : {0.5, 0.95, 1.05, 1.5}) {
+    SCOPED_TRACE(k);
+    Alimentador a(zl);
+    auto *rl = new RL21("R");
+    a.r.se->addrele(rl, a.dj);
+    ASSERT_EQ(a.r.se->ligareleno(rl, 3, 1), rl);
+    ASSERT_EQ(a.r.se->ligareledevice(rl, a.lt, 1, 1), rl);
+    GRP *f = rl->model()->grp("Fnc#21");
+    ASSERT_TRUE(f);
+    EVENTS ev;
+    ev.addevento(new APCB(a.b2, t0, std::polar(k, ang) - zl, 0.0, 0.0, 0.0));
+    DYNSIMs s(&a.r.see, 2);
+    for (int n = 1; n <= 60; ++n)
+      ASSERT_EQ(s.passo(&ev, n * dt), 0);
+    EXPECT_NEAR(f->out("Z")->calc(0), k, 1e-3) << "impedance seen";
+    EXPECT_NEAR(f->inp("Imod")->ptrcnx->calc(0), 1.0 / k, 1e-3);
   }
 }
