@@ -367,8 +367,17 @@ void FASTSIM::atualiza(int reusa)
 {
   const int optap = opcaotap();
   suspende_ = resmax_ > limtap_ ? 1 : 0;
-  if (suspende_)
+  if (suspende_) {
     FASTSIM::setoption(0x40);
+    // The right-hand side still holds the tap controls' mismatches, whose rows are now empty: a
+    // held tap would jump by that mismatch over the small pivot put on its diagonal. Evaluate the
+    // mismatch again without the tap control so the taps stay put in this update.
+    if (optap != 0x40) {
+      const double antes = resmax_;
+      FASTSIM::residuo(iteracao_ > 0 ? iteracao_ : 1);
+      resmax_ = antes;
+    }
+  }
   remonta_ = reusa ? 0 : 1;
   if (!reusa || sis_.A.nelem() == 0 || sis_.estado() != 1)
     montafatora(1e-4);
