@@ -1,4 +1,5 @@
 #include "see/devcpmd.h"
+#include "see/view/pict.h"
 
 #include "io/ioxml/iomodel.h"
 #include "see/models/grpmath.h"
@@ -549,9 +550,11 @@ int MEDIDOR::energizado()
   return 0;
 }
 
-// Pictures carry no layer yet; the meter's layer (900, "MEDICAO") is given when they do.
+// A meter draws on the layer "MEDICAO" (900); its extra pictures elsewhere on layer 100.
 PICT *MEDIDOR::setpict(PICT *p)
 {
+  if (p)
+    p->setlayer(900);
   return DEVICE::setpict(p);
 }
 
@@ -562,6 +565,7 @@ PICT *MEDIDOR::addpict(PICT *p, CONTAINER *c)
   if (c == container())
     return setpict(p);
   addpictextra(p, c ? c->canvas() : nullptr);
+  p->setlayer(100);
   return p;
 }
 
@@ -1253,9 +1257,11 @@ int RELE::energizado()
   return cand && cand->maxgerador() != 0 ? 1 : 0;
 }
 
-// Pictures carry no layer yet; the relay's layer (910, "PROTECAO") is given when they do.
+// A relay draws on the layer "PROTECAO" (910).
 PICT *RELE::setpict(PICT *p)
 {
+  if (p)
+    p->setlayer(910);
   return DEVICE::setpict(p);
 }
 

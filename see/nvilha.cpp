@@ -4,6 +4,7 @@
 #include "see/models/models.h"
 #include "see/nvdevc.h"
 #include "see/nvsee.h"
+#include "see/view/canvas.h"
 #include "utils/values/monofas.h"
 #include "utils/verifica.h"
 
@@ -28,6 +29,14 @@ SERVTOPO *servtopo()
 {
   static SERVTOPO neutro;
   return servtopo_ ? servtopo_ : &neutro;
+}
+
+void SERVTOPO::movepict(CANVAS *de, CANVAS *para, PICT *p)
+{
+  if (de)
+    de->movepict(p, para);
+  else if (para)
+    para->addpict(p);
 }
 
 double SERVILHA::freqilha(ILHA *i)

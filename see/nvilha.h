@@ -78,8 +78,9 @@ public:
   virtual void passoalimtdr(SHUNT *, int /*mask*/, int /*modo*/) {}
 
   // ---- Drawings ----
-  // CANVAS::movepict.
-  virtual void movepict(CANVAS * /*de*/, CANVAS * /*para*/, PICT *) {}
+  // CANVAS::movepict of the source canvas (or the target's addpict when there is no source). The
+  // drawing model answers here itself, so every service derived from this one moves pictures.
+  virtual void movepict(CANVAS *de, CANVAS *para, PICT *p);
 };
 
 // Not owned; null puts the neutral answers back. The last call wins.

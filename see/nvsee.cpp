@@ -10,6 +10,8 @@
 #include "see/nvdevcs.h"
 #include "see/nvdistr.h"
 #include "see/nvgrafo.h"
+#include "see/view/canvas.h"
+#include "see/view/pict.h"
 #include "utils/global.h"
 #include "utils/numeric/excecao.h"
 #include "utils/verifica.h"
@@ -76,6 +78,14 @@ CONTAINER *SERVREDE::parent(CONTAINER *c)
 CANVAS *SERVREDE::canvas(CONTAINER *c)
 {
   return c ? c->canvas() : nullptr;
+}
+CANVAS *SERVREDE::canvas(PICT *p)
+{
+  return p ? p->canvas() : nullptr;
+}
+void *SERVREDE::donocanvas(CANVAS *c)
+{
+  return c ? c->owner() : nullptr;
 }
 void SERVREDE::invalidatopologia(CONTAINER *c)
 {

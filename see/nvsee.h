@@ -514,9 +514,9 @@ private:
   int buracos_ = 0;
 };
 
-// What the graph, the buses and the devices ask of the containers, islands, companies and mutual
-// couplings. It is installed when the first container is made; units that answer the rest
-// (drawings) derive from it and install their own.
+// What the graph, the buses and the devices ask of the containers, islands, companies, mutual
+// couplings and drawings. It is installed when the first container is made unless another service
+// (a test's, or a unit derived from this one) is in place.
 class SERVREDE : public SERVSEE
 {
 public:
@@ -539,6 +539,8 @@ public:
   void esquecedevice(DEVICE *d) override;
   STATEmut *stmutua(MUTUA *m) override;
   void apagamutua(MUTUA *m) override;
+  CANVAS *canvas(PICT *p) override;
+  void *donocanvas(CANVAS *c) override;
 };
 
 // What the topology passes ask of the couplings and the feeders, beside what the meters and relays

@@ -29,6 +29,7 @@
 
 class BARMTO;
 class DEVICE;
+class SEE;
 
 class ANAFAS
 {
@@ -207,6 +208,9 @@ public:
   // Reads the file into the lists. Starts from a clean importer: records of an earlier import are
   // deleted and sbase, peco and prefalta return to their defaults.
   void importa(const std::string &arquivo);
+
+  // Builds the network of the records into a new system (io/import/anafasconv.cpp).
+  void converte(SEE *see);
 
   // Logs the stop line and throws EXCEPTION with the code's message (empty for an unknown code).
   [[noreturn]] void erro(int codigo, unsigned linha);

@@ -620,9 +620,14 @@ TEST(AnaredeConversao, ControleRemotoDeGeradorECompensador)
   EXPECT_DOUBLE_EQ(me->valor("Qmx"), 0.8);
   EXPECT_DOUBLE_EQ(me->valor("Vref"), 1.0);
   EXPECT_NEAR(std::abs(d->state()->potenciatotal(1000) - complex(0.0, -0.1)), 0.0, 1e-12);
-  // The dynamic compensator model is not in the library: one warning, nothing stored.
-  EXPECT_FALSE(guardado(d, "DYNAMIC"));
-  EXPECT_TRUE(c.temlog("Modelo nao disponivel na biblioteca: SVC#ANATEM MD01", -1));
+  // The dynamic compensator model from the library, with the record's data.
+  auto md = guardado(d, "DYNAMIC");
+  ASSERT_TRUE(md);
+  EXPECT_STREQ(md->name(), "SVC#ANATEM MD01");
+  EXPECT_DOUBLE_EQ(md->valor("unids"), 3.0);
+  EXPECT_DOUBLE_EQ(md->valor("R"), 0.02);
+  EXPECT_DOUBLE_EQ(md->valor("TIPO"), 2.0);
+  EXPECT_FALSE(c.temlog("Modelo nao disponivel na biblioteca: SVC#ANATEM MD01", -1));
 }
 
 TEST(AnaredeConversao, EquivalentesECaracteristicasDeCarga)
@@ -695,13 +700,17 @@ TEST(AnaredeConversao, ModeloDinamicoDeGerador)
   barra(c.a, 1, 2);
   barra(c.a, 2, 2);
   c.converte(1, 4);
-  // The machine models and the generator group are not in the model library yet.
+  // The generator group with the chosen machine and the set-point regulators, from the library.
   EXPECT_STREQ(idmaquinaanarede(4, 1), "MaqSincr#Mdl:IV");
   EXPECT_STREQ(idmaquinaanarede(9, 3), "GERADOR3ph#Mdl:Zcte");
-  EXPECT_FALSE(guardado(c.device(1, "UG1"), "DYNAMIC"));
+  auto g = guardado(c.device(1, "UG1"), "DYNAMIC");
+  ASSERT_TRUE(g);
+  EXPECT_STREQ(g->name(), "GERADOR#GRP");
+  for (const char *s : {"MaqSincr#Mdl:IV", "RegTensao#REF", "CtrlVeloc#REF"})
+    EXPECT_TRUE(g->grp(s)) << s;
   int avisos = 0;
   for (auto &l : c.log)
     avisos += l.status == "AVISO";
-  EXPECT_EQ(avisos, 2); // the machine and the group, once each
+  EXPECT_EQ(avisos, 0);
   EXPECT_TRUE(guardado(c.device(2, "UG2"), "LFLOW"));
 }

@@ -1,6 +1,7 @@
 // Meters: the quantity, base and sign of every kind, recording, imposing values, islands and the
 // rebuilding of a meter's model.
 #include "pmd.h"
+#include "see/view/pict.h"
 
 #include <cmath>
 #include <complex>
@@ -335,6 +336,24 @@ TEST_F(Rede, AmperimetroPorTipo)
     a.s->delmedidor(m);
     a.s->delmedidor(g);
   }
+}
+
+} // namespace
+
+namespace
+{
+
+// A meter draws on layer 900, its extra picture on another container on layer 100; a relay on 910.
+TEST_F(Rede, CamadasDosDesenhos)
+{
+  monta(1, true);
+  auto *m = new VOLT("M", 1, 0);
+  a.s->addmedidorno(m, 1);
+  PICT *p = m->addpict(new PICT("P", PICT_LIVRE), a.s);
+  EXPECT_EQ(p->layer(), 900);
+  PICT *e = m->addpict(new PICT("E", PICT_LIVRE), b.s);
+  EXPECT_EQ(e->layer(), 100);
+  a.s->delmedidor(m);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Protective relays assembled from the fixture library: every kind, component selection, the
 // multifunction relay's names, action modes, islands and the exchange of a function.
 #include "pmd.h"
+#include "see/view/pict.h"
 
 #include <algorithm>
 #include <functional>
@@ -104,6 +105,12 @@ TEST_F(Reles, TodosOsTiposSeMontam)
   EXPECT_STREQ(sub(&s, "Fnc#FR")->out(1)->name(), "f");
   RL51G g("G");
   EXPECT_EQ(sub(&g, "Fnc#51")->parm("pickup")->valor(), 0.1);
+}
+
+TEST_F(Reles, DesenhaNaCamadaDeProtecao)
+{
+  std::unique_ptr<RELE> r(new RL50("R"));
+  EXPECT_EQ(r->setpict(new PICT("P", PICT_LIVRE))->layer(), 910);
 }
 
 TEST_F(Reles, MultifuncaoRenomeiaSaidas)

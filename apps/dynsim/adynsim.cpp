@@ -1,0 +1,453 @@
+#include "apps/dynsim/adynsim.h"
+
+#include "apps/events.h"
+#include "see/models/blcs.h"
+#include "see/models/grpio.h"
+#include "see/models/models.h"
+#include "see/nvdevc.h"
+#include "see/nvdevcs.h"
+#include "see/nvilha.h"
+#include "see/nvsee.h"
+#include "see/state/state.h"
+#include "utils/global.h"
+#include "utils/numeric/denso.h"
+#include "utils/numeric/excecao.h"
+#include "utils/values/monofas.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr double PI = 3.141592653589793;
+
+bool tipo(const DEVICE *d, const char *t) { return d && std::strcmp(d->type(), t) == 0; }
+
+struct Faixa {
+  APPS::timer &t;
+  int k;
+  Faixa(APPS::timer &t, int k) : t(t), k(k) { t.inicia(k); }
+  ~Faixa() { t.para(k); }
+};
+
+// The block reads its inputs under the variable's stamp: a fresh one makes them evaluate anew, once
+// per pass.
+double refaz(VARMDL *v, int stamp, int nohist)
+{
+  const int antes = v->stamp;
+  v->stamp = stamp;
+  const double d = v->recalc(stamp, nohist);
+  v->stamp = antes; // the residuals read the inputs under the variable's own stamp
+  return d;
+}
+
+const complex A1(-0.5, 0.8660254037844386), A2(-0.5, -0.8660254037844386);
+} // namespace
+
+DYNSIMa::DYNSIMa(SEE *see, int ordem) : APPS(see, 4)
+{
+  ordena(ordem);
+  inicializa(h_);
+  for (int f : {1, 4, 0x200, 0x80, 0x20, 0x1000})
+    setoption(f);
+  setdelto(0);
+  status_ = 3;
+  ativailhas();
+}
+
+DYNSIMa::~DYNSIMa()
+{
+  for (MODEL *m : modelos_)
+    m->setintegr(0, 0.0);
+}
+
+void DYNSIMa::setparam(int flags, double valor)
+{
+  if (flags & 1)
+    tol_ = valor;
+  if (flags & 2)
+    maxiter_ = (int)valor;
+  if (flags & 8)
+    for (int i = 1; i <= maxbarra(); ++i) {
+      BARRA *b = barra(i);
+      for (int j = 1; j <= b->maxshunt(); ++j)
+        if (MODEL *m = b->shunt(j)->model())
+          if (std::strcmp(m->name(), "CARGA#pcte") == 0 || std::strcmp(m->name(), "CARGA#zip") == 0)
+            m->setvalor("Vc", valor, nullptr);
+    }
+  if (flags & 0x10)
+    temposimulacao = valor;
+  if (flags & 0x20)
+    tfinal_ = valor;
+  if (flags & 0x40) {
+    h_ = valor;
+    for (MODEL *m : modelos_)
+      m->setintegr(1, valor);
+    freqbarras(valor, 1);
+  }
+}
+
+void DYNSIMa::setoption(int flags)
+{
+  if (flags & 1)
+    metiter_ = 1;
+  if (flags & 2)
+    metiter_ = 2;
+  if (flags & 4)
+    metmdl_ = 4;
+  if (flags & 8)
+    metmdl_ = 8;
+  if (flags & 0x300)
+    for (MODEL *m : modelos_)
+      m->setlimites((flags & 0x100) ? 0 : 1);
+  if (flags & 0xC0)
+    for (MODEL *m : modelos_)
+      if (tipo(m->device(), "OLTC"))
+        m->setvalor("CTAP", (flags & 0x80) ? 1.0 : 0.0, nullptr);
+  if (flags & 0x30)
+    for (MODEL *m : modelos_)
+      m->setvalor("CREM", (flags & 0x20) ? -1.0 : 0.0, nullptr);
+  if (flags & 0xC00)
+    for (MODEL *m : modelos_)
+      m->setmodoz((flags & 0x400) ? 0 : 1);
+  if (flags & 0x1000)
+    reles_ = 4096;
+  if (flags & 0x2000)
+    reles_ = 8192;
+}
+
+// ---- Initialisation ----------------------------------------------------------------------------------
+
+void DYNSIMa::coleta(MODEL *m, double h, bool modo)
+{
+  if (!m)
+    return;
+  if (m->nvars() > 0 && modelos_.IndexOf(m) == 0) {
+    modelos_.add(m);
+    m->setintegr(1, h);
+  }
+  if (modo)
+    m->setmodo(1);
+  m->atualiza(0, 0);
+}
+
+int DYNSIMa::inicializa(double passo)
+{
+  cronometro.inicia(11);
+  if (!montailhas() || !verificamodelos()) {
+    cronometro.para(11);
+    return 0;
+  }
+  modelos_.clear();
+  taps_.clear();
+  valtaps_.clear();
+  const double h = passo != 0.0 ? passo : h_;
+  for (int i = 1; i <= maxbarra(); ++i) {
+    BARRA *b = barra(i);
+    for (int j = 1; j <= b->maxshunt(); ++j)
+      coleta(b->shunt(j)->model(), h, true);
+    for (int j = 1; j <= b->maxserie(); ++j) {
+      SERIE *s = b->serie(j);
+      coleta(s->model(), h, true);
+      if (tipo(s, "OLTC") && s->model())
+        for (const char *n : {"tap", "tapa", "tapb", "tapc"})
+          if (VAROUT *v = s->model()->findout(n); v && taps_.IndexOf(v) == 0) {
+            taps_.add(v);
+            valtaps_.add(v->val());
+          }
+    }
+  }
+  for (int i = 1; i <= maxilha(); ++i)
+    for (int j = 1; j <= ilha(i)->maxcco(); ++j)
+      coleta(static_cast<DEVICE *>(ilha(i)->cco(j))->model(), h, false);
+  // The first step's history reads the blocks' stored inputs: bring them to the present state.
+  for (MODEL *m : modelos_)
+    for (int k = 1; k <= m->nvars(); ++k)
+      m->var(k)->res();
+  cronometro.para(11);
+  montasistema();
+  freqbarras(h_, 1);
+  return 1;
+}
+
+void DYNSIMa::montasistema()
+{
+  const unsigned n = nequacoes();
+  {
+    Faixa f(cronometro, 2);
+    sis_.redimensiona(n, 2);
+    if (n == 0)
+      return;
+    sis_.setmatriz(montaybus());
+    for (unsigned k = 1; k <= n; ++k) {
+      complex &d = sis_.A.elem(k, k);
+      if (d == complex(0.0))
+        d = complex(1e-4, 0.0);
+    }
+  }
+  Faixa f(cronometro, 3);
+  sis_.fatora();
+  ++montagens_;
+}
+
+// ---- Network ---------------------------------------------------------------------------------------
+
+void DYNSIMa::injecoes()
+{
+  Faixa f4(cronometro, 4);
+  sis_.b.zera();
+  ++carimbo_;
+  for (int i = 1; i <= maxbarra(); ++i) {
+    BARRA *b = barra(i);
+    const int nb = nosbarra(b), mb = b->model3ph();
+    complex I[4] = {0.0, 0.0, 0.0, 0.0};
+    for (int j = 1; j <= b->maxshunt(); ++j) {
+      SHUNT *sh = b->shunt(j);
+      if (MODEL *m = sh->model()) {
+        Faixa f(cronometro, 5);
+        m->atualiza(carimbo_, 0);
+      }
+      VERIFICA((sh->model3ph() == b->model3ph()) ||
+               (sh->model3ph() == MOD_SEQPOS && b->model3ph() == MOD_SEQPNZ));
+      const int nd = sh->state()->nodes() < nb ? sh->state()->nodes() : nb;
+      for (int k = 1; k <= nd; ++k)
+        I[k] -= complex(sh->state()->corrinj(k));
+    }
+    for (int j = 1; j <= b->maxserie(); ++j) {
+      SERIE *se = b->serie(j);
+      const int t = se->terminal(b);
+      if (MODEL *m = se->model()) {
+        Faixa f(cronometro, 6);
+        m->atualiza(carimbo_, 0);
+      }
+      STATEser *st = se->state();
+      const int md = st->model3ph();
+      if (mb == md) {
+        for (int k = 1; k <= nb; ++k)
+          I[k] -= complex(st->corrinj(t, k));
+      } else if (mb == MOD_SEQPNZ && md == MOD_SEQPOS) {
+        I[1] -= complex(st->corrinj(t, 1));
+      } else if (md == MOD_PHASES && (mb == MOD_SEQPNZ || mb == MOD_SEQPOS)) {
+        const complex Ia = st->corrinj(t, 1), Ib = st->corrinj(t, 2), Ic = st->corrinj(t, 3);
+        I[1] -= (Ia + A1 * Ib + A2 * Ic) / 3.0;
+        if (mb == MOD_SEQPNZ) {
+          I[2] -= (Ia + A2 * Ib + A1 * Ic) / 3.0;
+          I[3] -= (Ia + Ib + Ic) / 3.0;
+        }
+      } else {
+        VERIFICA(false);
+      }
+    }
+    for (int k = 1; k <= nb; ++k)
+      sis_.b.elem((unsigned)b->posicao + (unsigned)k) = I[k];
+  }
+}
+
+double DYNSIMa::solucaorede()
+{
+  double r = 0.0;
+  if (nequacoes() == 0)
+    return 0.0;
+  for (int passes = 0;; ++passes) {
+    r = 0.0;
+    injecoes();
+    {
+      Faixa f(cronometro, 7);
+      sis_.resolve();
+    }
+    Faixa f(cronometro, 8);
+    for (int i = 1; i <= maxbarra(); ++i) {
+      BARRA *b = barra(i);
+      for (int k = 1; k <= nosbarra(b); ++k) {
+        const complex x = sis_.x.valor((unsigned)b->posicao + (unsigned)k);
+        tens &V = b->state()->tensao(k);
+        const double d = std::abs(complex(V) - x);
+        V = tens(x.real(), x.imag());
+        if (d > r) {
+          r = d;
+          barramaior_ = i;
+        }
+      }
+    }
+    if (metiter_ == 2 || r <= tol_ || passes + 1 > maxiter_)
+      break;
+  }
+  return r;
+}
+
+// ---- Models ----------------------------------------------------------------------------------------
+
+double DYNSIMa::residuomodelos(int a)
+{
+  Faixa f9(cronometro, 9);
+  const double tolm = 10.0 * tol_;
+  const int limite = maxiter_ / 2;
+  double R = 0.0;
+  for (MODEL *m : modelos_) {
+    const int n = m->nvars();
+    Mat<double> J;
+    Vet<double> x;
+    for (int p = 0;; ++p) {
+      double r = 0.0;
+      ++carimbo_;
+      if (metmdl_ == 4) {
+        if (a != 0)
+          for (int k = 1; k <= n; ++k)
+            if (m->var(k)->e(TV_ALG))
+              r = std::max(r, refaz(m->var(k), carimbo_, a));
+        for (int k = 1; k <= n; ++k)
+          if (m->var(k)->e(TV_DIF))
+            r = std::max(r, refaz(m->var(k), carimbo_, a));
+      } else {
+        J.redimensiona(n, n);
+        J.zera();
+        x.redimensiona(n);
+        dP linha(1);
+        for (int k = 1; k <= n; ++k) {
+          linha.limpa();
+          const double res = m->var(k)->linhadp(&linha, a, 7);
+          x(k) = res;
+          r = std::max(r, std::fabs(res));
+          if (a != 0)
+            for (dFdX *t : linha.mdl)
+              if (int c = m->posvar(static_cast<VARMDL *>(t->var), 0))
+                J(k, c) += t->coef;
+        }
+        if (a != 0) {
+          for (int k = 1; k <= n; ++k)
+            if (J(k, k) == 0.0)
+              J(k, k) = 1e-4;
+          if (J.resolve(x))
+            for (int k = 1; k <= n; ++k)
+              m->setvar(k, m->var(k)->val() - x(k));
+        }
+      }
+      R = std::max(R, r);
+      if (metiter_ == 2 || a == 0 || r <= tolm || p + 1 > limite)
+        break;
+    }
+  }
+  return R;
+}
+
+// ---- Step ------------------------------------------------------------------------------------------
+
+int DYNSIMa::passo(EVENTS *eventos, double t)
+{
+  Faixa f1(cronometro, 1);
+  temposimulacao = t;
+  int agiram = 0;
+  if (eventos && eventos->lista.n > 0) {
+    Faixa f(cronometro, 10);
+    agiram = eventos->exec(t);
+  }
+  int mudancas = 0;
+  for (int k = 1; k <= taps_.n; ++k) {
+    const double v = taps_[k]->val();
+    if (std::fabs(v - valtaps_[k]) > 1e-8) {
+      valtaps_[k] = v;
+      if (auto *raiz = dynamic_cast<MODEL *>(taps_[k]->partof ? taps_[k]->partof->root() : nullptr))
+        raiz->atualiza(0, 0);
+      ++mudancas;
+    }
+  }
+  if (!topologiaok()) {
+    // A step cannot go on with matrices that no longer describe the network.
+    if (!inicializa(0.0)) {
+      status_ = 1;
+      throw EXCEPTION("FALHA NA REINICIALIZACAO APOS MUDANCA DE TOPOLOGIA");
+    }
+  } else if (agiram || mudancas) {
+    montasistema();
+  }
+  iter_ = 0;
+  ultimo_ = residuomodelos(0);
+  do {
+    const double d = solucaorede();
+    ++iter_;
+    const double m = residuomodelos(iter_);
+    ultimo_ = std::max(d, m);
+  } while (ultimo_ > tol_ && iter_ <= maxiter_);
+  status_ = (iter_ < maxiter_ && ultimo_ <= tol_) ? 0 : 2;
+  if (status_ == 0) {
+    {
+      Faixa f(cronometro, 12);
+      for (int i = 1; i <= maxilha(); ++i) {
+        double sw = 0.0;
+        geradoresilha(i, [&](MODEL *m) { sw += 2.0 * m->valor("H") * (m->valor("Sbase") / MVAbase) * m->valor("unids"); });
+        // An island with no inertia has no speed of its own: it keeps its last frequency.
+        if (sw != 0.0)
+          setfreq(velocidadeilha(i) / (2.0 * PI * Hzbase), i);
+      }
+      freqbarras(h_, 0);
+    }
+    if (reles_ == 4096) {
+      Faixa f(cronometro, 13);
+      atualizareles();
+    }
+  }
+  return status_;
+}
+
+// ---- Islands ---------------------------------------------------------------------------------------
+
+template <class F> void DYNSIMa::geradoresilha(int i, F f)
+{
+  ILHA *il = ilha(i);
+  for (int k = 1; k <= il->maxbarra(); ++k) {
+    BARRA *b = il->barra(k);
+    for (int j = 1; j <= b->maxshunt(); ++j)
+      if (SHUNT *s = b->shunt(j); tipo(s, "GERADOR") && s->model())
+        f(s->model());
+  }
+}
+
+double DYNSIMa::anguloref(int i)
+{
+  double sw = 0.0, s = 0.0;
+  geradoresilha(i, [&](MODEL *m) {
+    const double M = 2.0 * m->valor("H") * (m->valor("Sbase") / MVAbase) * m->valor("unids");
+    sw += M;
+    s += M * m->valor("delt");
+  });
+  return s / (sw == 0.0 ? 1.0 : sw);
+}
+
+double DYNSIMa::velocidadeilha(int i)
+{
+  double sw = 0.0, s = 0.0;
+  geradoresilha(i, [&](MODEL *m) {
+    const double M = 2.0 * m->valor("H") * (m->valor("Sbase") / MVAbase) * m->valor("unids");
+    sw += M;
+    s += M * m->valor("w");
+  });
+  return 2.0 * PI * Hzbase * s / (sw == 0.0 ? 1.0 : sw);
+}
+
+void DYNSIMa::setdelto(int i)
+{
+  if (i == 0) {
+    for (int k = 1; k <= maxilha(); ++k)
+      setdelto(k);
+    return;
+  }
+  const double a = anguloref(i);
+  geradoresilha(i, [&](MODEL *m) { m->setvalor("delto", m->valor("delt") - a, nullptr); });
+}
+
+int DYNSIMa::verificaangulo(double, double limite)
+{
+  for (int i = 1; i <= maxilha(); ++i) {
+    const double ref = anguloref(i);
+    double menor = ref, maior = ref;
+    geradoresilha(i, [&](MODEL *m) {
+      const double d = m->valor("delt");
+      menor = std::min(menor, d);
+      maior = std::max(maior, d);
+    });
+    const double lim = limite * PI / 180.0;
+    if ((int)(std::fabs(ref - menor) / lim) != 0 || (int)(std::fabs(ref - maior) / lim) != 0)
+      return i;
+  }
+  return 0;
+}

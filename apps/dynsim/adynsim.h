@@ -1,0 +1,73 @@
+#ifndef APPS_DYNSIM_ADYNSIM_H
+#define APPS_DYNSIM_ADYNSIM_H
+
+#include "apps/apps.h"
+#include "utils/list.h"
+#include "utils/numeric/sislin.h"
+
+class EVENTS;
+class MODEL;
+class VAROUT;
+class BARRA;
+
+// Time-domain simulation by the alternating method: the network's complex nodal system, factorised
+// once per topology, and the models are solved in turn until both settle.
+class DYNSIMa : public APPS
+{
+public:
+  DYNSIMa(SEE *see, int ordem);
+  ~DYNSIMa() override;
+
+  void setparam(int flags, double valor);
+  void setoption(int flags);
+  int inicializa(double passo);
+  void montasistema();
+  void injecoes();
+  double solucaorede();
+  double residuomodelos(int iteracao);
+  int passo(EVENTS *eventos, double t);
+  int verificaangulo(double, double limite);
+  double anguloref(int i);
+  double velocidadeilha(int i);
+  void setdelto(int i);
+
+  int status() const { return status_; }
+  double tolerancia() const { return tol_; }
+  int maxiter() const { return maxiter_; }
+  double passotempo() const { return h_; }
+  double tempofinal() const { return tfinal_; }
+  int barramaior() const { return barramaior_; }
+  int iteracoes() const { return iter_; }
+  double ultimoresiduo() const { return ultimo_; }
+  int metodoiter() const { return metiter_; }
+  int metodomodelo() const { return metmdl_; }
+  int passerele() const { return reles_; }
+  int maxmodelo() const { return modelos_.n; }
+  MODEL *modelo(int i) const { return modelos_[i]; }
+  // Assemblies and factorisations of the network system so far.
+  int montagens() const { return montagens_; }
+
+private:
+  template <class F> void geradoresilha(int i, F f);
+  void coleta(MODEL *m, double h, bool modo);
+
+  int metiter_ = 1;
+  int metmdl_ = 4;
+  int reles_ = 4096;
+  double tol_ = 1e-4;
+  int maxiter_ = 20;
+  double tfinal_ = 10.0;
+  double h_ = 0.001;
+  int status_ = 3;
+  double ultimo_ = 0.0;
+  int barramaior_ = 0;
+  int iter_ = 0;
+  int carimbo_ = 0;
+  int montagens_ = 0;
+  cSisLin sis_;
+  List<MODEL *> modelos_;
+  List<VAROUT *> taps_;
+  List<double> valtaps_;
+};
+
+#endif

@@ -1,0 +1,563 @@
+#include "apps/linearz/fastsim/fastsim.h"
+
+#include "apps/events.h"
+#include "see/models/blcs.h"
+#include "see/models/grpio.h"
+#include "see/models/models.h"
+#include "see/nvdevc.h"
+#include "see/nvdevcs.h"
+#include "see/nvilha.h"
+#include "see/nvsee.h"
+#include "see/state/state.h"
+#include "utils/global.h"
+#include "utils/numeric/excecao.h"
+#include "utils/numeric/sislin.h"
+#include "utils/values/monofas.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+constexpr double PI = 3.141592653589793;
+
+bool tipo(const DEVICE *d, const char *t) { return d && std::strcmp(d->type(), t) == 0; }
+
+double peso(MODEL *m) { return m->valor("Sbase") / MVAbase * m->valor("unids"); }
+
+double w0() { return 2.0 * PI * Hzbase; }
+
+// The block reads its inputs under the variable's stamp: a fresh one makes them evaluate anew.
+double refaz(VARMDL *v, int stamp, int nohist)
+{
+  const int antes = v->stamp;
+  v->stamp = stamp;
+  const double d = v->recalc(stamp, nohist);
+  v->stamp = antes; // the residuals read the inputs under the variable's own stamp
+  return d;
+}
+
+// Faixa of a profiling slot.
+struct Faixa {
+  APPS::timer &t;
+  int k;
+  Faixa(APPS::timer &t, int k) : t(t), k(k) { t.inicia(k); }
+  ~Faixa() { t.para(k); }
+};
+} // namespace
+
+FASTSIM::FASTSIM(SEE *see, int ordem) : SLINEAR(see, ordem, 4)
+{
+  FASTSIM::setoption(1);
+  FASTSIM::setoption(0x2000);
+  FASTSIM::setoption(0x8000);
+  LINEARZ::setoption(0x1000); // console trace off
+  setreferencia(1);
+  metodo_ = 0;
+  status_ = 3;
+  remonta_ = 0;
+  suspende_ = 1;
+  ativailhas();
+}
+
+FASTSIM::~FASTSIM() = default;
+
+// ---- Settings -------------------------------------------------------------------------------------
+
+void FASTSIM::setparam(int flags, double valor)
+{
+  if (flags & 1)
+    tol_ = valor;
+  if (flags & 2)
+    maxiter_ = (int)valor;
+  if (flags & 4)
+    limtap_ = valor;
+  if (flags & 8)
+    for (int i = 1; i <= maxbarra(); ++i) {
+      BARRA *b = barra(i);
+      for (int j = 1; j <= b->maxshunt(); ++j)
+        if (MODEL *m = b->shunt(j)->model())
+          if (std::strcmp(m->name(), "CARGA#pcte") == 0 || std::strcmp(m->name(), "CARGA#zip") == 0)
+            m->setvalor("Vc", valor, nullptr);
+    }
+  if (flags & 0x10)
+    temposimulacao = valor;
+  if (flags & 0x20)
+    tfinal_ = valor;
+  if (flags & 0x40)
+    h_ = valor;
+}
+
+void FASTSIM::setoption(int flags)
+{
+  if (flags & 3)
+    semreuso_ = (flags & 2) ? 1 : 0;
+  else if (!(flags & 0xC))
+    LINEARZ::setoption(flags);
+  if (flags & 0x1000)
+    reles_ = 4096;
+  if (flags & 0x2000)
+    reles_ = 8192;
+}
+
+// ---- Generators -----------------------------------------------------------------------------------
+
+void FASTSIM::geradores(List<Gerador> &lista)
+{
+  lista.clear();
+  for (MODEL *m : modelos_) {
+    DEVICE *d = m->device();
+    if (tipo(d, "GERADOR") && m->var("w"))
+      lista.add(Gerador{m, dynamic_cast<SHUNT *>(d)});
+  }
+}
+
+template <class F> void FASTSIM::geradoresilha(int i, F f)
+{
+  ILHA *il = ilha(i);
+  for (int k = 1; k <= il->maxbarra(); ++k) {
+    BARRA *b = il->barra(k);
+    for (int j = 1; j <= b->maxshunt(); ++j) {
+      SHUNT *s = b->shunt(j);
+      if (tipo(s, "GERADOR") && s->model())
+        f(s, s->model());
+    }
+  }
+}
+
+SHUNT *FASTSIM::candidato(int i, List<SHUNT *> &de, bool varre)
+{
+  ILHA *il = ilha(i);
+  SHUNT *melhor = nullptr;
+  double max = 0.0;
+  auto olha = [&](SHUNT *s) {
+    MODEL *m = s->model();
+    if (!m)
+      return;
+    const double sb = m->valor("Sbase");
+    if (sb > max) {
+      max = sb;
+      melhor = s;
+    }
+  };
+  if (!varre) {
+    for (SHUNT *s : de)
+      if (s->barra() && s->barra()->ilha() == il)
+        olha(s);
+    return melhor;
+  }
+  for (int k = 1; k <= il->maxbarra(); ++k) {
+    BARRA *b = il->barra(k);
+    for (int j = 1; j <= b->maxshunt(); ++j) {
+      SHUNT *s = b->shunt(j);
+      if (tipo(s, "GERADOR") && s->model() && s->model()->var("w"))
+        olha(s);
+    }
+  }
+  return melhor;
+}
+
+int FASTSIM::setreferencia(int modo)
+{
+  modoref_ = modo;
+  if (modo == 2) {
+    nmodelo_ += 1;
+    const unsigned n = nincognitas();
+    sis_.redimensiona(n, 2);
+    jac_.redimensiona(n, n, 2);
+    extra_ = ordem() == 0 ? nmodelo_ : nmodelo_ + nrede_;
+    return 1;
+  }
+  if (modo != 1)
+    return 0;
+  List<SHUNT *> copia(refs_);
+  for (int i = 1; i <= maxilha(); ++i) {
+    SHUNT *g = nullptr;
+    // The generator the user named holds its island whatever the ratings.
+    if (refusuario_ && refusuario_->barra() && refusuario_->barra()->ilha() == ilha(i) &&
+        refusuario_->model() && refusuario_->model()->var("w"))
+      g = refusuario_;
+    if (!g)
+      g = candidato(i, copia, false);
+    if (!g)
+      g = candidato(i, copia, true);
+    if (!g)
+      return 0;
+    refs_.add(g);
+  }
+  return 1;
+}
+
+int FASTSIM::setrefusuario(SHUNT *g)
+{
+  if (!g || !tipo(g, "GERADOR") || !g->model() || !g->model()->var("w") || !g->barra() ||
+      !contem(g->barra()->ilha()))
+    return 0;
+  refusuario_ = g;
+  refs_.insert(1, g);
+  return 1;
+}
+
+SHUNT *FASTSIM::refgerador(SHUNT *g)
+{
+  if (!g || !g->barra())
+    return nullptr;
+  const ILHA *il = g->barra()->ilha();
+  for (SHUNT *r : refs_)
+    if (r->barra() && r->barra()->ilha() == il)
+      return r;
+  return nullptr;
+}
+
+double FASTSIM::anguloref(int i)
+{
+  double sw = 0.0, s = 0.0;
+  geradoresilha(i, [&](SHUNT *, MODEL *m) {
+    const double W = 2.0 * m->valor("H") * peso(m);
+    sw += W;
+    s += W * m->valor("delt");
+  });
+  return s / (sw == 0.0 ? 1.0 : sw);
+}
+
+double FASTSIM::velocidadeilha(int i)
+{
+  double sw = 0.0, s = 0.0;
+  geradoresilha(i, [&](SHUNT *, MODEL *m) {
+    const double W = 2.0 * m->valor("H") * peso(m);
+    sw += W;
+    s += W * m->valor("w");
+  });
+  return w0() * s / (sw == 0.0 ? 1.0 : sw);
+}
+
+void FASTSIM::setdelto(int i)
+{
+  if (i == 0) {
+    for (int k = 1; k <= maxilha(); ++k)
+      setdelto(k);
+    return;
+  }
+  const double a = anguloref(i);
+  geradoresilha(i, [&](SHUNT *, MODEL *m) { m->setvalor("delto", m->valor("delt") - a, nullptr); });
+}
+
+// ---- Step size and re-initialisation ----------------------------------------------------------------
+
+rMatriz *FASTSIM::setpasso(double h)
+{
+  h_ = h;
+  metodo_ = 1;
+  for (MODEL *m : modelos_)
+    m->setintegr(1, h);
+  setreferencia(modoref_);
+  return jacobiano();
+}
+
+rMatriz *FASTSIM::setpassozero(double h)
+{
+  h_ = h;
+  metodo_ = 0;
+  for (MODEL *m : modelos_)
+    m->setintegr(0, 0.0);
+  setreferencia(modoref_);
+  return jacobiano();
+}
+
+int FASTSIM::reinicia()
+{
+  if (!inicializa(metodo_, h_))
+    return 0;
+  return setreferencia(modoref_) ? 1 : 0;
+}
+
+// A step cannot go on with a numbering that no longer matches the network.
+void FASTSIM::renumera()
+{
+  if (!inicializa(metodo_, h_)) {
+    status_ = 1;
+    throw EXCEPTION("FALHA NA REINICIALIZACAO APOS MUDANCA DE TOPOLOGIA");
+  }
+  setreferencia(modoref_);
+}
+
+// ---- Newton pieces ---------------------------------------------------------------------------------
+
+rMatriz *FASTSIM::jacobiano()
+{
+  LINEARZ::jacobiano();
+  if (modoref_ == 2 && extra_ != 0) {
+    List<Gerador> gs;
+    geradores(gs);
+    double A = 0.0, B = 0.0;
+    for (const Gerador &g : gs) {
+      A += 2.0 * g.m->valor("H") * peso(g.m);
+      B += g.m->valor("D") * peso(g.m);
+    }
+    const unsigned e = extra_;
+    jac_.elem(e, e) = -B / A;
+    dP linha(coord());
+    for (const Gerador &g : gs) {
+      const double gp = peso(g.m);
+      if (BLC *pace = g.m->findblc("PACE")) {
+        linha.limpa();
+        pace->out(1)->dp(&linha);
+        linha.delref();
+        for (dFdX *t : linha.mdl)
+          if (int c = indicetermo(t, true))
+            jac_.elem(e, (unsigned)c) += gp / A * t->coef;
+        for (int k = 1; k <= linha.net.n; ++k)
+          if (int c = indicetermo(linha.net[k], (k % 2) == 1))
+            jac_.elem(e, (unsigned)c) += gp / A * linha.net[k]->coef;
+      }
+      if (int d = indice(g.m->var("delt")))
+        jac_.elem((unsigned)d, e) -= w0();
+      if (int w = indice(g.m->var("w")))
+        jac_.elem((unsigned)w, e) += g.m->valor("D") / (2.0 * g.m->valor("H"));
+    }
+  } else if (modoref_ == 1) {
+    for (SHUNT *r : refs_)
+      if (r->model())
+        if (int k = indice(r->model()->var("delt")))
+          jac_.elem((unsigned)k, (unsigned)k) = -1.0;
+    List<Gerador> gs;
+    geradores(gs);
+    for (const Gerador &g : gs) {
+      SHUNT *r = refgerador(g.s);
+      const int a = r && r->model() ? indice(r->model()->var("w")) : 0;
+      if (a == 0)
+        continue;
+      if (int d = indice(g.m->var("delt")))
+        jac_.elem((unsigned)d, (unsigned)a) -= w0();
+      if (int w = indice(g.m->var("w")))
+        jac_.elem((unsigned)w, (unsigned)a) += g.m->valor("D");
+    }
+  }
+  return &jac_;
+}
+
+double FASTSIM::residuo(int iteracao)
+{
+  const double r = SLINEAR::residuo(iteracao);
+  if (modoref_ == 2 && extra_ != 0)
+    sis_.b.elem(extra_) = 0.0;
+  return r;
+}
+
+void FASTSIM::corrige(double fator)
+{
+  SLINEAR::corrige(fator);
+  if (modoref_ == 2 && extra_ != 0) {
+    const double dx = sis_.x.valor(extra_);
+    List<Gerador> gs;
+    geradores(gs);
+    for (const Gerador &g : gs)
+      g.m->setvalor("wo", g.m->valor("wo") - dx, nullptr);
+  } else if (modoref_ == 1) {
+    List<Gerador> gs;
+    geradores(gs);
+    for (const Gerador &g : gs)
+      if (SHUNT *r = refgerador(g.s); r && r->model())
+        g.m->setvalor("wo", r->model()->valor("w"), nullptr);
+  }
+}
+
+void FASTSIM::atualiza(int reusa)
+{
+  const int optap = opcaotap();
+  suspende_ = resmax_ > limtap_ ? 1 : 0;
+  if (suspende_) {
+    FASTSIM::setoption(0x40);
+    // The right-hand side still holds the tap controls' mismatches, whose rows are now empty: a
+    // held tap would jump by that mismatch over the small pivot put on its diagonal. Evaluate the
+    // mismatch again without the tap control so the taps stay put in this update.
+    if (optap != 0x40) {
+      const double antes = resmax_;
+      FASTSIM::residuo(iteracao_ > 0 ? iteracao_ : 1);
+      resmax_ = antes;
+    }
+  }
+  remonta_ = reusa ? 0 : 1;
+  if (!reusa || sis_.A.nelem() == 0 || sis_.estado() != 1)
+    montafatora(1e-4);
+  cronometro.inicia(7);
+  sis_.resolve();
+  cronometro.para(7);
+  if (multotimo()) {
+    ultimofator_ = fatorpasso();
+    corrige(ultimofator_);
+  } else {
+    corrige(1.0);
+  }
+  if (optap)
+    LINEARZ::setoption(optap);
+}
+
+// ---- Step ------------------------------------------------------------------------------------------
+
+void FASTSIM::tracecabecalho(double t)
+{
+  if (comtrace())
+    std::printf("\n-------------------\n TEMPO: %g segs\n-------------------\n", t);
+}
+
+int FASTSIM::newton(int memoria, bool historia)
+{
+  iteracao_ = 0;
+  // The first mismatch of a step moves the dynamic blocks' history on, unless that was done.
+  double r = residuo(historia ? 0 : 1);
+  resinicial_ = r;
+  do {
+    const bool reusa = iteracao_ <= 5 && memoria < 4 && resmax_ <= 0.5 && !semreuso_;
+    atualiza(reusa ? 1 : 0);
+    ++iteracao_;
+    r = residuo(iteracao_);
+  } while (status_ != 1 && r > tol_ && iteracao_ <= maxiter_);
+  if (comtrace())
+    std::printf("  - No. de Iters: %d\n  - Residuo Max.: %g\n", iteracao_, r);
+  if (status_ != 1)
+    status_ = (iteracao_ < maxiter_ && r <= tol_) ? 0 : 2;
+  return status_;
+}
+
+void FASTSIM::freqilhas(bool barras)
+{
+  for (int i = 1; i <= maxilha(); ++i) {
+    ILHA *il = ilha(i);
+    double sw = 0.0;
+    geradoresilha(i, [&](SHUNT *, MODEL *m) { sw += 2.0 * m->valor("H") * peso(m); });
+    // An island with no inertia has no speed of its own: it keeps its last frequency.
+    if (sw == 0.0)
+      continue;
+    const double fr = velocidadeilha(i) / w0();
+    setfreq(fr, i);
+    if (barras)
+      for (int k = 1; k <= il->maxbarra(); ++k)
+        il->barra(k)->state()->frequencia() = fr;
+  }
+}
+
+int FASTSIM::passo(EVENTS *eventos, double t)
+{
+  Faixa f1(cronometro, 1);
+  temposimulacao = t;
+  tracecabecalho(t);
+  if (eventos && eventos->lista.n > 0) {
+    Faixa f(cronometro, 10);
+    eventos->exec(t);
+  }
+  int memoria = iteracao_;
+  if (!topologiaok()) {
+    renumera();
+    memoria = 5;
+  }
+  if (newton(memoria) == 0) {
+    {
+      Faixa f(cronometro, 12);
+      freqilhas(true);
+    }
+    if (reles_ == 4096) {
+      Faixa f(cronometro, 13);
+      atualizareles();
+    }
+  }
+  return status_;
+}
+
+// ---- Initial network solution -----------------------------------------------------------------------
+
+double FASTSIM::solucaoinicial(int maxit)
+{
+  const unsigned n = nequacoes();
+  double maior = 2.0 * tol_;
+  if (n == 0)
+    return maior;
+  cSisLin s(n);
+  s.setmatriz(montaybus());
+  for (unsigned k = 1; k <= n; ++k) {
+    complex &d = s.A.elem(k, k);
+    if (d == complex(0.0))
+      d = complex(1e-4, 0.0);
+  }
+  s.fatora();
+  ++carimbo_;
+  for (MODEL *m : modelos_)
+    for (int i = 1; i <= m->nvars(); ++i)
+      if (m->var(i)->e(TV_DIF))
+        refaz(m->var(i), carimbo_, 0);
+  static const complex a(-0.5, std::sqrt(3.0) / 2.0), a2(-0.5, -std::sqrt(3.0) / 2.0);
+  int cont = 0;
+  while (maior > tol_) {
+    if (++cont > maxit)
+      break;
+    maior = 0.0;
+    s.b.zera();
+    for (int i = 1; i <= maxbarra(); ++i) {
+      BARRA *b = barra(i);
+      const int nb = nosbarra(b);
+      complex I[4] = {0.0, 0.0, 0.0, 0.0};
+      for (int j = 1; j <= b->maxshunt(); ++j) {
+        SHUNT *sh = b->shunt(j);
+        if (MODEL *m = sh->model()) {
+          m->setmodo(1);
+          m->atualiza(0, 0);
+        }
+        VERIFICA((sh->model3ph() == b->model3ph()) ||
+                 (sh->model3ph() == MOD_SEQPOS && b->model3ph() == MOD_SEQPNZ));
+        const int nd = sh->state()->nodes() < nb ? sh->state()->nodes() : nb;
+        for (int k = 1; k <= nd; ++k)
+          I[k] -= complex(sh->state()->corrinj(k));
+      }
+      for (int j = 1; j <= b->maxserie(); ++j) {
+        SERIE *se = b->serie(j);
+        const int t = se->terminal(b);
+        if (MODEL *m = se->model()) {
+          m->setmodo(1);
+          m->atualiza(0, 0);
+        }
+        STATEser *st = se->state();
+        st->setterminal(t);
+        const int mb = b->model3ph(), md = st->model3ph();
+        if (mb == md) {
+          for (int k = 1; k <= nb; ++k)
+            I[k] -= complex(st->corrinj(t, k));
+        } else if (mb == MOD_SEQPNZ && md == MOD_SEQPOS) {
+          I[1] -= complex(st->corrinj(t, 1));
+        } else if (md == MOD_PHASES && (mb == MOD_SEQPNZ || mb == MOD_SEQPOS)) {
+          const complex Ia = st->corrinj(t, 1), Ib = st->corrinj(t, 2), Ic = st->corrinj(t, 3);
+          I[1] -= (Ia + a * Ib + a2 * Ic) / 3.0;
+          if (mb == MOD_SEQPNZ) {
+            I[2] -= (Ia + a2 * Ib + a * Ic) / 3.0;
+            I[3] -= (Ia + Ib + Ic) / 3.0;
+          }
+        } else {
+          VERIFICA(false);
+        }
+      }
+      for (int k = 1; k <= nb; ++k)
+        s.b.elem((unsigned)b->posicao + (unsigned)k) = I[k];
+    }
+    s.resolve();
+    for (int i = 1; i <= maxbarra(); ++i) {
+      BARRA *b = barra(i);
+      for (int k = 1; k <= nosbarra(b); ++k) {
+        const complex x = s.x.valor((unsigned)b->posicao + (unsigned)k);
+        b->state()->tensao(k) = tens(x.real(), x.imag());
+      }
+    }
+    ++carimbo_;
+    for (MODEL *m : modelos_) {
+      for (int i = 1; i <= m->nvars(); ++i)
+        if (m->var(i)->e(TV_ALG))
+          refaz(m->var(i), carimbo_, 1);
+      for (int i = 1; i <= m->nvars(); ++i)
+        if (m->var(i)->e(TV_DIF)) {
+          const double d = refaz(m->var(i), carimbo_, 1);
+          if (d > maior)
+            maior = d;
+        }
+    }
+  }
+  return maior;
+}

@@ -1,0 +1,91 @@
+#ifndef APPS_LINEARZ_FASTSIM_FASTSIM_H
+#define APPS_LINEARZ_FASTSIM_FASTSIM_H
+
+#include "apps/linearz/slinear.h"
+#include "utils/list.h"
+
+class EVENTS;
+class SHUNT;
+class MODEL;
+
+// Time-domain simulation solving network and models together by Newton's method at every step.
+// Frequency-reference modes: 0 none, 1 one reference generator per island dictates "wo", 2 a
+// common-frequency unknown moves every "wo".
+class FASTSIM : public SLINEAR
+{
+public:
+  FASTSIM(SEE *see, int ordem);
+  ~FASTSIM() override;
+
+  void setparam(int flags, double valor);
+  void setoption(int flags);
+  int setreferencia(int modo);
+  // A reference generator named by the user: recorded first for its island, so that it wins over
+  // the largest-rating rule. 0 when the device is no generator of an analysed island.
+  int setrefusuario(SHUNT *g);
+  SHUNT *refgerador(SHUNT *g);
+  double anguloref(int i);
+  double velocidadeilha(int i);
+  void setdelto(int i);
+  rMatriz *setpasso(double h);
+  rMatriz *setpassozero(double h);
+  int reinicia();
+  double solucaoinicial(int maxiter);
+
+  rMatriz *jacobiano() override;
+  double residuo(int iteracao) override;
+  void corrige(double fator) override;
+  void atualiza(int reusa) override;
+
+  virtual int passo(EVENTS *eventos, double t);
+
+  int status() const { return status_; }
+  double tolerancia() const { return tol_; }
+  int maxiter() const { return maxiter_; }
+  double tempofinal() const { return tfinal_; }
+  double passotempo() const { return h_; }
+  int referencia() const { return modoref_; }
+  int passerele() const { return reles_; }
+  int reusoproibido() const { return semreuso_; }
+  int remontou() const { return remonta_; }
+  int suspendeutap() const { return suspende_; }
+  int metodointegr() const { return metodo_; }
+  int maxref() const { return refs_.n; }
+  SHUNT *ref(int i) const { return refs_[i]; }
+
+protected:
+  // Steps 3 to 9 of a step (Newton loop after the events); the frequency pass is left to the
+  // caller. Returns the status.
+  int newton(int memoria, bool historia = true);
+  void freqilhas(bool barras);
+  void tracecabecalho(double t);
+  // Re-initialisation inside a step: throws EXCEPTION (status 1) when the renumbering fails.
+  void renumera();
+
+  int semreuso_ = 0;
+  int reles_ = 8192;
+  int modoref_ = 1;
+  double tol_ = 1e-4;
+  int maxiter_ = 20;
+  double limtap_ = 0.5;
+  double tfinal_ = 60.0;
+  double h_ = 1.0;
+  int status_ = 3;
+  int remonta_ = 0;
+  int suspende_ = 1;
+  List<SHUNT *> refs_;
+  SHUNT *refusuario_ = nullptr;
+  int metodo_ = 0;
+  unsigned extra_ = 0; // index of the common-frequency unknown (mode 2)
+
+private:
+  struct Gerador {
+    MODEL *m;
+    SHUNT *s;
+  };
+  void geradores(List<Gerador> &lista);
+  template <class F> void geradoresilha(int i, F f);
+  SHUNT *candidato(int i, List<SHUNT *> &de, bool varre);
+};
+
+#endif

@@ -1,0 +1,249 @@
+#include "apps/linearz/lflow.h"
+
+#include "apps/lflow.h"
+#include "see/models/models.h"
+#include "see/nvdevc.h"
+#include "see/nvdevcs.h"
+#include "see/nvilha.h"
+#include "see/state/state.h"
+#include "utils/global.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+namespace
+{
+bool tipo(const DEVICE *d, const char *t)
+{
+  return d && std::strcmp(d->type(), t) == 0;
+}
+
+double modulo(const BARRA *b)
+{
+  return std::abs(complex(b->state()->tensaopos(1000)));
+}
+} // namespace
+
+LFLOWgen::LFLOWgen(SEE *see, int ordem) : SLINEAR(see, ordem, 3)
+{
+  construcao();
+  setfreq(1.0, 0);
+  ativailhas();
+}
+
+LFLOWgen::LFLOWgen(ILHA *ilha, int ordem) : SLINEAR(ilha, ordem)
+{
+  construcao();
+}
+
+void LFLOWgen::construcao()
+{
+  setmodelo(2);
+  setcoord(2);
+  tol_ = 0.01;
+  maxit_ = 20;
+  limtap_ = 0.5;
+  setoption(0x400);
+  setoption(0x40);
+  status_ = NOVO;
+  refaz_ = 0;
+  suspenso_ = 1;
+}
+
+LFLOWgen::~LFLOWgen()
+{
+  setoption(0x800);
+}
+
+void LFLOWgen::setparam(int flags, double valor)
+{
+  if (flags & 1)
+    tol_ = valor;
+  if (flags & 2)
+    maxit_ = (int)valor;
+  if (flags & 4)
+    limtap_ = valor;
+  if (flags & 8)
+    for (int i = 1; i <= maxbarra(); ++i) {
+      BARRA *b = barra(i);
+      for (int j = 1; j <= b->maxshunt(); ++j) {
+        MODEL *m = b->shunt(j)->model();
+        if (m && (std::strcmp(m->name(), "CARGA#pcte") == 0 || std::strcmp(m->name(), "CARGA#zip") == 0))
+          m->setvalor("Vc", valor, nullptr);
+      }
+    }
+}
+
+void LFLOWgen::setoption(int flags)
+{
+  LINEARZ::setoption(flags);
+  if (flags & 0xC0)
+    for (MODEL *m : modelos_)
+      if (tipo(m->device(), "OLTC"))
+        m->setmodoz(m->valor("CTAP") == 0.0 && m->valor("LTAP") == 0.0 ? 1 : 0);
+  if (flags & 1)
+    iniciacbase();
+  if (flags & 2)
+    iniciaflats();
+  if (flags & 4)
+    inicialfwdc();
+  if (flags & 8)
+    iniciasmart();
+}
+
+// ---- Start strategies ---------------------------------------------------------------------------------
+
+void LFLOWgen::estrategia(int ops)
+{
+  for (int i = 1; i <= maxilha(); ++i) {
+    LFLOWstd lf(ilha(i), 0);
+    if (ops & 1)
+      lf.tensaoinicial();
+    if (ops & 2)
+      lf.partidaplana();
+    if (ops & 4)
+      lf.fluxodc();
+    if (ops & 8)
+      lf.desacoplado(1, 7);
+    if (ops & 16)
+      lf.atualizageradores();
+    for (int k = 1; k <= lf.maxbarra(); ++k) {
+      STATEbar *st = lf.barra(k)->state();
+      if (modulo(lf.barra(k)) < 0.6)
+        st->settensao(tens(1.0, 0.0));
+      if (modulo(lf.barra(k)) > 1.6)
+        st->settensao(tens(1.0, 0.0));
+    }
+  }
+  // The per-island load flows numbered the buses island by island.
+  ordena(0);
+  // Initialising the models switched their limits back on: the limit option chosen stays.
+  if (int lim = opcaolimites())
+    LINEARZ::setoption(lim);
+}
+
+void LFLOWgen::iniciacbase()
+{
+  estrategia(1 | 16);
+}
+
+void LFLOWgen::iniciaflats()
+{
+  estrategia(2);
+}
+
+void LFLOWgen::inicialfwdc()
+{
+  estrategia(2 | 4 | 16);
+}
+
+void LFLOWgen::iniciasmart()
+{
+  estrategia(4 | 8 | 16);
+}
+
+// ---- Newton -------------------------------------------------------------------------------------------
+
+void LFLOWgen::diverge(BARRA *b)
+{
+  if (status_ != DIVERGIU)
+    divergente_ = b;
+  status_ = DIVERGIU;
+}
+
+double LFLOWgen::residuo(int k)
+{
+  const double r = SLINEAR::residuo(k);
+  if (r > 1e10) {
+    BARRA *b = barrares;
+    if (tiporesiduo == 2 && deviceres) {
+      if (auto *s = dynamic_cast<SHUNT *>(deviceres))
+        b = s->barra();
+      else if (auto *s = dynamic_cast<SERIE *>(deviceres))
+        b = s->barra01();
+    }
+    diverge(b);
+  }
+  if (comtrace()) {
+    std::cout << "ITERACAO: " << iteracao_ << "\n";
+    std::cout << "  - Residuo Max.: " << r << "\n";
+  }
+  return r;
+}
+
+void LFLOWgen::corrige(double f)
+{
+  SLINEAR::corrige(f);
+  if (iteracao_ <= 2)
+    return;
+  for (int i = 1; i <= maxbarra(); ++i)
+    if (modulo(barra(i)) > 3.0) {
+      diverge(barra(i));
+      break;
+    }
+}
+
+void LFLOWgen::atualiza(int reusa)
+{
+  const int tap = opcaotap();
+  suspenso_ = resmax_ > limtap_ ? 1 : 0;
+  if (suspenso_)
+    setoption(0x40);
+  refaz_ = reusa == 0 ? 1 : 0;
+  if (reusa == 0 || sis_.A.nelem() == 0 || sis_.estado() != 1)
+    montafatora(1e-4);
+  cronometro.inicia(7);
+  sis_.resolve();
+  cronometro.para(7);
+  if (multotimo()) {
+    ultimofator_ = fatorpasso();
+    corrige(ultimofator_);
+  } else {
+    corrige(1.0);
+  }
+  setoption(tap);
+}
+
+int LFLOWgen::resolve()
+{
+  cronometro.inicia(1);
+  if (comtrace())
+    std::cout << "\n CONVERGENCIA: \n---------------\n";
+  salvaestado();
+  try {
+    iteracao_ = 0;
+    double r = residuo(0);
+    resinicial_ = r;
+    while (status_ != DIVERGIU && r > tol_) {
+      ++iteracao_;
+      if (iteracao_ > maxit_)
+        break;
+      atualiza(0);
+      r = residuo(0);
+    }
+    if (status_ != DIVERGIU)
+      status_ = (iteracao_ < maxit_ && r <= tol_) ? CONVERGIU : NAOCONVERGIU;
+  } catch (...) {
+    restauraestado();
+    cronometro.para(1);
+    throw;
+  }
+  if (status_ != CONVERGIU)
+    restauraestado();
+  if (status_ == DIVERGIU && notificamsg) {
+    std::string t = "FLUXO DE POTENCIA DIVERGENTE NA BARRA";
+    if (divergente_) {
+      char num[24];
+      std::snprintf(num, sizeof num, " %d", divergente_->num());
+      t += num;
+      if (divergente_->name() && *divergente_->name())
+        t += std::string(" ") + divergente_->name();
+    }
+    notificamsg(3, "BARRA", divergente_, t.c_str());
+  }
+  cronometro.para(1);
+  return status_;
+}

@@ -1,0 +1,540 @@
+#include "apps/linearz/linearz.h"
+
+#include "see/models/blcs.h"
+#include "see/models/grpio.h"
+#include "see/models/models.h"
+#include "see/nvdevc.h"
+#include "see/nvdevcs.h"
+#include "see/nvilha.h"
+#include "see/nvsee.h"
+#include "utils/numeric/excecao.h"
+#include "utils/values/monofas.h"
+#include "utils/verifica.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+bool tipo(const DEVICE *d, const char *t)
+{
+  return d && std::strcmp(d->type(), t) == 0;
+}
+
+std::string nomebarra(const BARRA *b)
+{
+  char num[24];
+  std::snprintf(num, sizeof num, "%d", b->num());
+  std::string s = num;
+  if (b->name() && *b->name()) {
+    s += " ";
+    s += b->name();
+  }
+  return s;
+}
+
+// Representations whose injections the network rows place: the bus's own, or phases on a
+// positive-sequence bus (series devices only).
+bool cabe(int rep, int mb, bool serie)
+{
+  return rep == mb || (serie && rep == MOD_PHASES && mb == MOD_SEQPOS);
+}
+
+} // namespace
+
+LINEARZ::LINEARZ(SEE *see, int ordem, int modo) : APPS(see, modo)
+{
+  inicia();
+  ordena(ordem);
+  numera(0, 0.0);
+  setordem(0);
+  setmodelo(1);
+  setcoord(1);
+  setoption(0x200);
+  setoption(0x40);
+  setoption(0x10);
+  setoption(0x8000);
+  trace_ = 0x1000;
+}
+
+LINEARZ::LINEARZ(ILHA *ilha, int ordem) : APPS(ilha)
+{
+  inicia();
+  ordena(ordem);
+  numera(0, 0.0);
+  setordem(0);
+  setmodelo(1);
+  setcoord(1);
+  setoption(0x200);
+  setoption(0x40);
+  setoption(0x10);
+  setoption(0x8000);
+  trace_ = 0x1000;
+}
+
+void LINEARZ::inicia()
+{
+  linhas_.clear();
+  for (int i = 0; i < 6; ++i)
+    linhas_.emplace_back(new dP(1));
+  for (int i = 0; i < 2; ++i)
+    linhas1_.add(linhas_[(size_t)i].get());
+  for (int i = 0; i < 6; ++i)
+    linhas3_.add(linhas_[(size_t)i].get());
+  linhamdl_.reset(new dP(1));
+}
+
+LINEARZ::~LINEARZ()
+{
+  for (MODEL *m : modelos_)
+    m->indbase = 0;
+}
+
+List<dP *> &LINEARZ::linhas(int n)
+{
+  for (auto &l : linhas_) {
+    l->limpa();
+    l->forma = coord_;
+  }
+  return n == 1 ? linhas1_ : linhas3_;
+}
+
+// ---- Numbering ------------------------------------------------------------------------------------
+
+void LINEARZ::confererepresentacao()
+{
+  for (int i = 1; i <= maxbarra(); ++i) {
+    BARRA *b = barra(i);
+    const int mb = b->model3ph();
+    for (int j = 1; j <= b->maxshunt(); ++j) {
+      SHUNT *s = b->shunt(j);
+      MODEL *m = s->model();
+      if (!m)
+        continue;
+      if (mb == MOD_SEQPNZ)
+        throw EXCEPTION("BARRA EM COMPONENTES DE SEQUENCIA COM DISPOSITIVO SHUNT: " + nomebarra(b) + " / " +
+                        s->name());
+      int rm = m->model3ph();
+      if (!cabe(s->model3ph(), mb, false) || (rm != 0 && rm != s->model3ph()))
+        throw EXCEPTION("REPRESENTACAO DO DISPOSITIVO INCOMPATIVEL COM A BARRA: " + nomebarra(b) + " / " +
+                        s->name());
+    }
+    for (int j = 1; j <= b->maxserie(); ++j) {
+      SERIE *s = b->serie(j);
+      MODEL *m = s->model();
+      if (!m)
+        continue;
+      int rm = m->model3ph();
+      if (!cabe(s->model3ph(), mb, true) || (rm != 0 && rm != s->model3ph()))
+        throw EXCEPTION("REPRESENTACAO DO DISPOSITIVO INCOMPATIVEL COM A BARRA: " + nomebarra(b) + " / " +
+                        s->name());
+    }
+  }
+}
+
+bool LINEARZ::numera(int metodo, double passo)
+{
+  if (!montailhas() || !verificamodelos()) {
+    nrede_ = nmodelo_ = 0;
+    return false;
+  }
+  confererepresentacao();
+  for (MODEL *m : modelos_)
+    m->indbase = 0;
+  modelos_.clear();
+  listados_.clear();
+  nrede_ = nmodelo_ = 0;
+  auto lista = [&](MODEL *m, bool modo) {
+    if (!m)
+      return;
+    if (m->nvars() > 0 && listados_.insert(m).second) {
+      modelos_.add(m);
+      m->setintegr(metodo, passo);
+    }
+    if (modo && modelo_ != 0)
+      m->setmodo(modelo_);
+  };
+  for (int i = 1; i <= maxbarra(); ++i) {
+    BARRA *b = barra(i);
+    for (int j = 1; j <= b->maxshunt(); ++j)
+      lista(b->shunt(j)->model(), true);
+    for (int j = 1; j <= b->maxserie(); ++j)
+      lista(b->serie(j)->model(), true);
+    nrede_ += 2u * (unsigned)nosbarra(b);
+  }
+  for (int i = 1; i <= maxilha(); ++i) {
+    ILHA *il = ilha(i);
+    for (int j = 1; j <= il->maxcco(); ++j)
+      lista(static_cast<DEVICE *>(il->cco(j))->model(), false);
+  }
+  for (MODEL *m : modelos_) {
+    m->indbase = (int)nmodelo_;
+    nmodelo_ += (unsigned)m->nvars();
+  }
+  const unsigned n = nrede_ + nmodelo_;
+  jac_.redimensiona(n, n, 2);
+  estado_.redimensiona(0, 0, 2);
+  estados_.clear();
+  livres_.clear();
+  livreidx_.assign((size_t)n + 1, 0);
+  return true;
+}
+
+// ---- Settings ---------------------------------------------------------------------------------------
+
+void LINEARZ::aplicamodo()
+{
+  for (int i = 1; i <= maxbarra(); ++i) {
+    BARRA *b = barra(i);
+    auto aplica = [&](MODEL *m) {
+      if (!m)
+        return;
+      m->setmodo(modelo_);
+      m->atualiza(0, 0);
+    };
+    for (int j = 1; j <= b->maxshunt(); ++j)
+      aplica(b->shunt(j)->model());
+    for (int j = 1; j <= b->maxserie(); ++j)
+      aplica(b->serie(j)->model());
+  }
+}
+
+int LINEARZ::setmodelo(int modo)
+{
+  if (modo == 1 || modo == 2)
+    modelo_ = modo;
+  aplicamodo();
+  return modelo_;
+}
+
+int LINEARZ::setcoord(int modo)
+{
+  if (modo == 1 || modo == 2)
+    coord_ = modo;
+  return modo;
+}
+
+int LINEARZ::setordem(int ordem)
+{
+  if ((ordem == 0 || ordem == 1) && ordem != ordem_) {
+    ordem_ = ordem;
+    // A Jacobian or state matrix of the other order would be read with the wrong positions: the
+    // getters assemble them again.
+    jac_.redimensiona(nrede_ + nmodelo_, nrede_ + nmodelo_, 2);
+    estado_.redimensiona(0, 0, 2);
+    estados_.clear();
+  }
+  return ordem;
+}
+
+void LINEARZ::setoption(int flags)
+{
+  if (flags & 0x300) {
+    const int on = (flags & 0x100) ? 0 : 1;
+    for (MODEL *m : modelos_)
+      m->setlimites(on);
+    oplim_ = flags & 0x300;
+  }
+  if (flags & 0xC0) {
+    const double on = (flags & 0x80) ? 1.0 : 0.0;
+    for (MODEL *m : modelos_)
+      if (tipo(m->device(), "OLTC"))
+        m->setvalor("CTAP", on, nullptr);
+    optap_ = flags & 0xC0;
+  }
+  if (flags & 0x30) {
+    const double on = (flags & 0x20) ? -1.0 : 0.0;
+    for (MODEL *m : modelos_)
+      m->setvalor("CREM", on, nullptr);
+    oprem_ = flags & 0x30;
+  }
+  if (flags & 0xC00) {
+    const int on = (flags & 0x400) ? 0 : 1;
+    for (MODEL *m : modelos_)
+      m->setmodoz(on);
+  }
+  if (flags & 0x4000)
+    otimo_ = 1;
+  if (flags & 0x8000)
+    otimo_ = 0;
+  if (flags & 0x2000)
+    trace_ = 0x2000;
+  if (flags & 0x1000)
+    trace_ = 0x1000;
+}
+
+// ---- Indexes ----------------------------------------------------------------------------------------
+
+VARMDL *LINEARZ::variavel(unsigned k)
+{
+  for (MODEL *m : modelos_)
+    if ((unsigned)m->indbase + (unsigned)m->nvars() >= k)
+      return k > (unsigned)m->indbase ? m->var((int)(k - (unsigned)m->indbase)) : nullptr;
+  return nullptr;
+}
+
+int LINEARZ::indice(VARS *v)
+{
+  if (!v)
+    return 0;
+  if (v->e(TV_NET)) {
+    auto *bloco = dynamic_cast<BLCINP *>(v->partof);
+    const BARRA *b = bloco ? bloco->barra() : nullptr;
+    if (!b || b->seq < 1 || b->seq > maxbarra() || barra(b->seq) != b)
+      return 0;
+    const int n2 = 2 * nosbarra(b);
+    for (int k = 1; k <= n2 && k <= bloco->nout(); ++k)
+      if (bloco->out(k) == v)
+        return (int)globalrede(2u * (unsigned)b->posicao + (unsigned)k);
+    return 0;
+  }
+  if (!v->e(TV_MDL) || !v->partof)
+    return 0;
+  auto *top = dynamic_cast<MODEL *>(v->partof->root());
+  if (!top || !listados_.count(top))
+    return 0;
+  const int p = top->posvar(static_cast<VARMDL *>(v), 0);
+  if (p == 0)
+    return 0;
+  return (int)globalmdl((unsigned)(p + top->indbase));
+}
+
+int LINEARZ::indicetermo(const dFdX *t, bool primeira)
+{
+  if (!t->var->e(TV_NET))
+    return indice(t->var);
+  auto *bloco = static_cast<BLCINP *>(t->var->partof);
+  const BARRA *b = bloco ? bloco->barra() : nullptr;
+  if (!b || b->seq < 1 || b->seq > maxbarra() || barra(b->seq) != b || t->cmp < 1 || t->cmp > nosbarra(b))
+    return 0;
+  return (int)globalrede(2u * (unsigned)b->posicao + 2u * (unsigned)t->cmp - (primeira ? 1u : 0u));
+}
+
+LINEARZ::Acopla LINEARZ::acoplamento(LT *lt, int k, bool exigeger)
+{
+  Acopla a;
+  MUTUA *mu = lt->mutuas[k];
+  LT *l1 = servtopo()->linhamutua(mu, 1);
+  LT *l2 = servtopo()->linhamutua(mu, 2);
+  DEVICE *dev = servtopo()->devicemutua(mu);
+  if (!l1 || !l2 || !dev || !dev->model())
+    return a;
+  LT *outra = l1 == lt ? l2 : l1;
+  if (exigeger) {
+    for (BARRA *b : {outra->barra01(), outra->barra02()})
+      if (!b || !b->ilha() || b->ilha()->maxgerador() == 0)
+        return a;
+  }
+  a.modelo = dev->model();
+  a.circ = l1 == lt ? 1 : 2;
+  return a;
+}
+
+// ---- Jacobian ---------------------------------------------------------------------------------------
+
+rMatriz *LINEARZ::jacobiano()
+{
+  const unsigned n = nrede_ + nmodelo_;
+  jac_.redimensiona(n, n, 1);
+  jac_.zera();
+  estado_.redimensiona(0, 0, 2);
+  livres_.clear();
+  livreidx_.assign((size_t)n + 1, 0);
+
+  // Model rows.
+  dP *l = linhamdl_.get();
+  for (MODEL *m : modelos_) {
+    for (int k = 1; k <= m->nvars(); ++k) {
+      VARMDL *v = m->var(k);
+      l->limpa();
+      l->forma = coord_;
+      v->linhadp(l, 1, 2);
+      const unsigned lin = globalmdl((unsigned)(m->indbase + k));
+      for (dFdX *t : l->mdl)
+        jac_.elem(lin, (unsigned)indicetermo(t, true)) += t->coef;
+      for (int i = 1; i <= l->net.n; ++i) {
+        const dFdX *t = l->net[i];
+        jac_.elem(lin, (unsigned)indicetermo(t, (i % 2) == 1)) += t->coef;
+      }
+    }
+  }
+  l->limpa();
+
+  // Network rows.
+  for (int i = 1; i <= maxbarra(); ++i) {
+    BARRA *b = barra(i);
+    const int nb = nosbarra(b);
+    List<dP *> &L = linhas(nb);
+    for (int j = 1; j <= b->maxshunt(); ++j)
+      if (MODEL *m = b->shunt(j)->model())
+        m->dpinj(L, 0, 2);
+    for (int j = 1; j <= b->maxserie(); ++j) {
+      SERIE *s = b->serie(j);
+      MODEL *m = s->model();
+      if (!m)
+        continue;
+      const int t = s->terminal(b);
+      m->dpinj(L, t, 2);
+      if (tipo(s, "LT")) {
+        LT *lt = static_cast<LT *>(s);
+        for (int k = 1; k <= lt->mutuas.n; ++k) {
+          Acopla a = acoplamento(lt, k, true);
+          if (!a.modelo)
+            continue;
+          if (auto *o = dynamic_cast<oMUTUA *>(a.modelo->saida))
+            o->setcirc(a.circ);
+          a.modelo->dpinj(L, t, 2);
+        }
+      }
+    }
+    const unsigned base = baserede() + 2u * (unsigned)b->posicao;
+    for (int p = 1; p <= 2 * nb; ++p) {
+      dP *r = L[p];
+      for (dFdX *t : r->mdl)
+        jac_.elem(base + (unsigned)p, (unsigned)indicetermo(t, true)) += t->coef;
+      for (int q = 1; q <= r->net.n; ++q) {
+        const dFdX *t = r->net[q];
+        jac_.elem(base + (unsigned)p, (unsigned)indicetermo(t, (q % 2) == 1)) += t->coef;
+      }
+      r->limpa();
+    }
+  }
+
+  // Unknowns no equation touches: the row -x = 0.
+  for (unsigned a = 1; a <= n; ++a) {
+    bool vazia = true;
+    for (auto *e = jac_.primcol(a); e; e = e->proxcol)
+      if (e->val != 0.0) {
+        vazia = false;
+        break;
+      }
+    if (!vazia)
+      continue;
+    for (auto *e = jac_.primlin(a); e; e = e->proxlin)
+      e->val = 0.0;
+    jac_.elem(a, a) = -1.0;
+    const bool mdl = ordem_ == 0 ? a <= nmodelo_ : a > nrede_;
+    if (mdl) {
+      livres_.add(variavel(ordem_ == 0 ? a : a - nrede_));
+      livreidx_[a] = 1;
+    }
+  }
+  return &jac_;
+}
+
+rMatriz LINEARZ::copiajacobiano()
+{
+  return rMatriz(*jacobiano());
+}
+
+rMatriz LINEARZ::jacobxx()
+{
+  if (jac_.nelem() == 0)
+    jacobiano();
+  return ordem_ == 0 ? jac_.submatriz(1, nmodelo_, 1, nmodelo_)
+                     : jac_.submatriz(nrede_ + 1, nrede_ + nmodelo_, nrede_ + 1, nrede_ + nmodelo_);
+}
+
+rMatriz LINEARZ::jacobxy()
+{
+  if (jac_.nelem() == 0)
+    jacobiano();
+  return ordem_ == 0 ? jac_.submatriz(1, nmodelo_, nmodelo_ + 1, nmodelo_ + nrede_)
+                     : jac_.submatriz(nrede_ + 1, nrede_ + nmodelo_, 1, nrede_);
+}
+
+rMatriz LINEARZ::jacobyx()
+{
+  if (jac_.nelem() == 0)
+    jacobiano();
+  return ordem_ == 0 ? jac_.submatriz(nmodelo_ + 1, nmodelo_ + nrede_, 1, nmodelo_)
+                     : jac_.submatriz(1, nrede_, nrede_ + 1, nrede_ + nmodelo_);
+}
+
+rMatriz LINEARZ::jacobyy()
+{
+  if (jac_.nelem() == 0)
+    jacobiano();
+  return ordem_ == 0 ? jac_.submatriz(nmodelo_ + 1, nmodelo_ + nrede_, nmodelo_ + 1, nmodelo_ + nrede_)
+                     : jac_.submatriz(1, nrede_, 1, nrede_);
+}
+
+// ---- State matrix -----------------------------------------------------------------------------------
+
+rMatriz *LINEARZ::matrizestado()
+{
+  if (jac_.nelem() == 0)
+    jacobiano();
+  rMatriz W(jac_);
+  estados_.clear();
+  if (nrede_ > 0) {
+    if (ordem_ == 0)
+      W.elimina(nmodelo_ + 1, nmodelo_ + nrede_, 2);
+    else
+      W.elimina(1, nrede_, 2);
+  }
+  std::vector<int> marca((size_t)nmodelo_ + 1, 0);
+  for (MODEL *m : modelos_)
+    for (int k = 1; k <= m->nvars(); ++k) {
+      VARMDL *v = m->var(k);
+      const unsigned p = (unsigned)(m->indbase + k);
+      if (v->e(TV_DIF)) {
+        estados_.add(static_cast<VARDIF *>(v));
+        marca[p] = estados_.n;
+      } else {
+        W.elimina(globalmdl(p), 0, 2);
+        marca[p] = -1;
+      }
+    }
+  const unsigned S = (unsigned)estados_.n;
+  estado_.redimensiona(S, S, 2);
+  for (unsigned p = 1; p <= nmodelo_; ++p) {
+    const int s = marca[p];
+    if (s <= 0)
+      continue;
+    for (auto *e = W.primlin(globalmdl(p)); e; e = e->proxlin) {
+      const bool mdl = ordem_ == 0 ? e->col <= nmodelo_ : e->col > nrede_;
+      if (!mdl)
+        continue;
+      const int t = marca[ordem_ == 0 ? e->col : e->col - nrede_];
+      if (t > 0)
+        estado_.elem((unsigned)s, (unsigned)t) = e->val;
+    }
+  }
+  return &estado_;
+}
+
+rMatriz LINEARZ::copiaestado()
+{
+  return rMatriz(*matrizestado());
+}
+
+int LINEARZ::nestados()
+{
+  if (estado_.nelem() == 0)
+    matrizestado();
+  return estados_.n;
+}
+
+VARDIF *LINEARZ::estado(int i)
+{
+  if (estado_.nelem() == 0)
+    matrizestado();
+  return estados_[i];
+}
+
+cVetor LINEARZ::autovalores()
+{
+  if (estado_.nelem() == 0)
+    matrizestado();
+  return estado_.autovalores();
+}
+
+rVetor LINEARZ::participacao(double re, double im)
+{
+  if (estado_.nelem() == 0)
+    matrizestado();
+  return estado_.participacao(complex(re, im));
+}

@@ -1,0 +1,164 @@
+// Linearisation of a network together with the control models of its devices: numbering of the
+// unknowns, the real Jacobian of every network and model equation, and its reduction to the state
+// matrix of the differential variables.
+//
+// Unknowns. The network block holds two real unknowns per node component of every analysed bus:
+// bus b with first equation e (APPS numbering) owns network positions 2e + 1 .. 2e + 2n, component
+// c the pair 2e + 2c - 1, 2e + 2c, read as (real, imaginary) part of its voltage in rectangular
+// coordinates or (magnitude, angle) in polar ones. The model block holds the variables of the
+// listed models, model by model in each one's variable order (model m's k-th variable sits at
+// indbase(m) + k). Order 0 puts the model block first (global index M + q for network position q),
+// order 1 the network block first (N + p for model position p).
+//
+// Equations. Row i is the equation of unknown i: a model variable's own residual, or, for a bus
+// component, the imaginary part (first row of the pair) and the real part (second) of the sum of
+// the device injections at the bus: currents in model mode 1, powers in model mode 2.
+//
+// The Jacobian keeps its sparse structure (fill-in of a factorisation included) between
+// assemblies, and the derivative rows are reused members, so reassembling on a settled structure
+// allocates nothing.
+#ifndef APPS_LINEARZ_LINEARZ_H
+#define APPS_LINEARZ_LINEARZ_H
+
+#include "apps/apps.h"
+#include "utils/list.h"
+#include "utils/numeric/matriz.h"
+
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+class MODEL;
+class VARS;
+class VARMDL;
+class VARDIF;
+class dP;
+class dFdX;
+class SERIE;
+class LT;
+
+class LINEARZ : public APPS
+{
+public:
+  // Network constructor: APPS on the network with the mode, then the bus ordering, numbering with
+  // method 0 and step 0, model unknowns first, model mode 1, rectangular coordinates, limits on,
+  // tap and remote control off, optimal multiplier off, trace off. A bus of sequence components
+  // with a one-terminal device, or a device whose representation does not fit its bus or its
+  // model, raises EXCEPTION.
+  LINEARZ(SEE *see, int ordem, int modo);
+  // Island constructor, the same on APPS's island constructor.
+  LINEARZ(ILHA *ilha, int ordem);
+  ~LINEARZ() override;
+
+  // Numbers the unknowns and gives the models the integration method and step; false (both counts
+  // 0) when the islands cannot be built or a device has no model. Raises EXCEPTION, changing
+  // nothing, on the representation errors of the constructor.
+  bool numera(int metodo, double passo);
+  // 1 dynamic (current injections) or 2 load flow (power injections); other values re-apply the
+  // stored mode. Returns the mode in force.
+  int setmodelo(int modo);
+  // 1 rectangular, 2 polar; other values are ignored. Returns the argument.
+  int setcoord(int modo);
+  // 0 model unknowns first, 1 network unknowns first; other values are ignored. A change empties
+  // the Jacobian and the state matrix, which the getters then assemble in the new order. Returns
+  // the argument.
+  int setordem(int ordem);
+  // 0x100/0x200 limits off/on, 0x40/0x80 tap control off/on ("CTAP" of the OLTC models), 0x10/0x20
+  // remote control off/on ("CREM"), 0x400/0x800 limited integrators continuous/stepping,
+  // 0x4000/0x8000 optimal multiplier on/off, 0x2000/0x1000 console trace on/off ("off" bits win).
+  void setoption(int flags);
+
+  // Model variable at model position k (1..M); null beyond M.
+  VARMDL *variavel(unsigned k);
+  // Assembles the Jacobian from the models' present values.
+  virtual rMatriz *jacobiano();
+  // Global index of a variable (network variable of a node voltage input, or model variable of a
+  // listed model); 0 for anything else.
+  virtual int indice(VARS *v);
+  // A = Jdd - Jdz Jzz^-1 Jzd, d the differential variables, z the other unknowns.
+  virtual rMatriz *matrizestado();
+
+  rMatriz copiajacobiano();
+  rMatriz copiaestado();
+  // Blocks of the Jacobian, x the model unknowns and y the network unknowns.
+  rMatriz jacobxx();
+  rMatriz jacobxy();
+  rMatriz jacobyx();
+  rMatriz jacobyy();
+  int nestados();
+  VARDIF *estado(int i);
+  cVetor autovalores();
+  rVetor participacao(double re, double im);
+
+  int ordem() const { return ordem_; }
+  int modelo() const { return modelo_; }
+  int coord() const { return coord_; }
+  int opcaolimites() const { return oplim_; }
+  int opcaotap() const { return optap_; }
+  int opcaoremoto() const { return oprem_; }
+  int multotimo() const { return otimo_; }
+  int trace() const { return trace_; }
+  bool comtrace() const { return trace_ == 0x2000; }
+  // N and M.
+  unsigned nrede() const { return nrede_; }
+  unsigned nmodelo() const { return nmodelo_; }
+  unsigned nincognitas() const { return nrede_ + nmodelo_; }
+  int maxmodelo() const { return modelos_.n; }
+  MODEL *modelo(int i) const { return modelos_[i]; }
+  int maxlivre() const { return livres_.n; }
+  VARMDL *livre(int i) const { return livres_[i]; }
+  // The Jacobian member as it stands (empty while a derived solver holds it).
+  rMatriz &matrizj() { return jac_; }
+
+protected:
+  // Global index of model position p and of network position q in the present order.
+  unsigned globalmdl(unsigned p) const { return ordem_ == 0 ? p : nrede_ + p; }
+  unsigned globalrede(unsigned q) const { return ordem_ == 0 ? nmodelo_ + q : q; }
+  // First network row of the analysis (before the first bus).
+  unsigned baserede() const { return ordem_ == 0 ? nmodelo_ : 0; }
+  // Whether a model unknown at global index a is free (its column was empty at the last assembly).
+  bool livreglobal(unsigned a) const { return a < livreidx_.size() && livreidx_[a]; }
+  // Index of one term of a derivative row: a model term through indice, a network term by the bus
+  // and component it names (first or second of its pair).
+  int indicetermo(const dFdX *t, bool primeira);
+  // The other line of a coupling and its model, when the coupling acts at this line; the circuit of
+  // this line in the coupling (1 or 2).
+  struct Acopla {
+    MODEL *modelo = nullptr;
+    int circ = 0;
+  };
+  Acopla acoplamento(LT *linha, int k, bool exigeger);
+  // Rows of 2n entries for a bus of n components, each in the present coordinate form.
+  List<dP *> &linhas(int n);
+
+  rMatriz jac_;
+  rMatriz estado_;
+  List<VARDIF *> estados_;
+  List<MODEL *> modelos_;
+  List<VARMDL *> livres_;
+  // N and M; a derived study that adds unknowns after the models' (the fast simulation's common
+  // frequency) grows M and resizes its matrices itself.
+  unsigned nrede_ = 0;
+  unsigned nmodelo_ = 0;
+  std::vector<unsigned char> livreidx_; // by global index
+
+private:
+  void inicia();
+  void confererepresentacao();
+  void aplicamodo();
+
+  int ordem_ = 0;
+  int modelo_ = 0;
+  int coord_ = 1;
+  int oplim_ = 0;
+  int optap_ = 0;
+  int oprem_ = 0;
+  int otimo_ = 0;
+  int trace_ = 0x1000;
+  std::unordered_set<const MODEL *> listados_;
+  std::vector<std::unique_ptr<dP>> linhas_;
+  List<dP *> linhas1_, linhas3_;
+  std::unique_ptr<dP> linhamdl_;
+};
+
+#endif

@@ -1,0 +1,377 @@
+#include "apps/linearz/slinear.h"
+
+#include "see/models/blcs.h"
+#include "see/models/grpio.h"
+#include "see/models/models.h"
+#include "see/nvdevc.h"
+#include "see/nvdevcs.h"
+#include "see/state/state.h"
+#include "utils/numeric/excecao.h"
+#include "utils/values/monofas.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+double angulo(complex V)
+{
+  return (V.real() == 0.0 && V.imag() == 0.0) ? 0.0 : std::atan2(V.imag(), V.real());
+}
+} // namespace
+
+SLINEAR::SLINEAR(SEE *see, int ordem, int modo) : LINEARZ(see, ordem, modo), sis_(nincognitas())
+{
+  salvas_.assign((size_t)nincognitas() + 1, 0.0);
+}
+
+SLINEAR::SLINEAR(ILHA *ilha, int ordem) : LINEARZ(ilha, ordem), sis_(nincognitas())
+{
+  fatorinicial_ = 0.0;
+  salvas_.assign((size_t)nincognitas() + 1, 0.0);
+}
+
+SLINEAR::~SLINEAR() = default;
+
+bool SLINEAR::inicializa(int metodo, double passo)
+{
+  cronometro.inicia(11);
+  const bool ok = numera(metodo, passo);
+  if (ok) {
+    sis_.redimensiona(nincognitas(), 2);
+    salvas_.assign((size_t)nincognitas() + 1, 0.0);
+  }
+  cronometro.para(11);
+  return ok;
+}
+
+// ---- Mismatch -----------------------------------------------------------------------------------------
+
+void SLINEAR::somabarra(BARRA *b, int n, complex *S, int stamp, bool shunts, bool mutuas, bool cronometra)
+{
+  const int modo = modelo();
+  const int mb = b->model3ph();
+  if (shunts) {
+    for (int j = 1; j <= b->maxshunt(); ++j) {
+      SHUNT *s = b->shunt(j);
+      if (MODEL *m = s->model()) {
+        if (cronometra)
+          cronometro.inicia(5);
+        m->atualiza(stamp, 0);
+        if (cronometra)
+          cronometro.para(5);
+      }
+      STATEsht *st = s->state();
+      const int nd = st->nodes() < n ? st->nodes() : n;
+      for (int c = 1; c <= nd; ++c)
+        S[c] += modo == 2 ? complex(st->potencia(c)) : complex(st->corrente(c));
+    }
+  }
+  for (int j = 1; j <= b->maxserie(); ++j) {
+    SERIE *s = b->serie(j);
+    const int t = s->terminal(b);
+    if (cronometra)
+      cronometro.inicia(6);
+    if (MODEL *m = s->model())
+      m->atualiza(stamp, 0);
+    if (mutuas && std::strcmp(s->type(), "LT") == 0) {
+      LT *lt = static_cast<LT *>(s);
+      for (int k = 1; k <= lt->mutuas.n; ++k) {
+        Acopla a = acoplamento(lt, k, false);
+        if (!a.modelo)
+          continue;
+        if (auto *o = dynamic_cast<oMUTUA *>(a.modelo->saida))
+          o->setcirc(a.circ);
+        a.modelo->atualiza(stamp, 0);
+      }
+    }
+    if (cronometra)
+      cronometro.para(6);
+    STATEser *st = s->state();
+    const int md = st->model3ph();
+    if (md == mb) {
+      for (int c = 1; c <= n; ++c)
+        S[c] += modo == 2 ? complex(st->potencia(t, c)) : complex(st->corrente(t, c));
+    } else if (mb == MOD_SEQPOS && md == MOD_PHASES) {
+      S[1] += modo == 2 ? complex(st->potenciatotal(t, 1000)) : complex(st->correntepos(t, 1000));
+    } else if (modo == 1 && mb == MOD_SEQPNZ && md == MOD_SEQPOS) {
+      S[1] += complex(st->correntepos(t, 1000));
+    } else if (modo == 1 && mb == MOD_SEQPNZ && md == MOD_PHASES) {
+      S[1] += complex(st->correntepos(t, 1000));
+      S[2] += complex(st->correnteneg(t, 1000));
+      S[3] += complex(st->correntezer(t, 1000));
+    } else {
+      throw EXCEPTION(std::string("REPRESENTACAO DO DISPOSITIVO INCOMPATIVEL COM A BARRA: ") + s->name());
+    }
+  }
+}
+
+// Size of one mismatch; a NaN counts as infinite, so a state gone bad is divergence, never
+// convergence.
+static double tamresiduo(double r)
+{
+  return std::isnan(r) ? HUGE_VAL : std::fabs(r);
+}
+
+double SLINEAR::residuo(int k)
+{
+  cronometro.inicia(4);
+  sis_.b.zera();
+  barrares = nullptr;
+  deviceres = nullptr;
+  modelores = nullptr;
+  varres = nullptr;
+  resmodelo = -1e-4;
+  for (MODEL *m : modelos_) {
+    for (int i = 1; i <= m->nvars(); ++i) {
+      VARMDL *v = m->var(i);
+      if (k == 0 && v->partof)
+        v->partof->atualizahist();
+      const unsigned g = globalmdl((unsigned)(m->indbase + i));
+      const double r = livreglobal(g) ? 0.0 : v->res();
+      sis_.b.elem(g) = r;
+      if (tamresiduo(r) > resmodelo) {
+        resmodelo = tamresiduo(r);
+        deviceres = m->device();
+        modelores = m;
+        varres = v;
+      }
+    }
+  }
+  resrede = -1e-4;
+  ++carimbo_;
+  complex S[4];
+  for (int i = 1; i <= maxbarra(); ++i) {
+    BARRA *b = barra(i);
+    const int n = nosbarra(b);
+    S[1] = S[2] = S[3] = 0.0;
+    somabarra(b, n, S, carimbo_, true, true, true);
+    const unsigned base = baserede() + 2u * (unsigned)b->posicao;
+    for (int c = 1; c <= n; ++c) {
+      sis_.b.elem(base + 2u * (unsigned)c - 1u) = S[c].imag();
+      sis_.b.elem(base + 2u * (unsigned)c) = S[c].real();
+      if (tamresiduo(S[c].real()) > resrede) {
+        resrede = tamresiduo(S[c].real());
+        barrares = b;
+      }
+      if (tamresiduo(S[c].imag()) > resrede) {
+        resrede = tamresiduo(S[c].imag());
+        barrares = b;
+      }
+    }
+  }
+  tiporesiduo = resmodelo > resrede ? 2 : 1;
+  resmax_ = resmodelo > resrede ? resmodelo : resrede;
+  cronometro.para(4);
+  return resmax_;
+}
+
+double SLINEAR::residuoquad()
+{
+  double soma = 0.0;
+  for (MODEL *m : modelos_)
+    for (int i = 1; i <= m->nvars(); ++i) {
+      const unsigned g = globalmdl((unsigned)(m->indbase + i));
+      const double r = livreglobal(g) ? 0.0 : m->var(i)->res();
+      soma += r * r;
+    }
+  complex S[4];
+  for (int i = 1; i <= maxbarra(); ++i) {
+    BARRA *b = barra(i);
+    const int n = nosbarra(b);
+    S[1] = S[2] = S[3] = 0.0;
+    somabarra(b, n, S, 0, true, false, false);
+    for (int c = 1; c <= n; ++c)
+      soma += std::norm(S[c]);
+  }
+  return soma;
+}
+
+// ---- Correction ---------------------------------------------------------------------------------------
+
+void SLINEAR::corrige(double f)
+{
+  const double *x = &sis_.x.valor(1) - 1;
+  cronometro.inicia(9);
+  for (MODEL *m : modelos_)
+    for (int i = 1; i <= m->nvars(); ++i)
+      m->setvar(i, m->var(i)->val() - f * x[globalmdl((unsigned)(m->indbase + i))]);
+  cronometro.para(9);
+  cronometro.inicia(8);
+  const bool polar = coord() == 2;
+  for (int i = 1; i <= maxbarra(); ++i) {
+    BARRA *b = barra(i);
+    STATEbar *st = b->state();
+    const unsigned base = baserede() + 2u * (unsigned)b->posicao;
+    for (int c = 1; c <= nosbarra(b); ++c) {
+      const double d1 = x[base + 2u * (unsigned)c - 1u], d2 = x[base + 2u * (unsigned)c];
+      tens &V = st->tensao(c);
+      if (polar) {
+        const double mod = std::abs(complex(V)) - f * d1, ang = angulo(V) - f * d2;
+        V = tens(mod * std::cos(ang), mod * std::sin(ang));
+      } else {
+        V = tens(V.real() - f * d1, V.imag() - f * d2);
+      }
+    }
+  }
+  cronometro.para(8);
+}
+
+// ---- Update -------------------------------------------------------------------------------------------
+
+void SLINEAR::montafatora(double subst)
+{
+  cronometro.inicia(2);
+  // After an assembly that failed the matrix is still here, not in the system.
+  if (!sis_.A.nula())
+    sis_.getmatriz(jac_);
+  jacobiano();
+  if (subst != 0.0)
+    for (unsigned k = 1; k <= nincognitas(); ++k) {
+      auto *d = jac_.diagonal(k);
+      if (!d)
+        jac_.elem(k, k) = subst;
+      else if (d->val == 0.0)
+        d->val = subst;
+    }
+  sis_.setmatriz(jac_);
+  cronometro.para(2);
+  cronometro.inicia(3);
+  sis_.fatora();
+  cronometro.para(3);
+}
+
+void SLINEAR::atualiza(int reusa)
+{
+  if (reusa == 0 || sis_.A.nelem() == 0 || sis_.estado() != 1)
+    montafatora(0.0);
+  cronometro.inicia(7);
+  sis_.resolve();
+  cronometro.para(7);
+  corrige(1.0);
+}
+
+// ---- Saved unknowns -----------------------------------------------------------------------------------
+
+void SLINEAR::salvaincognitas()
+{
+  salvas_.resize((size_t)nincognitas() + 1);
+  for (MODEL *m : modelos_)
+    for (int i = 1; i <= m->nvars(); ++i)
+      salvas_[globalmdl((unsigned)(m->indbase + i))] = m->var(i)->val();
+  const bool polar = coord() == 2;
+  for (int i = 1; i <= maxbarra(); ++i) {
+    BARRA *b = barra(i);
+    const unsigned base = baserede() + 2u * (unsigned)b->posicao;
+    for (int c = 1; c <= nosbarra(b); ++c) {
+      const complex V = b->state()->tensao(c);
+      salvas_[base + 2u * (unsigned)c - 1u] = polar ? std::abs(V) : V.real();
+      salvas_[base + 2u * (unsigned)c] = polar ? angulo(V) : V.imag();
+    }
+  }
+}
+
+void SLINEAR::restauraincognitas()
+{
+  for (MODEL *m : modelos_)
+    for (int i = 1; i <= m->nvars(); ++i)
+      m->setvar(i, salvas_[globalmdl((unsigned)(m->indbase + i))]);
+  const bool polar = coord() == 2;
+  for (int i = 1; i <= maxbarra(); ++i) {
+    BARRA *b = barra(i);
+    const unsigned base = baserede() + 2u * (unsigned)b->posicao;
+    for (int c = 1; c <= nosbarra(b); ++c) {
+      const double u1 = salvas_[base + 2u * (unsigned)c - 1u], u2 = salvas_[base + 2u * (unsigned)c];
+      b->state()->tensao(c) = polar ? tens(u1, u2, POLAR) : tens(u1, u2);
+    }
+  }
+}
+
+// ---- Optimal multiplier -------------------------------------------------------------------------------
+
+double SLINEAR::fatorpasso()
+{
+  const unsigned n = nincognitas();
+  a_.assign((size_t)n + 1, 0.0);
+  c_.assign((size_t)n + 1, 0.0);
+  for (unsigned i = 1; i <= n; ++i)
+    a_[i] = sis_.b.valor(i);
+  salvaincognitas();
+  const bool polar = coord() == 2;
+  const double *x = &sis_.x.valor(1) - 1;
+  for (int i = 1; i <= maxbarra(); ++i) {
+    BARRA *b = barra(i);
+    const unsigned base = baserede() + 2u * (unsigned)b->posicao;
+    for (int c = 1; c <= nosbarra(b); ++c) {
+      const double u1 = x[base + 2u * (unsigned)c - 1u], u2 = x[base + 2u * (unsigned)c];
+      b->state()->tensao(c) = polar ? tens(u1, u2, POLAR) : tens(u1, u2);
+    }
+  }
+  complex S[4];
+  for (int i = 1; i <= maxbarra(); ++i) {
+    BARRA *b = barra(i);
+    const int nb = nosbarra(b);
+    S[1] = S[2] = S[3] = 0.0;
+    somabarra(b, nb, S, 0, false, false, false);
+    const unsigned base = baserede() + 2u * (unsigned)b->posicao;
+    for (int c = 1; c <= nb; ++c) {
+      c_[base + 2u * (unsigned)c - 1u] = S[c].imag();
+      c_[base + 2u * (unsigned)c] = S[c].real();
+    }
+  }
+  restauraincognitas();
+  double g0 = 0.0, g1 = 0.0, g2 = 0.0, g3 = 0.0;
+  for (unsigned i = 1; i <= n; ++i) {
+    const double a = a_[i], c = c_[i];
+    g0 -= a * a;
+    g1 += a * a + 2.0 * a * c;
+    g2 -= 3.0 * a * c;
+    g3 += 2.0 * c * c;
+  }
+  return multiplicador(g0, g1, g2, g3);
+}
+
+double SLINEAR::multiplicador(double g0, double g1, double g2, double g3)
+{
+  if (g3 == 0.0)
+    return 1.0;
+  const double PI = 3.141592653589793;
+  const double A = g2 / g3, B = g1 / g3, C = g0 / g3;
+  const double p = B - A * A / 3.0;
+  const double q = C - A * B / 3.0 + 2.0 * A * A * A / 27.0;
+  const double D = q * q / 4.0 + p * p * p / 27.0;
+  double r[3];
+  int nr = 1;
+  if (D < 0.0) {
+    const double rho = std::sqrt(-D + q * q / 4.0);
+    double arg = -q / (2.0 * rho);
+    arg = arg > 1.0 ? 1.0 : arg < -1.0 ? -1.0 : arg;
+    const double th = std::acos(arg);
+    const double m = 2.0 * std::cbrt(rho);
+    for (int k = 0; k < 3; ++k)
+      r[k] = m * std::cos((th + 2.0 * k * PI) / 3.0) - A / 3.0;
+    nr = 3;
+  } else {
+    const double s = std::sqrt(D);
+    r[0] = std::cbrt(-q / 2.0 + s) + std::cbrt(-q / 2.0 - s) - A / 3.0;
+    // The other two roots: mu^2 + (A + r1) mu + (B + r1 (A + r1)) = 0, which is the form
+    // mu^2 + (A + r1) mu - C / r1 = 0 without the division (r1 may be 0).
+    const double bq = A + r[0], cq = B + r[0] * (A + r[0]);
+    const double D2 = bq * bq - 4.0 * cq;
+    if (D2 >= 0.0) {
+      r[1] = (std::sqrt(D2) - bq) / 2.0;
+      r[2] = (-bq - std::sqrt(D2)) / 2.0;
+      nr = 3;
+    } else if (r[0] > 0.0) {
+      return r[0];
+    }
+  }
+  double melhor = r[0] > 0.0 ? std::fabs(1.0 - r[0]) : 9999.0;
+  double res = 1.0;
+  for (int k = 0; k < nr; ++k)
+    if (r[k] > 0.0 && std::fabs(1.0 - r[k]) <= melhor) {
+      melhor = std::fabs(1.0 - r[k]);
+      res = r[k];
+    }
+  return res;
+}

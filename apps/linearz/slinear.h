@@ -1,0 +1,88 @@
+// Simultaneous Newton solution of the network and model equations numbered by LINEARZ.
+//
+// residuo evaluates every equation at the present unknowns into the right-hand side b of one real
+// sparse linear system (model residuals, then the injection sums of the buses: imaginary part on
+// the first row of a component's pair, real part on the second), atualiza moves the Jacobian into
+// the system, factorises it in the solution order of the buses and corrects x := x - dx. The
+// Jacobian moves between the LINEARZ member and the system without copying, so the structure with
+// its fill-in is built once and refilled afterwards.
+//
+// fatorpasso gives Iwamoto's optimal multiplier: with a = b and c the quadratic part of the
+// network mismatch evaluated at the increments, the mismatch along x - mu dx is a - mu a + mu^2 c;
+// the multiplier is the positive root, nearest to the full step 1, of the derivative of its sum of
+// squares.
+#ifndef APPS_LINEARZ_SLINEAR_H
+#define APPS_LINEARZ_SLINEAR_H
+
+#include "apps/linearz/linearz.h"
+#include "utils/numeric/sislin.h"
+
+#include <vector>
+
+class BARRA;
+class DEVICE;
+class MODEL;
+class VARMDL;
+
+class SLINEAR : public LINEARZ
+{
+public:
+  SLINEAR(SEE *see, int ordem, int modo);
+  SLINEAR(ILHA *ilha, int ordem);
+  ~SLINEAR() override;
+
+  // Evaluates every equation; iteration 0 marks the first evaluation of a solution (integration
+  // histories advance). The largest absolute mismatch.
+  virtual double residuo(int iteracao);
+  // Every unknown := unknown - fator * increment.
+  virtual void corrige(double fator);
+  // One Newton update; with reuse and a factorised system the old factors are used again.
+  virtual void atualiza(int reusa);
+  virtual double fatorpasso();
+  virtual double residuoquad();
+  virtual double ultimofator() { return ultimofator_; }
+  virtual double fatorinicial() { return fatorinicial_; }
+  // Renumbers (method and step given to the models) and resizes the system.
+  bool inicializa(int metodo, double passo);
+  void salvaincognitas();
+  void restauraincognitas();
+
+  // The positive root of g3 mu^3 + g2 mu^2 + g1 mu + g0 nearest to 1 (a later root wins a tie);
+  // 1.0 when g3 is 0 or no root is positive.
+  static double multiplicador(double g0, double g1, double g2, double g3);
+
+  rSisLin &sistema() { return sis_; }
+  int iteracao() const { return iteracao_; }
+  double residuomax() const { return resmax_; }
+
+  // Where the last largest mismatch lies, read by the load-flow window after each iteration.
+  int tiporesiduo = 0; // 1 network equation, 2 model equation
+  double resmodelo = 0.0;
+  double resrede = 0.0;
+  BARRA *barrares = nullptr;
+  DEVICE *deviceres = nullptr;
+  MODEL *modelores = nullptr;
+  VARMDL *varres = nullptr;
+
+protected:
+  // Adds the injections of the bus's series devices (and, when asked, its one-terminal devices and
+  // coupling models) into S[1..n], updating their models with the stamp.
+  void somabarra(BARRA *b, int n, complex *S, int stamp, bool shunts, bool mutuas, bool cronometra);
+  // Moves the system's matrix back, assembles, moves it in; zero diagonals replaced by subst when
+  // it is non-zero; factorises.
+  void montafatora(double subst);
+
+  double ultimofator_ = 1.0;
+  double fatorinicial_ = 1.0;
+  double resmax_ = 0.0;
+  double resinicial_ = 0.0;
+  int iteracao_ = 0;
+  int carimbo_ = 0;
+  rSisLin sis_;
+
+private:
+  std::vector<double> salvas_; // saved unknowns, by global index
+  std::vector<double> a_, c_;  // scratch of fatorpasso
+};
+
+#endif

@@ -1,0 +1,352 @@
+// General load flow: the IEEE 14-bus system from its published data against its published
+// solution from flat and smart starts (with and without the optimal multiplier), a balanced
+// three-phase network against its positive-sequence twin, divergence and the iteration limit with
+// the states restored, the refused sequence bus with a one-terminal device, parameters and options.
+#include "apps/linearz/lflow.h"
+#include "rede.h"
+#include "utils/global.h"
+#include "utils/numeric/excecao.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr double GRAU = 3.141592653589793 / 180.0;
+
+// IEEE 14-bus test case (100 MVA base).
+struct Ieee14 : Rede {
+  Ieee14()
+  {
+    for (int i = 1; i <= 14; ++i)
+      barra(i);
+    const double L[][6] = {
+        {1, 2, 0.01938, 0.05917, 0.0528, 0},
+        {1, 5, 0.05403, 0.22304, 0.0492, 0},
+        {2, 3, 0.04699, 0.19797, 0.0438, 0},
+        {2, 4, 0.05811, 0.17632, 0.034, 0},
+        {2, 5, 0.05695, 0.17388, 0.0346, 0},
+        {3, 4, 0.06701, 0.17103, 0.0128, 0},
+        {4, 5, 0.01335, 0.04211, 0.0064, 0},
+        {4, 7, 0, 0.20912, 0, 0.978},
+        {4, 9, 0, 0.55618, 0, 0.969},
+        {5, 6, 0, 0.25202, 0, 0.932},
+        {6, 11, 0.09498, 0.1989, 0, 0},
+        {6, 12, 0.12291, 0.25581, 0, 0},
+        {6, 13, 0.06615, 0.13027, 0, 0},
+        {7, 8, 0, 0.17615, 0, 0},
+        {7, 9, 0, 0.11001, 0, 0},
+        {9, 10, 0.03181, 0.0845, 0, 0},
+        {9, 14, 0.12711, 0.27038, 0, 0},
+        {10, 11, 0.08205, 0.19207, 0, 0},
+        {12, 13, 0.22092, 0.19988, 0, 0},
+        {13, 14, 0.17093, 0.34802, 0, 0},
+    };
+    for (auto &l : L) {
+      if (l[5] != 0.0 || l[0] == 7)
+        trafo((int)l[0], (int)l[1], l[2], l[3], l[5] != 0.0 ? l[5] : 1.0);
+      else
+        linha((int)l[0], (int)l[1], l[2], l[3], l[4]);
+    }
+    const double C[][3] = {{2, 21.7, 12.7}, {3, 94.2, 19.0}, {4, 47.8, -3.9}, {5, 7.6, 1.6},
+                           {6, 11.2, 7.5},  {9, 29.5, 16.6}, {10, 9.0, 5.8},  {11, 3.5, 1.8},
+                           {12, 6.1, 1.6},  {13, 13.5, 5.8}, {14, 14.9, 5.0}};
+    for (auto &c : C)
+      carga((int)c[0], c[1] / 100, c[2] / 100);
+    capacitor(9, 0.19);
+    gerador(1, true, 2.324, 1.06, 0.0);
+    gerador(2, false, 0.40, 1.045);
+    gerador(3, false, 0.0, 1.01);
+    gerador(6, false, 0.0, 1.07);
+    gerador(8, false, 0.0, 1.09);
+  }
+};
+
+// Published solution: magnitude (pu) and angle (degrees).
+const double SOLUCAO[14][2] = {{1.060, 0.000},   {1.045, -4.983},  {1.010, -12.725}, {1.018, -10.313},
+                               {1.020, -8.774},  {1.070, -14.221}, {1.062, -13.360}, {1.090, -13.360},
+                               {1.056, -14.939}, {1.051, -15.097}, {1.057, -14.791}, {1.055, -15.076},
+                               {1.050, -15.156}, {1.036, -16.034}};
+
+struct Aviso {
+  int codigo;
+  std::string tipo;
+  void *obj;
+  std::string msg;
+};
+std::vector<Aviso> avisos;
+void anota(int c, const char *t, void *o, const char *m)
+{
+  avisos.push_back({c, t, o, m});
+}
+
+std::vector<complex> tensoes(Rede &r, int n)
+{
+  std::vector<complex> v;
+  for (int i = 1; i <= n; ++i)
+    v.push_back(r.V(i));
+  return v;
+}
+} // namespace
+
+TEST(Ieee14, ConvergeParaASolucaoPublicada)
+{
+  struct Caso {
+    const char *nome;
+    int partida;
+    int opcoes;
+  };
+  for (Caso c : {Caso{"FLATS", 2, 0}, Caso{"SMART", 8, 0}, Caso{"FLATS otimo", 2, 0x4000},
+                 Caso{"SMART otimo", 8, 0x4000}}) {
+    Ieee14 r;
+    LFLOWgen lf(&r.see, 2);
+    ASSERT_EQ(lf.verificamodelos(), 1);
+    EXPECT_EQ(lf.status(), 3);
+    lf.setparam(1, 1e-6);
+    lf.setoption(c.partida | c.opcoes);
+    EXPECT_EQ(lf.resolve(), 0) << c.nome;
+    EXPECT_LT(lf.iteracao(), 10) << c.nome;
+    // Near the solution the optimal step is the full Newton step.
+    if (c.opcoes) {
+      EXPECT_NEAR(lf.ultimofator(), 1.0, 0.05) << c.nome;
+    }
+    for (int i = 1; i <= 14; ++i) {
+      EXPECT_NEAR(std::abs(r.V(i)), SOLUCAO[i - 1][0], 1e-3) << c.nome << " barra " << i;
+      EXPECT_NEAR(std::arg(r.V(i)) / GRAU, SOLUCAO[i - 1][1], 0.05) << c.nome << " barra " << i;
+    }
+    // The reference generator closes the balance: 232.4 MW and -16.9 Mvar are drawn negative.
+    complex S = r.bus(1)->shunt(1)->state()->potenciatotal(1000);
+    EXPECT_NEAR(S.real(), -2.324, 2e-3) << c.nome;
+    EXPECT_NEAR(S.imag(), 0.1655, 3e-3) << c.nome;
+  }
+}
+
+// The same network in phases (balanced lines, Yg-Yg transformers, balanced generators and loads)
+// solves to the positive-sequence solution in every phase.
+TEST(LFLOWgen, TrifasicoEquilibradoIgualAoGemeoDeSequenciaPositiva)
+{
+  auto monta = [](Rede &r) {
+    for (int i = 1; i <= 5; ++i)
+      r.barra(i);
+    r.linha(1, 2, 0.02, 0.06, 0.05);
+    r.linha(1, 3, 0.05, 0.2, 0.04);
+    r.linha(2, 3, 0.04, 0.18, 0.04);
+    r.trafo(3, 4, 0.0, 0.1, 0.97);
+    r.linha(4, 5, 0.03, 0.1, 0.02);
+    r.gerador(1, true, 1.0, 1.05, 0.0);
+    r.gerador(2, false, 0.4, 1.03);
+    r.carga(3, 0.5, 0.2);
+    r.carga(4, 0.3, 0.1);
+    r.carga(5, 0.4, 0.15);
+  };
+  Rede pos(MOD_SEQPOS), fas(MOD_PHASES);
+  monta(pos);
+  monta(fas);
+  for (Rede *r : {&pos, &fas}) {
+    LFLOWgen lf(&r->see, 2);
+    lf.setparam(1, 1e-8);
+    lf.setoption(2);
+    ASSERT_EQ(lf.resolve(), 0) << r->rep;
+  }
+  for (int i = 1; i <= 5; ++i) {
+    STATEbar *s = fas.st(i);
+    complex Vp = pos.V(i);
+    EXPECT_NEAR(std::abs(complex(s->tensaopos(1000)) - Vp), 0.0, 1e-6) << i;
+    EXPECT_NEAR(std::abs(complex(s->tensao(1)) - Vp), 0.0, 1e-6) << i;
+    EXPECT_NEAR(std::abs(complex(s->tensao(2)) - Vp * alfa2), 0.0, 1e-6) << i;
+    EXPECT_NEAR(std::abs(complex(s->tensao(3)) - Vp * alfa), 0.0, 1e-6) << i;
+  }
+}
+
+// A reactive injection far beyond what the line carries: Newton runs away, the run ends diverged,
+// the states come back and the bus is named.
+TEST(LFLOWgen, DivergenciaRestauraOsEstadosENomeiaABarra)
+{
+  Rede r;
+  r.barra(1);
+  r.barra(2);
+  r.linha(1, 2, 0.0, 0.5, 0.0);
+  r.gerador(1, true, 0.0, 1.0);
+  r.carga(2, 0.0, -40.0);
+  r.st(2)->tensao(1) = complex(0.97, -0.02);
+  const complex antes = r.V(2);
+  avisos.clear();
+  notificamsg = anota;
+  int st;
+  BARRA *div;
+  {
+    LFLOWgen lf(&r.see, 2);
+    lf.setparam(2, 50);
+    lf.setoption(0x2000);
+    testing::internal::CaptureStdout();
+    st = lf.resolve();
+    const std::string saida = testing::internal::GetCapturedStdout();
+    // Ends at the 3 pu test after the third update, with a trace of every evaluation.
+    EXPECT_EQ(lf.iteracao(), 3);
+    EXPECT_EQ(saida.rfind("\n CONVERGENCIA: \n---------------\nITERACAO: 0\n  - Residuo Max.: ", 0), 0u)
+        << saida;
+    EXPECT_NE(saida.find("ITERACAO: 3\n"), std::string::npos);
+    div = lf.barradivergente();
+  }
+  notificamsg = nullptr;
+  EXPECT_EQ(st, 1);
+  EXPECT_EQ(div, r.bus(2));
+  EXPECT_EQ(r.V(2), antes);
+  ASSERT_FALSE(avisos.empty());
+  EXPECT_EQ(avisos.back().codigo, 3);
+  EXPECT_EQ(avisos.back().obj, (void *)r.bus(2));
+  EXPECT_NE(avisos.back().msg.find("DIVERGENTE"), std::string::npos);
+}
+
+TEST(LFLOWgen, ResiduoEnormeNaPrimeiraAvaliacaoDiverge)
+{
+  Rede r;
+  r.barra(1);
+  r.barra(2);
+  r.linha(1, 2, 0.0, 0.5, 0.0);
+  r.gerador(1, true, 0.0, 1.0);
+  r.carga(2, 0.1, 0.0);
+  r.st(2)->tensao(1) = complex(1e6, 0.0);
+  LFLOWgen lf(&r.see, 2);
+  EXPECT_EQ(lf.resolve(), 1);
+  EXPECT_EQ(lf.iteracao(), 0);
+  EXPECT_EQ(r.V(2), complex(1e6, 0.0));
+  EXPECT_EQ(lf.barradivergente(), r.bus(2));
+  // Diverged for its lifetime.
+  r.st(2)->tensao(1) = complex(1.0, 0.0);
+  EXPECT_EQ(lf.resolve(), 1);
+}
+
+// A state gone bad (NaN) is divergence, never a mismatch of 0 reported as convergence.
+TEST(LFLOWgen, EstadoNaNDiverge)
+{
+  Rede r;
+  r.barra(1);
+  r.barra(2);
+  r.linha(1, 2, 0.0, 0.5, 0.0);
+  r.gerador(1, true, 0.0, 1.0);
+  r.carga(2, 0.1, 0.0);
+  r.st(2)->tensao(1) = complex(std::nan(""), 0.0);
+  LFLOWgen lf(&r.see, 2);
+  EXPECT_EQ(lf.resolve(), 1);
+  EXPECT_NE(lf.barradivergente(), nullptr);
+}
+
+// Iteration limit: status 2 and the states restored; a first mismatch within the tolerance makes
+// no update, except with a limit of 0.
+TEST(LFLOWgen, LimiteDeIteracoes)
+{
+  struct Caso {
+    double maxit;
+    int status;
+  };
+  for (Caso c : {Caso{1, 2}, Caso{2.9, 2}, Caso{20, 0}}) {
+    Ieee14 r;
+    LFLOWgen lf(&r.see, 2);
+    lf.setparam(1 | 0, 1e-6);
+    lf.setparam(2, c.maxit);
+    EXPECT_EQ(lf.maxiteracoes(), (int)c.maxit);
+    lf.setoption(2);
+    std::vector<complex> antes = tensoes(r, 14);
+    EXPECT_EQ(lf.resolve(), c.status) << c.maxit;
+    if (c.status == 2) {
+      EXPECT_EQ(tensoes(r, 14), antes);
+    } else {
+      EXPECT_NE(tensoes(r, 14), antes);
+    }
+  }
+  Ieee14 r;
+  {
+    LFLOWgen lf(&r.see, 2);
+    lf.setparam(1, 1e-8);
+    lf.setoption(2);
+    ASSERT_EQ(lf.resolve(), 0);
+  }
+  for (int maxit : {20, 0}) {
+    LFLOWgen lf(&r.see, 2);
+    lf.setparam(1, 1e-6);
+    lf.setparam(2, maxit);
+    EXPECT_EQ(lf.resolve(), maxit ? 0 : 2);
+    EXPECT_EQ(lf.iteracao(), 0);
+  }
+}
+
+// A driver's own loop (the load-flow window): residuo and atualiza one iteration at a time.
+TEST(LFLOWgen, LacoDoChamador)
+{
+  Ieee14 r;
+  LFLOWgen lf(&r.see, 2);
+  lf.setoption(8);
+  lf.salvaestado();
+  int n = 0;
+  double res = lf.residuo(0);
+  while (res > 1e-6 && n < 20 && lf.status() != 1) {
+    lf.atualiza(0);
+    ++n;
+    res = lf.residuo(0);
+  }
+  EXPECT_LT(n, 10);
+  EXPECT_LE(res, 1e-6);
+  EXPECT_EQ(lf.tiporesiduo == 1 ? lf.barrares != nullptr : lf.varres != nullptr, true);
+  EXPECT_NEAR(std::abs(r.V(14)), SOLUCAO[13][0], 1e-3);
+  EXPECT_EQ(lf.reconstruiu(), 1);
+}
+
+TEST(LFLOWgen, BarraDeSequenciaComDispositivoShuntRecusada)
+{
+  Rede r;
+  r.barra(1);
+  r.barra(2, MOD_SEQPNZ);
+  r.linha(1, 2, 0.0, 0.1, 0.0);
+  r.gerador(1, true, 0.0, 1.0);
+  CARGA *c = static_cast<CARGA *>(r.se->addshunt(new CARGA("C", 0, MOD_SEQPOS), 2));
+  c->setmodel(r.fonte("CARGA#teste", 0.1, 0.0));
+  std::string erro;
+  try {
+    LFLOWgen lf(&r.see, 2);
+  } catch (const EXCEPTION &e) {
+    erro = e.msg();
+  }
+  EXPECT_NE(erro.find("BARRA EM COMPONENTES DE SEQUENCIA COM DISPOSITIVO SHUNT"), std::string::npos) << erro;
+  EXPECT_EQ(r.see.trava(), 0);
+}
+
+TEST(LFLOWgen, ParametrosEOpcoes)
+{
+  Rede r;
+  r.barra(1);
+  r.barra(2);
+  r.linha(1, 2, 0.0, 0.2, 0.0);
+  r.gerador(1, true, 0.0, 1.0);
+  CARGA *p = r.carga(2, 0.1, 0.0);
+  CARGA *z = r.zip(2, 0.1, 0.0, 0.2, 0.3, 0.0, 0.0);
+  OLTC *o = r.oltc(1, 2, 0.3, 1.0, 1.0);
+  LFLOWgen lf(&r.see, 2);
+  EXPECT_EQ(lf.modelo(), 2);
+  EXPECT_EQ(lf.coord(), 2);
+  EXPECT_EQ(lf.opcaotap(), 0x40);
+  EXPECT_EQ(o->model()->valor("CTAP"), 0.0);
+  lf.setparam(8, 0.55);
+  EXPECT_EQ(p->model()->valor("Vc"), 0.55);
+  EXPECT_EQ(z->model()->parm("Vc"), nullptr);
+  lf.setparam(4 | 1, 0.3);
+  EXPECT_EQ(lf.tolerancia(), 0.3);
+  EXPECT_EQ(lf.limitetap(), 0.3);
+  lf.setoption(0x80);
+  EXPECT_EQ(o->model()->valor("CTAP"), 1.0);
+  EXPECT_EQ(lf.opcaotap(), 0x80);
+  lf.setoption(0x4000 | 0x8000 | 0x1000 | 0x2000 | 0x100 | 0x200);
+  EXPECT_EQ(lf.multotimo(), 0);
+  EXPECT_EQ(lf.trace(), 0x1000);
+  EXPECT_EQ(lf.opcaolimites(), 0x300);
+  // A large first mismatch suspends the tap control for the update and gives it back.
+  r.st(2)->tensao(1) = complex(0.5, 0.0);
+  lf.setparam(1, 1e-8);
+  lf.residuo(0);
+  lf.atualiza(0);
+  EXPECT_EQ(lf.tapsuspenso(), 1);
+  EXPECT_EQ(o->model()->valor("CTAP"), 1.0);
+}

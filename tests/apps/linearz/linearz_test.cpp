@@ -1,0 +1,246 @@
+// Linearisation and Newton pieces: the Jacobian against central differences of the residuals on a
+// network with lines, a transformer, a tap changer, loads, a capacitor and generators in every
+// model mode and coordinate form; the state matrix and eigenvalues of a classical machine on an
+// infinite bus against their analytic form; unconstrained unknowns; the optimal multiplier's root.
+#include "apps/linearz/slinear.h"
+#include "rede.h"
+#include "utils/numeric/excecao.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+// Lines, a transformer, a tap changer under control, constant-power and ZIP loads, a capacitor, a
+// reference and a PV generator, away from every limit.
+struct Pequena : Rede {
+  Pequena()
+  {
+    for (int i = 1; i <= 5; ++i)
+      barra(i);
+    linha(1, 2, 0.02, 0.08, 0.04);
+    linha(2, 3, 0.03, 0.12, 0.02);
+    trafo(3, 4, 0.005, 0.1, 0.97);
+    oltc(2, 5, 0.15, 1.02, 0.99);
+    gerador(1, true, 0.0, 1.04, 0.0);
+    gerador(3, false, 0.3, 1.01);
+    carga(4, 0.4, 0.15);
+    zip(5, 0.3, 0.1, 0.3, 0.2, 0.1, 0.5);
+    carga(5, 0.1, 0.02);
+    capacitor(4, 0.1);
+    for (int i = 1; i <= 5; ++i)
+      st(i)->tensao(1) = tens(1.0 + 0.015 * i, -0.04 * i, POLAR);
+  }
+};
+
+// Residuals of every equation at the present unknowns.
+std::vector<double> residuos(SLINEAR &s)
+{
+  s.residuo(1);
+  std::vector<double> r(s.nincognitas() + 1, 0.0);
+  for (unsigned i = 1; i <= s.nincognitas(); ++i)
+    r[i] = s.sistema().b.valor(i);
+  return r;
+}
+
+// Moves unknown j by d (through the correction, in the solver's coordinates).
+void move(SLINEAR &s, unsigned j, double d)
+{
+  s.sistema().x.zera();
+  s.sistema().x.elem(j) = -d;
+  s.corrige(1.0);
+}
+} // namespace
+
+TEST(Jacobiano, ConfereComDiferencasFinitasDosResiduos)
+{
+  struct Caso {
+    int modo, coord, ordem;
+  };
+  for (Caso c : {Caso{2, 2, 0}, Caso{2, 1, 0}, Caso{1, 1, 0}, Caso{1, 2, 1}}) {
+    Pequena r;
+    SLINEAR s(&r.see, 2, 3);
+    s.setmodelo(c.modo);
+    s.setcoord(c.coord);
+    s.setordem(c.ordem);
+    s.setoption(0x80);
+    ASSERT_EQ(s.nmodelo(), 4u); // the reference's two states, the PV generator's one, the tap
+    ASSERT_EQ(s.nrede(), 10u);
+    rMatriz J = s.copiajacobiano();
+    EXPECT_EQ(s.maxlivre(), 0);
+    const unsigned n = s.nincognitas();
+    const double h = 1e-6;
+    s.salvaincognitas();
+    double maior = 0.0;
+    for (unsigned j = 1; j <= n; ++j) {
+      move(s, j, h);
+      std::vector<double> mais = residuos(s);
+      s.restauraincognitas();
+      move(s, j, -h);
+      std::vector<double> menos = residuos(s);
+      s.restauraincognitas();
+      for (unsigned i = 1; i <= n; ++i) {
+        const double fd = (mais[i] - menos[i]) / (2 * h);
+        maior = std::max(maior, std::fabs(fd));
+        EXPECT_NEAR(J.valor(i, j), fd, 1e-5 * std::max(1.0, std::fabs(fd)))
+            << "modo " << c.modo << " coord " << c.coord << " ordem " << c.ordem << " (" << i << ", " << j
+            << ")";
+      }
+    }
+    EXPECT_GT(maior, 1.0);
+  }
+}
+
+// The Jacobian of order 1 is that of order 0 with the model and network blocks swapped.
+TEST(Jacobiano, OrdemUmTrocaOsBlocos)
+{
+  Pequena r;
+  LINEARZ lz(&r.see, 2, 3);
+  auto blocos = [&]() {
+    return std::vector<rMatriz>{lz.jacobxx(), lz.jacobxy(), lz.jacobyx(), lz.jacobyy()};
+  };
+  lz.jacobiano();
+  std::vector<rMatriz> a = blocos();
+  EXPECT_EQ(lz.setordem(2), 2);
+  EXPECT_EQ(lz.ordem(), 0);
+  EXPECT_EQ(lz.setcoord(0), 0);
+  EXPECT_EQ(lz.coord(), 1);
+  lz.setordem(1);
+  lz.jacobiano();
+  std::vector<rMatriz> b = blocos();
+  for (int k = 0; k < 4; ++k) {
+    ASSERT_EQ(a[k].nlin(), b[k].nlin());
+    ASSERT_EQ(a[k].ncol(), b[k].ncol());
+    for (unsigned i = 1; i <= a[k].nlin(); ++i)
+      for (unsigned j = 1; j <= a[k].ncol(); ++j)
+        EXPECT_EQ(a[k].valor(i, j), b[k].valor(i, j)) << k;
+  }
+  // The index of a variable follows the order.
+  VARMDL *v = lz.variavel(1);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(lz.indice(v), (int)lz.nrede() + 1);
+  EXPECT_EQ(lz.variavel(lz.nmodelo() + 1), nullptr);
+  EXPECT_EQ(lz.indice(nullptr), 0);
+}
+
+// Classical machine (E behind X'd) through a line to an infinite bus: A = [0, w0; -K/2H, -D/2H]
+// with K = E V cos(delta) / (X'd + Xe), whatever the order of the unknowns.
+TEST(MatrizEstado, MaquinaClassicaEmBarraInfinita)
+{
+  const double E = 1.1, Xd = 0.3, Xe = 0.2, H = 3.5, D = 2.0, delta = 0.5;
+  Rede r;
+  r.barra(1);
+  r.barra(2);
+  r.linha(1, 2, 0.0, Xe, 0.0);
+  r.infinito(1, 1.0, complex(0.0, -1e8));
+  auto *q = new MAQCLASS(E, Xd, H, D, 0.8);
+  r.maquina(2, q);
+  q->out(1)->v = delta;
+  q->out(2)->v = 1.0;
+  r.st(1)->tensao(1) = 1.0;
+  r.st(2)->tensao(1) = 1.0 + (std::polar(E, delta) - 1.0) * (Xe / (Xd + Xe));
+  LINEARZ lz(&r.see, 2, 3);
+  lz.setordem(0);
+  lz.setcoord(1);
+  lz.setmodelo(1);
+  ASSERT_EQ(lz.nestados(), 2);
+  EXPECT_EQ(lz.estado(1), q->out(1));
+  EXPECT_EQ(lz.estado(2), q->out(2));
+  const double K = E * 1.0 * std::cos(delta) / (Xd + Xe);
+  const double esperado[2][2] = {{0.0, q->w0}, {-K / (2 * H), -D / (2 * H)}};
+  for (int ordem : {0, 1}) {
+    lz.setordem(ordem);
+    rMatriz A = lz.copiaestado();
+    for (unsigned i = 1; i <= 2; ++i)
+      for (unsigned j = 1; j <= 2; ++j)
+        EXPECT_NEAR(A.valor(i, j), esperado[i - 1][j - 1],
+                    1e-6 * std::max(1.0, std::fabs(esperado[i - 1][j - 1])))
+            << ordem << " (" << i << ", " << j << ")";
+  }
+  cVetor l = lz.autovalores();
+  ASSERT_EQ(l.N(), 2u);
+  const double s = -D / (4 * H), w = std::sqrt(q->w0 * K / (2 * H) - s * s);
+  std::vector<complex> v{l.valor(1), l.valor(2)};
+  std::sort(v.begin(), v.end(), [](complex a, complex b) { return a.imag() < b.imag(); });
+  EXPECT_NEAR(v[0].real(), s, 1e-6);
+  EXPECT_NEAR(v[0].imag(), -w, 1e-6);
+  EXPECT_NEAR(v[1].real(), s, 1e-6);
+  EXPECT_NEAR(v[1].imag(), w, 1e-6);
+  rVetor p = lz.participacao(v[1].real(), v[1].imag());
+  ASSERT_EQ(p.N(), 2u);
+  EXPECT_NEAR(std::max(p.valor(1), p.valor(2)), 1.0, 1e-12);
+}
+
+TEST(MatrizEstado, SemVariaveisDeModelo)
+{
+  Rede r;
+  r.barra(1);
+  r.barra(2);
+  r.linha(1, 2, 0.0, 0.2, 0.0);
+  r.infinito(1, 1.0, complex(0.0, -1e3));
+  r.carga(2, 0.1, 0.0);
+  LINEARZ lz(&r.see, 2, 3);
+  EXPECT_EQ(lz.nmodelo(), 0u);
+  EXPECT_EQ(lz.nestados(), 0);
+  EXPECT_EQ(lz.nestados(), 0);
+  EXPECT_EQ(lz.copiajacobiano().nlin(), 4u);
+}
+
+namespace
+{
+// An algebraic unknown that no equation names, with a residual of its own.
+struct Solta : BLC {
+  Solta() : BLC("SOLTA", 1, 0) { anexaout(new VARALG("s", 0, this)); }
+  void inic() override {}
+  void calc(VAROUT *) override {}
+  double res(VAROUT *) override { return 5.0; }
+  double dp(dP *, VAROUT *) override { return 5.0; }
+};
+} // namespace
+
+TEST(Jacobiano, IncognitaSemEquacaoViraMenosX)
+{
+  Rede r;
+  r.barra(1);
+  r.barra(2);
+  r.linha(1, 2, 0.0, 0.2, 0.0);
+  GERADOR *g = r.gerador(1, true, 0.0, 1.0);
+  g->model()->addblc(new Solta, 0);
+  r.carga(2, 0.1, 0.0);
+  SLINEAR s(&r.see, 2, 3);
+  const unsigned a = (unsigned)s.indice(g->model()->var("s"));
+  ASSERT_NE(a, 0u);
+  rMatriz *J = s.jacobiano();
+  ASSERT_EQ(s.maxlivre(), 1);
+  EXPECT_EQ(s.livre(1), g->model()->var("s"));
+  EXPECT_EQ(J->valor(a, a), -1.0);
+  s.residuo(0);
+  EXPECT_EQ(s.sistema().b.valor(a), 0.0);
+  EXPECT_EQ(s.residuoquad() >= 0.0, true);
+}
+
+// The optimal multiplier is the positive root of the cubic nearest to the full step.
+TEST(Iwamoto, RaizMaisProximaDeUm)
+{
+  auto cubica = [](double r1, double r2, double r3) {
+    // (mu - r1)(mu - r2)(mu - r3) scaled by 2.
+    return std::vector<double>{-2 * r1 * r2 * r3, 2 * (r1 * r2 + r1 * r3 + r2 * r3), -2 * (r1 + r2 + r3),
+                               2.0};
+  };
+  struct Caso {
+    std::vector<double> g;
+    double mu;
+  };
+  const std::vector<Caso> casos = {
+      {cubica(0.4, 0.9, 1.3), 0.9},    {cubica(1.3, 0.4, 0.9), 0.9},  {cubica(-1.0, 0.2, 1.7), 1.7},
+      {cubica(-1.0, -2.0, -3.0), 1.0}, {{-2.4, 2.0, -2.4, 2.0}, 1.2}, // (mu - 1.2)(mu^2 + 1): one real root
+      {{-1.0, 2.0, 3.0, 0.0}, 1.0},                                   // no cubic term
+  };
+  for (const Caso &c : casos)
+    EXPECT_NEAR(SLINEAR::multiplicador(c.g[0], c.g[1], c.g[2], c.g[3]), c.mu, 1e-9) << c.mu;
+  // One real root that is negative: no positive root, the full step.
+  EXPECT_EQ(SLINEAR::multiplicador(2.4, 2.0, 2.4, 2.0), 1.0);
+}

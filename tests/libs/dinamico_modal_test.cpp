@@ -1,0 +1,178 @@
+// Small-signal modes of the library's dynamic models: a generator group from the library at one
+// bus, a line and a stiff Norton source standing for the infinite bus, initialised from the
+// steady state computed here, linearised in the dynamic mode; the electromechanical mode of the
+// classical machine against the closed form, and the damping the stabiliser adds.
+#include "apps/linearz/linearz.h"
+#include "io/ioxml/iomodel.h"
+#include "see/models/servmdl.h"
+#include "tests/apps/linearz/rede.h"
+#include "utils/global.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+typedef std::complex<double> cx;
+const cx J(0.0, 1.0);
+
+class Vista : public VISTADEVICE
+{
+public:
+  const char *grupo(DEVICE *d) override { return d->group(); }
+  const char *nome(DEVICE *d) override { return d->name(); }
+  const char *classe(DEVICE *d) override { return d->type(); }
+  CONTAINER *container(DEVICE *d) override { return d->container(); }
+  const char *nome(CONTAINER *) override { return ""; }
+  const char *classe(CONTAINER *) override { return ""; }
+  STATE *state(DEVICE *d) override { return d->state(); }
+};
+
+void calado(int, const char *, void *, const char *) {}
+
+class Modal : public ::testing::Test
+{
+protected:
+  VISTADEVICE *antes_ = nullptr;
+  decltype(notificamsg) msg_ = nullptr;
+  Vista vista;
+
+  static void SetUpTestSuite()
+  {
+    ASSERT_EQ(openlibmodels((std::string(VZ_SOURCE_DIR) + "/LIBS/LIBMODELS.xml").c_str()), 0);
+  }
+  static void TearDownTestSuite() { closelibmodels(); }
+  void SetUp() override
+  {
+    antes_ = vistadevice();
+    setvistadevice(&vista);
+    msg_ = notificamsg;
+    notificamsg = calado;
+  }
+  void TearDown() override
+  {
+    setvistadevice(antes_);
+    notificamsg = msg_;
+  }
+};
+
+// Machine at bus 2 generating P at |V2| = V through the reactance Xe from the infinite bus 1∠0.
+struct Caso {
+  Rede r;
+  GERADOR *ger = nullptr;
+  MODEL *grp = nullptr;
+  cx V2;
+
+  Caso(const std::vector<const char *> &ids, double P, double V, double Xe,
+       const std::vector<std::pair<const char *, double>> &ajustes)
+  {
+    r.barra(1);
+    r.barra(2);
+    r.linha(1, 2, 0.0, Xe, 0.0);
+    r.infinito(1, 1.0, cx(0.0, -1e8));
+    ger = static_cast<GERADOR *>(r.se->addshunt(new GERADOR("G", 0, MOD_SEQPOS), 2));
+    V2 = std::polar(V, std::asin(P * Xe / V));
+    const cx Ig = (V2 - 1.0) / (J * Xe);
+    r.st(1)->tensao(1) = 1.0;
+    r.st(2)->tensao(1) = V2;
+    ger->state()->setpotencia(pot(-V2 * std::conj(Ig)), -1);
+    grp = newmodel("GERADOR#GRP");
+    for (const char *id : ids)
+      grp->addblc(newmodel(id), 1);
+    for (auto [n, x] : ajustes)
+      grp->setvalor(n, x, nullptr);
+    ger->setmodel(grp);
+  }
+  // Modes of the linearised network with its models, in dynamic mode.
+  std::vector<cx> modos(int *nestados)
+  {
+    LINEARZ lz(&r.see, 2, 3);
+    lz.setmodelo(1);
+    *nestados = lz.nestados();
+    cVetor l = lz.autovalores();
+    std::vector<cx> v;
+    for (unsigned i = 1; i <= l.N(); ++i)
+      v.push_back(l.valor(i));
+    return v;
+  }
+};
+
+// The oscillatory mode of largest frequency below 20 rad/s (the exciter modes lie above).
+cx eletromecanico(const std::vector<cx> &v)
+{
+  cx m = 0.0;
+  for (cx x : v)
+    if (x.imag() > m.imag() && x.imag() < 20.0)
+      m = x;
+  return m;
+}
+
+// Classical machine against the infinite bus: the swing equation linearised about delta gives
+// s^2 + (D/2H) s + wb K/(2H kb) = 0 with K = E' V cos(delta)/(x'd/kb + Xe) on the system base.
+TEST_F(Modal, MaquinaClassicaContraBarraInfinita)
+{
+  const double H = 4.0, D = 3.0, xld = 0.3, Xe = 0.25, Sbase = 200.0;
+  Caso c({"MaqSincr#Mdl:I", "RegTensao#REF", "CtrlVeloc#REF"}, 0.9, 1.02, Xe,
+         {{"Sbase", Sbase}, {"H", H}, {"D", D}, {"xld", xld}, {"r", 0.0}});
+  ASSERT_EQ(c.grp->statinic(), 0);
+  const double kb = Sbase / 100.0, E = c.grp->valor("Efd"), delt = c.grp->valor("delt");
+  const double K = E * std::cos(delt) / (xld / kb + Xe), wb = 2 * M_PI * 60.0;
+  int n = 0;
+  std::vector<cx> v = c.modos(&n);
+  ASSERT_EQ(n, 2);
+  const double s = -D / (4 * H), w = std::sqrt(wb * K / (2 * H * kb) - s * s);
+  cx m = eletromecanico(v);
+  EXPECT_NEAR(m.real(), s, 1e-4);
+  EXPECT_NEAR(m.imag(), w, 1e-4);
+}
+
+// Every state of a full group is a mode of the linearisation, and the speed stabiliser damps the
+// electromechanical mode that a fast static exciter leaves unstable on a weak connection
+// (Kundur, examples 12.3 and 12.4: the two-axis machine with the library's round-rotor defaults,
+// thyristor exciter of gain 200, stabiliser of gain 20, washout 1.4 s, one lead-lag 0.154/0.033 s).
+TEST_F(Modal, EstabilizadorAmorteceOModoEletromecanico)
+{
+  auto modo = [&](bool pss, int *n, double *maxre) {
+    std::vector<const char *> ids = {"MaqSincr#Mdl:III", "RegTensao#Mdl:Ka", "CtrlVeloc#REF"};
+    if (pss)
+      ids.push_back("PSS#Mdl:w");
+    Caso c(ids, 0.9, 1.0, 0.65,
+           {{"Ka", 200.0},
+            {"Tr", 0.015},
+            {"Ks", 20.0},
+            {"Tw", 1.4},
+            {"T1", 0.154},
+            {"T2", 0.033},
+            {"T3", 0.0},
+            {"T4", 0.0},
+            {"Efdmx", 7.0},
+            {"Efdmn", -6.4},
+            {"Vsmx", 0.2},
+            {"Vsmn", -0.2}});
+    EXPECT_EQ(c.grp->statinic(), 0);
+    std::vector<cx> v = c.modos(n);
+    *maxre = -1e9;
+    for (cx x : v)
+      *maxre = std::max(*maxre, x.real());
+    return eletromecanico(v);
+  };
+  int n0 = 0, n1 = 0;
+  double r0 = 0.0, r1 = 0.0;
+  const cx m0 = modo(false, &n0, &r0), m1 = modo(true, &n1, &r1);
+  // Machine 4 (delt, w, E'q, E'd) and the transducer; the stabiliser adds 3.
+  EXPECT_EQ(n0, 5);
+  EXPECT_EQ(n1, 8);
+  EXPECT_GT(m0.real(), 0.0) << m0;
+  EXPECT_GT(m0.imag(), 5.0) << m0;
+  EXPECT_LT(m1.real(), -0.5) << m1;
+  EXPECT_GT(m1.imag(), 5.0) << m1;
+  EXPECT_LT(r1, 0.0);
+}
+
+} // namespace

@@ -1,0 +1,363 @@
+// The general load flow on small networks whose devices carry library models, in positive
+// sequence and in three phases: a reference, a voltage-controlled and a load bus joined by lines
+// and a transformer; a tap changer holding the voltage of a remote bus; a static var compensator
+// inside its range and at its limit. Each solution is checked against a Newton-Raphson load flow
+// written here from the textbook two-port equations, with the controls as extra equations.
+#include "apps/linearz/lflow.h"
+#include "io/ioxml/iomodel.h"
+#include "see/devcpmd.h"
+#include "see/models/grpio.h"
+#include "see/models/models.h"
+#include "see/nvdevc.h"
+#include "see/nvdevcs.h"
+#include "see/nvsee.h"
+#include "see/state/state.h"
+#include "utils/global.h"
+#include "utils/numeric/denso.h"
+
+#include <cmath>
+#include <complex>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+typedef std::complex<double> cx;
+
+void calado(int, const char *, void *, const char *) {}
+
+// Branch data for the independent calculation: a pi (exact for the positive-sequence distributed
+// line, nominal for the three-phase lateral) or a transformer with the off-nominal tap t at its
+// first terminal: I1 = y/t^2 V1 - y/t V2, I2 = -y/t V1 + y V2.
+struct TRECHO {
+  int i, j;
+  double R, X, B;
+  double tap; // 0 for a line
+};
+
+Mat<complex> ybus(int n, const std::vector<TRECHO> &ramos, bool nominal, const std::vector<double> &taps = {})
+{
+  Mat<complex> Y(n, n);
+  Y.fill(0.0);
+  int k = 0;
+  for (const TRECHO &r : ramos) {
+    cx Z(r.R, r.X);
+    if (r.tap == 0.0) {
+      cx Yl(0.0, r.B), gl = std::sqrt(Z * Yl);
+      cx Zp = Z, Yp2 = Yl / 2.0;
+      if (!nominal && r.B != 0.0) {
+        Zp = Z * std::sinh(gl) / gl;
+        Yp2 = Yl / 2.0 * std::tanh(gl / 2.0) / (gl / 2.0);
+      }
+      Y(r.i, r.i) += 1.0 / Zp + Yp2;
+      Y(r.j, r.j) += 1.0 / Zp + Yp2;
+      Y(r.i, r.j) -= 1.0 / Zp;
+      Y(r.j, r.i) -= 1.0 / Zp;
+    } else {
+      const double t = k < (int)taps.size() ? taps[k] : r.tap;
+      ++k;
+      cx y = 1.0 / Z;
+      Y(r.i, r.i) += y / (t * t);
+      Y(r.j, r.j) += y;
+      Y(r.i, r.j) -= y / t;
+      Y(r.j, r.i) -= y / t;
+    }
+  }
+  return Y;
+}
+
+// Power drawn into the network at each bus.
+std::vector<cx> injecao(const Mat<complex> &Y, const std::vector<cx> &V)
+{
+  const int n = (int)V.size();
+  std::vector<cx> S(n);
+  for (int i = 0; i < n; ++i) {
+    cx I = 0.0;
+    for (int j = 0; j < n; ++j)
+      I += Y(i + 1, j + 1) * V[j];
+    S[i] = V[i] * std::conj(I);
+  }
+  return S;
+}
+
+// Newton's method with a difference Jacobian on f(x) = 0.
+std::vector<double> newton(const std::function<std::vector<double>(const std::vector<double> &)> &f,
+                           std::vector<double> x)
+{
+  const int n = (int)x.size();
+  for (int it = 0; it < 40; ++it) {
+    std::vector<double> r = f(x);
+    Mat<double> J(n, n);
+    for (int k = 0; k < n; ++k) {
+      std::vector<double> xk = x;
+      xk[k] += 1e-7;
+      std::vector<double> rk = f(xk);
+      for (int i = 0; i < n; ++i)
+        J(i + 1, k + 1) = (rk[i] - r[i]) / 1e-7;
+    }
+    Vet<double> d(n);
+    for (int i = 0; i < n; ++i)
+      d(i + 1) = r[i];
+    J.resolve(d);
+    for (int i = 0; i < n; ++i)
+      x[i] -= d(i + 1);
+  }
+  return x;
+}
+
+// One substation whose busbar sections are the buses; devices with library models.
+struct REDE {
+  SEE see{"S"};
+  AREA *area = see.area()->addarea(new AREA(1, "A"));
+  SUBEST *se = area->addsubest(new SUBEST(1, "SE"));
+  int rep;
+  bool tri;
+  int ndev = 0;
+
+  explicit REDE(int rep) : rep(rep), tri(rep == MOD_PHASES) {}
+
+  std::string nome(const char *p) { return p + std::to_string(++ndev); }
+  void barras(int n)
+  {
+    for (int i = 1; i <= n; ++i)
+      se->addbarmto(new BARMTO(i, ("B" + std::to_string(i)).c_str(), 138.0, rep));
+  }
+  BARRA *bus(int id)
+  {
+    if (!see.topologia())
+      see.montatopologia(1);
+    return se->buscabarmto(id)->barra();
+  }
+  complex V(int id) { return bus(id)->state()->tensaopos(1000); }
+
+  MODEL *instala(DEVICE *d, const char *id, std::vector<std::pair<const char *, double>> set)
+  {
+    MODEL *m = newmodel(id);
+    EXPECT_TRUE(m) << id;
+    if (!m)
+      return nullptr;
+    d->setmodel(m);
+    for (auto [n, x] : set)
+      m->setvalor(n, x, nullptr);
+    return m;
+  }
+  MODEL *referencia(int b, double v)
+  {
+    auto *g = static_cast<GERADOR *>(se->addshunt(new GERADOR(nome("G").c_str(), 0, rep), b));
+    return instala(g, tri ? "GERADOR3ph#Mdl:V0+" : "GERADOR#Mdl:V0",
+                   {{"Vref", v}, {"Aref", 0.0}, {"Qmn", -5.0}, {"Qmx", 5.0}});
+  }
+  MODEL *pv(int b, double p, double v)
+  {
+    auto *g = static_cast<GERADOR *>(se->addshunt(new GERADOR(nome("G").c_str(), 0, rep), b));
+    g->state()->setpotencia(pot(cx(-p, 0.0)), -1);
+    return instala(g, tri ? "GERADOR3ph#Mdl:PV+" : "GERADOR#Mdl:PV",
+                   {{"P", p}, {"Vref", v}, {"Qmn", -5.0}, {"Qmx", 5.0}});
+  }
+  MODEL *carga(int b, cx s)
+  {
+    auto *c = static_cast<CARGA *>(se->addshunt(new CARGA(nome("C").c_str(), 0, rep), b));
+    c->state()->setpotencia(pot(s), -1);
+    if (tri)
+      return instala(c, "CARGA3ph#Mdl:Pcte:Yg",
+                     {{"Pa", s.real()},
+                      {"Pb", s.real()},
+                      {"Pc", s.real()},
+                      {"Qa", s.imag()},
+                      {"Qb", s.imag()},
+                      {"Qc", s.imag()}});
+    return instala(c, "CARGA#Mdl:ZIP", {{"P", s.real()}, {"Q", s.imag()}});
+  }
+  MODEL *ramo(const TRECHO &r)
+  {
+    if (r.tap != 0.0) {
+      auto *o = static_cast<OLTC *>(se->addserie(new OLTC(nome("T").c_str(), 0, 138.0, 13.8, rep), r.i, r.j));
+      return instala(o, tri ? "OLTC3ph#Mdl:I:Pi:Yg" : "OLTC#Mdl:Pi",
+                     {{"R", r.R}, {"X", r.X}, {"tap", r.tap}});
+    }
+    // The three-phase lateral with equal sequence data: only the positive sequence matters.
+    if (tri)
+      return instala(
+          se->addserie(new DISP_SER(nome("L").c_str(), 0, rep), r.i, r.j), "RAMAL3ph#Mdl:Pi:Seq",
+          {{"Rpos", r.R}, {"Xpos", r.X}, {"Bpos", r.B}, {"Rzer", r.R}, {"Xzer", r.X}, {"Bzer", r.B}});
+    return instala(se->addserie(new LT(nome("L").c_str(), 0, rep), r.i, r.j), "LT#Mdl:Distr",
+                   {{"R", r.R}, {"X", r.X}, {"B", r.B}});
+  }
+  MODEL *svc(int b, double vref, double r, double bmax)
+  {
+    auto *d = static_cast<DISP_SHT *>(se->addshunt(new DISP_SHT(nome("SVC").c_str(), 1, rep), b));
+    return instala(d, tri ? "SVC3ph#ANAREDE-P" : "SVC#ANAREDE-P",
+                   {{"Vref", vref}, {"R", r}, {"Qmn", -bmax}, {"Qmx", bmax}});
+  }
+};
+
+class FluxoGeral : public ::testing::TestWithParam<int>
+{
+protected:
+  decltype(notificamsg) msg_ = nullptr;
+  static void SetUpTestSuite()
+  {
+    ASSERT_EQ(openlibmodels((std::string(VZ_SOURCE_DIR) + "/LIBS/LIBMODELS.xml").c_str()), 0);
+  }
+  static void TearDownTestSuite() { closelibmodels(); }
+  void SetUp() override
+  {
+    msg_ = notificamsg;
+    notificamsg = calado;
+  }
+  void TearDown() override { notificamsg = msg_; }
+  int rep() const { return GetParam(); }
+  bool tri() const { return GetParam() == MOD_PHASES; }
+};
+
+// Runs the general load flow; its status.
+int resolve(REDE &r, int opcoes)
+{
+  LFLOWgen lf(&r.see, 2);
+  EXPECT_EQ(lf.verificamodelos(), 1);
+  lf.setparam(1, 1e-10);
+  lf.setparam(2, 40);
+  if (opcoes)
+    lf.setoption(opcoes);
+  lf.setoption(8);
+  const int st = lf.resolve();
+  EXPECT_EQ(st, LFLOWgen::CONVERGIU) << "iteracoes " << lf.iteracao();
+  return st;
+}
+
+} // namespace
+
+// Bus 1 reference, bus 2 PV, bus 3 load; lines 1-2 and 1-3, a transformer from 2 (tap side) to 3.
+TEST_P(FluxoGeral, ReferenciaPvECargaComLinhasETransformador)
+{
+  const double V1 = 1.02, V2 = 1.01, PG2 = 0.5;
+  const cx S3(0.8, 0.3);
+  const std::vector<TRECHO> ramos = {
+      {1, 2, 0.01, 0.1, 0.04, 0.0}, {1, 3, 0.01, 0.1, 0.04, 0.0}, {2, 3, 0.005, 0.08, 0.0, 0.975}};
+  REDE r(rep());
+  r.barras(3);
+  MODEL *gr = r.referencia(1, V1);
+  MODEL *gp = r.pv(2, PG2, V2);
+  r.carga(3, S3);
+  for (const TRECHO &b : ramos)
+    r.ramo(b);
+  ASSERT_EQ(resolve(r, 0), LFLOWgen::CONVERGIU);
+
+  const Mat<complex> Y = ybus(3, ramos, tri());
+  auto tensoes = [&](const std::vector<double> &x) {
+    return std::vector<cx>{V1, std::polar(V2, x[0]), std::polar(x[2], x[1])};
+  };
+  const std::vector<double> x = newton(
+      [&](const std::vector<double> &x) {
+        std::vector<cx> S = injecao(Y, tensoes(x));
+        return std::vector<double>{S[1].real() - PG2, S[2].real() + S3.real(), S[2].imag() + S3.imag()};
+      },
+      {0.0, 0.0, 1.0});
+  const std::vector<cx> V = tensoes(x);
+  for (int i = 1; i <= 3; ++i)
+    EXPECT_NEAR(std::abs(r.V(i) - V[i - 1]), 0.0, 1e-7) << "bus " << i;
+  const std::vector<cx> S = injecao(Y, V);
+  EXPECT_NEAR(gr->valor("P"), S[0].real(), 1e-6);
+  EXPECT_NEAR(gr->valor("Q"), S[0].imag(), 1e-6);
+  EXPECT_NEAR(gp->valor("Q"), S[1].imag(), 1e-6);
+  EXPECT_NEAR(gp->valor("P"), PG2, 1e-9);
+}
+
+// The tap changer between buses 2 and 3 regulates bus 4, one line beyond it, to 1 pu: the tap is
+// the extra unknown of the independent calculation and |V4| = Vref its extra equation.
+TEST_P(FluxoGeral, OltcSustentaTensaoRemota)
+{
+  const double V1 = 1.0, VREF = 1.0;
+  const cx S3(0.6, 0.25), S4(0.5, 0.2);
+  const std::vector<TRECHO> ramos = {
+      {1, 2, 0.01, 0.1, 0.02, 0.0}, {2, 3, 0.0, 0.08, 0.0, 1.0}, {3, 4, 0.02, 0.1, 0.01, 0.0}};
+  REDE r(rep());
+  r.barras(4);
+  r.referencia(1, V1);
+  r.carga(3, S3);
+  r.carga(4, S4);
+  // The positive-sequence magnitude meter at bus 4 feeds the tap changer's remote input.
+  auto *med = static_cast<VOLT *>(r.se->addmedidorno(new VOLT("V4", 1, 0), 4));
+  MODEL *o = nullptr;
+  for (const TRECHO &b : ramos) {
+    MODEL *m = r.ramo(b);
+    if (b.tap != 0.0)
+      o = m;
+  }
+  ASSERT_TRUE(o && med);
+  o->setvalor("Vref", VREF, nullptr);
+  o->setvalor("DB", 0.0, nullptr);
+  o->setvalor("tapmn", 0.8, nullptr);
+  o->setvalor("tapmx", 1.2, nullptr);
+  auto *remota = dynamic_cast<iMODEL *>(o->blc("VCTRL"));
+  ASSERT_TRUE(remota);
+  remota->setdevice(med, 1);
+  // Tap and remote control on.
+  ASSERT_EQ(resolve(r, 0x80 | 0x20), LFLOWgen::CONVERGIU);
+
+  const double tap = o->valor("tap");
+  EXPECT_EQ(remota->ativo(), 1); // switched on by the topology: the meter is in its island
+  EXPECT_NEAR(std::abs(r.V(4)), VREF, 1e-7);
+  EXPECT_GT(std::fabs(std::abs(r.V(3)) - VREF), 1e-3); // the local bus is not the one held
+  auto tensoes = [&](const std::vector<double> &x) {
+    return std::vector<cx>{V1, std::polar(x[1], x[0]), std::polar(x[3], x[2]), std::polar(VREF, x[4])};
+  };
+  const std::vector<double> x = newton(
+      [&](const std::vector<double> &x) {
+        std::vector<cx> S = injecao(ybus(4, ramos, tri(), {x[5]}), tensoes(x));
+        return std::vector<double>{S[1].real(),
+                                   S[1].imag(),
+                                   S[2].real() + S3.real(),
+                                   S[2].imag() + S3.imag(),
+                                   S[3].real() + S4.real(),
+                                   S[3].imag() + S4.imag()};
+      },
+      {0.0, 1.0, 0.0, 1.0, 0.0, 1.0});
+  EXPECT_NEAR(tap, x[5], 1e-6);
+  const std::vector<cx> V = tensoes(x);
+  for (int i = 1; i <= 4; ++i)
+    EXPECT_NEAR(std::abs(r.V(i) - V[i - 1]), 0.0, 1e-6) << "bus " << i;
+}
+
+// A compensator at the end of a loaded line: inside its range it holds Vref - R B |V|^2; with a
+// small range it rests on its limit and is a fixed susceptance.
+TEST_P(FluxoGeral, CompensadorNaFaixaENoLimite)
+{
+  const double V1 = 1.0, VREF = 1.0, SLOPE = 0.02;
+  const cx S2(0.8, 0.5);
+  const std::vector<TRECHO> ramos = {{1, 2, 0.01, 0.1, 0.0, 0.0}};
+  for (double bmax : {2.0, 0.2}) {
+    REDE r(rep());
+    r.barras(2);
+    r.referencia(1, V1);
+    r.carga(2, S2);
+    r.ramo(ramos[0]);
+    MODEL *s = r.svc(2, VREF, SLOPE, bmax);
+    ASSERT_EQ(resolve(r, 0), LFLOWgen::CONVERGIU) << bmax;
+    const double b = s->valor("Bsvc");
+    const bool limite = bmax < 1.0;
+    const Mat<complex> Y = ybus(2, ramos, tri());
+    // Unknowns: angle and magnitude of bus 2, the susceptance.
+    const std::vector<double> x = newton(
+        [&](const std::vector<double> &x) {
+          std::vector<cx> S = injecao(Y, {V1, std::polar(x[1], x[0])});
+          const cx Sd = S2 - cx(0.0, x[2] * x[1] * x[1]);
+          return std::vector<double>{S[1].real() + Sd.real(), S[1].imag() + Sd.imag(),
+                                     limite ? x[2] - bmax : x[1] - (VREF - SLOPE * x[2] * x[1] * x[1])};
+        },
+        {0.0, 1.0, 0.0});
+    EXPECT_NEAR(b, x[2], 1e-6) << bmax;
+    EXPECT_NEAR(std::abs(r.V(2) - std::polar(x[1], x[0])), 0.0, 1e-7) << bmax;
+    if (limite) {
+      EXPECT_LT(std::abs(r.V(2)), VREF - 0.02);
+    } else {
+      EXPECT_LT(b, bmax);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Representacoes, FluxoGeral, ::testing::Values(MOD_SEQPOS, MOD_PHASES));
