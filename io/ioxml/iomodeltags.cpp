@@ -5,7 +5,7 @@
 #include "io/ioxml/iomodelmath.h"
 #include "io/ioxml/iomodelnlin.h"
 #include "io/ioxml/iomodelrede.h"
-#include "io/ioxml/iomodelspec.h"
+#include "io/ioxml/iomodelesp.h"
 #include "io/ioxml/iomodelwblc.h"
 #include "io/ioxml/iomodelwrede.h"
 

@@ -4,7 +4,7 @@
 
 #include "see/models/grpdin.h"
 #include "see/models/grpnlin.h"
-#include "see/models/grpspec.h"
+#include "see/models/grpesp.h"
 
 #include <cfloat>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "see/models/grpdin.h"
 #include "see/models/grpio.h"
 #include "see/models/grpnlin.h"
-#include "see/models/grpspec.h"
+#include "see/models/grpesp.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "io/ioxml/iomodelspec.h"
+#include "io/ioxml/iomodelesp.h"
 
 #include "io/ioxml/atributos.h"
 #include "io/ioxml/iomodelblc.h"
-#include "see/models/grpspec.h"
+#include "see/models/grpesp.h"
 
 #include <cstring>
 #include <memory>

@@ -10,8 +10,8 @@
 //               traces it at every update when no value is listed (testa).
 // No hardware port is ever attached in this system (portausb stays null), so the port blocks
 // keep their wiring, address and parameters but transfer nothing.
-#ifndef SEE_MODELS_GRPSPEC_H
-#define SEE_MODELS_GRPSPEC_H
+#ifndef SEE_MODELS_GRPESP_H
+#define SEE_MODELS_GRPESP_H
 
 #include "see/models/blcs.h"
 #include "utils/list.h"

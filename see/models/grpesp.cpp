@@ -1,4 +1,4 @@
-#include "see/models/grpspec.h"
+#include "see/models/grpesp.h"
 
 #include "see/models/avalia.h"
 #include "see/models/models.h"

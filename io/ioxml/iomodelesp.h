@@ -1,7 +1,7 @@
 // Readers of the special block elements of a model: messages, initial conditions and the
 // communication port blocks. Entries of the element table (iomodeltags.h).
-#ifndef IO_IOXML_IOMODELSPEC_H
-#define IO_IOXML_IOMODELSPEC_H
+#ifndef IO_IOXML_IOMODELESP_H
+#define IO_IOXML_IOMODELESP_H
 
 #include <pugixml.hpp>
 

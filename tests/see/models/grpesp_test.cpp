@@ -1,5 +1,5 @@
 // Initial conditions, hardware port blocks and message blocks.
-#include "see/models/grpspec.h"
+#include "see/models/grpesp.h"
 
 #include "fakes.h"
 #include "see/models/models.h"
