@@ -419,6 +419,24 @@ void BLCOUT::destrava(DEVICE *dev, int chave)
     st->trava = 0;
 }
 
+int BLCOUT::prende(DEVICE *dev, DEVICE *&dono, int &chave)
+{
+  if (dev->state()->trava != 0)
+    return 0;
+  dono = dev;
+  chave = trava(dev);
+  return chave;
+}
+
+void BLCOUT::solta(DEVICE *&dono, int &chave)
+{
+  if (!dono)
+    return;
+  destrava(dono, chave);
+  chave = 0;
+  dono = nullptr;
+}
+
 // ---- oSHUNT -----------------------------------------------------------------------------------
 
 oSHUNT::oSHUNT(const char *nome, int tipo, int modo, int model) : BLCOUT(nome, -1)
@@ -1023,20 +1041,12 @@ int oLOGICO::setdevice(DEVICE *dev)
   if (!grupo(dev, "LOGICO") || !dynamic_cast<STATElog *>(dev->state()))
     return 0;
   deldevice();
-  if (dev->state()->trava != 0)
-    return 0;
-  dev_ = dev;
-  chave_ = trava(dev);
-  return chave_;
+  return prende(dev, dev_, chave_);
 }
 
 void oLOGICO::deldevice()
 {
-  if (!dev_)
-    return;
-  destrava(dev_, chave_);
-  chave_ = 0;
-  dev_ = nullptr;
+  solta(dev_, chave_);
 }
 
 void oLOGICO::inic()
@@ -1076,20 +1086,12 @@ int oRELE::setdevice(DEVICE *dev)
   if (!grupo(dev, "RELE") || !dynamic_cast<STATErel *>(dev->state()))
     return 0;
   deldevice();
-  if (dev->state()->trava != 0)
-    return 0;
-  dev_ = dev;
-  chave_ = trava(dev);
-  return chave_;
+  return prende(dev, dev_, chave_);
 }
 
 void oRELE::deldevice()
 {
-  if (!dev_)
-    return;
-  destrava(dev_, chave_);
-  chave_ = 0;
-  dev_ = nullptr;
+  solta(dev_, chave_);
 }
 
 void oRELE::setdisjnt(DEVICE *dev)

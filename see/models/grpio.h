@@ -105,6 +105,10 @@ protected:
   static int trava(DEVICE *dev);
   // Lets the state go when this block's key still holds it.
   static void destrava(DEVICE *dev, int chave);
+  // Takes a device whose state no other holder locks: the key held, 0 when refused.
+  static int prende(DEVICE *dev, DEVICE *&dono, int &chave);
+  // Releases the held device and its key.
+  static void solta(DEVICE *&dono, int &chave);
 };
 
 // One-terminal (shunt) output block.
