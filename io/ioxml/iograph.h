@@ -1,0 +1,40 @@
+// Graphic-symbol library and the drawing elements of a case file: canvases with their layers,
+// pictures with their drawing commands, and the wrappers that read and write the canvas and
+// picture of a container, a device or a node.
+#ifndef IO_IOXML_IOGRAPH_H
+#define IO_IOXML_IOGRAPH_H
+
+#include <pugixml.hpp>
+
+class CANVAS;
+class PICT;
+class CONTAINER;
+class DEVICE;
+class NO;
+
+// The symbol library; empty until openlibgraphs succeeds.
+extern pugi::xml_document libgraphs;
+
+int openlibgraphs(const char *path);
+void closelibgraphs();
+// True while a symbol library is open (a case file needs one to be read).
+bool libgraphsaberta();
+
+bool readcanvas(pugi::xml_node elem, CANVAS *cnv);
+bool writecanvas(pugi::xml_node elem, CANVAS *cnv);
+// On true *pict holds a new picture the caller owns; on false it stays null.
+bool readpict(pugi::xml_node elem, PICT **pict);
+int writepict(pugi::xml_node elem, PICT *pict);
+// A new picture from the library symbol of that id; null when there is none.
+PICT *newpict(const char *id);
+
+void readcntcanvas(pugi::xml_node elem, CONTAINER *cnt);
+void readcntpict(pugi::xml_node elem, CONTAINER *cnt);
+void readdevcpict(pugi::xml_node elem, DEVICE *dev);
+void readnopict(pugi::xml_node elem, NO *no);
+void writecntcanvas(pugi::xml_node elem, CONTAINER *cnt);
+void writecntpict(pugi::xml_node elem, CONTAINER *cnt);
+void writedevcpict(pugi::xml_node elem, DEVICE *dev);
+void writenopict(pugi::xml_node elem, NO *no);
+
+#endif

@@ -1,0 +1,30 @@
+// Case file (.fdx): entry, envelope checks and the reading passes over companies, areas,
+// substations and operation centres.
+#ifndef IO_IOXML_LOADXML_H
+#define IO_IOXML_LOADXML_H
+
+#include <pugixml.hpp>
+
+class SEE;
+class EMPRESA;
+class AREA;
+class SUBEST;
+class COSEE;
+
+// The pass now running (1 to 9) and the network being read; the element readers look names up
+// in it. Null outside a read.
+extern int passoleitura;
+extern SEE *seeleitura;
+
+// 0 on success, else the envelope's code (negative, or the parse error's offset).
+int loadsee(const char *path, SEE *see, const char *sign);
+// Reads a root element's body into the network; pass -1 runs every pass in order.
+void readsee(pugi::xml_node elem, SEE *see, int pass);
+
+// Container readers; a negative pass means the pass now running.
+void readempr(pugi::xml_node elem, EMPRESA *empr, int pass);
+void readarea(pugi::xml_node elem, AREA *area, int pass);
+void readcos(pugi::xml_node elem, COSEE *cos, int pass);
+void readsubs(pugi::xml_node elem, SUBEST *subest, int pass);
+
+#endif

@@ -1,0 +1,3 @@
+#include "io/ioxml/loadxml_rele.h"
+
+void readrele(pugi::xml_node, CONTAINER *) {}

@@ -1,0 +1,3 @@
+#include "io/ioxml/loadxml_utrm.h"
+
+void readutrm(pugi::xml_node, SUBEST *) {}

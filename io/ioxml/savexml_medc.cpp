@@ -1,0 +1,3 @@
+#include "io/ioxml/savexml_medc.h"
+
+void writemedc(pugi::xml_node, MEDIDOR *) {}

@@ -1,0 +1,3 @@
+#include "io/ioxml/savexml_rele.h"
+
+void writerele(pugi::xml_node, RELE *) {}
