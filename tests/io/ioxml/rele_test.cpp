@@ -361,6 +361,29 @@ TEST_F(Rele, VarianteEAjustesNoTexto)
   EXPECT_STREQ(ey.child("COMM").attribute("Ascale").value(), "1");
 }
 
+// Two protection sub-models with a parameter of one name give one attribute (the reader hands it
+// to both), and a parameter name that cannot be an attribute name is left out, so the element
+// stays well formed.
+TEST_F(Rele, AjusteRepetidoSaiUmaVez)
+{
+  EXIGE_XMLLINT();
+  RELE *r = newrele("RL50", "R");
+  a.s->addrele(r, nullptr);
+  sub(r, "Fnc#50")->setvalor("pickup", 2.5, nullptr);
+  auto *extra = new MODEL("Extra", nullptr);
+  extra->addparm(new PARM("pickup", 9.0, 1), 0);
+  extra->addparm(new PARM("k(1)", 1.0, 1), 0);
+  r->model()->addblc(extra, 1);
+  pugi::xml_document doc;
+  pugi::xml_node parm = escreve(doc, r).child("PARM");
+  int n = 0;
+  for (pugi::xml_attribute x : parm.attributes())
+    n += std::string(x.name()) == "pickup";
+  EXPECT_EQ(n, 1);
+  EXPECT_STREQ(parm.attribute("pickup").value(), "2.5");
+  EXPECT_EQ(lint::erros(doc), "");
+}
+
 TEST_F(Rele, ElementoVazioEMarcasDesconhecidas)
 {
   Elem vazio("<RL50/>");
