@@ -119,10 +119,22 @@ DEVICE *lebarmto(pugi::xml_node e, CONTAINER *cnt, const char *nome)
   b->setdscr(texto(e, "dscr"));
   b->setvnom(real(e, "Vnom"));
   BARMTO *p = coloca(b, [&](BARMTO *d) {
-    SUBEST *s = comosubest(cnt);
-    if (s)
+    if (SUBEST *s = comosubest(cnt)) {
       s->addbarmto(d);
-    return s != nullptr;
+      return true;
+    }
+    // A feeder keeps the bus-bar sections of its network; its head section is built with the
+    // feeder, so an element for a section the feeder already has is passed over.
+    if (ALIMTDR *a = comoalim(cnt)) {
+      NO *no = a->grafo()->buscano(d->NO::id());
+      if (no && no->typ() == 'B')
+        return false;
+      a->grafo()->addno(d);
+      a->adddevice(d);
+      a->invalidatopologia();
+      return true;
+    }
+    return false;
   });
   if (p)
     readsttv(e, p->state());

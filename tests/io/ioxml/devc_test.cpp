@@ -469,11 +469,29 @@ TEST(Devc, ForaDoContainerCertoNaoEColocado)
   Caso c;
   ALIMTDR al("AL", 0, 1);
   int n = al.maxdevice();
-  c.le(&al, "<BARMTO id='3' name='B'/>");
-  EXPECT_EQ(al.maxdevice(), n);
   c.le(&al, "<CARG name='C' no='2'/>");
   c.le(&al, "<DISJ name='D' no01='2' no02='3'/>");
   EXPECT_EQ(al.maxdevice(), n + 2);
+  // A feeder's bus-bar section takes over the plain node its devices made; one for the head
+  // section the feeder already has is passed over.
+  c.le(&al, "<BARMTO id='3' name='B' Vnom='13.8'/>");
+  c.le(&al, "<BARMTO id='0' name='AL'/>");
+  EXPECT_EQ(al.maxdevice(), n + 3);
+  BARMTO *b3 = al.grafo()->buscabarmto(3);
+  ASSERT_NE(b3, nullptr);
+  EXPECT_EQ(dynamic_cast<LOGICO *>(al.buscadevice("D", nullptr))->no02(), static_cast<NO *>(b3));
+  EXPECT_EQ(al.barmto()->NO::id(), 0);
+  EXPECT_STREQ(al.barmto()->DEVICE::name(), "AL");
+
+  // A node id of 0 (or none) gives a new node with the lowest free id.
+  c.le(c.s2, "<CARG name='Z1'/>");
+  c.le(c.s2, "<DISJ name='Z2' no01='0' no02='0'/>");
+  pugi::xml_document d;
+  EXPECT_STREQ(grava1(c.s2->buscadevice("Z1", nullptr), d).attribute("no").value(), "1");
+  pugi::xml_node z2 = grava1(c.s2->buscadevice("Z2", nullptr), d);
+  EXPECT_STREQ(z2.attribute("no01").value(), "2");
+  EXPECT_STREQ(z2.attribute("no02").value(), "3");
+
   for (const char *xml : {"<TRAF name='T' no01='1' no02='2'/>", "<CARG name='C' no='1'/>",
                           "<DISJ name='D' no01='1' no02='2'/>", "<BARMTO id='5'/>"})
     c.le(c.a1, xml);
