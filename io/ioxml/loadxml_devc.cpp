@@ -77,7 +77,8 @@ AREA *raiz(CONTAINER *c)
   return a;
 }
 
-// Runs the placement; on an error the device, not yet in the network, is freed.
+// Runs the placement; the device stays with the caller's pointer, and is freed with it, when
+// placing refuses it or throws.
 template <class T, class F> T *coloca(std::unique_ptr<T> &dev, F &&poe)
 {
   if (!poe(dev.get()))
@@ -264,7 +265,8 @@ struct Shunt {
   double kp, kq;
 };
 constexpr Shunt SHUNTS[] = {
-    {"CARG", 1, 1}, {"GERD", -1, -1}, {"REAT", 0, 1}, {"CAPC", 0, -1}, {"MOTR", 1, 1}, {"TRFG", 1, 1}, {"DSHT", 1, 1},
+    {"CARG", 1, 1}, {"GERD", -1, -1}, {"REAT", 0, 1}, {"CAPC", 0, -1},
+    {"MOTR", 1, 1}, {"TRFG", 1, 1},   {"DSHT", 1, 1},
 };
 
 template <class T> DEVICE *leshunt(pugi::xml_node e, CONTAINER *cnt, std::unique_ptr<T> d, const Shunt &k)

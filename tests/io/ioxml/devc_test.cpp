@@ -29,27 +29,37 @@ const char *SUBESTACAO =
     "<STT Va=\"1.02\" Teta=\"-5\" Vb=\"1.01\" Tetb=\"-125\" Vc=\"1\" Tetc=\"115\"/><DATA/></BARMTO>"
     "<BARMTO id=\"2\" name=\"B2\" dscr=\"\" mdl=\"2\" Vnom=\"138\">"
     "<STT Vpos=\"1\" Tetpos=\"0\" Vneg=\"0\" Tetneg=\"0\" Vzer=\"0\" Tetzer=\"0\"/><DATA/></BARMTO>"
-    "<TRAF name=\"T1\" no01=\"2\" no02=\"1\" cir=\"1\" mdl=\"3\" at=\"138\" bt=\"13.8\" Snom=\"50\" Smax=\"60\" "
+    "<TRAF name=\"T1\" no01=\"2\" no02=\"1\" cir=\"1\" mdl=\"3\" at=\"138\" bt=\"13.8\" Snom=\"50\" "
+    "Smax=\"60\" "
     "empr=\"EMP\"><STT tap=\"1\"/><DATA/></TRAF>"
-    "<OLTC name=\"T2\" no01=\"2\" no02=\"1\" cir=\"2\" mdl=\"1\" at=\"138\" bt=\"13.8\" Snom=\"25\" Smax=\"30\" empr=\"\">"
+    "<OLTC name=\"T2\" no01=\"2\" no02=\"1\" cir=\"2\" mdl=\"1\" at=\"138\" bt=\"13.8\" Snom=\"25\" "
+    "Smax=\"30\" empr=\"\">"
     "<STT tap=\"1\"/><DATA/></OLTC>"
-    "<DSER name=\"X\" no01=\"1\" no02=\"3\" cir=\"1\" mdl=\"1\" Vnom=\"13.8\" Snom=\"5\" Smax=\"6\" empr=\"\"><DATA/></DSER>"
-    "<CARG name=\"C\" no=\"1\" cir=\"1\" mdl=\"1\" Vnom=\"13.8\" Snom=\"10\"><STT P=\"5\" Q=\"2\"/><DATA/></CARG>"
+    "<DSER name=\"X\" no01=\"1\" no02=\"3\" cir=\"1\" mdl=\"1\" Vnom=\"13.8\" Snom=\"5\" Smax=\"6\" "
+    "empr=\"\"><DATA/></DSER>"
+    "<CARG name=\"C\" no=\"1\" cir=\"1\" mdl=\"1\" Vnom=\"13.8\" Snom=\"10\"><STT P=\"5\" "
+    "Q=\"2\"/><DATA/></CARG>"
     "<GERD name=\"G\" no=\"2\" cir=\"1\" mdl=\"3\" Vnom=\"13.8\" Snom=\"100\">"
     "<STT Pa=\"30\" Qa=\"6\" Pb=\"31\" Qb=\"7\" Pc=\"32\" Qc=\"8\"/><DATA/></GERD>"
     "<REAT name=\"R\" no=\"1\" cir=\"2\" mdl=\"1\" Vnom=\"13.8\" Snom=\"3\"><STT Q=\"3\"/><DATA/></REAT>"
     "<CAPC name=\"K\" no=\"1\" cir=\"3\" mdl=\"1\" Vnom=\"13.8\" Snom=\"4\"><STT Q=\"4\"/><DATA/></CAPC>"
-    "<MOTR name=\"M\" no=\"3\" cir=\"1\" mdl=\"1\" Vnom=\"13.8\" Snom=\"2\"><STT P=\"1.5\" Q=\"0.5\"/><DATA/></MOTR>"
+    "<MOTR name=\"M\" no=\"3\" cir=\"1\" mdl=\"1\" Vnom=\"13.8\" Snom=\"2\"><STT P=\"1.5\" "
+    "Q=\"0.5\"/><DATA/></MOTR>"
     "<TRFG name=\"Z\" no=\"3\" cir=\"2\" Vnom=\"13.8\" Snom=\"1\">"
     "<STT Pa=\"0\" Qa=\"0\" Pb=\"0\" Qb=\"0\" Pc=\"0\" Qc=\"0\"/><DATA/></TRFG>"
-    "<DSHT name=\"D\" no=\"3\" cir=\"3\" mdl=\"1\" Vnom=\"13.8\" Snom=\"1\"><STT P=\"0.25\" Q=\"-0.125\"/><DATA/></DSHT>"
-    "<DISJ name=\"DJ\" no01=\"1\" no02=\"4\" cir=\"1\" mdl=\"3\" Ron=\"0.001\" Vnom=\"13.8\" Irupt=\"20000\" norm=\"ON\">"
+    "<DSHT name=\"D\" no=\"3\" cir=\"3\" mdl=\"1\" Vnom=\"13.8\" Snom=\"1\"><STT P=\"0.25\" "
+    "Q=\"-0.125\"/><DATA/></DSHT>"
+    "<DISJ name=\"DJ\" no01=\"1\" no02=\"4\" cir=\"1\" mdl=\"3\" Ron=\"0.001\" Vnom=\"13.8\" Irupt=\"20000\" "
+    "norm=\"ON\">"
     "<STT sit_a=\"ON\" sit_b=\"OFF\" sit_c=\"ON\"/><DATA/></DISJ>"
-    "<SECC name=\"SC\" no01=\"4\" no02=\"5\" cir=\"1\" mdl=\"1\" Ron=\"0\" Vnom=\"13.8\" Irupt=\"0\" norm=\"OFF\">"
+    "<SECC name=\"SC\" no01=\"4\" no02=\"5\" cir=\"1\" mdl=\"1\" Ron=\"0\" Vnom=\"13.8\" Irupt=\"0\" "
+    "norm=\"OFF\">"
     "<STT sit=\"ON\"/><DATA/></SECC>"
-    "<FUSV name=\"F\" no01=\"5\" no02=\"6\" cir=\"1\" mdl=\"1\" Ron=\"0.0001\" Vnom=\"13.8\" Irupt=\"100\" norm=\"ON\">"
+    "<FUSV name=\"F\" no01=\"5\" no02=\"6\" cir=\"1\" mdl=\"1\" Ron=\"0.0001\" Vnom=\"13.8\" Irupt=\"100\" "
+    "norm=\"ON\">"
     "<STT sit=\"OFF\"/><DATA/></FUSV>"
-    "<DLOG name=\"L\" no01=\"6\" no02=\"1\" cir=\"2\" mdl=\"3\" Ron=\"0\" Vnom=\"13.8\" Irupt=\"0\" norm=\"ON\">"
+    "<DLOG name=\"L\" no01=\"6\" no02=\"1\" cir=\"2\" mdl=\"3\" Ron=\"0\" Vnom=\"13.8\" Irupt=\"0\" "
+    "norm=\"ON\">"
     "<STT sit_a=\"ON\" sit_b=\"ON\" sit_c=\"ON\"/><DATA/></DLOG>"
     "</SUBS>";
 
@@ -124,8 +134,9 @@ TEST(Devc, RamalDeAlimentadorIdaEVolta)
   secoes(al, d1);
   // Without "CONDT" a section is written with the conductor it was built with.
   pugi::xml_node e2 = d1.child("RDISTR").find_child_by_attribute("RAML", "name", "R2");
-  EXPECT_EQ(textoxml(e2.child("CONDT")), "<CONDT name=\"NO CABLE\" type=\"\" secc=\"0\" r1=\"0\" x1=\"0\" r0=\"0\" "
-                                         "x0=\"0\" imax=\"0\" compr=\"0\"/>");
+  EXPECT_EQ(textoxml(e2.child("CONDT")),
+            "<CONDT name=\"NO CABLE\" type=\"\" secc=\"0\" r1=\"0\" x1=\"0\" r0=\"0\" "
+            "x0=\"0\" imax=\"0\" compr=\"0\"/>");
   for (pugi::xml_node e : d1.child("RDISTR").children("RAML"))
     readdevc(e, &outro);
   secoes(outro, d2);
@@ -146,7 +157,7 @@ TEST(Devc, CircuitoElevadoNaColisao)
   struct {
     const char *nome, *tag;
     const char *cir;
-  } casos[] = {{"A", "TRAF", "1"}, {"B", "TRAF", "2"}, {"C", "TRAF", "3"}, {"L1", "CARG", "1"},
+  } casos[] = {{"A", "TRAF", "1"},  {"B", "TRAF", "2"},  {"C", "TRAF", "3"}, {"L1", "CARG", "1"},
                {"L2", "CARG", "2"}, {"D1", "DISJ", "4"}, {"D2", "DISJ", "5"}};
   for (auto &k : casos) {
     pugi::xml_document d;
@@ -185,9 +196,12 @@ TEST(Devc, ModeloDeFasesENominais)
     const char *xml, *nome;
     int fases;
   } casos[] = {
-      {"<BARMTO id='11' name='a' mdl='3'/>", "a", 3}, {"<BARMTO id='12' name='b' mdl='x'/>", "b", 1},
-      {"<DSER name='c' no01='1' no02='2' mdl='2'/>", "c", 1}, {"<DSER name='d' no01='1' no02='2' mdl='3'/>", "d", 3},
-      {"<CARG name='e' no='1' mdl='2'/>", "e", 1},         {"<TRFG name='f' no='1' mdl='1'/>", "f", 3},
+      {"<BARMTO id='11' name='a' mdl='3'/>", "a", 3},
+      {"<BARMTO id='12' name='b' mdl='x'/>", "b", 1},
+      {"<DSER name='c' no01='1' no02='2' mdl='2'/>", "c", 1},
+      {"<DSER name='d' no01='1' no02='2' mdl='3'/>", "d", 3},
+      {"<CARG name='e' no='1' mdl='2'/>", "e", 1},
+      {"<TRFG name='f' no='1' mdl='1'/>", "f", 3},
       {"<SECC name='g' no01='1' no02='2' mdl='3'/>", "g", 3},
   };
   for (auto &k : casos) {
@@ -269,7 +283,8 @@ TEST(Devc, PosicoesDasChaves)
 {
   Caso c;
   c.le(c.s1, "<DISJ name='A' no01='1' no02='2'/>");
-  c.le(c.s1, "<SECC name='B' no01='2' no02='3' mdl='3' norm='OFF'><STT sit='OFF' sit_b='OFF' sit_c='off'/></SECC>");
+  c.le(c.s1,
+       "<SECC name='B' no01='2' no02='3' mdl='3' norm='OFF'><STT sit='OFF' sit_b='OFF' sit_c='off'/></SECC>");
   c.le(c.s1, "<FUSV name='C' no01='3' no02='4' norm='OFF'><STT sit='ON' sit_a='OFF'/></FUSV>");
   auto st = [&](const char *n) { return dynamic_cast<LOGICO *>(c.s1->buscadevice(n, nullptr))->state(); };
   EXPECT_TRUE(st("A")->fechado(0));
@@ -403,11 +418,13 @@ TEST(Devc, MutuaComLinhaDeModeloIncompativelInterrompe)
   Caso c;
   LT *a = c.linha("A");
   LT *x = c.a1->addlt(new LT("X", 0, 3), c.s1, 1, c.s2, 1); // no pi model stored
-  EXPECT_THROW(c.le(c.a1, "<MUTUA name='AX'><LT01 area='1' name='X'/><LT02 area='1' name='A'/></MUTUA>"), EXCEPTION);
+  EXPECT_THROW(c.le(c.a1, "<MUTUA name='AX'><LT01 area='1' name='X'/><LT02 area='1' name='A'/></MUTUA>"),
+               EXCEPTION);
   EXPECT_EQ(x->mutuas.n, 0);
   EXPECT_EQ(a->mutuas.n, 0);
   // Attached to its first line before the second failed, the coupling stays with that line.
-  EXPECT_THROW(c.le(c.a1, "<MUTUA name='XA'><LT01 area='1' name='A'/><LT02 area='1' name='X'/></MUTUA>"), EXCEPTION);
+  EXPECT_THROW(c.le(c.a1, "<MUTUA name='XA'><LT01 area='1' name='A'/><LT02 area='1' name='X'/></MUTUA>"),
+               EXCEPTION);
   EXPECT_EQ(a->mutuas.n, 1);
 }
 
