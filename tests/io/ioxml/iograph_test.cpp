@@ -451,12 +451,23 @@ TEST_F(Biblioteca, SimboloQueSeNomeiaEAvisado)
   // name only themselves or what yields nothing.
   abre("<PICT id='A' source='LIBRY'/><PICT id='A' source='USERS'><PTO id='p'/></PICT>"
        "<PICT id='B' source='LIBRY' x='3'/><PICT id='C' source='LIBRY'/><PICT id='B' source='BUILT'/>"
-       "<PICT id='D' source='LIBRY'/>");
+       "<PICT id='D' source='LIBRY'/>"
+       "<PICT id='E' source='USERS'><SLCT><SGNL><PICT id='E' source='LIBRY'/></SGNL>"
+       "<SGNL><PICT id='A' source='LIBRY'/></SGNL></SLCT></PICT>");
   std::unique_ptr<PICT> a(newpict("A"));
   ASSERT_TRUE(a);
   EXPECT_EQ(a->maxcmmd(), 1);
   EXPECT_EQ(avisos().size(), 1u);
   EXPECT_NE(avisos()[0].find("\"A\""), std::string::npos) << avisos()[0];
+
+  // Also through a selector option of its own drawing: that option is dropped, the others stay.
+  avisos().clear();
+  std::unique_ptr<PICT> e(newpict("E"));
+  ASSERT_TRUE(e);
+  auto *s = static_cast<SLCT *>(e->cmmd(1));
+  ASSERT_EQ(s->maxsinal(), 1);
+  EXPECT_STREQ(s->alternativa(1)->name(), "A");
+  EXPECT_EQ(avisos().size(), 2u); // E through its option, and A naming itself
 
   for (const char *id : {"B", "C", "D"}) {
     avisos().clear();
