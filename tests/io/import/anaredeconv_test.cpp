@@ -696,25 +696,37 @@ TEST(AnaredeConversao, EquivalentesECaracteristicasDeCarga)
   }
 }
 
+// Every generator model choice in both phase models: the machine alone for choice 0, otherwise the
+// generator group with the machine, the voltage regulator and the speed governor, all from the
+// library (no warning line), the group's rating the generator's.
 TEST(AnaredeConversao, ModeloDinamicoDeGerador)
 {
-  CONV c;
-  barra(c.a, 1, 2);
-  barra(c.a, 2, 2);
-  c.converte(1, 4);
-  // The generator group with the chosen machine and the set-point regulators, from the library.
   EXPECT_STREQ(idmaquinaanarede(4, 1), "MaqSincr#Mdl:IV");
   EXPECT_STREQ(idmaquinaanarede(9, 3), "GERADOR3ph#Mdl:Zcte");
-  auto g = guardado(c.device(1, "UG1"), "DYNAMIC");
-  ASSERT_TRUE(g);
-  EXPECT_STREQ(g->name(), "GERADOR#GRP");
-  for (const char *s : {"MaqSincr#Mdl:IV", "RegTensao#REF", "CtrlVeloc#REF"})
-    EXPECT_TRUE(g->grp(s)) << s;
-  int avisos = 0;
-  for (auto &l : c.log)
-    avisos += l.status == "AVISO";
-  EXPECT_EQ(avisos, 0);
-  EXPECT_TRUE(guardado(c.device(2, "UG2"), "LFLOW"));
+  for (int rep : {1, 3})
+    for (int modelo = 0; modelo <= 7; ++modelo) {
+      SCOPED_TRACE(std::to_string(rep) + " " + std::to_string(modelo));
+      CONV c;
+      barra(c.a, 1, 2)->pger = 2.0;
+      barra(c.a, 2, 2);
+      c.converte(rep, modelo);
+      for (auto &l : c.log)
+        EXPECT_NE(l.status, "AVISO") << l.texto;
+      auto g = guardado(c.device(1, "UG1"), "DYNAMIC");
+      ASSERT_TRUE(g);
+      const char *maq = idmaquinaanarede(modelo, rep);
+      if (modelo == 0) {
+        EXPECT_STREQ(g->name(), maq);
+      } else {
+        EXPECT_STREQ(g->name(), "GERADOR#GRP");
+        ASSERT_EQ(g->maxgrp(), 3);
+        EXPECT_STREQ(g->grp(1)->name(), maq);
+        EXPECT_STREQ(g->grp(2)->name(), "RegTensao#REF");
+        EXPECT_STREQ(g->grp(3)->name(), "CtrlVeloc#REF");
+        EXPECT_DOUBLE_EQ(g->valor("Sbase"), 220.0);
+      }
+      EXPECT_TRUE(guardado(c.device(2, "UG2"), "LFLOW"));
+    }
 }
 
 namespace
