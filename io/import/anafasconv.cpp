@@ -3,9 +3,11 @@
 #include "io/import/anafas.h"
 #include "io/ioxml/iomodel.h"
 #include "see/data/data.h"
+#include "see/devcmut.h"
 #include "see/models/models.h"
 #include "see/nvdevc.h"
 #include "see/nvdevcs.h"
+#include "see/nvdistr.h"
 #include "see/nvsee.h"
 #include "utils/global.h"
 #include "utils/numeric/excecao.h"
@@ -323,7 +325,7 @@ struct Conversao {
 
   void serie(ANAFAS::DCIR *c)
   {
-    if (c->tipo != 'L' && c->tipo != 'S' && c->tipo != 'T')
+    if (c->tipo != 'L' && c->tipo != 'J' && c->tipo != 'S' && c->tipo != 'T')
       return;
     if (!c->barrade || !c->barrapara)
       a.errointerno("barra de circuito");
@@ -339,10 +341,11 @@ struct Conversao {
     unsigned de = (unsigned)c->de, para = (unsigned)c->para, cir = (unsigned)c->circuito;
 
     Modelo m = modelo(c->tipo == 'L'   ? "LT3ph#pi:seq"
+                      : c->tipo == 'J' ? "RAMAL3ph#pi:seq"
                       : c->tipo == 'T' ? "TRANSF3ph#ANAFAS"
                       : c->xzer > 0    ? "REATOR3ph#ser"
                                        : "CAPACTR3ph#ser");
-    // Grouping put both ends of a transformer or a series capacitor in one substation.
+    // Grouping put both ends of a transformer, a series capacitor or a cable in one substation.
     if (c->tipo != 'L' && s1 != s2)
       a.errointerno("subestacao de circuito");
     SERIE *dev = nullptr;
@@ -356,6 +359,13 @@ struct Conversao {
         alvo->addlt(lt.get(), s1, c->de, s2, c->para);
         dev = lt.release();
         ++nlt;
+        break;
+      }
+      case 'J': {
+        std::unique_ptr<RAMAL> r(new RAMAL(formata("CB%u-%u(%u)", de, para, cir).c_str(), c->circuito, 3));
+        s1->addserie(r.get(), c->de, c->para);
+        dev = r.release();
+        ++ncb;
         break;
       }
       case 'S': {
@@ -386,6 +396,7 @@ struct Conversao {
 
     switch (c->tipo) {
     case 'L':
+    case 'J':
       dev->setvnom(vnomserie(u1, u2));
       if (c->mutuas.n > 0)
         m->setvalor("MUTUA", 1.0, nullptr);
@@ -578,6 +589,46 @@ struct Conversao {
   }
 
   // ------------------------------------------------------------------------------------------
+  // Mutual couplings. The reader kept only couplings between two lines in service, and their
+  // circuits stayed lines ('J' with couplings became 'L'), so each end is a line device here.
+
+  void mutuas()
+  {
+    for (ANAFAS::DMUT *r : a.dmut) {
+      LT *l1 = r->circ1 ? dynamic_cast<LT *>(r->circ1->dispositivo) : nullptr;
+      LT *l2 = r->circ2 ? dynamic_cast<LT *>(r->circ2->dispositivo) : nullptr;
+      if (!l1 || !l2)
+        a.errointerno("linhas de mutua");
+      Modelo m = modelo("MUTUA3ph#pi:seq");
+      std::string nome = r->ordem > 1 || r->ocorrencias > 1
+                             ? formata("MUT_%s_%s[%u]", l1->name(), l2->name(), (unsigned)r->ordem)
+                             : formata("MUT_%s_%s", l1->name(), l2->name());
+      // A coupling lives while its lines do: each line deletes the couplings listed in it.
+      std::unique_ptr<MUTUA> mut(new MUTUA(nome.c_str(), 1));
+      try {
+        if (!mut->setLT01(l1) || !mut->setLT02(l2))
+          a.errointerno("linhas de mutua");
+      } catch (const EXCEPTION &e) {
+        falha(r->linha, "DMUT", e);
+      }
+      MUTUA *dev = mut.release();
+      ++nmut;
+      dev->setinvrs(r->invertida ? 1 : 0);
+      m->setvalor("Rmutpos", 0.0, nullptr);
+      m->setvalor("Xmutpos", 0.0, nullptr);
+      m->setvalor("Rmutzer", r->rmut, nullptr);
+      m->setvalor("Xmutzer", r->xmut, nullptr);
+      m->setvalor("I1", r->inicio1, nullptr);
+      m->setvalor("F1", r->fim1, nullptr);
+      m->setvalor("I2", r->inicio2, nullptr);
+      m->setvalor("F2", r->fim2, nullptr);
+      guardamodelo(dev, m.get(), a.grpest.c_str(), 1);
+    }
+    if (a.dmut.n > 0)
+      registra(nmut, rotulo("+ Mutuas de LT"), "TOTALIZDR");
+  }
+
+  // ------------------------------------------------------------------------------------------
   // Line shunts
 
   void shuntslinha()
@@ -675,6 +726,7 @@ struct Conversao {
       registra(a.dbar.n, rotulo("+ Barras"), "TOTALIZDR");
 
     dispositivos();
+    mutuas();
     shuntslinha();
     registra(-1, "=== Importacao ANAFAS concluida ===", "");
   }

@@ -2,6 +2,7 @@
 
 #include "io/ioxml/iomodel.h"
 #include "see/data/data.h"
+#include "see/devcpmd.h"
 #include "see/models/grpio.h"
 #include "see/models/models.h"
 #include "see/nvdevc.h"
@@ -776,10 +777,13 @@ void CONVANAREDE::cargasvariaveis()
 // ---- Remote voltage control ------------------------------------------------------------------------
 
 // A generator or compensator that controls its own bus keeps its set point. A tap changer that
-// controls one of its own buses reads that bus's node directly. Otherwise the set point becomes
-// the controlled bus's voltage (the bus voltages are all set by then). The voltage meter at the
-// controlled bus and the remote terminal units that would carry its measurement are not built
-// yet: the model's remote input ("VCTRL") stays unbound, and the device regulates its own bus.
+// controls one of its own buses reads that bus's node directly. Otherwise a positive-sequence
+// voltage meter "VOLT:<bus>" at the controlled bus feeds the model's remote input "VCTRL": read
+// directly when the device stands in the meter's substation, through a channel between the two
+// substations' remote units "UTR" otherwise. The set point becomes the controlled bus's voltage
+// (the bus voltages are all set by then). The model being stored is bound only by names (meter,
+// unit, channel), which the stored definition keeps and activation resolves in the device's
+// substation; the load flow's remote-control option decides whether the input is used.
 void CONVANAREDE::controleremoto(MODEL *m, int c, BARMTO *s1, BARMTO *s2, bool oltc)
 {
   BARMTO *R = secao(c);
@@ -790,6 +794,48 @@ void CONVANAREDE::controleremoto(MODEL *m, int c, BARMTO *s1, BARMTO *s2, bool o
   if (oltc && (R == s1 || R == s2)) {
     if (INPNO *v = dynamic_cast<INPNO *>(m->findblc("VOLT")))
       v->setno(R);
+    poe(m, "Vref", modulo(c), "pu");
+    return;
+  }
+  SUBEST *BR = subestde(R);
+  SUBEST *Bd = subestde(s1);
+  if (oltc && subestde(s2) != Bd)
+    Bd = nullptr; // cannot happen: a tap changer's buses share its substation
+  VOLT *med = medidortensao(BR, c);
+  auto *vctrl = dynamic_cast<iMODEL *>(m->findblc("VCTRL"));
+  if (Bd == BR) {
+    if (vctrl && med)
+      vctrl->setdevice(med, 0);
+  } else if (Bd && vctrl && med) {
+    RTU *ud = unidade(Bd), *ur = unidade(BR);
+    MODEL *md = ud->model(), *mr = ur->model();
+    VAROUT *saida = md->addgrpout(montanome("chn", "", (unsigned)(md->nout() + 1)).c_str());
+    VARINP *entrada = mr->addgrpinp(montanome("chn", "", (unsigned)(mr->ninp() + 1)).c_str());
+    // What RTU::ligaentrada does on an installed model, done on the model being stored.
+    vctrl->setvar(saida->name());
+    vctrl->setdevice(ud, 0);
+    vctrl->liga();
+    ur->ligamedidor(entrada, med);
+    ur->ligartu(entrada, ud, saida);
   }
   poe(m, "Vref", modulo(c), oltc ? "pu" : nullptr);
+}
+
+// One meter per controlled bus: a second control of the same bus reads the same meter.
+VOLT *CONVANAREDE::medidortensao(SUBEST *s, int c)
+{
+  const std::string nm = "VOLT:" + std::to_string(c);
+  if (auto *v = dynamic_cast<VOLT *>(s->buscamedidor(nm.c_str())))
+    return v;
+  auto *v = new VOLT(nm.c_str(), 1, 0);
+  s->addmedidorno(v, c);
+  v->setregistro(1);
+  return v;
+}
+
+RTU *CONVANAREDE::unidade(SUBEST *s)
+{
+  if (RTU *u = s->buscartu("UTR"))
+    return u;
+  return s->addrtu(new RTU("UTR"));
 }

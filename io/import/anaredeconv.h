@@ -34,6 +34,8 @@ class SHUNT;
 class SERIE;
 class LOGICO;
 class MODEL;
+class VOLT;
+class RTU;
 
 // Model identifiers the conversion asks of the model factory.
 enum USOMODELO {
@@ -114,6 +116,10 @@ private:
   // Remote voltage control of the device whose static model is m, controlled bus c; s1 (and s2
   // for a tap changer) the device's own bus sections.
   void controleremoto(MODEL *m, int c, BARMTO *s1, BARMTO *s2, bool oltc);
+  // The voltage meter "VOLT:<c>" of bus c in its substation, made on first use.
+  VOLT *medidortensao(SUBEST *s, int c);
+  // The substation's remote unit "UTR", made on first use.
+  RTU *unidade(SUBEST *s);
 
   ANAREDE &a_;
   SEE *see_;

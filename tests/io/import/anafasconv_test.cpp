@@ -7,6 +7,7 @@
 #include "apps/shortckt.h"
 #include "io/ioxml/iomodel.h"
 #include "see/data/data.h"
+#include "see/devcmut.h"
 #include "see/models/models.h"
 #include "see/nvdevc.h"
 #include "see/nvdevcs.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -740,6 +742,83 @@ TEST(AnafasConversao, CorrentesDeCurtoIguaisAoCalculoManual)
   EXPECT_NEAR(std::abs(sc.corrente(1, 1000)), 1.0 / std::abs(z1), 1e-6);
   EXPECT_NEAR(std::abs(sc.corrente(2, 1000)), 1.0 / std::abs(z1), 1e-6);
   ASSERT_EQ(sc.aplica(b3, 0.0, 0.0, 1e12, 1e12, 0), 1);
+  EXPECT_NEAR(std::abs(sc.corrente(1, 1000)), 3.0 / std::abs(2.0 * z1 + z0), 1e-6);
+  EXPECT_NEAR(std::abs(sc.corrente(2, 1000)), 0.0, 1e-6);
+}
+
+// Generator at 1 behind a delta / grounded-wye transformer 1-2 (neutral 2 %), two parallel lines
+// 2-3 coupled in zero sequence (the second written as a cable, which its coupling makes a line),
+// a cable 3-4; the standard library gives every model, the generator's dynamic group included.
+// Faults at 4: the coupled pair carries the current in halves, so it acts as (Z0 + Zm) / 2.
+TEST(AnafasConversao, CaboEMutuaNoCurtoFaseTerra)
+{
+  Guardalib guarda;
+  ASSERT_EQ(openlibmodels((std::string(VZ_SOURCE_DIR) + "/LIBS/LIBMODELS.xml").c_str()), 0);
+  const std::string mutua = cartao({{1, 5, "2"},
+                                    {8, 5, "3"},
+                                    {13, 4, "1"},
+                                    {17, 5, "2"},
+                                    {24, 5, "3"},
+                                    {29, 4, "2"},
+                                    {33, 6, "1."},
+                                    {39, 6, "20."}});
+  Caso c(std::string(TIPO) + "DBAR\n" + barra(1, "GER", 14) + "\n" + barra(2, "AT", 500) + "\n" +
+         barra(3, "MEIO", 500) + "\n" + barra(4, "PONTA", 500) + "\n99999\nDCIR\n" +
+         circ(1, 0, 1, 'G', "0.", "20.", "0.", "5.") + "\n" +
+         circ(1, 2, 1, 'T', "0.5", "10.", "0.5", "10.", {{81, 0, "D"}, {95, 0, "YN"}, {103, 6, "2."}}) +
+         "\n" + circ(2, 3, 1, 'L', "1.", "10.", "3.", "60.") + "\n" +
+         circ(2, 3, 2, 'J', "1.", "10.", "3.", "60.") + "\n" + circ(3, 4, 1, 'J', "0.5", "2.", "1.5", "6.") +
+         "\n99999\nDMUT\n" + mutua + "\n99999\nFIM\n");
+  ASSERT_EQ(c.resultado, "OK");
+
+  EXPECT_EQ(idmodelo(c.device(1, "UG1"), "DYNAMIC"), "GERADOR#GRP");
+  LT *l1 = c.raiz()->buscaltnome("LT2-3(1)"), *l2 = c.raiz()->buscaltnome("LT2-3(2)");
+  ASSERT_TRUE(l1 && l2);
+  EXPECT_NE(c.subestbarra(2), c.subestbarra(3));
+  ASSERT_EQ(l1->mutuas.n, 1);
+  MUTUA *m = l1->mutuas[1];
+  EXPECT_STREQ(m->name(), "MUT_LT2-3(1)_LT2-3(2)");
+  EXPECT_EQ(m->lt01(), l1);
+  EXPECT_EQ(m->lt02(), l2);
+  EXPECT_EQ(m->usuario, 1);
+  EXPECT_EQ(idmodelo(m), "MUTUA3ph#pi:seq");
+  EXPECT_DOUBLE_EQ(parm(m, "Xmutzer"), 0.2);
+  EXPECT_DOUBLE_EQ(parm(m, "Rmutzer"), 0.01);
+  EXPECT_EQ(parm(l1, "MUTUA"), 1.0);
+  DEVICE *cb = c.device(3, "CB3-4(1)");
+  ASSERT_NE(cb, nullptr);
+  EXPECT_STREQ(cb->type(), "RAMAL");
+  EXPECT_EQ(c.subestbarra(3), c.subestbarra(4));
+  EXPECT_EQ(idmodelo(cb), "RAMAL3ph#pi:seq");
+  EXPECT_DOUBLE_EQ(parm(cb, "Xzer"), 0.06);
+  EXPECT_EQ(static_cast<SERIE *>(cb)->vnom(), 500.0);
+  auto tem = [&](const char *texto, int n) {
+    for (const Registro &r : registros)
+      if (r.texto == (std::string(texto) + std::string(27 - std::strlen(texto), ' ') + ": ") && r.n == n)
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(tem("+ Cabos (LTs curtas)", 1));
+  EXPECT_TRUE(tem("+ Linhas de Transmissao", 2));
+  EXPECT_TRUE(tem("+ Mutuas de LT", 1));
+
+  c.see.ativadata("LFLOW");
+  c.see.ativadata("DYNAMIC");
+  c.see.montatopologia(2);
+  BARRA *b4 = c.raiz()->buscabarmtoid(4)->barra();
+  ASSERT_NE(b4, nullptr);
+  ASSERT_EQ(m->grpmut()->montado(), 1);
+
+  const complex zg1(0.0, 0.2), zt1(0.005, 0.1), zl1(0.01, 0.1), zc1(0.005, 0.02);
+  const complex zt0 = zt1 + 3.0 * complex(0.0, 0.02), zl0(0.03, 0.6), zm(0.01, 0.2), zc0(0.015, 0.06);
+  const complex z1 = zg1 + zt1 + zl1 / 2.0 + zc1; // negative sequence alike
+  const complex z0 = zt0 + (zl0 + zm) / 2.0 + zc0;
+
+  SHORTCKT sc(&c.see, 2);
+  ASSERT_TRUE(sc.preparado());
+  ASSERT_EQ(sc.aplica(b4, 0.0, 0.0, 0.0, 0.0, 0), 1);
+  EXPECT_NEAR(std::abs(sc.corrente(1, 1000)), 1.0 / std::abs(z1), 1e-6);
+  ASSERT_EQ(sc.aplica(b4, 0.0, 0.0, 1e12, 1e12, 0), 1);
   EXPECT_NEAR(std::abs(sc.corrente(1, 1000)), 3.0 / std::abs(2.0 * z1 + z0), 1e-6);
   EXPECT_NEAR(std::abs(sc.corrente(2, 1000)), 0.0, 1e-6);
 }

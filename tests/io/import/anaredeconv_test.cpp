@@ -7,8 +7,10 @@
 
 #include "anaredeapoio.h"
 #include "apps/lflow.h"
+#include "apps/linearz/lflow.h"
 #include "io/ioxml/iomodel.h"
 #include "see/data/data.h"
+#include "see/devcpmd.h"
 #include "see/models/grpio.h"
 #include "see/models/models.h"
 #include "see/nvdevcs.h"
@@ -694,23 +696,175 @@ TEST(AnaredeConversao, EquivalentesECaracteristicasDeCarga)
   }
 }
 
+// Every generator model choice in both phase models: the machine alone for choice 0, otherwise the
+// generator group with the machine, the voltage regulator and the speed governor, all from the
+// library (no warning line), the group's rating the generator's.
 TEST(AnaredeConversao, ModeloDinamicoDeGerador)
+{
+  EXPECT_STREQ(idmaquinaanarede(4, 1), "MaqSincr#Mdl:IV");
+  EXPECT_STREQ(idmaquinaanarede(9, 3), "GERADOR3ph#Mdl:Zcte");
+  for (int rep : {1, 3})
+    for (int modelo = 0; modelo <= 7; ++modelo) {
+      SCOPED_TRACE(std::to_string(rep) + " " + std::to_string(modelo));
+      CONV c;
+      barra(c.a, 1, 2)->pger = 2.0;
+      barra(c.a, 2, 2);
+      c.converte(rep, modelo);
+      for (auto &l : c.log)
+        EXPECT_NE(l.status, "AVISO") << l.texto;
+      auto g = guardado(c.device(1, "UG1"), "DYNAMIC");
+      ASSERT_TRUE(g);
+      const char *maq = idmaquinaanarede(modelo, rep);
+      if (modelo == 0) {
+        EXPECT_STREQ(g->name(), maq);
+      } else {
+        EXPECT_STREQ(g->name(), "GERADOR#GRP");
+        ASSERT_EQ(g->maxgrp(), 3);
+        EXPECT_STREQ(g->grp(1)->name(), maq);
+        EXPECT_STREQ(g->grp(2)->name(), "RegTensao#REF");
+        EXPECT_STREQ(g->grp(3)->name(), "CtrlVeloc#REF");
+        EXPECT_DOUBLE_EQ(g->valor("Sbase"), 220.0);
+      }
+      EXPECT_TRUE(guardado(c.device(2, "UG2"), "LFLOW"));
+    }
+}
+
+namespace
+{
+
+ANAREDE::DBAR *gerador(ANAREDE &a, int n, int tipo, double v, double pger, int controlada)
+{
+  ANAREDE::DBAR *b = barra(a, n, tipo, 0, v);
+  b->pger = pger;
+  b->qmin = -5.0;
+  b->qmax = 5.0;
+  b->barracontrolada = controlada;
+  return b;
+}
+
+// The channel a remote input reads, by the names the stored definition keeps.
+std::pair<std::string, std::string> fonte(MODEL *m)
+{
+  auto *e = m ? dynamic_cast<iMODEL *>(m->findblc("VCTRL")) : nullptr;
+  if (!e)
+    return {"", ""};
+  return {e->nomedevice(), e->var() ? e->var()->name() : ""};
+}
+
+} // namespace
+
+// Generators at buses 2 and 4 control bus 3 of another substation; the generator at bus 5
+// controls bus 6 of its own substation (a transformer joins them). One meter per controlled bus,
+// one unit "UTR" per substation, a new channel on each side for every control.
+TEST(AnaredeConversao, ControleRemotoMedidoresEUnidades)
 {
   CONV c;
   barra(c.a, 1, 2);
-  barra(c.a, 2, 2);
-  c.converte(1, 4);
-  // The generator group with the chosen machine and the set-point regulators, from the library.
-  EXPECT_STREQ(idmaquinaanarede(4, 1), "MaqSincr#Mdl:IV");
-  EXPECT_STREQ(idmaquinaanarede(9, 3), "GERADOR3ph#Mdl:Zcte");
-  auto g = guardado(c.device(1, "UG1"), "DYNAMIC");
-  ASSERT_TRUE(g);
-  EXPECT_STREQ(g->name(), "GERADOR#GRP");
-  for (const char *s : {"MaqSincr#Mdl:IV", "RegTensao#REF", "CtrlVeloc#REF"})
-    EXPECT_TRUE(g->grp(s)) << s;
-  int avisos = 0;
-  for (auto &l : c.log)
-    avisos += l.status == "AVISO";
-  EXPECT_EQ(avisos, 0);
-  EXPECT_TRUE(guardado(c.device(2, "UG2"), "LFLOW"));
+  gerador(c.a, 2, 1, 1.0, 0.3, 3);
+  barra(c.a, 3, 0, 0, 1.03);
+  gerador(c.a, 4, 1, 1.0, 0.2, -3); // the sign does not matter for a generator
+  gerador(c.a, 5, 1, 1.0, 0.1, 6);
+  barra(c.a, 6, 0, 0, 0.99);
+  circuito(c.a, 1, 2, 0.01, 0.1);
+  circuito(c.a, 2, 3, 0.01, 0.1);
+  circuito(c.a, 3, 4, 0.01, 0.1);
+  circuito(c.a, 1, 5, 0.01, 0.1);
+  circuito(c.a, 5, 6, 0.0, 0.1, 1.0);
+  circuito(c.a, 2, 4, 0.01, 0.1);
+  c.converte();
+
+  SUBEST *s2 = c.subest(2), *s3 = c.subest(3), *s4 = c.subest(4), *s5 = c.subest(5);
+  ASSERT_NE(s2, s3);
+  ASSERT_EQ(s5, c.subest(6));
+  ASSERT_EQ(s3->maxmedidor(), 1);
+  auto *v3 = dynamic_cast<VOLT *>(s3->medidor(1));
+  ASSERT_TRUE(v3);
+  EXPECT_STREQ(v3->name(), "VOLT:3");
+  EXPECT_EQ(v3->tipo(), 1);
+  EXPECT_EQ(v3->angulo(), 0);
+  EXPECT_TRUE(v3->medeno(s3->buscano(3)));
+  auto *v6 = dynamic_cast<VOLT *>(s5->buscamedidor("VOLT:6"));
+  ASSERT_TRUE(v6);
+  EXPECT_EQ(s5->maxrtu(), 0); // read directly
+
+  RTU *u2 = s2->buscartu("UTR"), *u3 = s3->buscartu("UTR"), *u4 = s4->buscartu("UTR");
+  ASSERT_TRUE(u2 && u3 && u4);
+  EXPECT_EQ(s3->maxrtu(), 1);
+  // Bus 3's unit: one input per control, each fed by the meter; each generator's unit one output.
+  ASSERT_EQ(u3->model()->ninp(), 2);
+  EXPECT_STREQ(u3->model()->inp(1)->name(), "chn1");
+  EXPECT_STREQ(u3->model()->inp(2)->name(), "chn2");
+  EXPECT_EQ(u3->model()->inp(1)->ptrcnx, v3->model()->out(1));
+  EXPECT_EQ(u3->model()->inp(2)->ptrcnx, v3->model()->out(1));
+  ASSERT_EQ(u2->model()->nout(), 1);
+  EXPECT_STREQ(u2->model()->out(1)->name(), "chn1");
+  EXPECT_STREQ(u4->model()->out(1)->name(), "chn1");
+  // The channels lead back to the meter.
+  EXPECT_EQ(MEDIDOR::origemsaida(u2, u2->model()->out(1)), v3);
+  EXPECT_EQ(MEDIDOR::origemsaida(u4, u4->model()->out(1)), v3);
+
+  auto m2 = guardado(c.device(2, "UG2"), "LFLOW");
+  EXPECT_EQ(fonte(m2.get()), std::make_pair(std::string("UTR"), std::string("chn1")));
+  EXPECT_DOUBLE_EQ(m2->valor("Vref"), 1.03);
+  auto m4 = guardado(c.device(4, "UG4"), "LFLOW");
+  EXPECT_EQ(fonte(m4.get()), std::make_pair(std::string("UTR"), std::string("chn1")));
+  auto m5 = guardado(c.device(5, "UG5"), "LFLOW");
+  EXPECT_EQ(fonte(m5.get()).first, "VOLT:6");
+  EXPECT_DOUBLE_EQ(m5->valor("Vref"), 0.99);
+
+  // Activation binds each remote input to the meter or unit of its own substation.
+  c.see.montatopologia(0);
+  c.see.ativadata("LFLOW");
+  auto *e2 = dynamic_cast<iMODEL *>(c.device(2, "UG2")->model()->findblc("VCTRL"));
+  ASSERT_TRUE(e2);
+  EXPECT_EQ(e2->medidor(), v3);
+  EXPECT_EQ(e2->var()->ptrcnx, u2->model()->out(1));
+  auto *e5 = dynamic_cast<iMODEL *>(c.device(5, "UG5")->model()->findblc("VCTRL"));
+  ASSERT_TRUE(e5);
+  EXPECT_EQ(e5->medidor(), v6);
+}
+
+// A generator holds the voltage of a load bus two lines away, in another substation, through the
+// meter and the two remote units; in the general load flow with the remote-control option the
+// controlled bus sits at the set point and the generator's own bus does not.
+TEST(AnaredeConversao, ControleRemotoNoFluxoGeral)
+{
+  for (int rep : {1, 3}) {
+    SCOPED_TRACE(rep);
+    CONV c;
+    barra(c.a, 1, 2, 0, 1.0);
+    gerador(c.a, 2, 1, 1.0, 0.4, 4);
+    barra(c.a, 3)->pcarga = 0.3;
+    ANAREDE::DBAR *b4 = barra(c.a, 4, 0, 0, 1.02);
+    b4->pcarga = 0.5;
+    b4->qcarga = 0.3;
+    circuito(c.a, 1, 2, 0.01, 0.1);
+    circuito(c.a, 2, 3, 0.01, 0.1);
+    circuito(c.a, 3, 4, 0.02, 0.15);
+    c.converte(rep);
+    DEVICE *g = c.device(2, "UG2");
+    const double vref = guardado(g, "LFLOW")->valor("Vref");
+    ASSERT_DOUBLE_EQ(vref, 1.02);
+    c.see.montatopologia(0);
+    c.see.ativadata("LFLOW");
+    // The topology switches remote inputs on once the models are installed; the installation
+    // initialised the set point from the generator's own bus, so the converted one is put back.
+    c.see.montatopologia(0);
+    ASSERT_EQ(c.see.topologia(), 1);
+    auto *e = dynamic_cast<iMODEL *>(g->model()->findblc("VCTRL"));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->ativo(), 1);
+    g->model()->setvalor("Vref", vref, nullptr);
+
+    LFLOWgen lf(&c.see, 2);
+    ASSERT_EQ(lf.verificamodelos(), 1);
+    lf.setparam(1, 1e-9);
+    lf.setparam(2, 30);
+    lf.setoption(0x100 | 0x40 | 0x20);
+    lf.setoption(8);
+    ASSERT_EQ(lf.resolve(), LFLOWgen::CONVERGIU);
+    EXPECT_NEAR(std::abs(tensaobarra(c.see, 4)), 1.02, 1e-7);
+    EXPECT_GT(std::abs(tensaobarra(c.see, 2)), 1.03); // raised to hold the far bus
+    EXPECT_NEAR(std::abs(tensaobarra(c.see, 1)), 1.0, 1e-7);
+  }
 }
