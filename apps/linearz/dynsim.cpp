@@ -24,6 +24,8 @@ DYNSIMs::DYNSIMs(SEE *see, int ordem) : FASTSIM(see, ordem)
   setdelto(0);
   setpasso(h_);
   ativailhas();
+  // Without a primed estimator a bus frequency meter would start from nothing and read near zero.
+  freqbarras(h_, 1);
 }
 
 DYNSIMs::~DYNSIMs()

@@ -44,27 +44,45 @@ private:
   decltype(notificamsg) msg_ = nullptr;
 };
 
-// Infinite bus 1, breaker 1-3, line 3-2 of reactance 0.1; a machine of negligible contribution
-// gives the island its state. The relay measures the line current at bus 3.
+// Infinite bus 1, breaker 1-3, line 2-3 of reactance 0.1; a machine of negligible contribution
+// gives the island its state. The relay measures the line current at bus 3: a line with both ends
+// in the relay's substation is measured at its terminal 2, here bus 3.
 struct Alimentador {
   Rede r;
   BARMTO *b2;
   DISJNT *dj;
   LT *lt;
-  // Line impedance zl; the default makes it a pure reactance of 0.1.
-  explicit Alimentador(complex zl = complex(0.0, 0.1))
+  // Line impedance zl (by default a pure reactance of 0.1) and source voltage V.
+  explicit Alimentador(complex zl = complex(0.0, 0.1), double V = 1.0)
   {
     r.barra(1);
     b2 = r.barra(2);
     r.barra(3);
-    r.infinito(1, 1.0, complex(0.0, -1e8));
+    r.infinito(1, V, complex(0.0, -1e8));
     dj = static_cast<DISJNT *>(r.se->addlogico(new DISJNT("DJ", 0, 1, 1), 1, 3));
-    lt = r.linha(3, 2, zl.real(), zl.imag(), 0.0);
+    lt = r.linha(2, 3, zl.real(), zl.imag(), 0.0);
     maquina(r, 1, 1.0, 1e3, 3.0, 0.0, 0.0, 0.0);
     for (int b : {1, 2, 3})
-      r.st(b)->tensao(1) = 1.0;
+      r.st(b)->tensao(1) = V;
   }
 };
+
+// Runs at the default 1 ms step until the breaker opens or tmax passes; the opening time, or -1.
+double abertura(Rede &r, EVENTS &ev, DISJNT *dj, double tmax)
+{
+  const double dt = 1e-3;
+  DYNSIMs s(&r.see, 2);
+  for (int n = 1; n * dt <= tmax + 0.5 * dt; ++n) {
+    const double t = n * dt;
+    if (s.passo(&ev, t) != 0) {
+      ADD_FAILURE() << "step failed at " << t;
+      return -2.0;
+    }
+    if (!dj->state()->fechado(0))
+      return t;
+  }
+  return -1.0;
+}
 } // namespace
 
 // An inverse-time overcurrent relay opens its breaker after the time of its curve for the current
@@ -105,10 +123,11 @@ TEST_F(ProtecaoSim, Sobrecorrente51NoTempoDaCurva)
 }
 
 // A mho distance relay at bus 3 measures the line and fault impedance from its bus on the
-// simulated fault.
-TEST_F(ProtecaoSim, DistanciaMedeAImpedanciaVista)
+// simulated fault, and opens its breaker after the zone time only when the fault lies within reach
+// (1 pu at the line angle by default).
+TEST_F(ProtecaoSim, DistanciaDisparaDentroDoAlcance)
 {
-  const double ang = 75.0 * M_PI / 180.0, t0 = 0.05, dt = 1e-3;
+  const double ang = 75.0 * M_PI / 180.0, t0 = 0.05, dt = 1e-3, Tr = 0.1;
   const complex zl = std::polar(0.1, ang);
   for (double k : {0.5, 0.95, 1.05, 1.5}) {
     SCOPED_TRACE(k);
@@ -119,12 +138,94 @@ TEST_F(ProtecaoSim, DistanciaMedeAImpedanciaVista)
     ASSERT_EQ(a.r.se->ligareledevice(rl, a.lt, 1, 1), rl);
     GRP *f = rl->model()->grp("Fnc#21");
     ASSERT_TRUE(f);
+    f->setvalor("Tr", Tr, nullptr);
     EVENTS ev;
     ev.addevento(new APCB(a.b2, t0, std::polar(k, ang) - zl, 0.0, 0.0, 0.0));
     DYNSIMs s(&a.r.see, 2);
-    for (int n = 1; n <= 60; ++n)
-      ASSERT_EQ(s.passo(&ev, n * dt), 0);
-    EXPECT_NEAR(f->out("Z")->calc(0), k, 1e-3) << "impedance seen";
-    EXPECT_NEAR(f->inp("Imod")->ptrcnx->calc(0), 1.0 / k, 1e-3);
+    double abriu = -1.0, Z = 0.0, I = 0.0;
+    for (int n = 1; n <= 400 && abriu < 0.0; ++n) {
+      const double t = n * dt;
+      ASSERT_EQ(s.passo(&ev, t), 0) << t;
+      if (n == 60) {
+        Z = f->out("Z")->calc(0);
+        I = f->inp("Imod")->ptrcnx->calc(0);
+      }
+      if (!a.dj->state()->fechado(0))
+        abriu = t - t0;
+    }
+    EXPECT_NEAR(Z, k, 1e-3) << "impedance seen";
+    EXPECT_NEAR(I, 1.0 / k, 1e-3);
+    if (k < 1.0)
+      EXPECT_NEAR(abriu, Tr, 2.5 * dt);
+    else
+      EXPECT_LT(abriu, 0.0) << "a fault beyond the reach must not trip";
   }
+}
+
+// Under- and overvoltage relays at the faulted bus (or with a high source voltage) open their
+// breaker after their delay only when the voltage crosses the setting.
+TEST_F(ProtecaoSim, SubESobretensaoNoAjusteENoAtraso)
+{
+  const double t0 = 0.05;
+  struct Caso {
+    bool sub;
+    double V, xf; // source voltage; fault reactance at bus 2 (0: no fault)
+    bool dispara;
+  } casos[] = {
+      {true, 1.0, 0.1, true},   // 0.5 pu < 0.8
+      {true, 1.0, 0.9, false},  // 0.9 pu
+      {false, 1.15, 0.0, true}, // 1.15 pu > 1.1
+      {false, 1.05, 0.0, false},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.sub ? "27" : "59");
+    SCOPED_TRACE(c.V + c.xf);
+    Alimentador a(complex(0.0, 0.1), c.V);
+    RELE *rl = c.sub ? static_cast<RELE *>(new RL27("R")) : new RL59("R");
+    a.r.se->addrele(rl, a.dj);
+    ASSERT_EQ(a.r.se->ligareleno(rl, 2, 1), rl);
+    GRP *f = rl->model()->grp(c.sub ? "Fnc#27" : "Fnc#59");
+    ASSERT_TRUE(f);
+    const double Tr = f->valor("Tr");
+    EVENTS ev;
+    if (c.xf > 0.0)
+      ev.addevento(new APCB(a.b2, t0, complex(0.0, c.xf), 0.0, 0.0, 0.0));
+    const double abriu = abertura(a.r, ev, a.dj, 1.0);
+    if (c.dispara)
+      EXPECT_NEAR(abriu, (c.xf > 0.0 ? t0 : 0.0) + Tr, 2.5e-3);
+    else
+      EXPECT_EQ(abriu, -1.0);
+  }
+}
+
+// An underfrequency relay on an isolated machine whose mechanical power drops: the speed falls at
+// dP/2H, the bus frequency follows it through the estimator's 0.05 s filter (a ramp lags by the
+// time constant), and the breaker opens the delay after the estimate crosses the setting. The
+// estimate must start at the running frequency, not from zero.
+TEST_F(ProtecaoSim, SubfrequenciaNoAjusteENoAtraso)
+{
+  const double P = 0.5, X = 0.3, H = 2.5, dP = 0.1, t0 = 0.05;
+  const double d0 = std::atan(P * X), E = 1.0 / std::cos(d0);
+  Rede r;
+  r.barra(1);
+  r.barra(2);
+  auto *dj = static_cast<DISJNT *>(r.se->addlogico(new DISJNT("DJ", 0, 1, 1), 1, 2));
+  Maquina q = maquina(r, 1, E, X, H, 0.0, P, d0);
+  r.carga(2, P, 0.0);
+  for (int b : {1, 2})
+    r.st(b)->tensao(1) = 1.0;
+  auto *rl = new RL81u("R");
+  r.se->addrele(rl, dj);
+  ASSERT_EQ(r.se->ligareleno(rl, 1, 3), rl);
+  GRP *f = rl->model()->grp("Fnc#81u");
+  ASSERT_TRUE(f);
+  const double pickup = f->valor("pickup"), Tr = f->valor("Tr");
+  EVENTS ev;
+  auto *md = new MDPR(q.g, t0);
+  md->setparm("Pm");
+  md->valornovo = P - dP;
+  ev.addevento(md);
+  const double cruza = t0 + (1.0 - pickup) * 2.0 * H / dP + 0.05;
+  const double abriu = abertura(r, ev, dj, cruza + Tr + 0.5);
+  EXPECT_NEAR(abriu, cruza + Tr, 5e-3);
 }
