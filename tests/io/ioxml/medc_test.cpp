@@ -1,5 +1,6 @@
 // Meter elements of the case file: every class written and read back, the text written, the
 // defaults and refusals of the reader, and the measured point resolved in substations and feeders.
+#include "io/ioxml/iograph.h"
 #include "io/ioxml/loadxml_medc.h"
 #include "io/ioxml/savexml_medc.h"
 #include "medc_fix.h"
@@ -261,6 +262,33 @@ TEST(Medc, FigurasExtrasComOTipoDoDono)
   for (pugi::xml_node a : doc.first_child().first_child().children("ADDPICT"))
     s += std::string(a.attribute("name").value()) + ":" + a.attribute("type").value() + (a.child("PICT") ? " " : "? ");
   EXPECT_EQ(s, "A2:AREA SE2:SUBEST AL:ALIMTDR ");
+
+  // Read back, each extra picture lies on the drawing it came from; a container that is not
+  // found gives the root area's drawing.
+  pugi::xml_node e = doc.first_child().first_child();
+  pugi::xml_node perdida = e.append_child("ADDPICT");
+  perdida.append_attribute("name").set_value("NADA");
+  perdida.append_attribute("type").set_value("SUBEST");
+  perdida.append_copy(e.child("ADDPICT").child("PICT"));
+  PICT *teste = nullptr;
+  if (!readpict(e.child("PICT"), &teste))
+    GTEST_SKIP() << "the drawing reader reads no picture";
+  delete teste;
+  Rede copia;
+  Lendo lendo(&copia.see);
+  readmedc(e, copia.s1.s);
+  MEDIDOR *l = copia.s1.s->medidor(1);
+  ASSERT_NE(l->pict(), nullptr);
+  EXPECT_EQ(l->pict()->layer(), 900);
+  EXPECT_EQ(l->pict()->canvas(), copia.s1.s->canvas());
+  std::string lido;
+  for (int i = 1; i <= l->maxpictextra(); ++i) {
+    CANVAS *c = l->pictextra(i)->canvas();
+    auto *dono = c ? static_cast<CONTAINER *>(c->owner()) : nullptr;
+    lido += std::string(dono ? dono->name() : "-") + ":" + (dono ? dono->classe() : "-") + ":" +
+            std::to_string(l->pictextra(i)->layer()) + " ";
+  }
+  EXPECT_EQ(lido, "A2:AREA:100 SE2:SUBEST:100 AL:ALIMTDR:100 A:AREA:100 ");
 }
 
 } // namespace
