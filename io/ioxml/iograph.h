@@ -28,6 +28,19 @@ int writepict(pugi::xml_node elem, PICT *pict);
 // A new picture from the library symbol of that id; null when there is none.
 PICT *newpict(const char *id);
 
+// The texts of the drawing attributes and their codes. A text not in a table reads as 0; a code
+// not in a table writes as "DEFAULT".
+int codcoords(const char *txt);
+const char *txtcoords(int cod);
+int codlinha(const char *txt);
+const char *txtlinha(int cod);
+int codfundo(const char *txt);
+const char *txtfundo(int cod);
+int codfonte(const char *txt);
+const char *txtfonte(int cod);
+int codestilo(const char *txt);
+const char *txtestilo(int cod);
+
 void readcntcanvas(pugi::xml_node elem, CONTAINER *cnt);
 void readcntpict(pugi::xml_node elem, CONTAINER *cnt);
 void readdevcpict(pugi::xml_node elem, DEVICE *dev);

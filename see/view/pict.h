@@ -57,6 +57,8 @@ public:
   void setlibname(const char *lib) { lib_ = lib ? lib : ""; }
 
   int posicionamento() const { return posic_; }
+  // Changes how the commands' points are taken; the points themselves stay as stored.
+  void setposicionamento(int k) { posic_ = k; }
   bool ancorada() const { return posic_ == PICT_ANCORADA; }
   float escala() const { return escala_; }
   void setescala(float e) { escala_ = e; }
