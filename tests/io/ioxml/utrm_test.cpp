@@ -3,6 +3,7 @@
 #include "io/ioxml/loadxml_utrm.h"
 #include "io/ioxml/savexml_utrm.h"
 #include "medc_fix.h"
+#include "see/view/pict.h"
 #include "xmllint.h"
 
 #include <algorithm>
@@ -192,6 +193,7 @@ TEST(Utrm, UnidadeSemCanais)
 {
   Rede r;
   RTU *u = r.s1.s->addrtu(new RTU("U"));
+  u->setpict(new PICT("P", PICT_LIVRE));
   pugi::xml_document doc;
   pugi::xml_node subs = doc.append_child("SUBS");
   writeutrm(subs, u);
@@ -209,6 +211,8 @@ TEST(Utrm, UnidadeSemCanais)
   EXPECT_EQ(l->container(), copia.s1.s);
   EXPECT_EQ(l->owner(), nullptr);
   EXPECT_EQ(l->model()->ninp() + l->model()->nout(), 0);
+  ASSERT_NE(l->pict(), nullptr);
+  EXPECT_STREQ(l->pict()->name(), "P");
 }
 
 // Bindings a hand-made element may hold that the writer never writes.
