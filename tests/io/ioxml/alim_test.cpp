@@ -1,6 +1,8 @@
 // Feeder elements (connection at the substation node, nominal voltage, power, the network group)
 // and the export meters of control-centre devices.
+#include "io/ioxml/iomodel.h"
 #include "io/ioxml/loadxml_alim.h"
+#include "io/ioxml/loadxml_rele.h"
 #include "io/ioxml/loadxml_scada.h"
 #include "io/ioxml/savexml_alim.h"
 #include "see/nvdistr.h"
@@ -247,4 +249,138 @@ TEST(Exportacao, VariavelDoModeloEIdaEVolta)
     writeexports(e2, c2);
     EXPECT_EQ(sup::texto(e2), escrito);
   }
+}
+
+// ---- The feeder's network --------------------------------------------------------------------
+
+namespace
+{
+
+const std::string LIBMODELOS = std::string(VZ_SOURCE_DIR) + "/LIBS/LIBMODELS.xml";
+
+std::string nomes(dCONTAINER *c)
+{
+  std::string s;
+  for (int i = 1; i <= c->maxdevice(); ++i)
+    s += std::string(c->device(i)->name()) + ";";
+  return s;
+}
+
+std::string tags(pugi::xml_node e)
+{
+  std::string s;
+  for (pugi::xml_node f : e.children())
+    s += std::string(f.name()) + ";";
+  return s;
+}
+
+std::string grava(ALIMTDR *a)
+{
+  pugi::xml_document d;
+  pugi::xml_node e = d.append_child("SUBS").append_child("ALIM");
+  writealim(e, a);
+  EXPECT_EQ(lint::erros(d), "");
+  return sup::texto(e);
+}
+
+const char *REDE = "<ALIM name='F1' no='5' cir='0' Vnom='13.8'><STT P='1' Q='0.5'/><RDISTR><PROT/>"
+                   "<BARMTO id='5' name='F1' dscr=' cabeca ' Vnom='13.8'/>"
+                   "<DISJ name='D1' no01='5' no02='6'/><RAML name='R1' no01='6' no02='7'/>"
+                   "<CARG name='L1' no='7'><STT P='0.3' Q='0.1'/></CARG><MOTR name='M1' no='7'/>"
+                   "<TRFG name='T1' no='7'/><BARMTO id='8' name='B8' Vnom='13.8'/>"
+                   "<SECC name='S1' no01='7' no02='8'/><LT name='X' no01='7' no02='8'/><MUTUA name='MU'/>"
+                   "<ALIM name='F2' no='8'><RDISTR><CARG name='L2' no='9'/></RDISTR></ALIM>"
+                   "</RDISTR></ALIM>";
+
+struct ComBiblioteca : testing::Test {
+  static void SetUpTestSuite() { ASSERT_EQ(openlibmodels(LIBMODELOS.c_str()), 0) << LIBMODELOS; }
+  static void TearDownTestSuite() { closelibmodels(); }
+};
+
+} // namespace
+
+using AlimRede = ComBiblioteca;
+
+TEST_F(AlimRede, DispositivosMedidoresEReleIdaEVolta)
+{
+  EXIGE_XMLLINT();
+  ComNo r;
+  ALIMTDR *a = lealim(r.se, REDE);
+  ASSERT_NE(a, nullptr);
+  // Lines and couplings have no place in a feeder; everything else the writer writes comes back.
+  EXPECT_EQ(nomes(a), "F1;D1;R1;L1;M1;T1;B8;S1;F2;");
+  EXPECT_STREQ(a->barmto()->dscr(), "cabeca");
+  ALIMTDR *f2 = dynamic_cast<ALIMTDR *>(a->device(9));
+  ASSERT_NE(f2, nullptr);
+  EXPECT_EQ(f2->barmto()->id(), 8);
+  EXPECT_EQ(nomes(f2), "F2;L2;");
+  EXPECT_EQ(a->maxcontainer(), 1);
+
+  a->addmedidorno(new VOLT("V1", 1, 0), 7);
+  a->addmedidordevice(new MW("P1"), a->buscadevice("L1", "CARGA"), 1);
+  a->addrele(newrele("RL50", "R50"), a->buscadevice("D1", "DISJNT"));
+  std::string escrito = grava(a);
+  pugi::xml_document d;
+  ASSERT_TRUE(d.load_string(escrito.c_str()));
+  pugi::xml_node rdistr = d.child("ALIM").child("RDISTR");
+  EXPECT_EQ(tags(rdistr), "BARMTO;DISJ;RAML;CARG;MOTR;TRFG;BARMTO;SECC;ALIM;PROT;MEDC;");
+  EXPECT_EQ(tags(rdistr.child("MEDC")), "VOLT;MW;");
+  EXPECT_EQ(tags(rdistr.child("PROT")), "RL50;");
+
+  ComNo r2;
+  ALIMTDR *b = lealim(r2.se, escrito);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(nomes(b), "F1;D1;R1;L1;M1;T1;B8;S1;F2;");
+  ASSERT_EQ(b->maxmedidor(), 2);
+  ASSERT_EQ(b->maxrele(), 1);
+  EXPECT_TRUE(b->medidor(1)->medeno(b->buscano(7)));
+  EXPECT_TRUE(b->medidor(2)->mede(b->buscadevice("L1", "CARGA")));
+  EXPECT_EQ(b->state()->potencia(1), pot(0.01, 0.005));
+  EXPECT_EQ(grava(b), escrito);
+}
+
+TEST_F(AlimRede, DispositivosAntesDosMedidoresEMedidoresAntesDosReles)
+{
+  ComNo r;
+  ALIMTDR *a = lealim(r.se, REDE);
+  a->addmedidordevice(new MW("P1"), a->buscadevice("L1", "CARGA"), 1);
+  a->addrele(newrele("RL50", "R50"), a->buscadevice("D1", "DISJNT"));
+  std::string escrito = grava(a);
+  // The groups moved to the front, and a second meter group that is not read.
+  pugi::xml_document d;
+  ASSERT_TRUE(d.load_string(escrito.c_str()));
+  pugi::xml_node rdistr = d.child("ALIM").child("RDISTR");
+  rdistr.prepend_move(rdistr.child("MEDC"));
+  rdistr.prepend_move(rdistr.child("PROT"));
+  pugi::xml_node outro = rdistr.append_copy(rdistr.child("MEDC"));
+  outro.first_child().attribute("name").set_value("P2");
+  ComNo r2;
+  ALIMTDR *b = lealim(r2.se, sup::texto(d.child("ALIM")));
+  ASSERT_EQ(b->maxmedidor(), 1);
+  EXPECT_TRUE(b->medidor(1)->mede(b->buscadevice("L1", "CARGA")));
+  EXPECT_EQ(grava(b), escrito);
+}
+
+TEST(Alim, AlimentadoresAninhadosSemFim)
+{
+  ComNo r;
+  std::string xml = "<CARG name='L' no='1'/>";
+  for (int i = 0; i < 200; ++i)
+    xml = "<ALIM name='F" + std::to_string(i) + "' no='1'><RDISTR>" + xml + "</RDISTR></ALIM>";
+  try {
+    lealim(r.se, "<ALIM name='X' no='5'><RDISTR>" + xml + "</RDISTR></ALIM>");
+    FAIL() << "no exception";
+  } catch (const EXCEPTION &e) {
+    EXPECT_EQ(std::string(e.msg()).rfind("Alimentadores aninhados em excesso: F", 0), 0u) << e.msg();
+  }
+  // A few levels are read whole.
+  ComNo r2;
+  ALIMTDR *a = lealim(r2.se, "<ALIM name='X' no='5'><RDISTR><ALIM name='Y' no='1'><RDISTR>"
+                             "<ALIM name='Z' no='2'><RDISTR><CARG name='L' no='3'/></RDISTR></ALIM>"
+                             "</RDISTR></ALIM></RDISTR></ALIM>");
+  auto *y = dynamic_cast<ALIMTDR *>(a->device(2));
+  ASSERT_NE(y, nullptr);
+  auto *z = dynamic_cast<ALIMTDR *>(y->device(2));
+  ASSERT_NE(z, nullptr);
+  EXPECT_EQ(nomes(z), "Z;L;");
 }
