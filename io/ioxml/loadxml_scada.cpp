@@ -17,6 +17,9 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
 
 namespace
 {
@@ -31,35 +34,85 @@ bool etag(pugi::xml_node e, const char *tag)
   return e.type() == pugi::node_element && std::strcmp(e.name(), tag) == 0;
 }
 
-// Names resolve over the whole network being read.
-AREA *raiz()
+// Names resolve over the whole network being read, to the first match in the order of the area
+// finders (an area's own lists, then its sub-areas depth first). Each element indexes the names on
+// its first lookup, so that an element with many links walks the area tree once rather than once
+// per link; nothing joins or leaves the network while one element is read, and units attached by
+// earlier elements are in the index of the later ones.
+class Nomes
 {
-  return seeleitura ? seeleitura->area() : nullptr;
-}
+public:
+  SUBEST *subest(const char *nome)
+  {
+    if (!subs_) {
+      subs_.emplace();
+      if (AREA *a = raiz())
+        indexasubs(a);
+    }
+    return busca(*subs_, nome);
+  }
+  RTU *rtu(pugi::xml_node e)
+  {
+    SUBEST *s = subest(texto(e, "name"));
+    return s ? s->buscartu(texto(e, "utrm")) : nullptr;
+  }
+  SCADA *scada(const char *nome)
+  {
+    indexacentros();
+    return busca(*scadas_, nome);
+  }
+  CCO *cco(const char *nome)
+  {
+    indexacentros();
+    return busca(*ccos_, nome);
+  }
 
-SUBEST *subest(pugi::xml_node e)
-{
-  AREA *a = raiz();
-  return a ? a->buscasubest(texto(e, "name")) : nullptr;
-}
+private:
+  template <class T> using Mapa = std::unordered_map<std::string_view, T *>;
 
-RTU *rtu(pugi::xml_node e)
-{
-  SUBEST *s = subest(e);
-  return s ? s->buscartu(texto(e, "utrm")) : nullptr;
-}
+  static AREA *raiz() { return seeleitura ? seeleitura->area() : nullptr; }
 
-SCADA *scada(pugi::xml_node e)
-{
-  AREA *a = raiz();
-  return a ? a->buscascada(texto(e, "name")) : nullptr;
-}
+  template <class T> static T *busca(const Mapa<T> &m, const char *nome)
+  {
+    auto it = m.find(nome);
+    return it == m.end() ? nullptr : it->second;
+  }
 
-CCO *cco(pugi::xml_node e)
-{
-  AREA *a = raiz();
-  return a ? a->buscacco(texto(e, "name")) : nullptr;
-}
+  void indexasubs(AREA *a)
+  {
+    for (int i = 1; i <= a->maxsubest(); ++i)
+      subs_->emplace(a->subest(i)->name(), a->subest(i));
+    for (int i = 1; i <= a->maxarea(); ++i)
+      indexasubs(a->area(i));
+  }
+
+  void indexacentros()
+  {
+    if (scadas_)
+      return;
+    scadas_.emplace();
+    ccos_.emplace();
+    if (AREA *a = raiz())
+      indexacentros(a);
+  }
+
+  void indexacentros(AREA *a)
+  {
+    for (int i = 1; i <= a->maxcosee(); ++i) {
+      COSEE *c = a->cosee(i);
+      for (int k = 1; k <= c->maxscada(); ++k)
+        scadas_->emplace(c->scada(k)->name(), c->scada(k));
+      for (int k = 1; k <= c->maxcco(); ++k)
+        ccos_->emplace(c->cco(k)->name(), c->cco(k));
+    }
+    for (int i = 1; i <= a->maxarea(); ++i)
+      indexacentros(a->area(i));
+  }
+
+  std::optional<Mapa<SUBEST>> subs_;
+  std::optional<Mapa<SCADA>> scadas_;
+  std::optional<Mapa<CCO>> ccos_;
+};
 
 VAROUT *saida(DEVICE *d, const char *nome)
 {
@@ -89,34 +142,34 @@ VAROUT *ponto(SCADA *u, const char *nome)
 }
 
 // The first source that links is the point's only one.
-void leinfo(pugi::xml_node info, SCADA *u)
+void leinfo(pugi::xml_node info, SCADA *u, Nomes &n)
 {
   VAROUT *p = ponto(u, texto(info, "chn"));
   if (pugi::xml_node e = info.child("SUBS"))
-    if (RTU *r = rtu(e); r && !u->origemporta(p))
+    if (RTU *r = n.rtu(e); r && !u->origemporta(p))
       ligagrpinp(u, p, r, entrada(r, texto(e, "chn")));
   if (pugi::xml_node e = info.child("SCADA"))
-    if (SCADA *o = scada(e); o && !u->origemporta(p))
+    if (SCADA *o = n.scada(texto(e, "name")); o && !u->origemporta(p))
       ligablc(u, p, o, saida(o, texto(e, "chn")));
   if (pugi::xml_node e = info.child("CCO"))
-    if (CCO *c = cco(e); c && !u->origemporta(p))
+    if (CCO *c = n.cco(texto(e, "name")); c && !u->origemporta(p))
       ligasaida(u, p, c, buscasaida(c, texto(e, "outp")));
 }
 
-void lectrl(pugi::xml_node ctrl, SCADA *u)
+void lectrl(pugi::xml_node ctrl, SCADA *u, Nomes &n)
 {
   VAROUT *p = ponto(u, texto(ctrl, "chn"));
   for (pugi::xml_node e : ctrl.children()) {
     if (etag(e, "SUBS")) {
-      RTU *r = rtu(e);
+      RTU *r = n.rtu(e);
       if (VAROUT *o = r ? saidalivre(r, texto(e, "chn")) : nullptr)
         ligaout(u, p, r, o);
     } else if (etag(e, "SCADA")) {
-      SCADA *o = scada(e);
+      SCADA *o = n.scada(texto(e, "name"));
       if (VAROUT *v = o ? saidalivre(o, texto(e, "chn")) : nullptr)
         ligaout(u, p, o, v);
     } else if (etag(e, "CCO")) {
-      if (CCO *c = cco(e))
+      if (CCO *c = n.cco(texto(e, "name")))
         ligaimodel(u, p, c, texto(e, "inpt"));
     }
   }
@@ -130,7 +183,7 @@ DEVICE *ligado(BLCINP *e)
   return i ? i->device() : nullptr;
 }
 
-void leinfocco(pugi::xml_node info, CCO *c, MODEL *m)
+void leinfocco(pugi::xml_node info, CCO *c, MODEL *m, Nomes &n)
 {
   const char *chn = texto(info, "chn");
   BLCINP *e = buscaentrada(c, chn);
@@ -141,20 +194,20 @@ void leinfocco(pugi::xml_node info, CCO *c, MODEL *m)
   pugi::xml_node s = info.child("SCADA");
   if (!s)
     return;
-  SCADA *u = scada(s);
+  SCADA *u = n.scada(texto(s, "name"));
   if (!u || ligado(e))
     return;
   if (VAROUT *p = saida(u, texto(s, "chn")))
     ligaimodel(u, p, c, e->name());
 }
 
-void lectrlcco(pugi::xml_node ctrl, CCO *c)
+void lectrlcco(pugi::xml_node ctrl, CCO *c, Nomes &n)
 {
   VAROUT *o = buscasaida(c, texto(ctrl, "chn"));
   if (!o)
     return;
   for (pugi::xml_node e : ctrl.children("SCADA")) {
-    SCADA *u = scada(e);
+    SCADA *u = n.scada(texto(e, "name"));
     if (VAROUT *p = u ? saidalivre(u, texto(e, "chn")) : nullptr)
       ligasaida(u, p, c, o);
   }
@@ -169,11 +222,12 @@ DEVICE *readscada(pugi::xml_node elem, CONTAINER *cnt, const char *nome)
     return nullptr;
   // Unattached while its links are made: they mark no container until the centre takes it.
   auto u = std::make_unique<SCADA>(nome ? nome : "");
+  Nomes n;
   for (pugi::xml_node e : elem.children()) {
     if (etag(e, "INFO"))
-      leinfo(e, u.get());
+      leinfo(e, u.get(), n);
     else if (etag(e, "CTRL"))
-      lectrl(e, u.get());
+      lectrl(e, u.get(), n);
   }
   return cos->addscada(u.release());
 }
@@ -192,12 +246,13 @@ DEVICE *readcco(pugi::xml_node elem, CONTAINER *cnt, const char *nome)
   // The control model goes in before the children, so that they find its blocks and outputs.
   readmdl(elem, c);
   c->data()->ativa("LFLOW");
+  Nomes n;
   for (pugi::xml_node e : elem.children()) {
     if (etag(e, "INFO")) {
       if (MODEL *m = c->model())
-        leinfocco(e, c, m);
+        leinfocco(e, c, m, n);
     } else if (etag(e, "CTRL")) {
-      lectrlcco(e, c);
+      lectrlcco(e, c, n);
     } else if (etag(e, "MEDC")) {
       readexport(e, c);
     }

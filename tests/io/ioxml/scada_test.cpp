@@ -298,3 +298,22 @@ TEST(Escrita, LigacoesDeAmbasAsPontasIdaEVolta)
   EXPECT_EQ(r2.cos->cco(1)->data()->maxxml(), 1);
   EXPECT_EQ(destinos(r2.cos->scada(1), "q"), "UT1/c1;S1/r;C1/e1;");
 }
+
+TEST(Scada, NomeRepetidoResolveParaOPrimeiroDaArvore)
+{
+  Rede r;
+  // A sub-area created first still comes after the root area's own substations and centres.
+  AREA *sub = r.see.area()->addarea(new AREA(2, "A2"));
+  SUBEST *outra = sub->addsubest(new SUBEST(2, "SE1"));
+  RTU *ut = outra->addrtu(new RTU("UT1"));
+  ut->model()->addgrpinp("a1");
+  COSEE *cos2 = sub->addcosee(new COSEE(2, "COS2"));
+  Elem x("<SCADA name='S0'><INFO chn='q'/></SCADA>");
+  SCADA *longe = static_cast<SCADA *>(readscada(x.e(), cos2, "S0"));
+  SCADA *perto = lescada(r, "<SCADA name='S0'><INFO chn='q'/></SCADA>");
+  SCADA *u = lescada(r, "<SCADA name='S1'><INFO chn='p'><SUBS name='SE1' utrm='UT1' chn='a1'/></INFO>"
+                        "<CTRL chn='p'><SCADA name='S0' chn='q'/></CTRL></SCADA>");
+  EXPECT_EQ(u->origemporta(u->model()->out("p")), r.ut);
+  EXPECT_EQ(fonte(perto, "q"), "S1/p");
+  EXPECT_EQ(fonte(longe, "q"), "-");
+}
