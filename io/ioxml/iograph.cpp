@@ -10,6 +10,7 @@
 // element back rebuilds the same list: a picture keeps its drawing order through any number of
 // saves.
 #include "io/ioxml/iograph.h"
+#include "io/ioxml/emleitura.h"
 
 #include "see/nvdevc.h"
 #include "see/nvgrafo.h"
@@ -102,27 +103,6 @@ void avisa(const std::string &msg)
 {
   if (notificamsg)
     notificamsg(0, "PICT", nullptr, msg.c_str());
-}
-
-// Library symbols this thread is reading. A symbol that names itself, directly or through others,
-// finds itself here and is passed over instead of being read without end.
-thread_local std::vector<pugi::xml_node_struct *> emleitura;
-
-class Leitura
-{
-public:
-  explicit Leitura(pugi::xml_node e) { emleitura.push_back(e.internal_object()); }
-  ~Leitura() { emleitura.pop_back(); }
-  Leitura(const Leitura &) = delete;
-  Leitura &operator=(const Leitura &) = delete;
-};
-
-bool lendo(pugi::xml_node e)
-{
-  for (pugi::xml_node_struct *x : emleitura)
-    if (x == e.internal_object())
-      return true;
-  return false;
 }
 
 // Pictures nest through selector options and library references; a file nested deeper than any

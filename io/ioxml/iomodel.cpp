@@ -1,4 +1,5 @@
 #include "io/ioxml/iomodel.h"
+#include "io/ioxml/emleitura.h"
 
 #include "io/ioxml/iomodelbuilt.h"
 #include "io/ioxml/iomodeltags.h"
@@ -95,27 +96,6 @@ MODEL *criabuilt(const char *id)
   if (m)
     m->setlib("BUILT");
   return m;
-}
-
-// Library elements this thread is reading through a reference or the factory. A library element
-// that refers to itself, directly or through others, finds itself here and is not read again.
-thread_local std::vector<pugi::xml_node_struct *> emleitura;
-
-class Leitura
-{
-public:
-  explicit Leitura(pugi::xml_node e) { emleitura.push_back(e.internal_object()); }
-  ~Leitura() { emleitura.pop_back(); }
-  Leitura(const Leitura &) = delete;
-  Leitura &operator=(const Leitura &) = delete;
-};
-
-bool lendo(pugi::xml_node e)
-{
-  for (pugi::xml_node_struct *x : emleitura)
-    if (x == e.internal_object())
-      return true;
-  return false;
 }
 
 // The model of the first library element with that identifier whose reading gives one.
