@@ -440,10 +440,16 @@ void escreve(pugi::xml_node elem, MODEL *m, int force, int f)
 
 } // namespace
 
+namespace
+{
+bool libaberta = false;
+}
+
 int openlibmodels(const char *path)
 {
   if (!path)
     return -9;
+  libaberta = false;
   pugi::xml_parse_result r = libmodels.load_file(path);
   switch (r.status) {
   case pugi::status_ok:
@@ -462,12 +468,19 @@ int openlibmodels(const char *path)
     libmodels.reset();
     return r.offset <= 0 ? 1 : r.offset > INT_MAX ? INT_MAX : (int)r.offset;
   }
-  return lenumero(texto(libmodels.document_element(), "version")) == 2 ? 0 : -4;
+  libaberta = lenumero(texto(libmodels.document_element(), "version")) == 2;
+  return libaberta ? 0 : -4;
 }
 
 void closelibmodels()
 {
   libmodels.reset();
+  libaberta = false;
+}
+
+bool libmodelsaberta()
+{
+  return libaberta;
 }
 
 int isbuiltinmodel(const char *id)

@@ -30,6 +30,8 @@ extern pugi::xml_document libmodels;
 // offset of the error in the file, at least 1 (the document is left empty).
 int openlibmodels(const char *path);
 void closelibmodels();
+// True after openlibmodels returned 0, false after closelibmodels or a failed open.
+bool libmodelsaberta();
 
 // -1 a built-in identifier, 1 an identifier of the model library, 0 otherwise.
 int isbuiltinmodel(const char *id);
