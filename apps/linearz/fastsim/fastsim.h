@@ -86,6 +86,17 @@ private:
   void geradores(List<Gerador> &lista);
   template <class F> void geradoresilha(int i, F f);
   SHUNT *candidato(int i, List<SHUNT *> &de, bool varre);
+  // One reference per analysed island appended to the list; 0 when an island has no candidate.
+  int selecionarefs();
+  // Generator models under the common frequency: angle and speed indices, angle pinned.
+  struct Comum {
+    MODEL *m;
+    int d, w;
+    bool fixo;
+  };
+  List<Comum> comuns_;
+  double inerciacomum();
+  void maiorresiduo();
 };
 
 #endif
