@@ -434,6 +434,9 @@ void FASTSIM::corrige(double fator)
 
 void FASTSIM::atualiza(int reusa)
 {
+  // No island holds a state: nothing to solve, and an empty system cannot be factorised.
+  if (nincognitas() == 0)
+    return;
   const int optap = opcaotap();
   suspende_ = resmax_ > limtap_ ? 1 : 0;
   if (suspende_) {
