@@ -466,6 +466,62 @@ void FASTSIM::atualiza(int reusa)
     LINEARZ::setoption(optap);
 }
 
+// The base multiplier takes the network injections at the increments as the quadratic part of the
+// mismatch, which holds for power injections only: with current injections that is the linear part,
+// and the model rows get none, so the factor stays well below 1 and Newton converges linearly.
+// Here the quadratic part is the whole mismatch at the full step: for f(x0 - mu dx) = a - mu a +
+// mu^2 c, mu = 1 gives c = f(x0 - dx). For a quadratic mismatch this is the same c.
+double FASTSIM::fatorpasso()
+{
+  const unsigned n = nincognitas();
+  if (n == 0)
+    return 1.0;
+  fa_.resize((size_t)n + 1);
+  fc_.resize((size_t)n + 1);
+  for (unsigned i = 1; i <= n; ++i)
+    fa_[i] = sis_.b.valor(i);
+  // The trial step moves the speed references as the correction does; everything returns after.
+  const int tipo = tiporesiduo;
+  const double rmax = resmax_, rmod = resmodelo, rrede = resrede;
+  BARRA *bres = barrares;
+  DEVICE *dres = deviceres;
+  MODEL *mres = modelores;
+  VARMDL *vres = varres;
+  geradores(gtmp_);
+  wo_.resize((size_t)gtmp_.n + 1);
+  for (int k = 1; k <= gtmp_.n; ++k)
+    wo_[(size_t)k] = gtmp_[k].m->valor("wo");
+  salvaincognitas();
+  corrige(1.0);
+  FASTSIM::residuo(iteracao_ > 0 ? iteracao_ : 1);
+  for (unsigned i = 1; i <= n; ++i) {
+    fc_[i] = sis_.b.valor(i);
+    sis_.b.elem(i) = fa_[i];
+  }
+  restauraincognitas();
+  for (int k = 1; k <= gtmp_.n; ++k)
+    gtmp_[k].m->setvalor("wo", wo_[(size_t)k], nullptr);
+  tiporesiduo = tipo;
+  resmax_ = rmax;
+  resmodelo = rmod;
+  resrede = rrede;
+  barrares = bres;
+  deviceres = dres;
+  modelores = mres;
+  varres = vres;
+  double g0 = 0.0, g1 = 0.0, g2 = 0.0, g3 = 0.0;
+  for (unsigned i = 1; i <= n; ++i) {
+    const double a = fa_[i], c = fc_[i];
+    g0 -= a * a;
+    g1 += a * a + 2.0 * a * c;
+    g2 -= 3.0 * a * c;
+    g3 += 2.0 * c * c;
+  }
+  if (!std::isfinite(g1) || !std::isfinite(g2) || !std::isfinite(g3))
+    return 1.0;
+  return multiplicador(g0, g1, g2, g3);
+}
+
 // ---- Step ------------------------------------------------------------------------------------------
 
 void FASTSIM::tracecabecalho(double t)

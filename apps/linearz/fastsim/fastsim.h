@@ -4,6 +4,8 @@
 #include "apps/linearz/slinear.h"
 #include "utils/list.h"
 
+#include <vector>
+
 class EVENTS;
 class SHUNT;
 class MODEL;
@@ -36,6 +38,9 @@ public:
   double residuo(int iteracao) override;
   void corrige(double fator) override;
   void atualiza(int reusa) override;
+  // Iwamoto's multiplier with the quadratic part taken from the mismatch at the full step, so that
+  // it holds for the model rows and the current injections as well.
+  double fatorpasso() override;
 
   virtual int passo(EVENTS *eventos, double t);
 
@@ -95,6 +100,8 @@ private:
     bool fixo;
   };
   List<Comum> comuns_;
+  std::vector<double> fa_, fc_, wo_; // scratch of fatorpasso
+  List<Gerador> gtmp_;
   double inerciacomum();
   void maiorresiduo();
 };

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -70,11 +71,12 @@ struct Ilha {
 } // namespace
 
 // Mode 1 (the reference generator dictates "wo") and mode 2 (one common-frequency unknown moves
-// every "wo") reach the same droop equilibrium.
+// every "wo") reach the same droop equilibrium, with or without the optimal multiplier.
 TEST_F(FastsimGrupo, DegrauDeCargaAssentaNaFrequenciaDosEstatismos)
 {
-  for (int modo : {1, 2}) {
+  for (auto [modo, otimo] : {std::pair{1, 0}, {2, 0}, {1, 0x4000}, {2, 0x4000}}) {
     SCOPED_TRACE(modo);
+    SCOPED_TRACE(otimo);
     Ilha il;
     Barra &b = il.b;
     ASSERT_NEAR(b.m1->valor("w"), 1.0, 1e-9);
@@ -89,6 +91,8 @@ TEST_F(FastsimGrupo, DegrauDeCargaAssentaNaFrequenciaDosEstatismos)
       EXPECT_EQ(f.nincognitas(), n);
     }
     f.setoption(2);
+    if (otimo)
+      f.setoption(otimo);
     f.setparam(1, 1e-8);
     temposimulacao = 0.0;
     ASSERT_EQ(f.passo(nullptr, 0.0), 0);

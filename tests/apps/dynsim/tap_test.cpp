@@ -83,8 +83,9 @@ template <class SIM> std::vector<Movimento> simula(double &V2)
       mov.push_back({k * H, tr.tap()});
       antes = tr.tap();
     }
-    if (k == 9) // settled in the band before the drop
+    if (k == 9) { // settled in the band before the drop
       EXPECT_LT(std::fabs(std::abs(tr.r.V(2)) - 1.0), DB);
+    }
   }
   V2 = std::abs(tr.r.V(2));
   return mov;
@@ -102,8 +103,9 @@ TEST_F(TapDinamico, PassosAposORetardoAteABanda)
   EXPECT_NEAR(a[0].t, 0.1 + To, H + 1e-9);
   for (size_t i = 0; i < a.size(); ++i) {
     EXPECT_NEAR(a[i].tap, 1.0 - (double)(i + 1) * K, 1e-12) << i;
-    if (i > 0)
+    if (i > 0) {
       EXPECT_NEAR(a[i].t - a[i - 1].t, T, H + 1e-9) << i;
+    }
   }
   // The tap stops once the voltage is back in the band, and stayed out of it until then.
   EXPECT_LE(std::fabs(Va - 1.0), DB);
