@@ -12,7 +12,10 @@ class MODEL;
 
 // Time-domain simulation solving network and models together by Newton's method at every step.
 // Frequency-reference modes: 0 none, 1 one reference generator per island dictates "wo", 2 a
-// common-frequency unknown moves every "wo".
+// common-frequency unknown moves every "wo" (its equation holds the inertia-weighted mean of w - wo
+// at zero; each island's reference generator keeps its angle). In modes 1 and 2 the reference's
+// angle is held, so an island whose angle another source already fixes (an infinite bus) belongs in
+// mode 0.
 class FASTSIM : public SLINEAR
 {
 public:
