@@ -162,15 +162,37 @@ int FASTSIM::setreferencia(int modo)
 {
   modoref_ = modo;
   if (modo == 2) {
-    nmodelo_ += 1;
-    const unsigned n = nincognitas();
-    sis_.redimensiona(n, 2);
-    jac_.redimensiona(n, n, 2);
+    // One common-frequency unknown after the models' variables. A re-application without a
+    // renumbering (a new step size) keeps the one already there.
+    unsigned nvars = 0;
+    for (MODEL *m : modelos_)
+      if ((unsigned)(m->indbase + m->nvars()) > nvars)
+        nvars = (unsigned)(m->indbase + m->nvars());
+    if (nmodelo_ == nvars) {
+      nmodelo_ += 1;
+      const unsigned n = nincognitas();
+      sis_.redimensiona(n, 2);
+      jac_.redimensiona(n, n, 2);
+    }
     extra_ = ordem() == 0 ? nmodelo_ : nmodelo_ + nrede_;
+    // The island references pin one angle per island; an island without a candidate has no
+    // machine angle to pin. Numbering and islands stay as they are until the next renumbering,
+    // which selects again.
+    selecionarefs();
+    List<Gerador> gs;
+    geradores(gs);
+    comuns_.clear();
+    for (const Gerador &g : gs)
+      comuns_.add(Comum{g.m, indice(g.m->var("delt")), indice(g.m->var("w")), refgerador(g.s) == g.s});
     return 1;
   }
   if (modo != 1)
     return 0;
+  return selecionarefs();
+}
+
+int FASTSIM::selecionarefs()
+{
   List<SHUNT *> copia(refs_);
   for (int i = 1; i <= maxilha(); ++i) {
     SHUNT *g = nullptr;
@@ -243,6 +265,36 @@ void FASTSIM::setdelto(int i)
   geradoresilha(i, [&](SHUNT *, MODEL *m) { m->setvalor("delto", m->valor("delt") - a, nullptr); });
 }
 
+double FASTSIM::inerciacomum()
+{
+  double A = 0.0;
+  for (const Comum &g : comuns_)
+    A += 2.0 * g.m->valor("H") * peso(g.m);
+  return A;
+}
+
+// The largest model mismatch again, after rows were cleared.
+void FASTSIM::maiorresiduo()
+{
+  resmodelo = -1e-4;
+  modelores = nullptr;
+  deviceres = nullptr;
+  varres = nullptr;
+  for (MODEL *m : modelos_)
+    for (int i = 1; i <= m->nvars(); ++i) {
+      const double r = sis_.b.valor(globalmdl((unsigned)(m->indbase + i)));
+      const double t = std::isnan(r) ? HUGE_VAL : std::fabs(r);
+      if (t > resmodelo) {
+        resmodelo = t;
+        modelores = m;
+        deviceres = m->device();
+        varres = m->var(i);
+      }
+    }
+  tiporesiduo = resmodelo > resrede ? 2 : 1;
+  resmax_ = resmodelo > resrede ? resmodelo : resrede;
+}
+
 // ---- Step size and re-initialisation ----------------------------------------------------------------
 
 rMatriz *FASTSIM::setpasso(double h)
@@ -288,33 +340,29 @@ rMatriz *FASTSIM::jacobiano()
 {
   LINEARZ::jacobiano();
   if (modoref_ == 2 && extra_ != 0) {
-    List<Gerador> gs;
-    geradores(gs);
-    double A = 0.0, B = 0.0;
-    for (const Gerador &g : gs) {
-      A += 2.0 * g.m->valor("H") * peso(g.m);
-      B += g.m->valor("D") * peso(g.m);
-    }
+    // The common frequency e moves every "wo". Its equation holds the inertia-weighted mean of
+    // w - wo at zero, and each island's reference keeps its angle: without the pin an island turns
+    // freely, and a sum of accelerating powers would only repeat the speed rows.
+    const double A = inerciacomum();
     const unsigned e = extra_;
-    jac_.elem(e, e) = -B / A;
-    dP linha(coord());
-    for (const Gerador &g : gs) {
-      const double gp = peso(g.m);
-      if (BLC *pace = g.m->findblc("PACE")) {
-        linha.limpa();
-        pace->out(1)->dp(&linha);
-        linha.delref();
-        for (dFdX *t : linha.mdl)
-          if (int c = indicetermo(t, true))
-            jac_.elem(e, (unsigned)c) += gp / A * t->coef;
-        for (int k = 1; k <= linha.net.n; ++k)
-          if (int c = indicetermo(linha.net[k], (k % 2) == 1))
-            jac_.elem(e, (unsigned)c) += gp / A * linha.net[k]->coef;
+    livreidx_[e] = 0;
+    livres_.remove(nullptr);
+    jac_.elem(e, e) = -1.0;
+    for (const Comum &g : comuns_) {
+      const double H = g.m->valor("H");
+      if (g.w && A > 0.0)
+        jac_.elem(e, (unsigned)g.w) += 2.0 * H * peso(g.m) / A;
+      if (g.w && H != 0.0)
+        jac_.elem((unsigned)g.w, e) += g.m->valor("D") / (2.0 * H);
+      if (!g.d)
+        continue;
+      if (!g.fixo) {
+        jac_.elem((unsigned)g.d, e) -= w0();
+        continue;
       }
-      if (int d = indice(g.m->var("delt")))
-        jac_.elem((unsigned)d, e) -= w0();
-      if (int w = indice(g.m->var("w")))
-        jac_.elem((unsigned)w, e) += g.m->valor("D") / (2.0 * g.m->valor("H"));
+      for (auto *c = jac_.primlin((unsigned)g.d); c; c = c->proxlin)
+        c->val = 0.0;
+      jac_.elem((unsigned)g.d, (unsigned)g.d) = -1.0;
     }
   } else if (modoref_ == 1) {
     for (SHUNT *r : refs_)
@@ -334,15 +382,38 @@ rMatriz *FASTSIM::jacobiano()
         jac_.elem((unsigned)w, (unsigned)a) += g.m->valor("D");
     }
   }
+  // A derivative the blocks differentiate numerically leaves rounding noise where the exact value
+  // is zero (a speed row without damping). Left as a pivot of the unpivoted factorisation it
+  // swamps the rows below it; as a zero it gets the usual small diagonal.
+  for (unsigned k = 1; k <= nincognitas(); ++k)
+    if (auto *d = jac_.diagonal(k); d && d->val != 0.0 && std::fabs(d->val) < 1e-12)
+      d->val = 0.0;
   return &jac_;
 }
 
 double FASTSIM::residuo(int iteracao)
 {
   const double r = SLINEAR::residuo(iteracao);
-  if (modoref_ == 2 && extra_ != 0)
-    sis_.b.elem(extra_) = 0.0;
-  return r;
+  if (modoref_ != 2 || extra_ == 0)
+    return r;
+  // The pinned angles have no mismatch; the common frequency's is the weighted mean of w - wo.
+  const double A = inerciacomum();
+  double s = 0.0;
+  bool fixou = false;
+  for (const Comum &g : comuns_) {
+    if (A > 0.0)
+      s += 2.0 * g.m->valor("H") * peso(g.m) * (g.m->valor("w") - g.m->valor("wo")) / A;
+    if (g.fixo && g.d) {
+      sis_.b.elem((unsigned)g.d) = 0.0;
+      fixou = true;
+    }
+  }
+  sis_.b.elem(extra_) = s;
+  if (fixou)
+    maiorresiduo();
+  if (std::isnan(s) || std::fabs(s) > resmax_)
+    resmax_ = std::isnan(s) ? HUGE_VAL : std::fabs(s);
+  return resmax_;
 }
 
 void FASTSIM::corrige(double fator)
@@ -350,9 +421,7 @@ void FASTSIM::corrige(double fator)
   SLINEAR::corrige(fator);
   if (modoref_ == 2 && extra_ != 0) {
     const double dx = sis_.x.valor(extra_);
-    List<Gerador> gs;
-    geradores(gs);
-    for (const Gerador &g : gs)
+    for (const Comum &g : comuns_)
       g.m->setvalor("wo", g.m->valor("wo") - dx, nullptr);
   } else if (modoref_ == 1) {
     List<Gerador> gs;
@@ -365,6 +434,9 @@ void FASTSIM::corrige(double fator)
 
 void FASTSIM::atualiza(int reusa)
 {
+  // No island holds a state: nothing to solve, and an empty system cannot be factorised.
+  if (nincognitas() == 0)
+    return;
   const int optap = opcaotap();
   suspende_ = resmax_ > limtap_ ? 1 : 0;
   if (suspende_) {
@@ -392,6 +464,62 @@ void FASTSIM::atualiza(int reusa)
   }
   if (optap)
     LINEARZ::setoption(optap);
+}
+
+// The base multiplier takes the network injections at the increments as the quadratic part of the
+// mismatch, which holds for power injections only: with current injections that is the linear part,
+// and the model rows get none, so the factor stays well below 1 and Newton converges linearly.
+// Here the quadratic part is the whole mismatch at the full step: for f(x0 - mu dx) = a - mu a +
+// mu^2 c, mu = 1 gives c = f(x0 - dx). For a quadratic mismatch this is the same c.
+double FASTSIM::fatorpasso()
+{
+  const unsigned n = nincognitas();
+  if (n == 0)
+    return 1.0;
+  fa_.resize((size_t)n + 1);
+  fc_.resize((size_t)n + 1);
+  for (unsigned i = 1; i <= n; ++i)
+    fa_[i] = sis_.b.valor(i);
+  // The trial step moves the speed references as the correction does; everything returns after.
+  const int tipo = tiporesiduo;
+  const double rmax = resmax_, rmod = resmodelo, rrede = resrede;
+  BARRA *bres = barrares;
+  DEVICE *dres = deviceres;
+  MODEL *mres = modelores;
+  VARMDL *vres = varres;
+  geradores(gtmp_);
+  wo_.resize((size_t)gtmp_.n + 1);
+  for (int k = 1; k <= gtmp_.n; ++k)
+    wo_[(size_t)k] = gtmp_[k].m->valor("wo");
+  salvaincognitas();
+  corrige(1.0);
+  FASTSIM::residuo(iteracao_ > 0 ? iteracao_ : 1);
+  for (unsigned i = 1; i <= n; ++i) {
+    fc_[i] = sis_.b.valor(i);
+    sis_.b.elem(i) = fa_[i];
+  }
+  restauraincognitas();
+  for (int k = 1; k <= gtmp_.n; ++k)
+    gtmp_[k].m->setvalor("wo", wo_[(size_t)k], nullptr);
+  tiporesiduo = tipo;
+  resmax_ = rmax;
+  resmodelo = rmod;
+  resrede = rrede;
+  barrares = bres;
+  deviceres = dres;
+  modelores = mres;
+  varres = vres;
+  double g0 = 0.0, g1 = 0.0, g2 = 0.0, g3 = 0.0;
+  for (unsigned i = 1; i <= n; ++i) {
+    const double a = fa_[i], c = fc_[i];
+    g0 -= a * a;
+    g1 += a * a + 2.0 * a * c;
+    g2 -= 3.0 * a * c;
+    g3 += 2.0 * c * c;
+  }
+  if (!std::isfinite(g1) || !std::isfinite(g2) || !std::isfinite(g3))
+    return 1.0;
+  return multiplicador(g0, g1, g2, g3);
 }
 
 // ---- Step ------------------------------------------------------------------------------------------

@@ -4,13 +4,18 @@
 #include "apps/linearz/slinear.h"
 #include "utils/list.h"
 
+#include <vector>
+
 class EVENTS;
 class SHUNT;
 class MODEL;
 
 // Time-domain simulation solving network and models together by Newton's method at every step.
 // Frequency-reference modes: 0 none, 1 one reference generator per island dictates "wo", 2 a
-// common-frequency unknown moves every "wo".
+// common-frequency unknown moves every "wo" (its equation holds the inertia-weighted mean of w - wo
+// at zero; each island's reference generator keeps its angle). In modes 1 and 2 the reference's
+// angle is held, so an island whose angle another source already fixes (an infinite bus) belongs in
+// mode 0.
 class FASTSIM : public SLINEAR
 {
 public:
@@ -36,6 +41,9 @@ public:
   double residuo(int iteracao) override;
   void corrige(double fator) override;
   void atualiza(int reusa) override;
+  // Iwamoto's multiplier with the quadratic part taken from the mismatch at the full step, so that
+  // it holds for the model rows and the current injections as well.
+  double fatorpasso() override;
 
   virtual int passo(EVENTS *eventos, double t);
 
@@ -86,6 +94,19 @@ private:
   void geradores(List<Gerador> &lista);
   template <class F> void geradoresilha(int i, F f);
   SHUNT *candidato(int i, List<SHUNT *> &de, bool varre);
+  // One reference per analysed island appended to the list; 0 when an island has no candidate.
+  int selecionarefs();
+  // Generator models under the common frequency: angle and speed indices, angle pinned.
+  struct Comum {
+    MODEL *m;
+    int d, w;
+    bool fixo;
+  };
+  List<Comum> comuns_;
+  std::vector<double> fa_, fc_, wo_; // scratch of fatorpasso
+  List<Gerador> gtmp_;
+  double inerciacomum();
+  void maiorresiduo();
 };
 
 #endif

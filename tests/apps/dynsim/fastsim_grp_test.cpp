@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -26,24 +27,21 @@ protected:
   static void TearDownTestSuite() { closelibmodels(); }
 };
 
-// Bus 1 holds a load of P0 and two classical machines with steam governors of droops R1 and R2 on
-// ratings S1 and S2 (MVA), sharing the load by their ratings.
-struct Ilha {
-  Rede r;
+// A bus holding a load of P0 and two classical machines with steam governors of droops R1 and R2
+// on ratings S1 and S2 (MVA), sharing the load by their ratings.
+struct Barra {
   GERADOR *g1, *g2;
   MODEL *m1, *m2, *carga;
   static constexpr double P0 = 0.8, S1 = 100.0, S2 = 150.0, R1 = 0.05, R2 = 0.04;
-  Ilha()
+  Barra(Rede &r, int id)
   {
-    r.barra(1);
-    g1 = static_cast<GERADOR *>(r.se->addshunt(new GERADOR("G1", 0, MOD_SEQPOS), 1));
-    g2 = static_cast<GERADOR *>(r.se->addshunt(new GERADOR("G2", 0, MOD_SEQPOS), 1));
-    CARGA *c = r.carga(1, P0, 0.0);
-    carga = c->model();
-    r.st(1)->tensao(1) = 1.0;
-    const double p1 = P0 * S1 / (S1 + S2), p2 = P0 * S2 / (S1 + S2);
-    m1 = grupo(g1, S1, R1, p1);
-    m2 = grupo(g2, S2, R2, p2);
+    r.barra(id);
+    g1 = static_cast<GERADOR *>(r.se->addshunt(new GERADOR(r.nome("G").c_str(), 0, MOD_SEQPOS), id));
+    g2 = static_cast<GERADOR *>(r.se->addshunt(new GERADOR(r.nome("G").c_str(), 0, MOD_SEQPOS), id));
+    carga = r.carga(id, P0, 0.0)->model();
+    r.st(id)->tensao(1) = 1.0;
+    m1 = grupo(g1, S1, R1, P0 * S1 / (S1 + S2));
+    m2 = grupo(g2, S2, R2, P0 * S2 / (S1 + S2));
   }
   static MODEL *grupo(GERADOR *g, double S, double R, double p)
   {
@@ -60,39 +58,87 @@ struct Ilha {
     g->setmodel(grp);
     return g->model();
   }
-  double pm(MODEL *m) { return m->findout("Pm") ? m->findout("Pm")->calc(0) : NAN; }
+  static double pm(MODEL *m) { return m->findout("Pm") ? m->findout("Pm")->calc(0) : NAN; }
+  // Mechanical power of both machines on the system base.
+  double pmtotal() { return pm(m1) * S1 / 100.0 + pm(m2) * S2 / 100.0; }
+};
+
+struct Ilha {
+  Rede r;
+  Barra b{r, 1};
 };
 
 } // namespace
 
+// Mode 1 (the reference generator dictates "wo") and mode 2 (one common-frequency unknown moves
+// every "wo") reach the same droop equilibrium, with or without the optimal multiplier.
 TEST_F(FastsimGrupo, DegrauDeCargaAssentaNaFrequenciaDosEstatismos)
 {
-  {
+  for (auto [modo, otimo] : {std::pair{1, 0}, {2, 0}, {1, 0x4000}, {2, 0x4000}}) {
+    SCOPED_TRACE(modo);
+    SCOPED_TRACE(otimo);
     Ilha il;
-    ASSERT_NEAR(il.m1->valor("w"), 1.0, 1e-9);
+    Barra &b = il.b;
+    ASSERT_NEAR(b.m1->valor("w"), 1.0, 1e-9);
     FASTSIM f(&il.r.see, 2);
     // The larger machine dictates the speed reference of the island.
-    EXPECT_EQ(f.refgerador(il.g1), il.g2);
+    EXPECT_EQ(f.refgerador(b.g1), b.g2);
+    if (modo == 2) {
+      ASSERT_EQ(f.setreferencia(2), 1);
+      // A new step size re-applies the mode on the same numbering: still one common frequency.
+      const unsigned n = f.nincognitas();
+      f.setpassozero(1.0);
+      EXPECT_EQ(f.nincognitas(), n);
+    }
     f.setoption(2);
+    if (otimo)
+      f.setoption(otimo);
     f.setparam(1, 1e-8);
     temposimulacao = 0.0;
     ASSERT_EQ(f.passo(nullptr, 0.0), 0);
-    EXPECT_NEAR(il.m1->valor("w"), 1.0, 1e-7);
-    const double pm1 = il.pm(il.m1), pm2 = il.pm(il.m2);
+    EXPECT_NEAR(b.m1->valor("w"), 1.0, 1e-7);
+    const double pm1 = Barra::pm(b.m1), pm2 = Barra::pm(b.m2);
     const double dP = 0.1;
-    il.carga->setvalor("P", Ilha::P0 + dP, nullptr);
+    b.carga->setvalor("P", Barra::P0 + dP, nullptr);
     for (int k = 1; k <= 3; ++k)
       ASSERT_EQ(f.passo(nullptr, k * 1.0), 0) << k;
     // Both machines run at one speed, each governor moves by the speed error over its droop, and
     // together they pick up the load step (machine bases: rating / 100 MVA).
-    const double w = il.m1->valor("w");
-    EXPECT_NEAR(il.m2->valor("w"), w, 1e-7);
-    const double dp1 = il.pm(il.m1) - pm1, dp2 = il.pm(il.m2) - pm2;
-    EXPECT_NEAR(dp1, -(w - 1.0) / Ilha::R1, 1e-6);
-    EXPECT_NEAR(dp2, -(w - 1.0) / Ilha::R2, 1e-6);
-    const double esperado = 1.0 - dP / (Ilha::S1 / 100.0 / Ilha::R1 + Ilha::S2 / 100.0 / Ilha::R2);
+    const double w = b.m1->valor("w");
+    EXPECT_NEAR(b.m2->valor("w"), w, 1e-7);
+    const double dp1 = Barra::pm(b.m1) - pm1, dp2 = Barra::pm(b.m2) - pm2;
+    EXPECT_NEAR(dp1, -(w - 1.0) / Barra::R1, 1e-6);
+    EXPECT_NEAR(dp2, -(w - 1.0) / Barra::R2, 1e-6);
+    const double esperado = 1.0 - dP / (Barra::S1 / 100.0 / Barra::R1 + Barra::S2 / 100.0 / Barra::R2);
     EXPECT_NEAR(w, esperado, 1e-4);
     EXPECT_NEAR(il.r.see.ilha(1)->frequencia, w, 1e-7);
-    EXPECT_NEAR(il.m1->valor("wo"), w, 1e-7);
+    EXPECT_NEAR(b.m1->valor("wo"), w, 1e-7);
+    EXPECT_NEAR(b.m2->valor("wo"), w, 1e-7);
   }
+}
+
+// Two islands under one common frequency: each keeps its own angle reference, so the system stays
+// solvable, and each island's machines pick up its own load (the stator losses aside). One common
+// frequency cannot hold two island frequencies: the references take up the difference.
+TEST_F(FastsimGrupo, DuasIlhasComFrequenciaComum)
+{
+  Rede r;
+  Barra a(r, 1), b(r, 2);
+  FASTSIM f(&r.see, 2);
+  ASSERT_EQ(f.maxilha(), 2);
+  ASSERT_EQ(f.setreferencia(2), 1);
+  EXPECT_EQ(f.refgerador(a.g1), a.g2);
+  EXPECT_EQ(f.refgerador(b.g1), b.g2);
+  f.setoption(2);
+  f.setparam(1, 1e-8);
+  ASSERT_EQ(f.passo(nullptr, 0.0), 0);
+  const double pa = a.pmtotal(), pb = b.pmtotal();
+  EXPECT_NEAR(pa, Barra::P0, 1e-3);
+  a.carga->setvalor("P", Barra::P0 + 0.1, nullptr);
+  for (int k = 1; k <= 3; ++k)
+    ASSERT_EQ(f.passo(nullptr, k * 1.0), 0) << k;
+  EXPECT_NEAR(a.pmtotal() - pa, 0.1, 1e-3);
+  EXPECT_NEAR(b.pmtotal() - pb, 0.0, 1e-4);
+  for (MODEL *m : {a.m1, a.m2, b.m1, b.m2})
+    EXPECT_TRUE(std::isfinite(m->valor("w")) && std::fabs(m->valor("w") - 1.0) < 0.05);
 }

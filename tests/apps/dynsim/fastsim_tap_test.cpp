@@ -1,5 +1,5 @@
 // Fast simulation with an on-load tap changer: the tap control runs only in the updates that
-// follow a small enough mismatch, and the optimal multiplier reaches the same steady state.
+// follow a small enough mismatch, and the optimal multiplier reaches the same steady state as fast.
 #include "apps/linearz/fastsim/fastsim.h"
 #include "tests/apps/linearz/rede.h"
 #include "utils/global.h"
@@ -44,12 +44,8 @@ TEST(FASTSIM, SuspensaoDoTapEMultiplicadorOtimo)
     FASTSIM f(&t.r.see, 2);
     f.setoption(2);
     f.setoption(0x80);
-    if (c.otimo) {
-      // The multiplier's quadratic model covers the network rows only: with the tap's row it
-      // shortens the steps and the step needs more updates.
+    if (c.otimo)
       f.setoption(c.otimo);
-      f.setparam(2, 60);
-    }
     f.setparam(1, 1e-8);
     f.setparam(4, c.limiar);
     // The flat start leaves a large first mismatch: the first update runs with the taps held.
@@ -60,8 +56,12 @@ TEST(FASTSIM, SuspensaoDoTapEMultiplicadorOtimo)
       EXPECT_EQ(f.suspendeutap(), 0);
       EXPECT_NEAR(std::abs(t.r.V(2)), 1.0, 1e-6);
       EXPECT_NE(t.tap(), 1.0);
-      EXPECT_GT(f.ultimofator(), 0.0);
-      EXPECT_LE(f.ultimofator(), 1.0);
+      // The multiplier keeps Newton's convergence: it ends near the full step, in as few updates
+      // as without it.
+      EXPECT_LE(f.iteracao(), 5);
+      if (c.otimo) {
+        EXPECT_NEAR(f.ultimofator(), 1.0, 0.05);
+      }
     } else {
       // Held in every update, the tap never moves and the control equation is never met.
       EXPECT_EQ(f.suspendeutap(), 1);

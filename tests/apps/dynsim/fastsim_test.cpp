@@ -1,5 +1,6 @@
 // Fast simulation: settings, reference generators, island frequencies, the steady state it solves
 // for, and re-initialisation after a topology change.
+#include "apps/dynsim/adynsim.h"
 #include "apps/events.h"
 #include "apps/eventscc.h"
 #include "apps/linearz/dynsim.h"
@@ -146,5 +147,22 @@ TEST(FASTSIM, ReinicializacaoFalhaEncerraOPasso)
     m.r.se->addshunt(new CARGA("SEM", 0, MOD_SEQPOS), 2);
     EXPECT_THROW(f->passo(nullptr, 0.002), EXCEPTION) << metodo;
     EXPECT_EQ(f->status(), 1);
+  }
+}
+
+// A network whose models hold no state has no island to simulate: every step converges at once.
+TEST(FASTSIM, RedeSemEstados)
+{
+  Rede r;
+  r.barra(1);
+  r.infinito(1, 1.0, complex(0.0, -1e8));
+  r.carga(1, 0.5, 0.1);
+  FASTSIM f(&r.see, 2);
+  DYNSIMs s(&r.see, 2);
+  DYNSIMa a(&r.see, 2);
+  for (int k = 1; k <= 2; ++k) {
+    EXPECT_EQ(f.passo(nullptr, k * 1.0), 0);
+    EXPECT_EQ(s.passo(nullptr, k * 1.0), 0);
+    EXPECT_EQ(a.passo(nullptr, k * 1.0), 0);
   }
 }
