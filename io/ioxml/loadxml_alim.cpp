@@ -97,7 +97,9 @@ DEVICE *readalim(pugi::xml_node elem, CONTAINER *cnt, const char *nome)
 
   int no = elem.attribute("no").as_int(0);
   int cir = elem.attribute("cir").as_int(0);
-  auto novo = std::make_unique<ALIMTDR>(nome ? nome : "", cir, 1);
+  // "mdl" is written only for a three-phase feeder; files without it hold positive-sequence ones.
+  int mdl = nfases(elem.attribute("mdl").as_string(""), false);
+  auto novo = std::make_unique<ALIMTDR>(nome ? nome : "", cir, mdl);
   double vnom = elem.attribute("Vnom").as_double(0.0);
   novo->setvnom(vnom);
   novo->barmto()->setvnom(vnom);

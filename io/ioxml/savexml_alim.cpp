@@ -61,6 +61,8 @@ void writealim(pugi::xml_node elem, ALIMTDR *alim)
   elem.append_attribute("no").set_value(std::to_string(no ? no->id() : 0).c_str());
   elem.append_attribute("cir").set_value(std::to_string(alim->cir()).c_str());
   elem.append_attribute("Vnom").set_value(real8(alim->vnom()).c_str());
+  if (alim->model3ph() == MOD_PHASES)
+    elem.append_attribute("mdl").set_value("3");
   writesttpq(elem, alim->state(), 1, 1);
 
   dCONTAINER *rede = alim;

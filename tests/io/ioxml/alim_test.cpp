@@ -150,6 +150,25 @@ TEST(Alim, EscritaEReleitura)
   EXPECT_EQ(sup::texto(e2), escrito);
 }
 
+// A three-phase feeder stays three-phase through a save and load; a positive-sequence one writes
+// no "mdl", as files without it hold.
+TEST(Alim, ModeloDeFasesIdaEVolta)
+{
+  for (int mdl : {1, 3}) {
+    SCOPED_TRACE(mdl);
+    ComNo r;
+    auto *a = static_cast<ALIMTDR *>(r.se->addshunt(new ALIMTDR("F", 0, mdl), 5));
+    pugi::xml_document d;
+    pugi::xml_node e = d.append_child("ALIM");
+    writealim(e, a);
+    EXPECT_EQ(std::string(e.attribute("mdl").value()), mdl == 3 ? "3" : "");
+    ComNo r2;
+    ALIMTDR *b = lealim(r2.se, sup::texto(e));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->model3ph(), mdl);
+  }
+}
+
 TEST(Alim, MedidoresEmGrupoEUnidadesRemotasAvisadas)
 {
   ComNo r;

@@ -60,8 +60,7 @@ void montacompleto(SEE &see)
   s1->addshunt(new MOTOR("MT", 0, M), 5);
   s1->addshunt(new TRANSFgnd("TG", 0), 7);
   s1->addshunt(new DISP_SHT("DH", 0, M), 8);
-  // A feeder element carries no phase model: it is read back with the positive-sequence one.
-  ALIMTDR *al = new ALIMTDR("AL", 0, 1);
+  ALIMTDR *al = new ALIMTDR("AL", 0, M);
   s1->addshunt(al, 9);
   al->addlogico(new DISJNT("DJA", 0, 1, M), 9, 101);
   al->addserie(new RAMAL("RA", 0, M), 101, 102);
