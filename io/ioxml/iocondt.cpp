@@ -1,4 +1,5 @@
 #include "io/ioxml/iocondt.h"
+#include "io/ioxml/carregaxml.h"
 
 #include "utils/numeric/texto.h"
 
@@ -11,24 +12,8 @@ int openlibcables(const char *path)
 {
   if (!path)
     return -9;
-  pugi::xml_parse_result r = libcables.load_file(path);
-  switch (r.status) {
-  case pugi::status_ok:
-    break;
-  case pugi::status_file_not_found:
-    libcables.reset();
-    return -1;
-  case pugi::status_io_error:
-    libcables.reset();
-    return -2;
-  case pugi::status_out_of_memory:
-    libcables.reset();
-    return -3;
-  default:
-    // What was parsed before the error is not a library.
-    libcables.reset();
-    return r.offset <= 0 ? 1 : r.offset > INT_MAX ? INT_MAX : (int)r.offset;
-  }
+  if (int cod = carregaxml(libcables, path); cod != 0)
+    return cod;
   return lenumero(libcables.document_element().attribute("version").as_string("")) == 1 ? 0 : -4;
 }
 

@@ -10,6 +10,7 @@
 // element back rebuilds the same list: a picture keeps its drawing order through any number of
 // saves.
 #include "io/ioxml/iograph.h"
+#include "io/ioxml/carregaxml.h"
 #include "io/ioxml/emleitura.h"
 
 #include "see/nvdevc.h"
@@ -436,24 +437,8 @@ int openlibgraphs(const char *path)
   if (!path)
     return -9;
   aberta = false;
-  pugi::xml_parse_result r = libgraphs.load_file(path);
-  switch (r.status) {
-  case pugi::status_ok:
-    break;
-  case pugi::status_file_not_found:
-    libgraphs.reset();
-    return -1;
-  case pugi::status_io_error:
-    libgraphs.reset();
-    return -2;
-  case pugi::status_out_of_memory:
-    libgraphs.reset();
-    return -3;
-  default:
-    // What was parsed before the error is not a library.
-    libgraphs.reset();
-    return r.offset <= 0 ? 1 : r.offset > INT_MAX ? INT_MAX : (int)r.offset;
-  }
+  if (int cod = carregaxml(libgraphs, path); cod != 0)
+    return cod;
   if (lenumero(texto(libgraphs.document_element(), "version")) != 1)
     return -4;
   aberta = true;

@@ -1,4 +1,5 @@
 #include "io/ioxml/iomodel.h"
+#include "io/ioxml/carregaxml.h"
 #include "io/ioxml/emleitura.h"
 
 #include "io/ioxml/iomodelbuilt.h"
@@ -450,24 +451,8 @@ int openlibmodels(const char *path)
   if (!path)
     return -9;
   libaberta = false;
-  pugi::xml_parse_result r = libmodels.load_file(path);
-  switch (r.status) {
-  case pugi::status_ok:
-    break;
-  case pugi::status_file_not_found:
-    libmodels.reset();
-    return -1;
-  case pugi::status_io_error:
-    libmodels.reset();
-    return -2;
-  case pugi::status_out_of_memory:
-    libmodels.reset();
-    return -3;
-  default:
-    // What was parsed before the error is not a library.
-    libmodels.reset();
-    return r.offset <= 0 ? 1 : r.offset > INT_MAX ? INT_MAX : (int)r.offset;
-  }
+  if (int cod = carregaxml(libmodels, path); cod != 0)
+    return cod;
   libaberta = lenumero(texto(libmodels.document_element(), "version")) == 2;
   return libaberta ? 0 : -4;
 }
