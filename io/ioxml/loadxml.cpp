@@ -43,6 +43,8 @@ struct Leitura
   int passo = 0; // pass whose indexes are held
   std::unordered_map<const AREA *, std::unordered_map<std::string, SUBEST *>> subests;
   std::unordered_map<const AREA *, std::unordered_map<std::string, AREA *>> areas;
+  // Every substation under an area, first of a name in the order of AREA::buscasubest.
+  std::unordered_map<const AREA *, std::unordered_map<std::string, SUBEST *>> arvores;
 };
 
 // The read now running; null outside readsee (a container reader called on its own then searches
@@ -123,6 +125,7 @@ void valida(int p)
   if (leitura->passo != p) {
     leitura->subests.clear();
     leitura->areas.clear();
+    leitura->arvores.clear();
     leitura->passo = p;
   }
 }
@@ -140,6 +143,14 @@ SUBEST *achasubest(AREA *area, const char *nome, int p)
       return f->second;
   }
   return area->buscasubest(nome);
+}
+
+void indexaarvore(AREA *a, std::unordered_map<std::string, SUBEST *> &idx)
+{
+  for (int i = 1; i <= a->maxsubest(); ++i)
+    idx.try_emplace(a->subest(i)->name(), a->subest(i));
+  for (int i = 1; i <= a->maxarea(); ++i)
+    indexaarvore(a->area(i), idx);
 }
 
 AREA *achaarea(AREA *area, const char *nome, int p)
@@ -398,4 +409,18 @@ void readsubs(pugi::xml_node elem, SUBEST *subest, int pass)
   default:
     break;
   }
+}
+
+SUBEST *buscasubestleitura(AREA *topo, const char *nome)
+{
+  if (!topo)
+    return nullptr;
+  if (!leitura)
+    return topo->buscasubest(nome);
+  valida(passoleitura);
+  auto [it, novo] = leitura->arvores.try_emplace(topo);
+  if (novo)
+    indexaarvore(topo, it->second);
+  auto f = it->second.find(nome ? nome : "");
+  return f != it->second.end() ? f->second : nullptr;
 }

@@ -27,4 +27,8 @@ void readarea(pugi::xml_node elem, AREA *area, int pass);
 void readcos(pugi::xml_node elem, COSEE *cos, int pass);
 void readsubs(pugi::xml_node elem, SUBEST *subest, int pass);
 
+// AREA::buscasubest from the area, through a name index kept for the pass while a read runs
+// (substations are all made in pass 2, so later passes look them up in constant time).
+SUBEST *buscasubestleitura(AREA *topo, const char *nome);
+
 #endif

@@ -161,7 +161,7 @@ DEVICE *lelt(pugi::xml_node e, CONTAINER *cnt, const char *nome)
   const char *cnx[2] = {"CNX01", "CNX02"};
   for (int k = 0; k < 2; ++k)
     if (pugi::xml_node c = e.child(cnx[k])) {
-      s[k] = topo ? topo->buscasubest(texto(c, "subs")) : nullptr;
+      s[k] = buscasubestleitura(topo, texto(c, "subs"));
       no[k] = inteiro(c, "no");
     }
   LT *p = coloca(lt, [&](LT *d) { return area && area->addlt(d, s[0], no[0], s[1], no[1]); });
