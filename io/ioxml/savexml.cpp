@@ -228,11 +228,12 @@ void writearea(pugi::xml_node elem, AREA *area)
     writesubs(elem.append_child("SUBS"), area->subest(i));
   for (int i = 1; i <= area->maxlt(); ++i)
     writedevc(elem, area->lt(i));
-  // A coupling is listed by both its lines: it is written once, beside its first line.
+  // A coupling is listed by both its lines: it is written once, beside its first line, or beside
+  // its second when it holds only that one.
   for (int i = 1; i <= area->maxlt(); ++i) {
     LT *lt = area->lt(i);
     for (MUTUA *m : lt->mutuas)
-      if (m->lt01() == lt)
+      if (m->lt01() == lt || (!m->lt01() && m->lt02() == lt))
         writedevc(elem, m);
   }
   for (int i = 1; i <= area->maxarea(); ++i)

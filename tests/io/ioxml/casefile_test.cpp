@@ -84,7 +84,6 @@ void montacompleto(SEE &see)
   LT *l2 = a1->addlt(new LT("L2", 0, M), s1, 2, s2, 1);
   // A node that only a line end reaches, with data of its own.
   LT *l3 = a1->addlt(new LT("L3", 0, M), s1, 50, s2, 1);
-  (void)l3;
   new VLREAL("x", s1->buscano(50)->data());
   guarda(l1, "LT3ph#pi:seq");
   guarda(l2, "LT3ph#pi:seq");
@@ -92,6 +91,11 @@ void montacompleto(SEE &see)
   guarda(mu, "MUTUA3ph#pi:seq");
   mu->setLT01(l1);
   mu->setLT02(l2);
+  // A coupling that holds only its second line (its first was refused or removed).
+  MUTUA *mu2 = new MUTUA("MU2", 1);
+  guarda(l3, "LT3ph#pi:seq");
+  guarda(mu2, "MUTUA3ph#pi:seq");
+  mu2->setLT02(l3);
 
   COSEE *cos = a1->cosee(1);
   cos->addscada(new SCADA("SCD"));
@@ -130,7 +134,11 @@ TEST(CasoCompleto, SalvaCarregaMontaTopologiaESalvaIgual)
   EXPECT_EQ(s1->maxrtu(), 1);
   ASSERT_EQ(s1->maxrele(), 1);
   EXPECT_STREQ(s1->rele(1)->type(), "RL51");
-  EXPECT_EQ(lido.area()->area(1)->maxlt(), 3);
+  ASSERT_EQ(lido.area()->area(1)->maxlt(), 3);
+  LT *l3 = lido.area()->area(1)->lt(3);
+  ASSERT_EQ(l3->mutuas.n, 1);
+  EXPECT_STREQ(l3->mutuas[1]->name(), "MU2");
+  EXPECT_EQ(l3->mutuas[1]->lt02(), l3);
   EXPECT_EQ(lido.area()->area(1)->cosee(1)->maxscada(), 1);
   EXPECT_EQ(lido.area()->area(1)->cosee(1)->maxcco(), 1);
   for (const char *tipo : {"BARMTO", "DISJNT", "SECCND", "FUSIVEL", "DISP_LOG", "TRANSF", "OLTC", "DISP_SER",
