@@ -5,18 +5,12 @@
 // speed-reference step and a load step on a machine alone settle where their gain and droop put
 // them; and the electromechanical mode of the linearisation is the oscillation the simulation shows.
 #include "apps/dynsim/adynsim.h"
-#include "apps/events.h"
 #include "apps/eventscc.h"
 #include "apps/linearz/dynsim.h"
-#include "apps/linearz/linearz.h"
-#include "io/ioxml/iomodel.h"
-#include "see/models/servmdl.h"
-#include "tests/apps/linearz/rede.h"
-#include "utils/global.h"
+#include "tests/libs/barrainfinita.h"
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -26,107 +20,11 @@
 namespace
 {
 
-typedef std::complex<double> cx;
-const cx J(0.0, 1.0);
-constexpr double PI = 3.141592653589793;
-constexpr double W0 = 2 * PI * 60;
+using namespace barrainfinita;
 
-class Vista : public VISTADEVICE
+class Simulacao : public BarraInfinita
 {
-public:
-  const char *grupo(DEVICE *d) override { return d->group(); }
-  const char *nome(DEVICE *d) override { return d->name(); }
-  const char *classe(DEVICE *d) override { return d->type(); }
-  CONTAINER *container(DEVICE *d) override { return d->container(); }
-  const char *nome(CONTAINER *) override { return ""; }
-  const char *classe(CONTAINER *) override { return ""; }
-  STATE *state(DEVICE *d) override { return d->state(); }
 };
-
-void calado(int, const char *, void *, const char *) {}
-
-class Simulacao : public ::testing::Test
-{
-protected:
-  VISTADEVICE *antes_ = nullptr;
-  decltype(notificamsg) msg_ = nullptr;
-  Vista vista;
-
-  static void SetUpTestSuite()
-  {
-    ASSERT_EQ(openlibmodels((std::string(VZ_SOURCE_DIR) + "/LIBS/LIBMODELS.xml").c_str()), 0);
-  }
-  static void TearDownTestSuite() { closelibmodels(); }
-  void SetUp() override
-  {
-    antes_ = vistadevice();
-    setvistadevice(&vista);
-    msg_ = notificamsg;
-    notificamsg = calado;
-  }
-  void TearDown() override
-  {
-    setvistadevice(antes_);
-    notificamsg = msg_;
-  }
-};
-
-typedef std::vector<std::pair<const char *, double>> Ajustes;
-
-// Machine at bus 2 generating P at |V2| = V through the reactance Xe from the infinite bus 1∠0,
-// its group built from the given sub-models and initialised from that load flow.
-struct Caso {
-  Rede r;
-  BARMTO *b2 = nullptr;
-  GERADOR *ger = nullptr;
-  MODEL *grp = nullptr;
-  cx V2;
-
-  Caso(const std::vector<const char *> &ids, double P, double V, double Xe, const Ajustes &ajustes)
-  {
-    r.barra(1);
-    b2 = r.barra(2);
-    r.linha(1, 2, 0.0, Xe, 0.0);
-    r.infinito(1, 1.0, cx(0.0, -1e8));
-    ger = static_cast<GERADOR *>(r.se->addshunt(new GERADOR("G", 0, MOD_SEQPOS), 2));
-    V2 = std::polar(V, std::asin(P * Xe / V));
-    const cx Ig = (V2 - 1.0) / (J * Xe);
-    r.st(1)->tensao(1) = 1.0;
-    r.st(2)->tensao(1) = V2;
-    ger->state()->setpotencia(pot(-V2 * std::conj(Ig)), -1);
-    grp = newmodel("GERADOR#GRP");
-    for (const char *id : ids)
-      grp->addblc(newmodel(id), 1);
-    for (auto [n, x] : ajustes)
-      grp->setvalor(n, x, nullptr);
-    ger->setmodel(grp);
-  }
-  double delt() { return grp->valor("delt"); }
-  double w() { return grp->valor("w"); }
-  // A signal computed now (plain block outputs compute only on request).
-  double sinal(const char *nome)
-  {
-    VAROUT *v = grp->findout(nome);
-    EXPECT_TRUE(v) << nome;
-    return v ? v->calc(0) : NAN;
-  }
-};
-
-// Advances the simulation from step k0+1 to k1 (steps of h); f(k) is called after each step and
-// stops the run by returning false.
-template <class S, class F> bool corre(S &s, EVENTS *ev, int k0, int k1, F f)
-{
-  const double h = s.passotempo();
-  for (int k = k0 + 1; k <= k1; ++k) {
-    const int st = s.passo(ev, k * h);
-    EXPECT_EQ(st, 0) << "t = " << k * h;
-    if (st != 0)
-      return false;
-    if (!f(k))
-      break;
-  }
-  return true;
-}
 
 struct Montagem {
   std::vector<const char *> ids;
