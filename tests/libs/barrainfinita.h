@@ -94,7 +94,8 @@ inline GERADOR *infinito3(Rede &r, int i, cx V, cx Y)
   for (int k = 0; k < 3; ++k) {
     const cx I = -Y * fase[k];
     const std::string f(1, nomes[k]);
-    PARM *re = new PARM(("I" + f + "re").c_str(), I.real(), 1), *im = new PARM(("I" + f + "im").c_str(), I.imag(), 1);
+    PARM *re = new PARM(("I" + f + "re").c_str(), I.real(), 1),
+         *im = new PARM(("I" + f + "im").c_str(), I.imag(), 1);
     m->addparm(re, 0);
     m->addparm(im, 0);
   }

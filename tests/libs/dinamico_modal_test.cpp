@@ -82,3 +82,51 @@ TEST_F(Modal, EstabilizadorAmorteceOModoEletromecanico)
 }
 
 } // namespace
+
+namespace
+{
+
+// Largest real part of the modes.
+double maiorreal(const std::vector<cx> &v)
+{
+  double r = -1e9;
+  for (cx x : v)
+    r = std::max(r, x.real());
+  return r;
+}
+
+// The stabilisers' defaults (one lead-lag stage) on the weak connection of Kundur's example 12.4 with
+// the static exciter of gain 200 they are tuned for: every mode is damped, for every machine with a
+// field circuit. Two stages of the same lead at Ks = 20 left an exciter mode near 20 rad/s unstable.
+TEST_F(Modal, EstabilizadoresPadraoEstaveis)
+{
+  for (const char *m : {"MaqSincr#Mdl:II", "MaqSincr#Mdl:III", "MaqSincr#Mdl:IV", "MaqSincr#Mdl:V"})
+    for (const char *p : {"PSS#Mdl:w", "PSS#IEEE PSS01.w"}) {
+      SCOPED_TRACE(std::string(m) + " + " + p);
+      Caso c({m, "RegTensao#Mdl:Ka", "CtrlVeloc#REF", p}, 0.9, 1.0, 0.65, {{"Ka", 200.0}, {"Tr", 0.015}});
+      ASSERT_EQ(c.grp->statinic(), 0);
+      EXPECT_LT(maiorreal(c.modos()), 0.0);
+    }
+}
+
+// Subtransient machines with a regulator at a large rotor angle: the initialisation lands on the
+// phasor-diagram equilibrium (positive field), not on its mirror (angle + pi, field negated), where
+// the regulator's feedback turns positive and a real mode grows.
+TEST_F(Modal, MaquinasSubtransitoriasComReguladorNaoEspelham)
+{
+  for (const char *m : {"MaqSincr#Mdl:IV", "MaqSincr#Mdl:V", "MaqSincr#ANATEM MD02", "MaqSincr#ANATEM MD03",
+                        "MaqSincr3ph#Mdl:V", "MaqSincr3ph#ANATEM MD03"}) {
+    SCOPED_TRACE(m);
+    const bool fases = std::string(m).find("3ph") != std::string::npos;
+    Caso c({m, "RegTensao#Mdl:Ka", "CtrlVeloc#REF"}, 0.9, 1.0, 0.65, {{"Ka", 10.0}, {"Tr", 0.015}},
+           fases ? MOD_PHASES : MOD_SEQPOS);
+    ASSERT_EQ(c.grp->statinic(), 0);
+    const cx Ig = (c.V2 - 1.0) / (J * 0.65);
+    const cx EQ = c.V2 + (c.grp->valor("r") + J * c.grp->valor("xq")) * Ig;
+    EXPECT_NEAR(c.delt(), std::arg(EQ), 1e-7);
+    EXPECT_GT(c.sinal("Efd"), 1.0);
+    EXPECT_LT(maiorreal(c.modos()), 0.0);
+  }
+}
+
+} // namespace
