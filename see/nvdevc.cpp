@@ -62,6 +62,8 @@ public:
   CONTAINER *container(DEVICE *dev) override { return dev->container(); }
   const char *nome(CONTAINER *c) override { return servsee()->nome(c); }
   const char *classe(CONTAINER *c) override { return servsee()->classe(c); }
+  // Device quantities of model expressions ("[Vre]", "[P]", ...) read the state through here.
+  STATE *state(DEVICE *dev) override { return dev->state(); }
 };
 VISTADEVC vistadevc;
 [[maybe_unused]] const bool instalada = (setvistadevice(&vistadevc), true);

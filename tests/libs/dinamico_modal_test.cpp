@@ -2,16 +2,10 @@
 // bus, a line and a stiff Norton source standing for the infinite bus, initialised from the
 // steady state computed here, linearised in the dynamic mode; the electromechanical mode of the
 // classical machine against the closed form, and the damping the stabiliser adds.
-#include "apps/linearz/linearz.h"
-#include "io/ioxml/iomodel.h"
-#include "see/models/servmdl.h"
-#include "tests/apps/linearz/rede.h"
-#include "utils/global.h"
+#include "tests/libs/barrainfinita.h"
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
-#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,99 +13,11 @@
 namespace
 {
 
-typedef std::complex<double> cx;
-const cx J(0.0, 1.0);
+using namespace barrainfinita;
 
-class Vista : public VISTADEVICE
+class Modal : public BarraInfinita
 {
-public:
-  const char *grupo(DEVICE *d) override { return d->group(); }
-  const char *nome(DEVICE *d) override { return d->name(); }
-  const char *classe(DEVICE *d) override { return d->type(); }
-  CONTAINER *container(DEVICE *d) override { return d->container(); }
-  const char *nome(CONTAINER *) override { return ""; }
-  const char *classe(CONTAINER *) override { return ""; }
-  STATE *state(DEVICE *d) override { return d->state(); }
 };
-
-void calado(int, const char *, void *, const char *) {}
-
-class Modal : public ::testing::Test
-{
-protected:
-  VISTADEVICE *antes_ = nullptr;
-  decltype(notificamsg) msg_ = nullptr;
-  Vista vista;
-
-  static void SetUpTestSuite()
-  {
-    ASSERT_EQ(openlibmodels((std::string(VZ_SOURCE_DIR) + "/LIBS/LIBMODELS.xml").c_str()), 0);
-  }
-  static void TearDownTestSuite() { closelibmodels(); }
-  void SetUp() override
-  {
-    antes_ = vistadevice();
-    setvistadevice(&vista);
-    msg_ = notificamsg;
-    notificamsg = calado;
-  }
-  void TearDown() override
-  {
-    setvistadevice(antes_);
-    notificamsg = msg_;
-  }
-};
-
-// Machine at bus 2 generating P at |V2| = V through the reactance Xe from the infinite bus 1∠0.
-struct Caso {
-  Rede r;
-  GERADOR *ger = nullptr;
-  MODEL *grp = nullptr;
-  cx V2;
-
-  Caso(const std::vector<const char *> &ids, double P, double V, double Xe,
-       const std::vector<std::pair<const char *, double>> &ajustes)
-  {
-    r.barra(1);
-    r.barra(2);
-    r.linha(1, 2, 0.0, Xe, 0.0);
-    r.infinito(1, 1.0, cx(0.0, -1e8));
-    ger = static_cast<GERADOR *>(r.se->addshunt(new GERADOR("G", 0, MOD_SEQPOS), 2));
-    V2 = std::polar(V, std::asin(P * Xe / V));
-    const cx Ig = (V2 - 1.0) / (J * Xe);
-    r.st(1)->tensao(1) = 1.0;
-    r.st(2)->tensao(1) = V2;
-    ger->state()->setpotencia(pot(-V2 * std::conj(Ig)), -1);
-    grp = newmodel("GERADOR#GRP");
-    for (const char *id : ids)
-      grp->addblc(newmodel(id), 1);
-    for (auto [n, x] : ajustes)
-      grp->setvalor(n, x, nullptr);
-    ger->setmodel(grp);
-  }
-  // Modes of the linearised network with its models, in dynamic mode.
-  std::vector<cx> modos(int *nestados)
-  {
-    LINEARZ lz(&r.see, 2, 3);
-    lz.setmodelo(1);
-    *nestados = lz.nestados();
-    cVetor l = lz.autovalores();
-    std::vector<cx> v;
-    for (unsigned i = 1; i <= l.N(); ++i)
-      v.push_back(l.valor(i));
-    return v;
-  }
-};
-
-// The oscillatory mode of largest frequency below 20 rad/s (the exciter modes lie above).
-cx eletromecanico(const std::vector<cx> &v)
-{
-  cx m = 0.0;
-  for (cx x : v)
-    if (x.imag() > m.imag() && x.imag() < 20.0)
-      m = x;
-  return m;
-}
 
 // Classical machine against the infinite bus: the swing equation linearised about delta gives
 // s^2 + (D/2H) s + wb K/(2H kb) = 0 with K = E' V cos(delta)/(x'd/kb + Xe) on the system base.
@@ -173,6 +79,54 @@ TEST_F(Modal, EstabilizadorAmorteceOModoEletromecanico)
   EXPECT_LT(m1.real(), -0.5) << m1;
   EXPECT_GT(m1.imag(), 5.0) << m1;
   EXPECT_LT(r1, 0.0);
+}
+
+} // namespace
+
+namespace
+{
+
+// Largest real part of the modes.
+double maiorreal(const std::vector<cx> &v)
+{
+  double r = -1e9;
+  for (cx x : v)
+    r = std::max(r, x.real());
+  return r;
+}
+
+// The stabilisers' defaults (one lead-lag stage) on the weak connection of Kundur's example 12.4 with
+// the static exciter of gain 200 they are tuned for: every mode is damped, for every machine with a
+// field circuit. Two stages of the same lead at Ks = 20 left an exciter mode near 20 rad/s unstable.
+TEST_F(Modal, EstabilizadoresPadraoEstaveis)
+{
+  for (const char *m : {"MaqSincr#Mdl:II", "MaqSincr#Mdl:III", "MaqSincr#Mdl:IV", "MaqSincr#Mdl:V"})
+    for (const char *p : {"PSS#Mdl:w", "PSS#IEEE PSS01.w"}) {
+      SCOPED_TRACE(std::string(m) + " + " + p);
+      Caso c({m, "RegTensao#Mdl:Ka", "CtrlVeloc#REF", p}, 0.9, 1.0, 0.65, {{"Ka", 200.0}, {"Tr", 0.015}});
+      ASSERT_EQ(c.grp->statinic(), 0);
+      EXPECT_LT(maiorreal(c.modos()), 0.0);
+    }
+}
+
+// Subtransient machines with a regulator at a large rotor angle: the initialisation lands on the
+// phasor-diagram equilibrium (positive field), not on its mirror (angle + pi, field negated), where
+// the regulator's feedback turns positive and a real mode grows.
+TEST_F(Modal, MaquinasSubtransitoriasComReguladorNaoEspelham)
+{
+  for (const char *m : {"MaqSincr#Mdl:IV", "MaqSincr#Mdl:V", "MaqSincr#ANATEM MD02", "MaqSincr#ANATEM MD03",
+                        "MaqSincr3ph#Mdl:V", "MaqSincr3ph#ANATEM MD03"}) {
+    SCOPED_TRACE(m);
+    const bool fases = std::string(m).find("3ph") != std::string::npos;
+    Caso c({m, "RegTensao#Mdl:Ka", "CtrlVeloc#REF"}, 0.9, 1.0, 0.65, {{"Ka", 10.0}, {"Tr", 0.015}},
+           fases ? MOD_PHASES : MOD_SEQPOS);
+    ASSERT_EQ(c.grp->statinic(), 0);
+    const cx Ig = (c.V2 - 1.0) / (J * 0.65);
+    const cx EQ = c.V2 + (c.grp->valor("r") + J * c.grp->valor("xq")) * Ig;
+    EXPECT_NEAR(c.delt(), std::arg(EQ), 1e-7);
+    EXPECT_GT(c.sinal("Efd"), 1.0);
+    EXPECT_LT(maiorreal(c.modos()), 0.0);
+  }
 }
 
 } // namespace

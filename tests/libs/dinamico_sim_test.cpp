@@ -5,18 +5,14 @@
 // speed-reference step and a load step on a machine alone settle where their gain and droop put
 // them; and the electromechanical mode of the linearisation is the oscillation the simulation shows.
 #include "apps/dynsim/adynsim.h"
-#include "apps/events.h"
 #include "apps/eventscc.h"
 #include "apps/linearz/dynsim.h"
-#include "apps/linearz/linearz.h"
-#include "io/ioxml/iomodel.h"
-#include "see/models/servmdl.h"
-#include "tests/apps/linearz/rede.h"
-#include "utils/global.h"
+#include "see/devcpmd.h"
+#include "tests/libs/barrainfinita.h"
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
-#include <complex>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -26,121 +22,67 @@
 namespace
 {
 
-typedef std::complex<double> cx;
-const cx J(0.0, 1.0);
-constexpr double PI = 3.141592653589793;
-constexpr double W0 = 2 * PI * 60;
+using namespace barrainfinita;
 
-class Vista : public VISTADEVICE
+class Simulacao : public BarraInfinita
 {
-public:
-  const char *grupo(DEVICE *d) override { return d->group(); }
-  const char *nome(DEVICE *d) override { return d->name(); }
-  const char *classe(DEVICE *d) override { return d->type(); }
-  CONTAINER *container(DEVICE *d) override { return d->container(); }
-  const char *nome(CONTAINER *) override { return ""; }
-  const char *classe(CONTAINER *) override { return ""; }
-  STATE *state(DEVICE *d) override { return d->state(); }
 };
-
-void calado(int, const char *, void *, const char *) {}
-
-class Simulacao : public ::testing::Test
-{
-protected:
-  VISTADEVICE *antes_ = nullptr;
-  decltype(notificamsg) msg_ = nullptr;
-  Vista vista;
-
-  static void SetUpTestSuite()
-  {
-    ASSERT_EQ(openlibmodels((std::string(VZ_SOURCE_DIR) + "/LIBS/LIBMODELS.xml").c_str()), 0);
-  }
-  static void TearDownTestSuite() { closelibmodels(); }
-  void SetUp() override
-  {
-    antes_ = vistadevice();
-    setvistadevice(&vista);
-    msg_ = notificamsg;
-    notificamsg = calado;
-  }
-  void TearDown() override
-  {
-    setvistadevice(antes_);
-    notificamsg = msg_;
-  }
-};
-
-typedef std::vector<std::pair<const char *, double>> Ajustes;
-
-// Machine at bus 2 generating P at |V2| = V through the reactance Xe from the infinite bus 1∠0,
-// its group built from the given sub-models and initialised from that load flow.
-struct Caso {
-  Rede r;
-  BARMTO *b2 = nullptr;
-  GERADOR *ger = nullptr;
-  MODEL *grp = nullptr;
-  cx V2;
-
-  Caso(const std::vector<const char *> &ids, double P, double V, double Xe, const Ajustes &ajustes)
-  {
-    r.barra(1);
-    b2 = r.barra(2);
-    r.linha(1, 2, 0.0, Xe, 0.0);
-    r.infinito(1, 1.0, cx(0.0, -1e8));
-    ger = static_cast<GERADOR *>(r.se->addshunt(new GERADOR("G", 0, MOD_SEQPOS), 2));
-    V2 = std::polar(V, std::asin(P * Xe / V));
-    const cx Ig = (V2 - 1.0) / (J * Xe);
-    r.st(1)->tensao(1) = 1.0;
-    r.st(2)->tensao(1) = V2;
-    ger->state()->setpotencia(pot(-V2 * std::conj(Ig)), -1);
-    grp = newmodel("GERADOR#GRP");
-    for (const char *id : ids)
-      grp->addblc(newmodel(id), 1);
-    for (auto [n, x] : ajustes)
-      grp->setvalor(n, x, nullptr);
-    ger->setmodel(grp);
-  }
-  double delt() { return grp->valor("delt"); }
-  double w() { return grp->valor("w"); }
-  // A signal computed now (plain block outputs compute only on request).
-  double sinal(const char *nome)
-  {
-    VAROUT *v = grp->findout(nome);
-    EXPECT_TRUE(v) << nome;
-    return v ? v->calc(0) : NAN;
-  }
-};
-
-// Advances the simulation from step k0+1 to k1 (steps of h); f(k) is called after each step and
-// stops the run by returning false.
-template <class S, class F> bool corre(S &s, EVENTS *ev, int k0, int k1, F f)
-{
-  const double h = s.passotempo();
-  for (int k = k0 + 1; k <= k1; ++k) {
-    const int st = s.passo(ev, k * h);
-    EXPECT_EQ(st, 0) << "t = " << k * h;
-    if (st != 0)
-      return false;
-    if (!f(k))
-      break;
-  }
-  return true;
-}
 
 struct Montagem {
-  std::vector<const char *> ids;
+  std::vector<std::string> ids;
   Ajustes ajustes = {};
+  int rep = MOD_SEQPOS;
+  double Xtc = 0.0;
+  std::vector<const char *> nomes = {"delt", "w"};
 };
 
-// Every machine with fixed field and power, every regulator, stabiliser and limiter, every speed
-// control: 10 s with no event leave the rotor where the load flow put it.
+// Both the simultaneous and the alternating simulation run 10 s from the steady state that cria()
+// builds; each named variable of the model keeps its initial value (speeds within 1e-8 pu, angles
+// and other states within 1e-6).
+template <class Cria> void dezsegundos(Cria cria, const std::vector<const char *> &nomes)
+{
+  auto ensaia = [&](auto *tipo) {
+    using S = std::remove_pointer_t<decltype(tipo)>;
+    auto c = cria();
+    MODEL *m = c.second;
+    ASSERT_EQ(m->statinic(), 0);
+    std::vector<double> x0, maior(nomes.size(), 0.0);
+    for (const char *n : nomes) {
+      ASSERT_TRUE(m->var(n)) << n;
+      x0.push_back(m->valor(n));
+    }
+    S s(&c.first->see, 2);
+    EVENTS ev;
+    corre(s, &ev, 0, 10000, [&](int) {
+      for (size_t i = 0; i < nomes.size(); ++i)
+        maior[i] = std::max(maior[i], std::abs(m->valor(nomes[i]) - x0[i]));
+      return true;
+    });
+    for (size_t i = 0; i < nomes.size(); ++i)
+      EXPECT_LT(maior[i], std::string(nomes[i]) == "w" ? 1e-8 : 1e-6) << nomes[i];
+  };
+  {
+    SCOPED_TRACE("DYNSIMs");
+    ensaia((DYNSIMs *)nullptr);
+  }
+  {
+    SCOPED_TRACE("DYNSIMa");
+    ensaia((DYNSIMa *)nullptr);
+  }
+}
+
+// Every machine with fixed field and power, in both representations, every regulator, stabiliser
+// and limiter, every speed control, the induction generators and a group behind a series
+// compensator: 10 s with no event leave the rotor where the load flow put it.
 TEST_F(Simulacao, GruposEmEquilibrioDezSegundos)
 {
   std::vector<Montagem> casos;
-  for (const char *m : {"MaqSincr#Mdl:I", "MaqSincr#Mdl:II", "MaqSincr#Mdl:III", "MaqSincr#Mdl:IV",
-                        "MaqSincr#Mdl:V", "MaqSincr#ANATEM MD02", "MaqSincr#ANATEM MD03"})
-    casos.push_back({{m, "RegTensao#REF", "CtrlVeloc#REF"}});
+  for (int rep : {MOD_SEQPOS, MOD_PHASES})
+    for (const char *m : {"Mdl:I", "Mdl:II", "Mdl:III", "Mdl:IV", "Mdl:V", "ANATEM MD02", "ANATEM MD03"})
+      casos.push_back({{std::string(rep == MOD_PHASES ? "MaqSincr3ph#" : "MaqSincr#") + m, "RegTensao#REF",
+                        "CtrlVeloc#REF"},
+                       {},
+                       rep});
   for (const char *a :
        {"RegTensao#Mdl:Ka", "RegTensao#Mdl:1oORD", "RegTensao#Mdl:1oORDe", "RegTensao#IEEE ST2A",
         "RegTensao#ORGANON AVR02", "RegTensao#ORGANON AVR03", "RegTensao#ORGANON AVR04",
@@ -150,46 +92,89 @@ TEST_F(Simulacao, GruposEmEquilibrioDezSegundos)
   for (const char *g : {"CtrlVeloc#Mdl:Termo", "RegVeloc#Hidro-01", "CtrlVeloc#ANATEM MD01",
                         "CtrlVeloc#ANATEM MD02", "CtrlVeloc#ANATEM MD05"})
     casos.push_back({{"MaqSincr#Mdl:IV", "RegTensao#REF", g}});
-  // The stabilisers' default gain of 20 leaves an exciter mode near 20 rad/s unstable with this
-  // fast exciter and subtransient machine (the linearisation agrees); 5 is well damped.
+  // The stabilisers with their defaults, on the static exciter they are tuned for.
   for (const char *p : {"PSS#Mdl:w", "PSS#IEEE PSS01.w"})
-    casos.push_back({{"MaqSincr#Mdl:V", "RegTensao#Mdl:1oORD", "CtrlVeloc#Mdl:Termo", p}, {{"Ks", 5.0}}});
+    casos.push_back(
+        {{"MaqSincr#Mdl:V", "RegTensao#Mdl:Ka", "CtrlVeloc#Mdl:Termo", p}, {{"Ka", 200.0}, {"Tr", 0.015}}});
   casos.push_back({{"MaqSincr#Mdl:III", "RegTensao#Mdl:Ka", "CtrlVeloc#Mdl:Termo", "OEL#Mdl:I"}});
-  casos.push_back({{"MaqSincr#ANATEM MD02", "RegTensao#IEEE ST2A", "Turbina#IEEE HidroNLin",
-                    "PSS#IEEE PSS01.w", "RegVeloc#IEEE Hidro-Geral"}});
+  for (int rep : {MOD_SEQPOS, MOD_PHASES})
+    casos.push_back(
+        {{rep == MOD_PHASES ? "MaqSincr3ph#ANATEM MD02" : "MaqSincr#ANATEM MD02", "RegTensao#IEEE ST2A",
+          "Turbina#IEEE HidroNLin", "PSS#IEEE PSS01.w", "RegVeloc#IEEE Hidro-Geral"},
+         {},
+         rep});
+  casos.push_back({{"MaqSincr3ph#Mdl:V", "RegTensao#Mdl:1oORDe", "CtrlVeloc#Mdl:Termo"}, {}, MOD_PHASES});
+  for (const char *m : {"MaqAssincr#Mdl:I", "MaqAssincr#Mdl:II"})
+    casos.push_back({{m, "RegTensao#REF", "CtrlVeloc#Mdl:Termo"}, {}, MOD_SEQPOS, 0.0, {"w"}});
+  casos.push_back({{"MaqSincr#Mdl:IV", "RegTensao#Mdl:Ka", "CtrlVeloc#Mdl:Termo"}, {}, MOD_SEQPOS, -0.05});
   for (const Montagem &mt : casos) {
     std::string nome;
-    for (const char *id : mt.ids)
-      nome += std::string(nome.empty() ? "" : " + ") + id;
-    SCOPED_TRACE(nome);
+    std::vector<const char *> ids;
+    for (const std::string &id : mt.ids) {
+      nome += (nome.empty() ? "" : " + ") + id;
+      ids.push_back(id.c_str());
+    }
+    SCOPED_TRACE(nome + (mt.Xtc != 0.0 ? " behind a TCSC" : ""));
     Ajustes aj = mt.ajustes;
     aj.push_back({"Sbase", 200.0});
-    // Both the simultaneous and the alternating simulation.
-    auto ensaia = [&](auto *tipo) {
-      using S = std::remove_pointer_t<decltype(tipo)>;
-      Caso c(mt.ids, 0.9, 1.02, 0.25, aj);
-      ASSERT_EQ(c.grp->statinic(), 0);
-      const double d0 = c.delt();
-      EXPECT_NEAR(c.w(), 1.0, 1e-12);
-      S s(&c.r.see, 2);
-      EVENTS ev;
-      double dmax = 0.0, wmax = 0.0;
-      corre(s, &ev, 0, 10000, [&](int) {
-        dmax = std::max(dmax, std::abs(c.delt() - d0));
-        wmax = std::max(wmax, std::abs(c.w() - 1.0));
-        return true;
-      });
-      EXPECT_LT(dmax, 1e-6);
-      EXPECT_LT(wmax, 1e-8);
-    };
-    {
-      SCOPED_TRACE("DYNSIMs");
-      ensaia((DYNSIMs *)nullptr);
-    }
-    {
-      SCOPED_TRACE("DYNSIMa");
-      ensaia((DYNSIMa *)nullptr);
-    }
+    dezsegundos(
+        [&] {
+          auto c = std::make_shared<Caso>(ids, 0.9, 1.02, 0.25, aj, mt.rep, mt.Xtc);
+          return std::make_pair(std::shared_ptr<Rede>(c, &c->r), c->grp);
+        },
+        mt.nomes);
+    if (mt.Xtc != 0.0)
+      // The compensator's reactance holds its order.
+      dezsegundos(
+          [&] {
+            auto c = std::make_shared<Caso>(ids, 0.9, 1.02, 0.25, aj, mt.rep, mt.Xtc);
+            EXPECT_EQ(c->grp->statinic(), 0);
+            EXPECT_NEAR(c->tcsc->model()->valor("Xtc"), mt.Xtc, 1e-12);
+            return std::make_pair(std::shared_ptr<Rede>(c, &c->r), c->tcsc->model());
+          },
+          {"Xtc"});
+  }
+}
+
+// An induction motor and a dynamic compensator alone at bus 2, in both representations: the motor's
+// speed and the compensator's susceptance keep their load-flow values for 10 s.
+TEST_F(Simulacao, MotoresECompensadoresEmEquilibrioDezSegundos)
+{
+  struct Disp {
+    const char *id;
+    int rep;
+    double P, V;
+    const char *nome;
+  };
+  const Disp casos[] = {{"MOTORInd#Mdl:I", MOD_SEQPOS, 0.5, 0.98, "w"},
+                        {"MOTORInd3ph#Mdl:I", MOD_PHASES, 0.5, 0.98, "w"},
+                        {"SVC#ANATEM MD01", MOD_SEQPOS, 0.0, 1.03, "Bs"},
+                        {"SVC3ph#ANATEM MD01", MOD_PHASES, 0.0, 1.03, "Bs"}};
+  for (const Disp &d : casos) {
+    SCOPED_TRACE(d.id);
+    dezsegundos(
+        [&] {
+          auto r = std::make_shared<Rede>(d.rep);
+          const double Xe = 0.25;
+          r->barra(1);
+          r->barra(2);
+          r->linha(1, 2, 0.0, Xe, 0.0);
+          if (d.rep == MOD_PHASES)
+            infinito3(*r, 1, 1.0, cx(0.0, -1e8));
+          else
+            r->infinito(1, 1.0, cx(0.0, -1e8));
+          auto *dev = static_cast<DISP_SHT *>(r->se->addshunt(new DISP_SHT("D", 0, d.rep), 2));
+          // The device draws P from the infinite bus at |V2| = V.
+          const cx V2 = std::polar(d.V, -std::asin(d.P * Xe / d.V));
+          const cx I12 = (1.0 - V2) / (J * Xe);
+          tensao(r->st(1), 1.0);
+          tensao(r->st(2), V2);
+          dev->state()->setpotencia(pot(V2 * std::conj(I12)), -1);
+          MODEL *m = newmodel(d.id);
+          EXPECT_NO_THROW(dev->setmodel(m));
+          return std::make_pair(r, m);
+        },
+        {d.nome});
   }
 }
 
@@ -288,6 +273,7 @@ TEST_F(Simulacao, ModoEletromecanicoSimulado)
   struct Ensaio {
     std::vector<const char *> ids;
     Ajustes aj;
+    double V = 1.02, Xe = 0.25;
   };
   const Ajustes d2 = {{"Sbase", 200.0}, {"D", 2.0}};
   // Two-axis machine with the static exciter, alone and with the speed stabiliser of the modal
@@ -300,23 +286,23 @@ TEST_F(Simulacao, ModoEletromecanicoSimulado)
       {{"MaqSincr#Mdl:III", "RegTensao#REF", "CtrlVeloc#REF"}, d2},
       {{"MaqSincr#Mdl:III", "RegTensao#Mdl:Ka", "CtrlVeloc#REF"}, {{"Sbase", 200.0}}},
       {{"MaqSincr#Mdl:III", "RegTensao#Mdl:Ka", "CtrlVeloc#REF", "PSS#Mdl:w"}, pss},
+      // Subtransient round rotor with a regulator at a large rotor angle on a weak connection.
+      {{"MaqSincr#Mdl:V", "RegTensao#Mdl:Ka", "CtrlVeloc#REF"}, {{"Ka", 10.0}, {"Tr", 0.015}}, 1.0, 0.65},
   };
   for (const Ensaio &e : ensaios) {
     SCOPED_TRACE(e.ids[0] + std::string(" + ") + e.ids[1]);
     const Ajustes &aj = e.aj;
     cx lin = 0.0;
     {
-      Caso c(e.ids, 0.9, 1.02, 0.25, aj);
+      Caso c(e.ids, 0.9, e.V, e.Xe, aj);
       ASSERT_EQ(c.grp->statinic(), 0);
-      LINEARZ lz(&c.r.see, 2, 3);
-      lz.setmodelo(1);
-      cVetor l = lz.autovalores();
-      for (unsigned i = 1; i <= l.N(); ++i)
-        if (l.valor(i).imag() > lin.imag() && l.valor(i).imag() < 20.0)
-          lin = l.valor(i);
+      const std::vector<cx> modos = c.modos();
+      lin = eletromecanico(modos);
+      for (cx m : modos)
+        EXPECT_LT(m.real(), 0.0) << m;
     }
     ASSERT_GT(lin.imag(), 1.0);
-    Caso c(e.ids, 0.9, 1.02, 0.25, aj);
+    Caso c(e.ids, 0.9, e.V, e.Xe, aj);
     ASSERT_EQ(c.grp->statinic(), 0);
     EVENTS ev;
     ev.addevento(new APCB(c.b2, 0.01, 0.0, 0.0, 0.0, 0.0));
@@ -380,6 +366,47 @@ TEST_F(Simulacao, DegrauDeCargaNaIlha)
   EXPECT_LT(w, 1.0 - 0.5 * R * dP * 100.0 / Sbase);
   EXPECT_NEAR(w, 1.0 - R * (pm->calc(0) - pref), 1e-6);
   EXPECT_NEAR(pm->calc(0), (P + dP) * 100.0 / Sbase, 0.02 * dP);
+}
+
+// The neutral voltage relay binds its measurement to the machine's "Vntr" and reads 0 while the
+// machine runs balanced, whether it is grounded, open or modelled in positive sequence; a machine
+// with its neutral open shows its zero-sequence terminal voltage.
+TEST_F(Simulacao, ReleDeNeutroLeATensaoDoNeutro)
+{
+  struct Ensaio {
+    const char *maq;
+    int rep;
+    double Rntr;
+  };
+  for (const Ensaio &e :
+       {Ensaio{"MaqSincr3ph#Mdl:IV", MOD_PHASES, 0.0}, Ensaio{"MaqSincr3ph#Mdl:V", MOD_PHASES, 999999999.0},
+        Ensaio{"MaqSincr#Mdl:III", MOD_SEQPOS, 0.0}}) {
+    SCOPED_TRACE(e.maq);
+    Caso c({e.maq, "RegTensao#REF", "CtrlVeloc#REF"}, 0.9, 1.02, 0.25,
+           e.rep == MOD_PHASES ? Ajustes{{"Sbase", 200.0}, {"Rntr", e.Rntr}} : Ajustes{{"Sbase", 200.0}},
+           e.rep);
+    ASSERT_EQ(c.grp->statinic(), 0);
+    RL59G rele("R59G");
+    auto *tens = dynamic_cast<iMODEL *>(static_cast<GRP *>(rele.model()->findblc("Fnc#TP"))->findblc("TENS"));
+    ASSERT_TRUE(tens);
+    tens->setdevice(c.ger, 1);
+    ASSERT_TRUE(tens->var()->ptrcnx) << "Vntr not found on the machine";
+    EXPECT_EQ(tens->var()->ptrcnx, c.grp->findout("Vntr"));
+    EXPECT_NEAR(rele.valor(), 0.0, 1e-9);
+    if (e.rep == MOD_PHASES) {
+      // A zero-sequence voltage at the terminal: the open neutral floats with it, the grounded one
+      // stays near ground.
+      const cx v0 = 0.05;
+      STATEbar *st = c.r.st(2);
+      for (int k = 1; k <= 3; ++k)
+        st->tensao(k) += v0;
+      const double vn = rele.valor();
+      if (e.Rntr > 1e6)
+        EXPECT_NEAR(vn, std::abs(v0), 1e-6);
+      else
+        EXPECT_NEAR(vn, 0.0, 1e-9);
+    }
+  }
 }
 
 } // namespace
