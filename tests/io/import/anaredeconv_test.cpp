@@ -847,14 +847,11 @@ TEST(AnaredeConversao, ControleRemotoNoFluxoGeral)
     ASSERT_DOUBLE_EQ(vref, 1.02);
     c.see.montatopologia(0);
     c.see.ativadata("LFLOW");
-    // The topology switches remote inputs on once the models are installed; the installation
-    // initialised the set point from the generator's own bus, so the converted one is put back.
-    c.see.montatopologia(0);
-    ASSERT_EQ(c.see.topologia(), 1);
+    // Installed while its remote input is still off, the model keeps the converted set point.
+    EXPECT_DOUBLE_EQ(g->model()->valor("Vref"), vref);
     auto *e = dynamic_cast<iMODEL *>(g->model()->findblc("VCTRL"));
     ASSERT_TRUE(e);
     EXPECT_EQ(e->ativo(), 1);
-    g->model()->setvalor("Vref", vref, nullptr);
 
     LFLOWgen lf(&c.see, 2);
     ASSERT_EQ(lf.verificamodelos(), 1);
