@@ -426,9 +426,6 @@ bool DEVICE::aceitamodelo(const MODEL *m) const
   return std::strstr(m->name(), tipo_.c_str()) != nullptr;
 }
 
-// Every check that can refuse the model runs before the device changes. The output block is
-// attached to the device while the old model is still installed: the lock the old block holds is
-// lifted for the attempt and put back when the new block refuses.
 // The set point "Vref" of a remote voltage control belongs to the controlled bus. While the model
 // reads its own terminal instead (its input "VCTRL" switched off, as it is when a model is installed
 // before the topology switches it on, or remote control "CREM" not chosen), initialising would solve
@@ -454,6 +451,9 @@ static void inicializamodelo(MODEL *m)
     r->setval(vref);
 }
 
+// Every check that can refuse the model runs before the device changes. The output block is
+// attached to the device while the old model is still installed: the lock the old block holds is
+// lifted for the attempt and put back when the new block refuses.
 MODEL *DEVICE::setmodel(MODEL *m)
 {
   if (m && m == model_)
