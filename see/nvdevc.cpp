@@ -428,6 +428,31 @@ bool DEVICE::aceitamodelo(const MODEL *m) const
   return std::strstr(m->name(), tipo_.c_str()) != nullptr;
 }
 
+// The set point "Vref" of a remote voltage control belongs to the controlled bus. While the model
+// reads its own terminal instead (its input "VCTRL" switched off, as it is when a model is installed
+// before the topology switches it on, or remote control "CREM" not chosen), initialising would solve
+// that set point from the terminal voltage and lose it, so it keeps its value. A model that reads
+// the remote voltage solves it as any reference, which keeps it in equilibrium.
+static void inicializamodelo(MODEL *m)
+{
+  auto *e = dynamic_cast<iMODEL *>(m->findblc("VCTRL"));
+  REF *r = e ? dynamic_cast<REF *>(m->parm("Vref")) : nullptr;
+  if (!r || !*e->nomedevice() || std::strcmp(e->nomedevice(), "NO DEVICE") == 0) {
+    m->inicializa();
+    return;
+  }
+  const double vref = r->v;
+  try {
+    m->inicializa();
+  } catch (...) {
+    r->setval(vref);
+    throw;
+  }
+  const bool remota = e->ativo() == 1 && m->parm("CREM") && m->valor("CREM") < -0.5;
+  if (!remota)
+    r->setval(vref);
+}
+
 // Every check that can refuse the model runs before the device changes. The output block is
 // attached to the device while the old model is still installed: the lock the old block holds is
 // lifted for the attempt and put back when the new block refuses.
@@ -488,7 +513,7 @@ MODEL *DEVICE::setmodel(MODEL *m)
   if (m && m->saida) {
     energizado();
     if (m->checaconexoes() == 0)
-      m->inicializa();
+      inicializamodelo(m);
   }
   return model_;
 }
@@ -498,7 +523,7 @@ void DEVICE::memoriza()
   if (STATE *st = state())
     st->memoriza();
   if (model_ && model_->saida && model_->device())
-    model_->inicializa();
+    inicializamodelo(model_);
 }
 
 void DEVICE::recupera()
@@ -506,7 +531,7 @@ void DEVICE::recupera()
   if (STATE *st = state())
     st->recupera();
   if (model_ && model_->saida && model_->device())
-    model_->inicializa();
+    inicializamodelo(model_);
 }
 
 const char *DEVICE::setname(const char *texto)

@@ -2004,4 +2004,7 @@ void SEE::ativa(AREA *a, const char *nome)
 void SEE::ativadata(const char *nome)
 {
   ativa(area_, nome);
+  // Models installed on a built topology get their inputs switched as its pass would.
+  if (topologia_ == 1)
+    area_->passotopologia(16);
 }

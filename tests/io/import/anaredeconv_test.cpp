@@ -5,10 +5,13 @@
 #include "io/import/anarede.h"
 #include "io/import/anaredeconv.h"
 
+#include "../ioxml/caso_fix.h"
 #include "anaredeapoio.h"
 #include "apps/lflow.h"
 #include "apps/linearz/lflow.h"
 #include "io/ioxml/iomodel.h"
+#include "io/ioxml/loadxml.h"
+#include "io/ioxml/savexml.h"
 #include "see/data/data.h"
 #include "see/devcpmd.h"
 #include "see/models/grpio.h"
@@ -826,11 +829,12 @@ TEST(AnaredeConversao, ControleRemotoMedidoresEUnidades)
 
 // A generator holds the voltage of a load bus two lines away, in another substation, through the
 // meter and the two remote units; in the general load flow with the remote-control option the
-// controlled bus sits at the set point and the generator's own bus does not.
+// controlled bus sits at the set point and the generator's own bus does not. The set point
+// survives activation, and a save of the activated case loaded into a new network.
 TEST(AnaredeConversao, ControleRemotoNoFluxoGeral)
 {
+  ASSERT_TRUE(caso::abrebibliotecas());
   for (int rep : {1, 3}) {
-    SCOPED_TRACE(rep);
     CONV c;
     barra(c.a, 1, 2, 0, 1.0);
     gerador(c.a, 2, 1, 1.0, 0.4, 4);
@@ -842,29 +846,45 @@ TEST(AnaredeConversao, ControleRemotoNoFluxoGeral)
     circuito(c.a, 2, 3, 0.01, 0.1);
     circuito(c.a, 3, 4, 0.02, 0.15);
     c.converte(rep);
-    DEVICE *g = c.device(2, "UG2");
-    const double vref = guardado(g, "LFLOW")->valor("Vref");
-    ASSERT_DOUBLE_EQ(vref, 1.02);
+    ASSERT_DOUBLE_EQ(guardado(c.device(2, "UG2"), "LFLOW")->valor("Vref"), 1.02);
     c.see.montatopologia(0);
     c.see.ativadata("LFLOW");
-    // The topology switches remote inputs on once the models are installed; the installation
-    // initialised the set point from the generator's own bus, so the converted one is put back.
-    c.see.montatopologia(0);
-    ASSERT_EQ(c.see.topologia(), 1);
-    auto *e = dynamic_cast<iMODEL *>(g->model()->findblc("VCTRL"));
-    ASSERT_TRUE(e);
-    EXPECT_EQ(e->ativo(), 1);
-    g->model()->setvalor("Vref", vref, nullptr);
+    const std::string arquivo = caso::arquivo("remoto" + std::to_string(rep) + ".fdx");
+    ASSERT_TRUE(savesee(arquivo.c_str(), &c.see, "KAVEL"));
+    SEE lido("Novo Sistema");
+    ASSERT_EQ(loadsee(arquivo.c_str(), &lido, "KAVEL"), 0);
+    lido.montatopologia(0);
+    lido.ativadata("LFLOW");
 
-    LFLOWgen lf(&c.see, 2);
-    ASSERT_EQ(lf.verificamodelos(), 1);
-    lf.setparam(1, 1e-9);
-    lf.setparam(2, 30);
-    lf.setoption(0x100 | 0x40 | 0x20);
-    lf.setoption(8);
-    ASSERT_EQ(lf.resolve(), LFLOWgen::CONVERGIU);
-    EXPECT_NEAR(std::abs(tensaobarra(c.see, 4)), 1.02, 1e-7);
-    EXPECT_GT(std::abs(tensaobarra(c.see, 2)), 1.03); // raised to hold the far bus
-    EXPECT_NEAR(std::abs(tensaobarra(c.see, 1)), 1.0, 1e-7);
+    for (SEE *see : {&c.see, &lido}) {
+      SCOPED_TRACE(std::to_string(rep) + (see == &lido ? " carregado" : " convertido"));
+      DEVICE *g = dynamic_cast<SUBEST *>(see->area()->buscabarmtoid(2)->container())->buscadevice("UG2");
+      ASSERT_TRUE(g && g->model());
+      // Installed while its remote input was still off, the model kept the set point; the input
+      // is on once activation ends on a built topology.
+      EXPECT_DOUBLE_EQ(g->model()->valor("Vref"), 1.02);
+      auto *e = dynamic_cast<iMODEL *>(g->model()->findblc("VCTRL"));
+      ASSERT_TRUE(e);
+      EXPECT_EQ(e->ativo(), 1);
+
+      LFLOWgen lf(see, 2);
+      ASSERT_EQ(lf.verificamodelos(), 1);
+      lf.setparam(1, 1e-9);
+      lf.setparam(2, 30);
+      lf.setoption(0x100 | 0x40 | 0x20);
+      lf.setoption(8);
+      ASSERT_EQ(lf.resolve(), LFLOWgen::CONVERGIU);
+      EXPECT_NEAR(std::abs(tensaobarra(*see, 4)), 1.02, 1e-7);
+      EXPECT_GT(std::abs(tensaobarra(*see, 2)), 1.03); // raised to hold the far bus
+      EXPECT_NEAR(std::abs(tensaobarra(*see, 1)), 1.0, 1e-7);
+      // Initialised again on the solution while reading the remote bus, the model is in
+      // equilibrium at the same set point; without remote control it holds its own bus.
+      g->memoriza();
+      EXPECT_EQ(g->model()->statinic(), 0);
+      EXPECT_NEAR(g->model()->valor("Vref"), 1.02, 1e-7);
+      lf.setoption(0x10);
+      ASSERT_EQ(lf.resolve(), LFLOWgen::CONVERGIU);
+      EXPECT_NEAR(std::abs(tensaobarra(*see, 2)), 1.02, 1e-7);
+    }
   }
 }
