@@ -9,8 +9,8 @@ int main(int argc, char **argv)
   std::setlocale(LC_NUMERIC, "C");
   std::printf("Veltrazon v4.4\n");
   std::printf("A janela principal ainda nao existe nesta versao. O motor (modelo da rede, modelos\n"
-              "de controle, biblioteca de modelos, fluxo de potencia, curto-circuito, simulacao no\n"
-              "tempo, eventos e importadores ANAREDE e ANAFAS) e verificado por ./test.sh.\n");
+              "de controle, bibliotecas, arquivo de caso, fluxo de potencia, curto-circuito, simulacao\n"
+              "no tempo, eventos e importadores ANAREDE e ANAFAS) e verificado por ./test.sh.\n");
   if (argc > 1)
     std::printf("Caso pedido: %s (ainda nao pode ser aberto).\n", argv[1]);
   return 0;
