@@ -130,3 +130,31 @@ TEST_F(Modal, MaquinasSubtransitoriasComReguladorNaoEspelham)
 }
 
 } // namespace
+
+namespace
+{
+
+// The first-order regulator at its defaults is the thyristor exciter of Kundur's examples 12.3 and
+// 12.4: on the weak connection its high gain leaves the electromechanical mode growing, and either
+// stabiliser at its defaults damps every mode, for every machine with a field circuit. With an
+// amplifier lag of 0.05 s at that gain the stabiliser's lead drove the exciter mode (15 to 22 rad/s)
+// unstable on the subtransient machines.
+TEST_F(Modal, Regulador1aOrdemPadraoComEstabilizador)
+{
+  for (const char *m : {"MaqSincr#Mdl:II", "MaqSincr#Mdl:III", "MaqSincr#Mdl:IV", "MaqSincr#Mdl:V"}) {
+    SCOPED_TRACE(m);
+    {
+      Caso c({m, "RegTensao#Mdl:1oORD", "CtrlVeloc#REF"}, 0.9, 1.0, 0.65, {});
+      ASSERT_EQ(c.grp->statinic(), 0);
+      EXPECT_GT(maiorreal(c.modos()), 0.1);
+    }
+    for (const char *p : {"PSS#Mdl:w", "PSS#IEEE PSS01.w"}) {
+      SCOPED_TRACE(p);
+      Caso c({m, "RegTensao#Mdl:1oORD", "CtrlVeloc#REF", p}, 0.9, 1.0, 0.65, {});
+      ASSERT_EQ(c.grp->statinic(), 0);
+      EXPECT_LT(maiorreal(c.modos()), -0.5);
+    }
+  }
+}
+
+} // namespace

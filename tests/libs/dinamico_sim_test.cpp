@@ -245,6 +245,34 @@ TEST_F(Simulacao, DegrauDeReferenciaDoRegulador)
   EXPECT_NEAR(c.w(), 1.0, 1e-6);
 }
 
+// The first-order regulator and the speed stabiliser at their defaults on the weak connection, for
+// every machine with a field circuit: after a reference step the swing and the exciter mode die
+// out, the speed returns to 1 and the field settles at Ka times the error left (the washout clears
+// the stabiliser's signal).
+TEST_F(Simulacao, DegrauDoRegulador1aOrdemComEstabilizador)
+{
+  const double dv = 0.01;
+  for (const char *m : {"MaqSincr#Mdl:II", "MaqSincr#Mdl:III", "MaqSincr#Mdl:IV", "MaqSincr#Mdl:V"}) {
+    SCOPED_TRACE(m);
+    Caso c({m, "RegTensao#Mdl:1oORD", "CtrlVeloc#REF", "PSS#Mdl:w"}, 0.9, 1.0, 0.65, {});
+    ASSERT_EQ(c.grp->statinic(), 0);
+    const double vref = c.grp->valor("Vref"), Ka = c.grp->valor("Ka");
+    DYNSIMs s(&c.r.see, 2);
+    EVENTS ev;
+    corre(s, &ev, 0, 100, [](int) { return true; });
+    c.grp->setvalor("Vref", vref + dv, nullptr);
+    double wmax = 0.0;
+    corre(s, &ev, 100, 12000, [&](int) {
+      wmax = std::max(wmax, std::abs(c.w() - 1.0));
+      return std::isfinite(c.w());
+    });
+    EXPECT_GT(wmax, 1e-5);
+    EXPECT_NEAR(c.w(), 1.0, 1e-8);
+    EXPECT_NEAR(c.sinal("Vpss"), 0.0, 1e-6);
+    EXPECT_NEAR(c.sinal("Efd"), Ka * (vref + dv - std::abs(c.r.V(2))), 2e-4);
+  }
+}
+
 // A step of the steam governor's speed reference against the infinite bus (speed held at 1): the
 // mechanical power settles at Pref + dwref/R, on the machine rating, and the machine delivers it.
 TEST_F(Simulacao, DegrauDoReguladorDeVelocidade)

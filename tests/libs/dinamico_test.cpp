@@ -6,6 +6,7 @@
 // differential equation's derivative vanishes there and the machine quantities agree with the
 // phasor-diagram formulas of the textbooks.
 #include "io/ioxml/iomodel.h"
+#include "see/models/grpesp.h"
 #include "see/models/grpio.h"
 #include "see/models/models.h"
 #include "see/models/servmdl.h"
@@ -399,6 +400,10 @@ protected:
     const cx EQ = ss.Vt + (r + J * xq) * I;
     const double delt = std::arg(EQ);
     EXPECT_NEAR(grp->valor("delt"), delt, 1e-6);
+    // Newton started there (the classical machine too), not at an angle it must travel from.
+    auto *ini = dynamic_cast<CINI *>(maq->blc("DINI"));
+    ASSERT_TRUE(ini);
+    EXPECT_NEAR(ini->vini, delt, 1e-9);
     const double Pe = (ss.Vt * std::conj(I)).real() + r * std::norm(I);
     EXPECT_NEAR(entrada(maq, "Pm"), Pe, 1e-6);
     EXPECT_NEAR(sinal(grp, "PELE"), Pe * Sbase * unids, 1e-4);
