@@ -37,6 +37,8 @@ using Parms = std::initializer_list<std::pair<const char *, double>>;
 const Parms V0 = {{"Vref", 1.02}, {"Aref", 0.1}};
 const Parms PVq = {{"P", 0.5}, {"Vref", 1.01}, {"Qmn", -1.0}, {"Qmx", 1.0}};
 const Parms PVfixo = {{"P", 0.5}, {"Vref", 1.01}, {"Qmn", 0.3}, {"Qmx", 0.3}};
+// Lists kept in a table must live at namespace scope: a braced list inside the table dies with it.
+const Parms Psemlimites = {{"P", 0.5}};
 } // namespace
 
 // Classification by the generator model names, later generators of a bus overriding earlier ones.
@@ -53,7 +55,7 @@ TEST(Classifica, TiposPelosModelosDosGeradores)
       {{{"GERADOR#Mdl:PV", PVq}}, 1, false},
       {{{"GERADOR3ph#Mdl:PV+", PVq}}, 1, false},
       {{{"GERADOR#Mdl:PV", PVfixo}}, 2, false},
-      {{{"GERADOR#Mdl:PV", {{"P", 0.5}}}}, 2, false}, // no limits: both 0
+      {{{"GERADOR#Mdl:PV", Psemlimites}}, 2, false}, // no limits: both 0
       {{{"GERADOR#Mdl:PQ", PVq}}, 2, false},
       {{{"GERADOR#Mdl:V0", V0}, {"GERADOR#Mdl:PV", PVq}}, 1, true},
       {{{"GERADOR#Mdl:PV", PVq}, {"GERADOR#Mdl:V0", V0}}, 0, true},

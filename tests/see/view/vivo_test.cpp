@@ -142,10 +142,9 @@ TEST_F(Vivo, PotenciaDaCarga)
 TEST_F(Vivo, PotenciaDoTransformadorPorTerminal)
 {
   STATEser *st = tr->state();
-  DISP *x1 = disp(tr, "MVA1");
-  DISP *x2 = disp(tr, "AMPR2");
-  EXPECT_DOUBLE_EQ(x1->valor(), std::abs(st->potenciatotal(1, 1000)));
-  EXPECT_DOUBLE_EQ(x2->valor(), std::abs(st->correntepos(2, 1000)));
+  // Each display replaces the device's picture (and the previous display with it).
+  EXPECT_DOUBLE_EQ(disp(tr, "MVA1")->valor(), std::abs(st->potenciatotal(1, 1000)));
+  EXPECT_DOUBLE_EQ(disp(tr, "AMPR2")->valor(), std::abs(st->correntepos(2, 1000)));
   EXPECT_EQ(disp(tr, "MVA")->valor(), 0);
 }
 
