@@ -2,7 +2,7 @@
 // machines, topology, general load flow, a bolted fault at every bus, and 2 s of simultaneous and of
 // alternating simulation with no event, in which no machine may drift from its load-flow
 // equilibrium. A file whose data keep it from going the whole way is named in the table below with
-// the stage it stops at and why; the test checks that it does stop there.
+// the stage it stops at and why; the test checks the reason where it shows.
 #include "apps/dynsim/adynsim.h"
 #include "apps/events.h"
 #include "apps/linearz/dynsim.h"
@@ -222,15 +222,24 @@ TEST_F(PontaAPonta, TodosOsArquivosPwf)
       SHORTCKT sc(&c.see, 2);
       ASSERT_TRUE(sc.preparado());
       ASSERT_GT(sc.maxbarra(), 0);
+      double vmin = INFINITY;
       for (int i = 1; i <= sc.maxbarra(); ++i) {
         ASSERT_EQ(sc.aplica(sc.barra(i), 0.0, 0.0, 0.0, 0.0, 0), 1) << i;
         const double ik = std::abs(sc.corrente(1, 1000));
         const double v0 = std::abs(complex(sc.barra(i)->state()->tensaopos(1000)));
+        vmin = std::min(vmin, v0);
         EXPECT_TRUE(std::isfinite(ik)) << "barra " << sc.barra(i)->num();
         // A bus collapsed in the load flow feeds its fault with what it had: nothing.
-        if (v0 > 0.5)
+        if (v0 > 0.5) {
           EXPECT_GT(ik, 0.1) << "barra " << sc.barra(i)->num();
+        }
         EXPECT_LT(std::abs(sc.tensao(1, 1000)), 1e-6) << "barra " << sc.barra(i)->num();
+      }
+      // A collapsed bus is what stops a file at this stage; no other file has one.
+      if (ate == CURTO) {
+        EXPECT_LT(vmin, 0.1);
+      } else {
+        EXPECT_GT(vmin, 0.5);
       }
     }
     if (ate == CURTO)
