@@ -27,8 +27,11 @@ VARS::~VARS()
     indice_->desindexa(this);
 }
 
+unsigned long BLC::versaoentradas = 1;
+
 void VARS::renomeia(const char *texto)
 {
+  ++BLC::versaoentradas;
   GRP *g = indice_;
   if (g)
     g->desindexa(this);
@@ -921,6 +924,7 @@ BLC::~BLC()
   if (desenho_ && vistapict())
     vistapict()->apagapict(desenho_);
   desenho_ = nullptr;
+  ++versaoentradas;
   for (int i = 1; i <= inputs.n; ++i)
     delete inputs[i];
   inputs.clear();
@@ -942,6 +946,7 @@ VARINP *BLC::anexainp(VARINP *inp)
     return nullptr;
   }
   inputs.add(inp);
+  ++versaoentradas;
   if (owner)
     owner->indexa(inp);
   return inp;
@@ -978,6 +983,7 @@ bool BLC::delinp(int i)
   VERIFICA(1 <= i && i <= inputs.n);
   VARINP *v = inputs[i];
   inputs.removepos(i);
+  ++versaoentradas;
   if (!v)
     return false;
   delete v;

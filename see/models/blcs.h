@@ -290,6 +290,9 @@ class BLC
 {
 public:
   GRP *owner = nullptr;
+  // Moves on whenever a block input is attached, removed or deleted, or any variable is renamed:
+  // name look-ups kept between evaluations hold only while it stands still.
+  static unsigned long versaoentradas;
 
   BLC(const char *nome, int maxout, int maxinp);
   virtual ~BLC();

@@ -591,6 +591,7 @@ void FCN::setexpr(const char *texto)
 {
   tem_ = texto != nullptr;
   texto_ = texto ? texto : "";
+  memo_.limpa();
   // A syntax error is raised when the block is evaluated, with its model's description.
   prog_.compila(textoexpr(texto), nullptr, nullptr);
 }
@@ -604,7 +605,7 @@ double FCN::avalia()
 {
   if (!tem_)
     return 0.0;
-  BLCSOLVER s(this, prog_);
+  BLCSOLVER s(this, prog_, &memo_);
   return s.valor();
 }
 
@@ -643,7 +644,7 @@ double FCN::dp(dP *linha, VAROUT *o)
   VERIFICA(o == out(1));
   Guarda g(this, o);
   if (tem_) {
-    BLCSOLVER s(this, prog_);
+    BLCSOLVER s(this, prog_, &memo_);
     dPtemp w(linha);
     for (int i = 1; i <= ninp(); ++i)
       if (VAROUT *src = fonte(this, i)) {

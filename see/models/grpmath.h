@@ -304,6 +304,7 @@ private:
   std::string texto_;
   bool tem_ = false;
   EXPRESSAO prog_;
+  ENTRADASSIMB memo_;
 };
 
 // ---------------------------------------------------------------------------------------------

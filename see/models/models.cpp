@@ -217,6 +217,7 @@ int GRP::delgrpinp(const char *nome)
   if (!porta)
     return 0;
   inputs.remove(porta->fora);
+  ++versaoentradas;
   delete porta->fora;
   pinps.remove(porta);
   delete porta;

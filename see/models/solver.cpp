@@ -810,16 +810,37 @@ BLCSOLVER::BLCSOLVER(BLC *block, const char *texto, int first, int last)
 {
 }
 
-BLCSOLVER::BLCSOLVER(BLC *block, const EXPRESSAO &prog)
-    : GRPSOLVER(block ? block->owner : nullptr, prog), block(block)
+BLCSOLVER::BLCSOLVER(BLC *block, const EXPRESSAO &prog, ENTRADASSIMB *memo)
+    : GRPSOLVER(block ? block->owner : nullptr, prog), block(block), memo_(memo)
 {
+}
+
+VARINP *BLCSOLVER::entrada(const EXPRESSAO::SIMBOLO &s, int k)
+{
+  if (!memo_ || k < 0)
+    return block->inp(s.nome.c_str());
+  if (memo_->versao != BLC::versaoentradas || memo_->dono != block) {
+    memo_->limpa();
+    memo_->versao = BLC::versaoentradas;
+    memo_->dono = block;
+  }
+  const size_t i = (size_t)k;
+  if (i >= memo_->ent.size()) {
+    memo_->ent.resize(i + 1, nullptr);
+    memo_->vista.resize(i + 1, 0);
+  }
+  if (!memo_->vista[i]) {
+    memo_->ent[i] = block->inp(s.nome.c_str());
+    memo_->vista[i] = 1;
+  }
+  return memo_->ent[i];
 }
 
 double BLCSOLVER::simbolo(const EXPRESSAO::SIMBOLO &s, int k)
 {
   if (!block)
     return SOLVER::simbolo(s, k);
-  if (VARINP *inp = block->inp(s.nome.c_str())) {
+  if (VARINP *inp = entrada(s, k)) {
     if (entradas_)
       entradas_[k] = inp;
     double v = inp->ptrcnx ? inp->ptrcnx->val() : 0.0;

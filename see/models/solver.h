@@ -131,6 +131,22 @@ protected:
   GRP *contexto() const override { return model; }
 };
 
+// The block inputs the symbols of one compiled expression resolved to, kept by the block between
+// evaluations: finding an input by name at every evaluation dominated the models' cost. It holds
+// while no block input anywhere was attached, removed or renamed (BLC::versaoentradas); the owner
+// clears it when it compiles another text.
+struct ENTRADASSIMB {
+  std::vector<VARINP *> ent;   // per symbol, valid where vista
+  std::vector<char> vista;
+  unsigned long versao = 0;
+  const BLC *dono = nullptr;   // a copied block does not inherit its original's inputs
+  void limpa()
+  {
+    ent.clear();
+    vista.clear();
+  }
+};
+
 class BLCSOLVER : public GRPSOLVER
 {
 public:
@@ -139,7 +155,8 @@ public:
   double perturbacao = 0.0;
 
   BLCSOLVER(BLC *block, const char *texto, int first = 1, int last = -1);
-  BLCSOLVER(BLC *block, const EXPRESSAO &prog);
+  // memo, when given, belongs to the block and goes with this compiled expression.
+  BLCSOLVER(BLC *block, const EXPRESSAO &prog, ENTRADASSIMB *memo = nullptr);
 
   // Partial derivative with respect to one input of the block: five-point central difference
   // with the absolute step 0.00074. 0 when the text does not name the input.
@@ -149,7 +166,10 @@ protected:
   double simbolo(const EXPRESSAO::SIMBOLO &s, int k) override;
 
 private:
+  VARINP *entrada(const EXPRESSAO::SIMBOLO &s, int k);
+
   VARINP **entradas_ = nullptr; // while set, the input each symbol resolved to (derivada)
+  ENTRADASSIMB *memo_ = nullptr;
 };
 
 // True when the text mentions the name as a whole symbol: an occurrence preceded by the start of

@@ -1,0 +1,266 @@
+// The engine on national-size networks: the synthetic cases of gerador.h (copies of the IEEE
+// 118-bus file joined by ties, about 1,000, 5,000, 10,000 and 20,000 buses) through every study a
+// user runs on them, each size once (sizes in increasing order).
+//
+// BM_Importa: reading the card file and converting it into a network case (classical machines).
+// BM_Topologia: the first topology build of the converted case.
+// BM_Fluxo: the general load flow from a flat start (no reactive limits, taps fixed).
+// BM_Curto: the short-circuit preparation and a bolted fault at every bus (no write-back).
+// BM_DYNSIMs / BM_DYNSIMa: 1 s at 1 ms from the load-flow equilibrium with a bolted fault at bus
+// 49 of the middle copy from 0.1 to 0.2 s.
+//
+// Counters common to all: "barras"; "pico_MB" the peak resident memory while the benchmark ran
+// (the kernel's high-water mark is reset before each one, after the previous cases were freed and
+// their memory handed back; the model library and the process's own code stay in it).
+// Per study: "ms_leitura"/"ms_conversao"; "iter", "ms_iter", "ms_montagem", "ms_fatora",
+// "ms_residuo", "ms_analise" (construction), "status"; "ms_preparo", "us_falta" (one fault);
+// "ms_inicio" (construction of the simulation), "ms_passo", "iter_passo", "falhas",
+// "ms_s<k>" the simulation's profiling slots per step.
+#include "apps/dynsim/adynsim.h"
+#include "apps/events.h"
+#include "apps/eventscc.h"
+#include "apps/linearz/dynsim.h"
+#include "apps/shortckt.h"
+#include "gerador.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <type_traits>
+
+namespace
+{
+
+double agora()
+{
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The kernel's peak resident set of the process, reset so that the next reading covers only what
+// follows (Linux: writing 5 to clear_refs); MB.
+void zerapico()
+{
+  malloc_trim(0); // what the previous benchmark freed leaves the resident set
+  std::ofstream f("/proc/self/clear_refs");
+  f << "5";
+}
+
+double pico()
+{
+  std::ifstream f("/proc/self/status");
+  std::string linha;
+  while (std::getline(f, linha))
+    if (linha.rfind("VmHWM:", 0) == 0)
+      return std::stod(linha.substr(6)) / 1024.0;
+  return 0.0;
+}
+
+const gerador::CASO &caso(int n)
+{
+  static std::map<int, gerador::CASO> casos;
+  auto it = casos.find(n);
+  if (it == casos.end())
+    it = casos.emplace(n, gerador::caso(n)).first;
+  return it->second;
+}
+
+struct REDE {
+  ANAREDE a;
+  SEE see{"nacional"};
+  double msleitura = 0.0, msconversao = 0.0;
+
+  explicit REDE(const gerador::CASO &c)
+  {
+    gerador::biblioteca();
+    const double t0 = agora();
+    a.importa5(c.arquivo);
+    const double t1 = agora();
+    a.converte(&see, 1, 1);
+    msleitura = t1 - t0;
+    msconversao = agora() - t1;
+  }
+};
+
+// Imported, built and solved: the machines' equilibrium for the simulations.
+std::unique_ptr<REDE> resolvida(const gerador::CASO &c)
+{
+  auto r = std::make_unique<REDE>(c);
+  r->see.montatopologia(0);
+  r->see.ativadata("LFLOW");
+  {
+    LFLOWgen lf(&r->see, 2);
+    gerador::opcoes(lf);
+    lf.setoption(2);
+    if (lf.resolve() != LFLOWgen::CONVERGIU)
+      throw EXCEPTION("caso sintetico sem solucao");
+  }
+  r->see.ativadata("DYNAMIC");
+  return r;
+}
+
+void comum(benchmark::State &st, const gerador::CASO &c)
+{
+  st.counters["barras"] = c.barras;
+  st.counters["pico_MB"] = pico();
+}
+
+void BM_Importa(benchmark::State &st)
+{
+  const gerador::CASO &c = caso((int)st.range(0));
+  zerapico();
+  for (auto _ : st) {
+    auto r = std::make_unique<REDE>(c);
+    st.PauseTiming();
+    st.counters["ms_leitura"] = r->msleitura;
+    st.counters["ms_conversao"] = r->msconversao;
+    comum(st, c);
+    r.reset();
+    st.ResumeTiming();
+  }
+}
+
+void BM_Topologia(benchmark::State &st)
+{
+  const gerador::CASO &c = caso((int)st.range(0));
+  zerapico();
+  for (auto _ : st) {
+    st.PauseTiming();
+    auto r = std::make_unique<REDE>(c);
+    st.ResumeTiming();
+    benchmark::DoNotOptimize(r->see.montatopologia(0));
+    st.PauseTiming();
+    st.counters["ilhas"] = r->see.maxilha();
+    comum(st, c);
+    r.reset();
+    st.ResumeTiming();
+  }
+}
+
+void BM_Fluxo(benchmark::State &st)
+{
+  const gerador::CASO &c = caso((int)st.range(0));
+  zerapico();
+  for (auto _ : st) {
+    st.PauseTiming();
+    auto r = std::make_unique<REDE>(c);
+    r->see.montatopologia(0);
+    r->see.ativadata("LFLOW");
+    st.ResumeTiming();
+    const double t0 = agora();
+    auto lf = std::make_unique<LFLOWgen>(&r->see, 2);
+    const double t1 = agora();
+    gerador::opcoes(*lf);
+    lf->setoption(2);
+    const double t2 = agora();
+    const int status = lf->resolve();
+    const double t3 = agora();
+    st.PauseTiming();
+    const int it = lf->iteracao() > 0 ? lf->iteracao() : 1;
+    const APPS::timer &cr = lf->cronometro;
+    st.counters["status"] = status;
+    st.counters["iter"] = lf->iteracao();
+    st.counters["ms_analise"] = t1 - t0;
+    st.counters["ms_partida"] = t2 - t1;
+    st.counters["ms_iter"] = (t3 - t2) / it;
+    st.counters["ms_montagem"] = cr.total(2) / 1000.0 / it;
+    st.counters["ms_fatora"] = cr.total(3) / 1000.0 / it;
+    st.counters["ms_residuo"] = cr.total(4) / 1000.0 / (it + 1);
+    comum(st, c);
+    lf.reset();
+    r.reset();
+    st.ResumeTiming();
+  }
+}
+
+void BM_Curto(benchmark::State &st)
+{
+  const gerador::CASO &c = caso((int)st.range(0));
+  zerapico();
+  for (auto _ : st) {
+    st.PauseTiming();
+    std::unique_ptr<REDE> r = resolvida(c);
+    st.ResumeTiming();
+    const double t0 = agora();
+    auto sc = std::make_unique<SHORTCKT>(&r->see, 2);
+    const double t1 = agora();
+    double soma = 0.0;
+    const int n = sc->maxbarra();
+    for (int i = 1; i <= n; ++i) {
+      sc->aplica(sc->barra(i), 0.0, 0.0, 0.0, 0.0, 0);
+      soma += std::abs(sc->corrente(1, 1000));
+    }
+    const double t2 = agora();
+    benchmark::DoNotOptimize(soma);
+    st.PauseTiming();
+    st.counters["faltas"] = n;
+    st.counters["ms_preparo"] = t1 - t0;
+    st.counters["us_falta"] = (t2 - t1) * 1000.0 / (n > 0 ? n : 1);
+    comum(st, c);
+    sc.reset();
+    r.reset();
+    st.ResumeTiming();
+  }
+}
+
+template <class SIM> void simula(benchmark::State &st)
+{
+  const gerador::CASO &c = caso((int)st.range(0));
+  zerapico();
+  for (auto _ : st) {
+    st.PauseTiming();
+    std::unique_ptr<REDE> r = resolvida(c);
+    BARMTO *falta = r->see.area()->buscabarmtoid(c.barrafalta);
+    EVENTS ev;
+    ev.addevento(new APCB(falta, 0.1, 0.0, 0.0, 0.0, 0.0));
+    ev.addevento(new RMCB(falta, 0.2));
+    st.ResumeTiming();
+    const double t0 = agora();
+    auto sim = std::make_unique<SIM>(&r->see, 2);
+    sim->setparam(0x40, 0.001);
+    const double t1 = agora();
+    // VZ_BENCH_PASSOS shortens the run under a profiler.
+    const char *env = std::getenv("VZ_BENCH_PASSOS");
+    const int passos = env ? std::max(1, std::atoi(env)) : 1000;
+    long iter = 0, falhas = 0;
+    for (int k = 1; k <= passos; ++k) {
+      if (sim->passo(&ev, k * 0.001) != 0)
+        ++falhas;
+      if constexpr (std::is_same_v<SIM, DYNSIMa>)
+        iter += sim->iteracoes();
+      else
+        iter += sim->iteracao();
+    }
+    const double t2 = agora();
+    st.PauseTiming();
+    st.counters["ms_inicio"] = t1 - t0;
+    st.counters["ms_passo"] = (t2 - t1) / passos;
+    st.counters["iter_passo"] = (double)iter / passos;
+    st.counters["falhas"] = (double)falhas;
+    for (int k : {2, 3, 4, 7, 9, 10, 11, 12})
+      st.counters["ms_s" + std::to_string(k)] = sim->cronometro.total(k) / 1000.0 / passos;
+    comum(st, c);
+    sim.reset();
+    r.reset();
+    st.ResumeTiming();
+  }
+}
+
+void BM_DYNSIMs(benchmark::State &st) { simula<DYNSIMs>(st); }
+void BM_DYNSIMa(benchmark::State &st) { simula<DYNSIMa>(st); }
+
+#define TAMANHOS ->Arg(1000)->Arg(5000)->Arg(10000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_Importa) TAMANHOS;
+BENCHMARK(BM_Topologia) TAMANHOS;
+BENCHMARK(BM_Fluxo) TAMANHOS;
+BENCHMARK(BM_Curto) TAMANHOS;
+BENCHMARK(BM_DYNSIMs) TAMANHOS;
+BENCHMARK(BM_DYNSIMa) TAMANHOS;
+
+} // namespace

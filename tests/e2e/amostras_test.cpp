@@ -1,0 +1,264 @@
+// Every ANAREDE sample file of the shared data, end to end: import, conversion with classical
+// machines, topology, general load flow, a bolted fault at every bus, and 2 s of simultaneous and of
+// alternating simulation with no event, in which no machine may drift from its load-flow
+// equilibrium. A file whose data keep it from going the whole way is named in the table below with
+// the stage it stops at and why; the test checks the reason where it shows.
+#include "apps/dynsim/adynsim.h"
+#include "apps/events.h"
+#include "apps/linearz/dynsim.h"
+#include "apps/linearz/lflow.h"
+#include "apps/linearz/linearz.h"
+#include "apps/shortckt.h"
+#include "io/import/anarede.h"
+#include "io/ioxml/iomodel.h"
+#include "see/models/models.h"
+#include "see/nvdevcs.h"
+#include "see/nvilha.h"
+#include "see/nvsee.h"
+#include "see/state/state.h"
+#include "utils/global.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+const std::string PASTA = std::string(VZ_DATA_DIR) + "/pwf";
+
+// Step of both simulations: the classical machines' swing modes (around 1 to 2 Hz) need no less,
+// and 2 s at this step keep the whole test within seconds in a debug build.
+const double PASSO = 0.005;
+const double DURACAO = 2.0;
+// A machine left alone in its load-flow equilibrium drifts only by the simulation's tolerance.
+const double DERIVA_ANGULO = 1e-3; // rad
+const double DERIVA_VELOCIDADE = 1e-6; // pu
+
+enum ETAPA { CURTO, SIMULACAO, COMPLETO };
+
+// The files whose data stop them early: the last stage they pass, and why.
+struct LIMITE {
+  ETAPA ate;
+  const char *motivo;
+};
+const std::map<std::string, LIMITE> LIMITES = {
+    // 36 pu of capacitors at buses 2 and 6 (switched by voltage control in the program that wrote
+    // the file) and compensators at their stored outputs leave the data without a solution near the
+    // stored voltages: the flow ends on one with bus 6 collapsed to 0 pu, where the constant-power
+    // load of bus 6 leaves no equilibrium to simulate.
+    {"9barras1.pwf", {CURTO, "o fluxo termina com a barra 6 em 0 pu: nao ha equilibrio a simular"}},
+    // Its impedances are written in per unit in the percent columns (X = 0.0576 %), so the -16.1
+    // degree phase shifts of the step-up transformers of buses 1 and 3 drive 18 pu of reactive power
+    // between those machines: machine 1 holds its equilibrium with a negative field voltage
+    // (Efd = -5.6 pu), which is unstable (a real mode near +56 1/s), and its rotor slips once the
+    // simultaneous simulation starts. The alternating simulation is not judged on it: it holds this
+    // equilibrium for the 2 s.
+    {"9barrascc.pwf", {SIMULACAO, "maquina 1 em equilibrio instavel (Efd negativo): o rotor escorrega"}},
+};
+
+std::vector<std::string> arquivos()
+{
+  std::vector<std::string> r;
+  std::error_code ec;
+  if (!fs::is_directory(PASTA, ec))
+    return r;
+  for (const auto &e : fs::directory_iterator(PASTA, ec)) {
+    std::string ext = e.path().extension().string();
+    for (char &c : ext)
+      c = (char)std::tolower((unsigned char)c);
+    if (e.is_regular_file() && ext == ".pwf")
+      r.push_back(e.path().filename().string());
+  }
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+void calado(int, const char *, void *, const char *) {}
+
+class PontaAPonta : public ::testing::Test
+{
+protected:
+  decltype(notificamsg) antes_ = nullptr;
+  static void SetUpTestSuite()
+  {
+    ASSERT_EQ(openlibmodels((std::string(VZ_SOURCE_DIR) + "/LIBS/LIBMODELS.xml").c_str()), 0);
+  }
+  static void TearDownTestSuite() { closelibmodels(); }
+  void SetUp() override
+  {
+    antes_ = notificamsg;
+    notificamsg = calado;
+  }
+  void TearDown() override { notificamsg = antes_; }
+};
+
+// The file imported, converted with classical machines, its topology built and its load flow run
+// (smart start, no reactive limits, taps and remote controls fixed: the data as written).
+struct CASO {
+  ANAREDE a;
+  SEE see{"caso"};
+  int status = -1;
+
+  explicit CASO(const std::string &arquivo)
+  {
+    const int d = a.digitos(arquivo);
+    if (d == 4)
+      a.importa4(arquivo);
+    else if (d == 5)
+      a.importa5(arquivo);
+    EXPECT_GT(d, 0);
+    EXPECT_GT(a.dbar.n, 0);
+    a.converte(&see, 1, 1);
+    EXPECT_TRUE(see.montatopologia(0));
+    EXPECT_EQ(see.topologia(), 1);
+    EXPECT_GT(see.maxilha(), 0);
+    see.ativadata("LFLOW");
+    // The load flow holds the models it ran on: it goes before they are replaced.
+    LFLOWgen lf(&see, 2);
+    EXPECT_EQ(lf.verificamodelos(), 1);
+    lf.setparam(1, 1e-8);
+    lf.setparam(2, 30);
+    lf.setoption(0x100 | 0x40 | 0x10 | 8);
+    status = lf.resolve();
+  }
+};
+
+struct MAQUINA {
+  MODEL *m;
+  double delt0;
+};
+
+// The machine groups (those with a rotor angle and speed) of the analysed islands.
+std::vector<MAQUINA> maquinas(SEE &see)
+{
+  std::vector<MAQUINA> r;
+  for (int i = 1; i <= see.maxilha(); ++i) {
+    ILHA *il = see.ilha(i);
+    for (int k = 1; k <= il->maxbarra(); ++k) {
+      BARRA *b = il->barra(k);
+      for (int j = 1; j <= b->maxshunt(); ++j)
+        if (MODEL *m = b->shunt(j)->model())
+          if (m->var("delt") && m->var("w"))
+            r.push_back({m, m->valor("delt")});
+    }
+  }
+  return r;
+}
+
+struct DERIVA {
+  int falhou = 0; // the step that failed, 0 when none did
+  double angulo = 0.0, velocidade = 0.0;
+};
+
+// Runs the simulation with no event; the largest rotor angle and speed deviations.
+template <class S> DERIVA simula(SEE &see)
+{
+  std::vector<MAQUINA> maqs = maquinas(see);
+  EXPECT_FALSE(maqs.empty());
+  S s(&see, 2);
+  s.setparam(0x40, PASSO);
+  EVENTS ev;
+  DERIVA d;
+  const int n = (int)std::lround(DURACAO / PASSO);
+  for (int k = 1; k <= n && !d.falhou; ++k) {
+    if (s.passo(&ev, k * PASSO) != 0)
+      d.falhou = k;
+    for (MAQUINA &q : maqs) {
+      d.angulo = std::max(d.angulo, std::abs(q.m->valor("delt") - q.delt0));
+      d.velocidade = std::max(d.velocidade, std::abs(q.m->valor("w") - 1.0));
+    }
+  }
+  return d;
+}
+
+template <class S> void simulacao(const std::string &arquivo, ETAPA ate, const char *nome)
+{
+  SCOPED_TRACE(nome);
+  CASO c(arquivo);
+  ASSERT_EQ(c.status, LFLOWgen::CONVERGIU);
+  c.see.ativadata("DYNAMIC");
+  const DERIVA d = simula<S>(c.see);
+  std::printf("[          ] %s %s: passo falho %d, deriva %.3g rad %.3g pu\n", nome,
+              fs::path(arquivo).filename().c_str(), d.falhou, d.angulo, d.velocidade);
+  EXPECT_EQ(d.falhou, 0);
+  if (ate == SIMULACAO) {
+    EXPECT_GT(d.angulo, 1.0);
+    return;
+  }
+  EXPECT_LT(d.angulo, DERIVA_ANGULO);
+  EXPECT_LT(d.velocidade, DERIVA_VELOCIDADE);
+}
+
+} // namespace
+
+TEST_F(PontaAPonta, TodosOsArquivosPwf)
+{
+  const std::vector<std::string> lista = arquivos();
+  if (lista.empty())
+    GTEST_SKIP() << "sem a pasta " << PASTA;
+  for (const std::string &nome : lista) {
+    SCOPED_TRACE(nome);
+    const auto lim = LIMITES.find(nome);
+    const ETAPA ate = lim == LIMITES.end() ? COMPLETO : lim->second.ate;
+    if (ate != COMPLETO)
+      std::printf("[ LIMITE   ] %s: %s\n", nome.c_str(), lim->second.motivo);
+    const std::string arquivo = PASTA + "/" + nome;
+
+    // Load flow, then a bolted three-phase fault at every bus behind the machines' reactances.
+    {
+      CASO c(arquivo);
+      ASSERT_EQ(c.status, LFLOWgen::CONVERGIU);
+      c.see.ativadata("DYNAMIC");
+      SHORTCKT sc(&c.see, 2);
+      ASSERT_TRUE(sc.preparado());
+      ASSERT_GT(sc.maxbarra(), 0);
+      double vmin = INFINITY;
+      for (int i = 1; i <= sc.maxbarra(); ++i) {
+        ASSERT_EQ(sc.aplica(sc.barra(i), 0.0, 0.0, 0.0, 0.0, 0), 1) << i;
+        const double ik = std::abs(sc.corrente(1, 1000));
+        const double v0 = std::abs(complex(sc.barra(i)->state()->tensaopos(1000)));
+        vmin = std::min(vmin, v0);
+        EXPECT_TRUE(std::isfinite(ik)) << "barra " << sc.barra(i)->num();
+        // A bus collapsed in the load flow feeds its fault with what it had: nothing.
+        if (v0 > 0.5) {
+          EXPECT_GT(ik, 0.1) << "barra " << sc.barra(i)->num();
+        }
+        EXPECT_LT(std::abs(sc.tensao(1, 1000)), 1e-6) << "barra " << sc.barra(i)->num();
+      }
+      // A collapsed bus is what stops a file at this stage; no other file has one.
+      if (ate == CURTO) {
+        EXPECT_LT(vmin, 0.1);
+      } else {
+        EXPECT_GT(vmin, 0.5);
+      }
+    }
+    if (ate == CURTO)
+      continue;
+    if (ate == SIMULACAO) {
+      // The instability is the data's: the linearisation around the equilibrium has it.
+      CASO c(arquivo);
+      c.see.ativadata("DYNAMIC");
+      LINEARZ lz(&c.see, 2, 3);
+      lz.setmodelo(1);
+      const cVetor l = lz.autovalores();
+      double maior = -INFINITY;
+      for (unsigned i = 1; i <= l.N(); ++i)
+        maior = std::max(maior, l.valor(i).real());
+      EXPECT_GT(maior, 10.0);
+      simulacao<DYNSIMs>(arquivo, ate, "DYNSIMs");
+      continue;
+    }
+    simulacao<DYNSIMs>(arquivo, ate, "DYNSIMs");
+    simulacao<DYNSIMa>(arquivo, ate, "DYNSIMa");
+  }
+}
