@@ -1,4 +1,5 @@
 #include "io/ioxml/ioevent.h"
+#include "io/ioxml/carregaxml.h"
 
 #include "apps/events.h"
 #include "apps/eventscc.h"
@@ -453,19 +454,8 @@ int loadevents(const char *path, EVENTS **lista, SEE *rede, const char *grupo)
   if (!path || !rede || !lista || !*lista)
     return -9;
   pugi::xml_document doc;
-  pugi::xml_parse_result r = doc.load_file(path);
-  switch (r.status) {
-  case pugi::status_ok:
-    break;
-  case pugi::status_file_not_found:
-    return -1;
-  case pugi::status_io_error:
-    return -2;
-  case pugi::status_out_of_memory:
-    return -3;
-  default:
-    return r.offset <= 0 ? 1 : r.offset > INT_MAX ? INT_MAX : (int)r.offset;
-  }
+  if (int cod = carregaxml(doc, path); cod != 0)
+    return cod;
   pugi::xml_node raiz = doc.document_element();
   const char *versao = raiz.attribute("version").as_string("1");
   if (std::strtol(versao, nullptr, 10) != 1)

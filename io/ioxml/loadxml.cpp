@@ -10,6 +10,7 @@
 // name (first of a name wins, as in the list search), so that finding the container of every
 // element stays linear in the size of the case.
 #include "io/ioxml/loadxml.h"
+#include "io/ioxml/carregaxml.h"
 
 #include "io/ioxml/iograph.h"
 #include "io/ioxml/iomodel.h"
@@ -22,7 +23,6 @@
 #include "utils/numeric/excecao.h"
 #include "utils/verifica.h"
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -234,19 +234,8 @@ int loadsee(const char *path, SEE *see, const char *sign)
     return -7;
 
   pugi::xml_document doc;
-  pugi::xml_parse_result r = doc.load_file(path);
-  switch (r.status) {
-  case pugi::status_ok:
-    break;
-  case pugi::status_file_not_found:
-    return -1;
-  case pugi::status_io_error:
-    return -2;
-  case pugi::status_out_of_memory:
-    return -3;
-  default:
-    return r.offset <= 0 ? 1 : r.offset > INT_MAX ? INT_MAX : (int)r.offset;
-  }
+  if (int cod = carregaxml(doc, path); cod != 0)
+    return cod;
 
   pugi::xml_node raiz = doc.document_element();
   if (std::strtol(raiz.attribute("version").as_string("1"), nullptr, 10) != 3)
