@@ -57,6 +57,7 @@ DYNSIMa::DYNSIMa(SEE *see, int ordem) : APPS(see, 4)
 
 DYNSIMa::~DYNSIMa()
 {
+  podamodelos(modelos_, series_);
   for (MODEL *m : modelos_)
     m->setintegr(0, 0.0);
 }
@@ -122,8 +123,9 @@ void DYNSIMa::coleta(MODEL *m, double h, bool modo)
 {
   if (!m)
     return;
-  if (m->nvars() > 0 && modelos_.IndexOf(m) == 0) {
+  if (m->nvars() > 0 && coletados_.insert(m).second) {
     modelos_.add(m);
+    series_.push_back(m->serie());
     m->setintegr(1, h);
   }
   if (modo)
@@ -139,6 +141,8 @@ int DYNSIMa::inicializa(double passo)
     return 0;
   }
   modelos_.clear();
+  series_.clear();
+  coletados_.clear();
   taps_.clear();
   valtaps_.clear();
   const double h = passo != 0.0 ? passo : h_;
