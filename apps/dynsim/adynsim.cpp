@@ -200,7 +200,7 @@ void DYNSIMa::injecoes()
 {
   Faixa f4(cronometro, 4);
   sis_.b.zera();
-  ++carimbo_;
+  carimbo_ = BLC::novocarimbo();
   for (int i = 1; i <= maxbarra(); ++i) {
     BARRA *b = barra(i);
     const int nb = nosbarra(b), mb = b->model3ph();
@@ -293,7 +293,7 @@ double DYNSIMa::residuomodelos(int a)
     Vet<double> x;
     for (int p = 0;; ++p) {
       double r = 0.0;
-      ++carimbo_;
+      carimbo_ = BLC::novocarimbo();
       if (metmdl_ == 4) {
         if (a != 0)
           for (int k = 1; k <= n; ++k)

@@ -3,6 +3,7 @@
 #include "see/models/models.h"
 #include "see/nvdevc.h"
 #include "see/state/state.h"
+#include "utils/global.h"
 #include "utils/numeric/excecao.h"
 #include "utils/values/monofas.h"
 #include "utils/verifica.h"
@@ -676,6 +677,7 @@ int oSERIE::setterm(int t)
 
 int oSERIE::setflag(int f)
 {
+  atualizado_ = 0;
   transp_ = f == 1 ? 1 : 0;
   if (dev_)
     dev_->state()->settransposta(transp_, chave_);
@@ -684,6 +686,7 @@ int oSERIE::setflag(int f)
 
 int oSERIE::setdevice(DEVICE *dev)
 {
+  atualizado_ = 0;
   SERIE *s = grupo(dev, "SERIE") ? dynamic_cast<SERIE *>(dev) : nullptr;
   if (!s)
     return 0;
@@ -716,6 +719,7 @@ void oSERIE::deldevice()
 
 int oSERIE::setmodo(int modo)
 {
+  atualizado_ = 0;
   if ((modo == 2 && modo_ == 1) || (modo == 1 && modo_ == 2))
     modo_ = dev_ ? dev_->state()->setmodo(modo, chave_) : modo;
   return modo_;
@@ -828,8 +832,13 @@ void oSERIE::atualiza(int stamp)
 {
   if (!dev_)
     return;
+  // A pass reaches a series device from both terminal buses; the first update serves both, as
+  // nothing the device reads changes within a pass.
+  if (stamp != 0 && stamp == atualizado_ && !recalculamodelos)
+    return;
   calcentradas(stamp);
   inic();
+  atualizado_ = stamp;
 }
 
 static int modelobarra(BARRA *b, int rep)
