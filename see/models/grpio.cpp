@@ -271,8 +271,9 @@ void linhasinj(Terminal &T, int k, dP *R, dP *M)
 void coloca(List<dP *> &linhas, int k, int rep, int mb, int modo, dP *R, dP *M)
 {
   if (rep == mb) {
-    linhas[2 * k - 1]->soma(M, 1.0);
-    linhas[2 * k]->soma(R, 1.0);
+    // R and M are work rows dropped afterwards: their terms move instead of being copied.
+    linhas[2 * k - 1]->acumula(M);
+    linhas[2 * k]->acumula(R);
     return;
   }
   complex w = UMTERCO;
