@@ -137,6 +137,14 @@ struct Terminal {
     if (VAROUT *s = fonte(i))
       s->dp(l);
   }
+  // Whether the inputs' derivative rows are all empty: no source, or a plain parameter (a
+  // reference does have a row). Their work rows and sums are then skipped, which changes nothing.
+  bool semlinha(int i)
+  {
+    VAROUT *s = fonte(i);
+    return !s || (s->e(TV_PARM) && !s->e(TV_REF));
+  }
+  bool semlinhas(int i) { return semlinha(i) && semlinha(i + 1); }
   int elem(int off, int i, int j) const { return off + 2 * ((i - 1) * n + j) - 1; }
 };
 
@@ -168,21 +176,28 @@ void linhasinj(Terminal &T, int k, dP *R, dP *M)
   if (T.iinj >= 0) {
     int i1 = T.iinj + 2 * k - 1;
     complex X(T.val(i1), T.val(i1 + 1));
+    const bool linhas = !T.semlinhas(i1);
     dPtemp r1(R), r2(R);
-    T.linha(i1, r1.get());
-    T.linha(i1 + 1, r2.get());
+    if (linhas) {
+      T.linha(i1, r1.get());
+      T.linha(i1 + 1, r2.get());
+    }
     if (T.modo == T.tipo) {
-      R->soma(r1.get(), 1.0);
-      M->soma(r2.get(), 1.0);
+      if (linhas) {
+        R->soma(r1.get(), 1.0);
+        M->soma(r2.get(), 1.0);
+      }
     } else if (T.modo == 1) {
       // Power inputs, current wanted: conj(S / V).
       double m2 = std::norm(Vk);
       if (m2 > 0.0) {
         double D = 1.0 / m2;
-        R->soma(r1.get(), Vk.real() * D);
-        R->soma(r2.get(), Vk.imag() * D);
-        M->soma(r1.get(), Vk.imag() * D);
-        M->soma(r2.get(), -Vk.real() * D);
+        if (linhas) {
+          R->soma(r1.get(), Vk.real() * D);
+          R->soma(r2.get(), Vk.imag() * D);
+          M->soma(r1.get(), Vk.imag() * D);
+          M->soma(r2.get(), -Vk.real() * D);
+        }
         complex cv = std::conj(Vk);
         complex q = std::conj(X) / (cv * cv);
         dT[k] += -q;
@@ -190,10 +205,12 @@ void linhasinj(Terminal &T, int k, dP *R, dP *M)
       }
     } else {
       // Current inputs, power wanted: V·conj(I).
-      R->soma(r1.get(), Vk.real());
-      R->soma(r2.get(), Vk.imag());
-      M->soma(r1.get(), Vk.imag());
-      M->soma(r2.get(), -Vk.real());
+      if (linhas) {
+        R->soma(r1.get(), Vk.real());
+        R->soma(r2.get(), Vk.imag());
+        M->soma(r1.get(), Vk.imag());
+        M->soma(r2.get(), -Vk.real());
+      }
       dT[k] += std::conj(X);
       eT[k] += J * std::conj(X);
     }
@@ -201,7 +218,7 @@ void linhasinj(Terminal &T, int k, dP *R, dP *M)
 
   for (int j = 1; j <= n; ++j) {
     complex dV = T.Vt[j] - T.Vo[j];
-    if (T.iy >= 0) {
+    if (T.iy >= 0 && !T.semlinhas(T.elem(T.iy, k, j))) {
       int e = T.elem(T.iy, k, j);
       dPtemp g(R), b(R);
       T.linha(e, g.get());
@@ -219,7 +236,7 @@ void linhasinj(Terminal &T, int k, dP *R, dP *M)
         M->soma(b.get(), -ef.real());
       }
     }
-    if (T.iys >= 0) {
+    if (T.iys >= 0 && !T.semlinhas(T.transp ? T.elem(T.iys, j, k) : T.elem(T.iys, k, j))) {
       int e = T.transp ? T.elem(T.iys, j, k) : T.elem(T.iys, k, j);
       dPtemp g(R), b(R);
       T.linha(e, g.get());
