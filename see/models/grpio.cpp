@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -177,15 +178,18 @@ void linhasinj(Terminal &T, int k, dP *R, dP *M)
     int i1 = T.iinj + 2 * k - 1;
     complex X(T.val(i1), T.val(i1 + 1));
     const bool linhas = !T.semlinhas(i1);
-    dPtemp r1(R), r2(R);
+    std::optional<dPtemp> t1, t2;
+    dP *r1 = nullptr, *r2 = nullptr;
     if (linhas) {
-      T.linha(i1, r1.get());
-      T.linha(i1 + 1, r2.get());
+      r1 = t1.emplace(R).get();
+      r2 = t2.emplace(R).get();
+      T.linha(i1, r1);
+      T.linha(i1 + 1, r2);
     }
     if (T.modo == T.tipo) {
       if (linhas) {
-        R->soma(r1.get(), 1.0);
-        M->soma(r2.get(), 1.0);
+        R->soma(r1, 1.0);
+        M->soma(r2, 1.0);
       }
     } else if (T.modo == 1) {
       // Power inputs, current wanted: conj(S / V).
@@ -193,10 +197,10 @@ void linhasinj(Terminal &T, int k, dP *R, dP *M)
       if (m2 > 0.0) {
         double D = 1.0 / m2;
         if (linhas) {
-          R->soma(r1.get(), Vk.real() * D);
-          R->soma(r2.get(), Vk.imag() * D);
-          M->soma(r1.get(), Vk.imag() * D);
-          M->soma(r2.get(), -Vk.real() * D);
+          R->soma(r1, Vk.real() * D);
+          R->soma(r2, Vk.imag() * D);
+          M->soma(r1, Vk.imag() * D);
+          M->soma(r2, -Vk.real() * D);
         }
         complex cv = std::conj(Vk);
         complex q = std::conj(X) / (cv * cv);
@@ -206,10 +210,10 @@ void linhasinj(Terminal &T, int k, dP *R, dP *M)
     } else {
       // Current inputs, power wanted: V·conj(I).
       if (linhas) {
-        R->soma(r1.get(), Vk.real());
-        R->soma(r2.get(), Vk.imag());
-        M->soma(r1.get(), Vk.imag());
-        M->soma(r2.get(), -Vk.real());
+        R->soma(r1, Vk.real());
+        R->soma(r2, Vk.imag());
+        M->soma(r1, Vk.imag());
+        M->soma(r2, -Vk.real());
       }
       dT[k] += std::conj(X);
       eT[k] += J * std::conj(X);
