@@ -17,6 +17,7 @@
 #include <cstring>
 #include <limits>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 int nosbarra(const BARRA *b)
@@ -123,6 +124,38 @@ APPS::~APPS()
 {
   if (see_ && trava_)
     see_->liberatopologia();
+}
+
+void APPS::podamodelos(List<MODEL *> &lista, std::vector<uint64_t> &series) const
+{
+  VERIFICA(series.size() == (size_t)lista.n);
+  // Only the devices are read: a listed model may be gone, so no listed pointer is followed before
+  // a device shows it is installed.
+  std::unordered_map<const MODEL *, uint64_t> vivos;
+  auto marca = [&](MODEL *m) {
+    if (m)
+      vivos.emplace(m, m->serie());
+  };
+  for (BARRA *b : barras_) {
+    for (int j = 1; j <= b->maxshunt(); ++j)
+      marca(b->shunt(j)->model());
+    for (int j = 1; j <= b->maxserie(); ++j)
+      marca(b->serie(j)->model());
+  }
+  for (ILHA *il : ilhas_)
+    for (int j = 1; j <= il->maxcco(); ++j)
+      marca(static_cast<DEVICE *>(il->cco(j))->model());
+  int n = 0;
+  for (int i = 1; i <= lista.n; ++i) {
+    auto v = vivos.find(lista[i]);
+    if (v == vivos.end() || v->second != series[(size_t)i - 1])
+      continue;
+    series[(size_t)n] = series[(size_t)i - 1];
+    lista[++n] = lista[i];
+  }
+  while (lista.n > n)
+    lista.removepos(lista.n);
+  series.resize((size_t)n);
 }
 
 void APPS::setnome(const char *texto)

@@ -31,6 +31,7 @@
 class SEE;
 class ILHA;
 class BARRA;
+class MODEL;
 
 // Node count of a bus by its phase model: 1 -> 1, 2 -> 3, 3 -> 3, anything else 0.
 int nosbarra(const BARRA *b);
@@ -123,6 +124,10 @@ public:
   timer cronometro;
 
 protected:
+  // Keeps in lista (and series, its serial numbers in step) only the models still installed on the
+  // analysis's devices (bus devices and island controls), each the very model listed: a model set
+  // activated or a model replaced since the listing deleted the others, which nothing may touch.
+  void podamodelos(List<MODEL *> &lista, std::vector<uint64_t> &series) const;
   // Sequence numbers, first equations and the total, from the solution list.
   void numera();
 

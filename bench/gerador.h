@@ -18,6 +18,7 @@
 
 #include "apps/linearz/lflow.h"
 #include "io/import/anarede.h"
+#include "io/ioxml/iograph.h"
 #include "io/ioxml/iomodel.h"
 #include "see/nvdevc.h"
 #include "see/nvdevcs.h"
@@ -44,13 +45,16 @@ inline const std::string &original()
 
 inline void calado(int, const char *, void *, const char *) {}
 
-// Opens the model library once for the whole program.
+// Opens the model and graph libraries (case files need both) once for the whole program.
 inline void biblioteca()
 {
   static const bool ok = [] {
     notificamsg = calado;
     if (openlibmodels((std::string(VZ_SOURCE_DIR) + "/LIBS/LIBMODELS.xml").c_str()) != 0)
       throw EXCEPTION("biblioteca de modelos ausente");
+    openlibgraphs((std::string(VZ_SOURCE_DIR) + "/LIBS/LIBGRAPHS.xml").c_str());
+    if (!libgraphsaberta())
+      throw EXCEPTION("biblioteca de graficos ausente");
     return true;
   }();
   (void)ok;

@@ -6,6 +6,8 @@
 // BM_Topologia: the first topology build of the converted case.
 // BM_Fluxo: the general load flow from a flat start (no reactive limits, taps fixed).
 // BM_Curto: the short-circuit preparation and a bolted fault at every bus (no write-back).
+// BM_Grava / BM_Carrega: writing the converted case to a case file (savesee) and reading it back
+// into an empty network (loadsee).
 // BM_DYNSIMs / BM_DYNSIMa: 1 s at 1 ms from the load-flow equilibrium with a bolted fault at bus
 // 49 of the middle copy from 0.1 to 0.2 s.
 //
@@ -14,6 +16,7 @@
 // their memory handed back; the model library and the process's own code stay in it).
 // Per study: "ms_leitura"/"ms_conversao"; "iter", "ms_iter", "ms_montagem", "ms_fatora",
 // "ms_residuo", "ms_analise" (construction), "status"; "ms_preparo", "us_falta" (one fault);
+// "MB_arquivo", "MB_caso" (resident before the timed part), "status" (loadsee's code);
 // "ms_inicio" (construction of the simulation), "ms_passo", "iter_passo", "falhas",
 // "ms_s<k>" the simulation's profiling slots per step.
 #include "apps/dynsim/adynsim.h"
@@ -22,6 +25,8 @@
 #include "apps/linearz/dynsim.h"
 #include "apps/shortckt.h"
 #include "gerador.h"
+#include "io/ioxml/loadxml.h"
+#include "io/ioxml/savexml.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,6 +34,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -179,6 +185,69 @@ void BM_Fluxo(benchmark::State &st)
   }
 }
 
+double residente()
+{
+  std::ifstream f("/proc/self/status");
+  std::string linha;
+  while (std::getline(f, linha))
+    if (linha.rfind("VmRSS:", 0) == 0)
+      return std::stod(linha.substr(6)) / 1024.0;
+  return 0.0;
+}
+
+const char *const ASSINATURA = "KAVEL";
+
+std::string arquivofdx(const gerador::CASO &c)
+{
+  return std::filesystem::path(c.arquivo).replace_extension(".fdx").string();
+}
+
+void BM_Grava(benchmark::State &st)
+{
+  const gerador::CASO &c = caso((int)st.range(0));
+  for (auto _ : st) {
+    st.PauseTiming();
+    auto r = std::make_unique<REDE>(c);
+    const std::string f = arquivofdx(c);
+    zerapico();
+    st.counters["MB_caso"] = residente();
+    st.ResumeTiming();
+    const bool ok = savesee(f.c_str(), &r->see, ASSINATURA);
+    st.PauseTiming();
+    if (!ok)
+      st.SkipWithError("savesee falhou");
+    comum(st, c);
+    st.counters["MB_arquivo"] = (double)std::filesystem::file_size(f) / (1024.0 * 1024.0);
+    r.reset();
+    st.ResumeTiming();
+  }
+}
+
+void BM_Carrega(benchmark::State &st)
+{
+  const gerador::CASO &c = caso((int)st.range(0));
+  const std::string f = arquivofdx(c);
+  if (!std::filesystem::exists(f)) {
+    REDE r(c);
+    if (!savesee(f.c_str(), &r.see, ASSINATURA))
+      throw EXCEPTION("savesee falhou");
+  }
+  for (auto _ : st) {
+    st.PauseTiming();
+    auto see = std::make_unique<SEE>("Novo Sistema");
+    zerapico();
+    st.counters["MB_caso"] = residente();
+    st.ResumeTiming();
+    const int status = loadsee(f.c_str(), see.get(), ASSINATURA);
+    st.PauseTiming();
+    st.counters["status"] = status;
+    comum(st, c);
+    st.counters["MB_arquivo"] = (double)std::filesystem::file_size(f) / (1024.0 * 1024.0);
+    see.reset();
+    st.ResumeTiming();
+  }
+}
+
 void BM_Curto(benchmark::State &st)
 {
   const gerador::CASO &c = caso((int)st.range(0));
@@ -260,6 +329,8 @@ BENCHMARK(BM_Importa) TAMANHOS;
 BENCHMARK(BM_Topologia) TAMANHOS;
 BENCHMARK(BM_Fluxo) TAMANHOS;
 BENCHMARK(BM_Curto) TAMANHOS;
+BENCHMARK(BM_Grava) TAMANHOS;
+BENCHMARK(BM_Carrega) TAMANHOS;
 BENCHMARK(BM_DYNSIMs) TAMANHOS;
 BENCHMARK(BM_DYNSIMa) TAMANHOS;
 

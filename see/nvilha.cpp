@@ -392,7 +392,7 @@ void ILHA::registra(int paridade)
 
 void ILHA::atualizareles()
 {
-  ++carimbo;
+  carimbo = BLC::novocarimbo();
   for (DEVICE *d : reles_)
     if (MODEL *m = d->model())
       m->atualiza(carimbo, 0);

@@ -57,6 +57,7 @@ DYNSIMa::DYNSIMa(SEE *see, int ordem) : APPS(see, 4)
 
 DYNSIMa::~DYNSIMa()
 {
+  podamodelos(modelos_, series_);
   for (MODEL *m : modelos_)
     m->setintegr(0, 0.0);
 }
@@ -122,8 +123,9 @@ void DYNSIMa::coleta(MODEL *m, double h, bool modo)
 {
   if (!m)
     return;
-  if (m->nvars() > 0 && modelos_.IndexOf(m) == 0) {
+  if (m->nvars() > 0 && coletados_.insert(m).second) {
     modelos_.add(m);
+    series_.push_back(m->serie());
     m->setintegr(1, h);
   }
   if (modo)
@@ -139,6 +141,8 @@ int DYNSIMa::inicializa(double passo)
     return 0;
   }
   modelos_.clear();
+  series_.clear();
+  coletados_.clear();
   taps_.clear();
   valtaps_.clear();
   const double h = passo != 0.0 ? passo : h_;
@@ -196,7 +200,7 @@ void DYNSIMa::injecoes()
 {
   Faixa f4(cronometro, 4);
   sis_.b.zera();
-  ++carimbo_;
+  carimbo_ = BLC::novocarimbo();
   for (int i = 1; i <= maxbarra(); ++i) {
     BARRA *b = barra(i);
     const int nb = nosbarra(b), mb = b->model3ph();
@@ -289,7 +293,7 @@ double DYNSIMa::residuomodelos(int a)
     Vet<double> x;
     for (int p = 0;; ++p) {
       double r = 0.0;
-      ++carimbo_;
+      carimbo_ = BLC::novocarimbo();
       if (metmdl_ == 4) {
         if (a != 0)
           for (int k = 1; k <= n; ++k)

@@ -5,6 +5,10 @@
 #include "utils/list.h"
 #include "utils/numeric/sislin.h"
 
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
 class EVENTS;
 class MODEL;
 class VAROUT;
@@ -66,6 +70,8 @@ private:
   int montagens_ = 0;
   cSisLin sis_;
   List<MODEL *> modelos_;
+  std::vector<uint64_t> series_;                // serial numbers of modelos_, in step
+  std::unordered_set<const MODEL *> coletados_; // the models of modelos_
   List<VAROUT *> taps_;
   List<double> valtaps_;
 };

@@ -32,6 +32,7 @@ DYNSIMs::~DYNSIMs()
 {
   h_ = 1.0;
   metodo_ = 0;
+  podamodelos();
   for (MODEL *m : modelos_)
     m->setintegr(0, 0.0);
 }

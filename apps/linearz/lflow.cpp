@@ -55,6 +55,7 @@ void LFLOWgen::construcao()
 
 LFLOWgen::~LFLOWgen()
 {
+  podamodelos();
   setoption(0x800);
 }
 

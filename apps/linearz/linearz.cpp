@@ -88,8 +88,20 @@ void LINEARZ::inicia()
 
 LINEARZ::~LINEARZ()
 {
+  podamodelos();
   for (MODEL *m : modelos_)
     m->indbase = 0;
+}
+
+void LINEARZ::podamodelos()
+{
+  const int antes = modelos_.n;
+  APPS::podamodelos(modelos_, series_);
+  if (modelos_.n == antes)
+    return;
+  listados_.clear();
+  for (MODEL *m : modelos_)
+    listados_.insert(m);
 }
 
 List<dP *> &LINEARZ::linhas(int n)
@@ -144,6 +156,7 @@ bool LINEARZ::numera(int metodo, double passo)
   for (MODEL *m : modelos_)
     m->indbase = 0;
   modelos_.clear();
+  series_.clear();
   listados_.clear();
   nrede_ = nmodelo_ = 0;
   auto lista = [&](MODEL *m, bool modo) {
@@ -151,6 +164,7 @@ bool LINEARZ::numera(int metodo, double passo)
       return;
     if (m->nvars() > 0 && listados_.insert(m).second) {
       modelos_.add(m);
+      series_.push_back(m->serie());
       m->setintegr(metodo, passo);
     }
     if (modo && modelo_ != 0)

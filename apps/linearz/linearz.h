@@ -130,6 +130,9 @@ protected:
   Acopla acoplamento(LT *linha, int k, bool exigeger);
   // Rows of 2n entries for a bus of n components, each in the present coordinate form.
   List<dP *> &linhas(int n);
+  // Forgets the listed models that are no longer installed (see APPS::podamodelos); the destructors
+  // call it before they reset the models they leave.
+  void podamodelos();
 
   rMatriz jac_;
   rMatriz estado_;
@@ -156,6 +159,7 @@ private:
   int otimo_ = 0;
   int trace_ = 0x1000;
   std::unordered_set<const MODEL *> listados_;
+  std::vector<uint64_t> series_; // serial numbers of modelos_, in step
   std::vector<std::unique_ptr<dP>> linhas_;
   List<dP *> linhas1_, linhas3_;
   std::unique_ptr<dP> linhamdl_;

@@ -139,7 +139,7 @@ double SLINEAR::residuo(int k)
     }
   }
   resrede = -1e-4;
-  ++carimbo_;
+  carimbo_ = BLC::novocarimbo();
   complex S[4];
   for (int i = 1; i <= maxbarra(); ++i) {
     BARRA *b = barra(i);

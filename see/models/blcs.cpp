@@ -8,6 +8,7 @@
 #include "utils/numeric/excecao.h"
 #include "utils/verifica.h"
 
+#include <atomic>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -28,6 +29,15 @@ VARS::~VARS()
 }
 
 unsigned long BLC::versaoentradas = 1;
+
+int BLC::novocarimbo()
+{
+  static std::atomic<unsigned> contador{0};
+  unsigned c;
+  while ((c = ++contador & 0x7fffffffu) == 0)
+    ;
+  return (int)c;
+}
 
 void VARS::renomeia(const char *texto)
 {
@@ -680,8 +690,32 @@ void dP::addpar(BLCINP *bloco, double re, double im, int k)
 {
   int par = achapar(bloco, k);
   int kv = 2 * k <= bloco->nout() ? k : 1;
-  converte(par, bloco, kv, true, re);
-  converte(par, bloco, kv, false, im);
+  int fb = bloco->formav();
+  dFdX *t1 = net[par], *t2 = net[par + 1];
+  if (forma == fb) {
+    t1->coef += re;
+    t2->coef += im;
+    return;
+  }
+  // Both derivatives at once, the trigonometry of the pair's value computed once; the terms take
+  // the same additions, in the same order, as two calls of converte.
+  double u1 = bloco->out(2 * kv - 1)->val(), u2 = bloco->out(2 * kv)->val();
+  if (forma == 1 && fb == 2) {
+    double x = u1 * std::cos(u2), y = u1 * std::sin(u2), m2 = x * x + y * y;
+    if (m2 == 0.0)
+      return;
+    double m = std::sqrt(m2);
+    t1->coef += re * x / m;
+    t2->coef += re * y / m;
+    t1->coef += -im * y / m2;
+    t2->coef += im * x / m2;
+  } else if (forma == 2 && fb == 1) {
+    double th = (u1 == 0.0 && u2 == 0.0) ? 0.0 : std::atan2(u2, u1);
+    t1->coef += re * std::cos(th);
+    t2->coef += -re * u2;
+    t1->coef += im * std::sin(th);
+    t2->coef += im * u1;
+  }
 }
 
 void dP::addtens(BLCINP *bloco, double re, double im, int k)

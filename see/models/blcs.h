@@ -293,6 +293,10 @@ public:
   // Moves on whenever a block input is attached, removed or deleted, or any variable is renamed:
   // name look-ups kept between evaluations hold only while it stands still.
   static unsigned long versaoentradas;
+  // A stamp for a new evaluation pass, never 0 and unique in the process (until it wraps after
+  // 2^31 passes): passes of different analyses or islands never share one, so an output or model
+  // kept under a stamp is never taken for a later pass's.
+  static int novocarimbo();
 
   BLC(const char *nome, int maxout, int maxinp);
   virtual ~BLC();

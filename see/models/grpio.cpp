@@ -3,6 +3,7 @@
 #include "see/models/models.h"
 #include "see/nvdevc.h"
 #include "see/state/state.h"
+#include "utils/global.h"
 #include "utils/numeric/excecao.h"
 #include "utils/values/monofas.h"
 #include "utils/verifica.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -136,6 +138,14 @@ struct Terminal {
     if (VAROUT *s = fonte(i))
       s->dp(l);
   }
+  // Whether the inputs' derivative rows are all empty: no source, or a plain parameter (a
+  // reference does have a row). Their work rows and sums are then skipped, which changes nothing.
+  bool semlinha(int i)
+  {
+    VAROUT *s = fonte(i);
+    return !s || (s->e(TV_PARM) && !s->e(TV_REF));
+  }
+  bool semlinhas(int i) { return semlinha(i) && semlinha(i + 1); }
   int elem(int off, int i, int j) const { return off + 2 * ((i - 1) * n + j) - 1; }
 };
 
@@ -167,21 +177,31 @@ void linhasinj(Terminal &T, int k, dP *R, dP *M)
   if (T.iinj >= 0) {
     int i1 = T.iinj + 2 * k - 1;
     complex X(T.val(i1), T.val(i1 + 1));
-    dPtemp r1(R), r2(R);
-    T.linha(i1, r1.get());
-    T.linha(i1 + 1, r2.get());
+    const bool linhas = !T.semlinhas(i1);
+    std::optional<dPtemp> t1, t2;
+    dP *r1 = nullptr, *r2 = nullptr;
+    if (linhas) {
+      r1 = t1.emplace(R).get();
+      r2 = t2.emplace(R).get();
+      T.linha(i1, r1);
+      T.linha(i1 + 1, r2);
+    }
     if (T.modo == T.tipo) {
-      R->soma(r1.get(), 1.0);
-      M->soma(r2.get(), 1.0);
+      if (linhas) {
+        R->soma(r1, 1.0);
+        M->soma(r2, 1.0);
+      }
     } else if (T.modo == 1) {
       // Power inputs, current wanted: conj(S / V).
       double m2 = std::norm(Vk);
       if (m2 > 0.0) {
         double D = 1.0 / m2;
-        R->soma(r1.get(), Vk.real() * D);
-        R->soma(r2.get(), Vk.imag() * D);
-        M->soma(r1.get(), Vk.imag() * D);
-        M->soma(r2.get(), -Vk.real() * D);
+        if (linhas) {
+          R->soma(r1, Vk.real() * D);
+          R->soma(r2, Vk.imag() * D);
+          M->soma(r1, Vk.imag() * D);
+          M->soma(r2, -Vk.real() * D);
+        }
         complex cv = std::conj(Vk);
         complex q = std::conj(X) / (cv * cv);
         dT[k] += -q;
@@ -189,10 +209,12 @@ void linhasinj(Terminal &T, int k, dP *R, dP *M)
       }
     } else {
       // Current inputs, power wanted: V·conj(I).
-      R->soma(r1.get(), Vk.real());
-      R->soma(r2.get(), Vk.imag());
-      M->soma(r1.get(), Vk.imag());
-      M->soma(r2.get(), -Vk.real());
+      if (linhas) {
+        R->soma(r1, Vk.real());
+        R->soma(r2, Vk.imag());
+        M->soma(r1, Vk.imag());
+        M->soma(r2, -Vk.real());
+      }
       dT[k] += std::conj(X);
       eT[k] += J * std::conj(X);
     }
@@ -200,7 +222,7 @@ void linhasinj(Terminal &T, int k, dP *R, dP *M)
 
   for (int j = 1; j <= n; ++j) {
     complex dV = T.Vt[j] - T.Vo[j];
-    if (T.iy >= 0) {
+    if (T.iy >= 0 && !T.semlinhas(T.elem(T.iy, k, j))) {
       int e = T.elem(T.iy, k, j);
       dPtemp g(R), b(R);
       T.linha(e, g.get());
@@ -218,7 +240,7 @@ void linhasinj(Terminal &T, int k, dP *R, dP *M)
         M->soma(b.get(), -ef.real());
       }
     }
-    if (T.iys >= 0) {
+    if (T.iys >= 0 && !T.semlinhas(T.transp ? T.elem(T.iys, j, k) : T.elem(T.iys, k, j))) {
       int e = T.transp ? T.elem(T.iys, j, k) : T.elem(T.iys, k, j);
       dPtemp g(R), b(R);
       T.linha(e, g.get());
@@ -270,8 +292,9 @@ void linhasinj(Terminal &T, int k, dP *R, dP *M)
 void coloca(List<dP *> &linhas, int k, int rep, int mb, int modo, dP *R, dP *M)
 {
   if (rep == mb) {
-    linhas[2 * k - 1]->soma(M, 1.0);
-    linhas[2 * k]->soma(R, 1.0);
+    // R and M are work rows dropped afterwards: their terms move instead of being copied.
+    linhas[2 * k - 1]->acumula(M);
+    linhas[2 * k]->acumula(R);
     return;
   }
   complex w = UMTERCO;
@@ -676,6 +699,7 @@ int oSERIE::setterm(int t)
 
 int oSERIE::setflag(int f)
 {
+  atualizado_ = 0;
   transp_ = f == 1 ? 1 : 0;
   if (dev_)
     dev_->state()->settransposta(transp_, chave_);
@@ -684,6 +708,7 @@ int oSERIE::setflag(int f)
 
 int oSERIE::setdevice(DEVICE *dev)
 {
+  atualizado_ = 0;
   SERIE *s = grupo(dev, "SERIE") ? dynamic_cast<SERIE *>(dev) : nullptr;
   if (!s)
     return 0;
@@ -716,6 +741,7 @@ void oSERIE::deldevice()
 
 int oSERIE::setmodo(int modo)
 {
+  atualizado_ = 0;
   if ((modo == 2 && modo_ == 1) || (modo == 1 && modo_ == 2))
     modo_ = dev_ ? dev_->state()->setmodo(modo, chave_) : modo;
   return modo_;
@@ -828,8 +854,13 @@ void oSERIE::atualiza(int stamp)
 {
   if (!dev_)
     return;
+  // A pass reaches a series device from both terminal buses; the first update serves both, as
+  // nothing the device reads changes within a pass.
+  if (stamp != 0 && stamp == atualizado_ && !recalculamodelos)
+    return;
   calcentradas(stamp);
   inic();
+  atualizado_ = stamp;
 }
 
 static int modelobarra(BARRA *b, int rep)

@@ -189,6 +189,7 @@ private:
 
   SERIE *dev_ = nullptr;
   int tterm_ = 1;
+  int atualizado_ = 0; // stamp of the last update
   int chave_ = 0;
   int tipo_;
   int transp_ = 0;

@@ -7,6 +7,7 @@
 #include "utils/verifica.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -647,7 +648,11 @@ const char *GRPOUT::setname(const char *texto)
 // ---------------------------------------------------------------------------------------------
 // Models
 
-MODEL::MODEL(const char *nome, GRP *pai) : GRP(nome, pai) {}
+MODEL::MODEL(const char *nome, GRP *pai) : GRP(nome, pai)
+{
+  static std::atomic<uint64_t> contador{0};
+  serie_ = ++contador;
+}
 
 MODEL::~MODEL() = default;
 

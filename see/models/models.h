@@ -15,6 +15,7 @@
 #include "see/models/blcs.h"
 #include "utils/numeric/denso.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -193,6 +194,10 @@ public:
 
   static void descreve(const MODEL *m, std::string *buff);
 
+  // Unique in the process for the model's lifetime: an analysis that listed a model tells it from a
+  // later one built at the same address.
+  uint64_t serie() const { return serie_; }
+
 protected:
   int status_ = 3;
 
@@ -200,6 +205,7 @@ private:
   int incognitas_(List<REF *> &refs, List<VARMDL *> &incogs, bool *casou);
   bool contemblc(const BLC *b) const;
   std::string lib_ = "USERS";
+  uint64_t serie_;
 };
 
 // Number of voltage components of a representation (1 positive sequence, 2 sequences, 3 phases).

@@ -123,7 +123,6 @@ struct CASO {
     EXPECT_EQ(see.topologia(), 1);
     EXPECT_GT(see.maxilha(), 0);
     see.ativadata("LFLOW");
-    // The load flow holds the models it ran on: it goes before they are replaced.
     LFLOWgen lf(&see, 2);
     EXPECT_EQ(lf.verificamodelos(), 1);
     lf.setparam(1, 1e-8);

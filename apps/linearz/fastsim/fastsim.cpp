@@ -609,7 +609,7 @@ double FASTSIM::solucaoinicial(int maxit)
       d = complex(1e-4, 0.0);
   }
   s.fatora();
-  ++carimbo_;
+  carimbo_ = BLC::novocarimbo();
   for (MODEL *m : modelos_)
     for (int i = 1; i <= m->nvars(); ++i)
       if (m->var(i)->e(TV_DIF))
@@ -674,7 +674,7 @@ double FASTSIM::solucaoinicial(int maxit)
         b->state()->tensao(k) = tens(x.real(), x.imag());
       }
     }
-    ++carimbo_;
+    carimbo_ = BLC::novocarimbo();
     for (MODEL *m : modelos_) {
       for (int i = 1; i <= m->nvars(); ++i)
         if (m->var(i)->e(TV_ALG))

@@ -8,6 +8,8 @@
 #include "../ioxml/caso_fix.h"
 #include "anaredeapoio.h"
 #include "apps/lflow.h"
+#include "apps/dynsim/adynsim.h"
+#include "apps/linearz/dynsim.h"
 #include "apps/linearz/lflow.h"
 #include "io/ioxml/iomodel.h"
 #include "io/ioxml/loadxml.h"
@@ -28,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -886,5 +889,73 @@ TEST(AnaredeConversao, ControleRemotoNoFluxoGeral)
       ASSERT_EQ(lf.resolve(), LFLOWgen::CONVERGIU);
       EXPECT_NEAR(std::abs(tensaobarra(*see, 2)), 1.02, 1e-7);
     }
+  }
+}
+
+namespace
+{
+
+// Every model installed on the case's bus devices.
+std::vector<MODEL *> instalados(SEE &see)
+{
+  std::vector<MODEL *> v;
+  APPS lf(&see, 3);
+  for (int i = 1; i <= lf.maxbarra(); ++i) {
+    BARRA *b = lf.barra(i);
+    for (int j = 1; j <= b->maxshunt(); ++j)
+      if (MODEL *m = b->shunt(j)->model())
+        v.push_back(m);
+    for (int j = 1; j <= b->maxserie(); ++j)
+      if (MODEL *m = b->serie(j)->model())
+        v.push_back(m);
+  }
+  return v;
+}
+
+} // namespace
+
+// An analysis that outlives a change of model set leaves alone the models it listed (deleted by
+// the change) and the ones installed since, which the allocator may have placed at their
+// addresses: their numbering mark stays as it was set after the change.
+TEST(AnaredeConversao, AnaliseSobreviveATrocaDoConjuntoDeModelos)
+{
+  ASSERT_TRUE(caso::abrebibliotecas());
+  enum { FLUXO, SIMS, SIMA };
+  for (int analise : {FLUXO, SIMS, SIMA}) {
+    SCOPED_TRACE(analise);
+    CONV c;
+    barra(c.a, 1, 2)->pger = 0.8;
+    ANAREDE::DBAR *b2 = barra(c.a, 2);
+    b2->pcarga = 0.5;
+    b2->qcarga = 0.2;
+    circuito(c.a, 1, 2, 0.01, 0.1);
+    c.converte(1, 1);
+    c.see.montatopologia(0);
+    c.see.ativadata("LFLOW");
+    auto lf = std::make_unique<LFLOWgen>(&c.see, 2);
+    ASSERT_EQ(lf->resolve(), LFLOWgen::CONVERGIU);
+    std::unique_ptr<APPS> a;
+    if (analise == FLUXO) {
+      a = std::move(lf);
+    } else {
+      lf.reset();
+      c.see.ativadata("DYNAMIC");
+      if (analise == SIMS) {
+        a = std::make_unique<DYNSIMs>(&c.see, 2);
+      } else {
+        auto s = std::make_unique<DYNSIMa>(&c.see, 2);
+        ASSERT_EQ(s->inicializa(0.001), 1);
+        a = std::move(s);
+      }
+    }
+    const char *depois = analise == FLUXO ? "DYNAMIC" : "LFLOW";
+    c.see.ativadata(depois);
+    const std::vector<MODEL *> novos = instalados(c.see);
+    ASSERT_FALSE(novos.empty());
+    for (MODEL *m : novos)
+      m->indbase = 77;
+    a.reset();
+    for (MODEL *m : novos)
+      EXPECT_EQ(m->indbase, 77) << m->name();
   }
 }
