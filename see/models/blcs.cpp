@@ -9,6 +9,8 @@
 #include "utils/verifica.h"
 
 #include <atomic>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -686,6 +688,37 @@ void dP::addnet(dFdX *termo)
   delete termo;
 }
 
+namespace
+{
+
+// cos and sin of the angle of u1 + j u2. A series device's rows ask for the same two terminal
+// voltages four times in a row (both rows, both terminals): the last few answers are kept, keyed
+// by the exact bits of the voltage, so the result is the one computed afresh.
+void direcao(double u1, double u2, double &c, double &s)
+{
+  struct Memo {
+    std::uint64_t a, b;
+    double c, s;
+    bool usado;
+  };
+  thread_local Memo memo[4] = {};
+  thread_local unsigned prox = 0;
+  const std::uint64_t a = std::bit_cast<std::uint64_t>(u1), b = std::bit_cast<std::uint64_t>(u2);
+  for (const Memo &m : memo)
+    if (m.usado && m.a == a && m.b == b) {
+      c = m.c;
+      s = m.s;
+      return;
+    }
+  const double th = (u1 == 0.0 && u2 == 0.0) ? 0.0 : std::atan2(u2, u1);
+  c = std::cos(th);
+  s = std::sin(th);
+  memo[prox] = Memo{a, b, c, s, true};
+  prox = (prox + 1) & 3u;
+}
+
+} // namespace
+
 void dP::addpar(BLCINP *bloco, double re, double im, int k)
 {
   int par = achapar(bloco, k);
@@ -710,10 +743,11 @@ void dP::addpar(BLCINP *bloco, double re, double im, int k)
     t1->coef += -im * y / m2;
     t2->coef += im * x / m2;
   } else if (forma == 2 && fb == 1) {
-    double th = (u1 == 0.0 && u2 == 0.0) ? 0.0 : std::atan2(u2, u1);
-    t1->coef += re * std::cos(th);
+    double c, s;
+    direcao(u1, u2, c, s);
+    t1->coef += re * c;
     t2->coef += -re * u2;
-    t1->coef += im * std::sin(th);
+    t1->coef += im * s;
     t2->coef += im * u1;
   }
 }

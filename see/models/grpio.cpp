@@ -9,6 +9,7 @@
 #include "utils/verifica.h"
 
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -148,6 +149,11 @@ struct Terminal {
   bool semlinhas(int i) { return semlinha(i) && semlinha(i + 1); }
   int elem(int off, int i, int j) const { return off + 2 * ((i - 1) * n + j) - 1; }
 };
+
+bool mesmosbits(double a, double b)
+{
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
 
 complex valorbloco(BLCINP *v, int k)
 {
@@ -1361,6 +1367,7 @@ void iTENS::inic()
   const BARRA *b = barra();
   int n = ncomp(_model);
   if (!b) {
+    bant_ = nullptr;
     // The balanced set of 1 pu.
     static const double ang[4] = {0.0, 0.0, -2.0943951023931957, 2.0943951023931957};
     for (int k = 1; k <= n; ++k) {
@@ -1373,8 +1380,19 @@ void iTENS::inic()
   }
   const STATEbar *st = b->state();
   int m = st->model3ph(), nm = ncomp(m);
-  for (int c = 1; c <= nm; ++c)
-    vb_[c] = st->tensao(c);
+  // The same bits in, the same bits out: skipped when neither the bus voltages nor the outputs
+  // changed since the last evaluation.
+  bool igual = b == bant_ && m == mant_;
+  for (int c = 1; c <= nm; ++c) {
+    const complex V = st->tensao(c);
+    igual = igual && mesmosbits(V.real(), vb_[c].real()) && mesmosbits(V.imag(), vb_[c].imag());
+    vb_[c] = V;
+  }
+  for (int i = 1; igual && i <= 2 * n; ++i)
+    igual = mesmosbits(out(i)->v, sai_[i]);
+  if (igual)
+    return;
+  bant_ = nullptr;
   for (int k = 1; k <= n; ++k) {
     complex X = 0.0;
     for (int c = 1; c <= nm; ++c) {
@@ -1394,6 +1412,10 @@ void iTENS::inic()
       out(2 * k)->v = im;
     }
   }
+  for (int i = 1; i <= 2 * n; ++i)
+    sai_[i] = out(i)->v;
+  bant_ = b;
+  mant_ = m;
 }
 
 void iTENS::calc(VAROUT *out)

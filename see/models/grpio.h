@@ -386,6 +386,11 @@ private:
   int _model;
   complex x_[4];  // rectangular values of the components (1-based)
   complex vb_[4]; // bus voltages read at the last evaluation (1-based)
+  // What the last evaluation from a bus read and wrote: a model reads its terminal voltages many
+  // times between changes of the bus state, and the outputs it would compute are the ones it holds.
+  const BARRA *bant_ = nullptr; // null: no evaluation to reuse
+  int mant_ = 0;                // the bus's representation then
+  double sai_[7] = {};          // the outputs then (1-based)
 };
 
 // Frequency of the bus ('B') or of its island ('S'), per unit.
