@@ -752,6 +752,44 @@ void dP::addpar(BLCINP *bloco, double re, double im, int k)
   }
 }
 
+void dP::somatens(BLCINP *bloco, double re, double im, int k)
+{
+  if (!bloco || std::strcmp(bloco->classe(), "iTENS") != 0)
+    return;
+  if (re == 0.0 && im == 0.0)
+    return;
+  VERIFICA(bloco->model3ph() == bloco->model3phbarra());
+  const int par = achapar(bloco, k);
+  const int kv = 2 * k <= bloco->nout() ? k : 1;
+  const int fb = bloco->formav();
+  double c1 = 0.0, c2 = 0.0;
+  if (forma == fb) {
+    c1 += re;
+    c2 += im;
+  } else {
+    const double u1 = bloco->out(2 * kv - 1)->val(), u2 = bloco->out(2 * kv)->val();
+    if (forma == 1 && fb == 2) {
+      const double x = u1 * std::cos(u2), y = u1 * std::sin(u2), m2 = x * x + y * y;
+      if (m2 != 0.0) {
+        const double m = std::sqrt(m2);
+        c1 += re * x / m;
+        c2 += re * y / m;
+        c1 += -im * y / m2;
+        c2 += im * x / m2;
+      }
+    } else if (forma == 2 && fb == 1) {
+      double c, s;
+      direcao(u1, u2, c, s);
+      c1 += re * c;
+      c2 += -re * u2;
+      c1 += im * s;
+      c2 += im * u1;
+    }
+  }
+  net[par]->coef += c1;
+  net[par + 1]->coef += c2;
+}
+
 void dP::addtens(BLCINP *bloco, double re, double im, int k)
 {
   if (!bloco || std::strcmp(bloco->classe(), "iTENS") != 0)

@@ -238,6 +238,10 @@ public:
   void addnet(dFdX *termo);
   void addpar(BLCINP *bloco, double re, double im, int k);
   void addtens(BLCINP *bloco, double re, double im, int k);
+  // addtens of a voltage block of the bus's own representation into a row that may already hold
+  // the pair: the pair's derivatives are formed apart and added once, as moving the terms of a
+  // fresh row filled by addtens into this one would (acumula).
+  void somatens(BLCINP *bloco, double re, double im, int k);
   int pos(const dFdX *termo);
   void soma(const dP *q, double fator);
   void acumula(dP *q);

@@ -160,7 +160,8 @@ complex valorbloco(BLCINP *v, int k)
   return complex(v->out(2 * k - 1)->val(), v->out(2 * k)->val());
 }
 
-void linhasinj(Terminal &T, int k, dP *R, dP *M)
+// direto: R and M are the bus rows themselves (see direto below), not fresh work rows.
+void linhasinj(Terminal &T, int k, dP *R, dP *M, bool direto = false)
 {
   const int n = T.n;
   const complex Vk = T.Vt[k];
@@ -282,6 +283,17 @@ void linhasinj(Terminal &T, int k, dP *R, dP *M)
     eT[k] += J * std::conj(I);
   }
 
+  if (direto) {
+    for (int j = 1; j <= n; ++j) {
+      R->somatens(T.vt, dT[j].real(), eT[j].real(), j);
+      M->somatens(T.vt, dT[j].imag(), eT[j].imag(), j);
+      if (T.vo) {
+        R->somatens(T.vo, dO[j].real(), eO[j].real(), j);
+        M->somatens(T.vo, dO[j].imag(), eO[j].imag(), j);
+      }
+    }
+    return;
+  }
   for (int j = 1; j <= n; ++j) {
     R->addtens(T.vt, dT[j].real(), eT[j].real(), j);
     M->addtens(T.vt, dT[j].imag(), eT[j].imag(), j);
@@ -290,6 +302,39 @@ void linhasinj(Terminal &T, int k, dP *R, dP *M)
       M->addtens(T.vo, dO[j].imag(), eO[j].imag(), j);
     }
   }
+}
+
+// Whether a terminal's rows can go straight into the bus rows: they then hold only the two
+// voltage blocks' terms (no input has a derivative row, no filter drops network terms), the blocks
+// share the bus's representation, and they sit on different buses, so each pair of a work row
+// would take one addition only; moving it into the bus row adds it once, which somatens does.
+bool direto(Terminal &T, List<dP *> &linhas, int filtro, int mb)
+{
+  if ((filtro & 1) || (int)T.b->model3ph() != mb)
+    return false;
+  for (int i = 2; i <= 2 * T.n; ++i)
+    if (linhas[i]->forma != linhas[1]->forma)
+      return false;
+  for (BLCINP *v : {T.vt, T.vo}) {
+    if (!v)
+      continue;
+    if (std::strcmp(v->classe(), "iTENS") != 0 || v->model3ph() != v->model3phbarra())
+      return false;
+  }
+  if (!T.vt || (T.vo && T.vt->barra() == T.vo->barra()))
+    return false;
+  const int n = T.n;
+  for (int k = 1; k <= n; ++k) {
+    if (T.iinj >= 0 && !T.semlinhas(T.iinj + 2 * k - 1))
+      return false;
+    for (int j = 1; j <= n; ++j) {
+      if (T.iy >= 0 && !T.semlinhas(T.elem(T.iy, k, j)))
+        return false;
+      if (T.iys >= 0 && !T.semlinhas(T.elem(T.iys, k, j)))
+        return false;
+    }
+  }
+  return true;
 }
 
 // Rows of component k placed for a bus of phase model mb: in their own pair, or, for phases on
@@ -314,6 +359,11 @@ void coloca(List<dP *> &linhas, int k, int rep, int mb, int modo, dP *R, dP *M)
 
 void injetatodos(Terminal &T, List<dP *> &linhas, int filtro, int mb)
 {
+  if (direto(T, linhas, filtro, mb)) {
+    for (int k = 1; k <= T.n; ++k)
+      linhasinj(T, k, linhas[2 * k], linhas[2 * k - 1], true);
+    return;
+  }
   for (int k = 1; k <= T.n; ++k) {
     dPtemp R(linhas[1]), M(linhas[1]);
     linhasinj(T, k, R.get(), M.get());
