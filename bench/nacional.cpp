@@ -33,11 +33,13 @@
 #include <malloc.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <type_traits>
 
 namespace
@@ -168,6 +170,20 @@ void BM_Fluxo(benchmark::State &st)
     const int status = lf->resolve();
     const double t3 = agora();
     st.PauseTiming();
+    // Outside the timing: every bus voltage exactly, to compare two builds' solutions.
+    if (const char *arq = std::getenv("VZ_BENCH_TENSOES")) {
+      std::string nome = std::string(arq) + "." + std::to_string(st.range(0));
+      FILE *f = std::fopen(nome.c_str(), "w");
+      if (!f)
+        throw std::runtime_error("nao foi possivel gravar " + nome);
+      std::fprintf(f, "iter %d status %d\n", lf->iteracao(), status);
+      for (int i = 1; i <= lf->maxbarra(); ++i) {
+        BARRA *b = lf->barra(i);
+        for (int k = 1; k <= nosbarra(b); ++k)
+          std::fprintf(f, "%d %d %a %a\n", b->num(), k, b->state()->tensao(k).real(), b->state()->tensao(k).imag());
+      }
+      std::fclose(f);
+    }
     const int it = lf->iteracao() > 0 ? lf->iteracao() : 1;
     const APPS::timer &cr = lf->cronometro;
     st.counters["status"] = status;
