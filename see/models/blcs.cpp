@@ -719,37 +719,47 @@ void direcao(double u1, double u2, double &c, double &s)
 
 } // namespace
 
-void dP::addpar(BLCINP *bloco, double re, double im, int k)
+namespace
 {
-  int par = achapar(bloco, k);
-  int kv = 2 * k <= bloco->nout() ? k : 1;
-  int fb = bloco->formav();
-  dFdX *t1 = net[par], *t2 = net[par + 1];
+
+// Adds the derivative pair (re, im), taken in the block's form, to (a, b) in the row's form
+// (1 rectangular, 2 polar): both parts at once, the trigonometry of the pair's value computed
+// once, the additions in the same order as two conversions of one part each.
+void somaforma(int forma, BLCINP *bloco, int kv, double re, double im, double &a, double &b)
+{
+  const int fb = bloco->formav();
   if (forma == fb) {
-    t1->coef += re;
-    t2->coef += im;
+    a += re;
+    b += im;
     return;
   }
-  // Both derivatives at once, the trigonometry of the pair's value computed once; the terms take
-  // the same additions, in the same order, as two calls of converte.
-  double u1 = bloco->out(2 * kv - 1)->val(), u2 = bloco->out(2 * kv)->val();
+  const double u1 = bloco->out(2 * kv - 1)->val(), u2 = bloco->out(2 * kv)->val();
   if (forma == 1 && fb == 2) {
-    double x = u1 * std::cos(u2), y = u1 * std::sin(u2), m2 = x * x + y * y;
+    const double x = u1 * std::cos(u2), y = u1 * std::sin(u2), m2 = x * x + y * y;
     if (m2 == 0.0)
       return;
-    double m = std::sqrt(m2);
-    t1->coef += re * x / m;
-    t2->coef += re * y / m;
-    t1->coef += -im * y / m2;
-    t2->coef += im * x / m2;
+    const double m = std::sqrt(m2);
+    a += re * x / m;
+    b += re * y / m;
+    a += -im * y / m2;
+    b += im * x / m2;
   } else if (forma == 2 && fb == 1) {
     double c, s;
     direcao(u1, u2, c, s);
-    t1->coef += re * c;
-    t2->coef += -re * u2;
-    t1->coef += im * s;
-    t2->coef += im * u1;
+    a += re * c;
+    b += -re * u2;
+    a += im * s;
+    b += im * u1;
   }
+}
+
+} // namespace
+
+void dP::addpar(BLCINP *bloco, double re, double im, int k)
+{
+  const int par = achapar(bloco, k);
+  const int kv = 2 * k <= bloco->nout() ? k : 1;
+  somaforma(forma, bloco, kv, re, im, net[par]->coef, net[par + 1]->coef);
 }
 
 void dP::somatens(BLCINP *bloco, double re, double im, int k)
@@ -761,31 +771,8 @@ void dP::somatens(BLCINP *bloco, double re, double im, int k)
   VERIFICA(bloco->model3ph() == bloco->model3phbarra());
   const int par = achapar(bloco, k);
   const int kv = 2 * k <= bloco->nout() ? k : 1;
-  const int fb = bloco->formav();
   double c1 = 0.0, c2 = 0.0;
-  if (forma == fb) {
-    c1 += re;
-    c2 += im;
-  } else {
-    const double u1 = bloco->out(2 * kv - 1)->val(), u2 = bloco->out(2 * kv)->val();
-    if (forma == 1 && fb == 2) {
-      const double x = u1 * std::cos(u2), y = u1 * std::sin(u2), m2 = x * x + y * y;
-      if (m2 != 0.0) {
-        const double m = std::sqrt(m2);
-        c1 += re * x / m;
-        c2 += re * y / m;
-        c1 += -im * y / m2;
-        c2 += im * x / m2;
-      }
-    } else if (forma == 2 && fb == 1) {
-      double c, s;
-      direcao(u1, u2, c, s);
-      c1 += re * c;
-      c2 += -re * u2;
-      c1 += im * s;
-      c2 += im * u1;
-    }
-  }
+  somaforma(forma, bloco, kv, re, im, c1, c2);
   net[par]->coef += c1;
   net[par + 1]->coef += c2;
 }
