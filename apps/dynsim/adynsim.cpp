@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 namespace
 {
@@ -146,6 +147,8 @@ int DYNSIMa::inicializa(double passo)
   taps_.clear();
   valtaps_.clear();
   const double h = passo != 0.0 ? passo : h_;
+  // A tap changer is listed by both its buses; its taps are collected once.
+  std::unordered_set<VAROUT *> vistos;
   for (int i = 1; i <= maxbarra(); ++i) {
     BARRA *b = barra(i);
     for (int j = 1; j <= b->maxshunt(); ++j)
@@ -155,7 +158,7 @@ int DYNSIMa::inicializa(double passo)
       coleta(s->model(), h, true);
       if (tipo(s, "OLTC") && s->model())
         for (const char *n : {"tap", "tapa", "tapb", "tapc"})
-          if (VAROUT *v = s->model()->findout(n); v && taps_.IndexOf(v) == 0) {
+          if (VAROUT *v = s->model()->findout(n); v && vistos.insert(v).second) {
             taps_.add(v);
             valtaps_.add(v->val());
           }
