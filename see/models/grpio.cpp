@@ -1267,7 +1267,7 @@ DEVICE *BLCINP::devicemodelo()
 
 // ---- Node inputs ------------------------------------------------------------------------------
 
-INPNO::INPNO(const char *nome, int maxout) : BLCINP(nome, maxout) {}
+INPNO::INPNO(const char *nome, int maxout, int term) : BLCINP(nome, maxout), term_(term) {}
 
 INPNO::~INPNO()
 {
@@ -1285,12 +1285,6 @@ void INPNO::setno(NO *no)
     return;
   desliga();
   no_ = no;
-}
-
-void INPNO::acompanha(int &term)
-{
-  if (!no_)
-    return;
   DEVICE *dev = devicemodelo();
   if (!grupo(dev, "SERIE") && !grupo(dev, "LOGICO"))
     return;
@@ -1298,13 +1292,22 @@ void INPNO::acompanha(int &term)
   if (!r)
     return;
   if (no_ == r->no01())
-    term = 1;
+    term_ = 1;
   else if (no_ == r->no02())
-    term = 2;
+    term_ = 2;
 }
 
-int INPNO::ligaterm(int term)
+int INPNO::setterm(int t)
 {
+  if (t == 1 || t == 2)
+    term_ = t;
+  desliga();
+  return ligaterm();
+}
+
+int INPNO::ligaterm()
+{
+  const int term = term_;
   if (no_)
     return 0;
   DEVICE *dev = devicemodelo();
@@ -1365,7 +1368,7 @@ const char *const NOMESV[4][2][6] = {
 } // namespace
 
 iTENS::iTENS(const char *nome, int forma, int term, int model)
-    : INPNO(nome, -1), forma_(forma), term_(term), _model(model)
+    : INPNO(nome, -1, term), forma_(forma), _model(model)
 {
   VERIFICA(_model == MOD_SEQPOS || _model == MOD_SEQPNZ || _model == MOD_PHASES);
   for (int i = 1; i <= 2 * ncomp(_model); ++i)
@@ -1389,25 +1392,6 @@ int iTENS::model3phbarra()
 {
   const BARRA *b = barra();
   return b ? b->model3ph() : _model;
-}
-
-void iTENS::setno(NO *no)
-{
-  INPNO::setno(no);
-  acompanha(term_);
-}
-
-int iTENS::ligaterm()
-{
-  return INPNO::ligaterm(term_);
-}
-
-int iTENS::setterm(int t)
-{
-  if (t == 1 || t == 2)
-    term_ = t;
-  desliga();
-  return ligaterm();
 }
 
 void iTENS::inic()
@@ -1565,28 +1549,9 @@ double iTENS::dp(dP *linha, VAROUT *out)
   return 0.0;
 }
 
-iFREQ::iFREQ(const char *nome, char tipo, int term) : INPNO(nome, 1), tipo_(tipo), term_(term)
+iFREQ::iFREQ(const char *nome, char tipo, int term) : INPNO(nome, 1, term), tipo_(tipo)
 {
   addout("f");
-}
-
-void iFREQ::setno(NO *no)
-{
-  INPNO::setno(no);
-  acompanha(term_);
-}
-
-int iFREQ::ligaterm()
-{
-  return INPNO::ligaterm(term_);
-}
-
-int iFREQ::setterm(int t)
-{
-  if (t == 1 || t == 2)
-    term_ = t;
-  desliga();
-  return ligaterm();
 }
 
 void iFREQ::inic()

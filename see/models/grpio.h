@@ -337,20 +337,23 @@ protected:
 class INPNO : public BLCINP
 {
 public:
-  INPNO(const char *nome, int maxout);
+  INPNO(const char *nome, int maxout, int term);
   ~INPNO() override;
 
   void *fonte() override;
   void desliga() override { no_ = nullptr; }
-  virtual void setno(NO *no);
+  // Binding to a node of a series or switching device driven by the model sets the terminal.
+  void setno(NO *no);
   NO *no() const { return no_; }
+  // Binds to the node of the model's device at the terminal, when none is bound yet.
+  int ligaterm();
+  // A terminal 1 or 2 replaces the present one; the input is bound again.
+  int setterm(int t);
+  int terminal() const { return term_; }
 
 protected:
-  // Binding to a node of a series or switching device driven by the model sets the terminal.
-  void acompanha(int &term);
-  int ligaterm(int term);
-
   NO *no_ = nullptr;
+  int term_;
 };
 
 // Bus voltage in a representation and a value form (1 rectangular, 2 polar).
@@ -365,16 +368,12 @@ public:
   double res(VAROUT *out) override;
   double dp(dP *linha, VAROUT *out) override;
 
-  void setno(NO *no) override;
-  int ligaterm();
-  int setterm(int t);
   void nomeia();
 
   const BARRA *barra() override;
   int formav() const override { return forma_; }
   int model3ph() const override { return _model; }
   int model3phbarra() override;
-  int terminal() const { return term_; }
 
 private:
   // Adds a derivative with respect to the real and imaginary parts of bus component c, in the
@@ -382,7 +381,6 @@ private:
   void addbarra(dP *linha, int c, double dre, double dim);
 
   int forma_;
-  int term_;
   int _model;
   complex x_[4];  // rectangular values of the components (1-based)
   complex vb_[4]; // bus voltages read at the last evaluation (1-based)
@@ -405,15 +403,10 @@ public:
   double res(VAROUT *out) override;
   double dp(dP *, VAROUT *out) override;
 
-  void setno(NO *no) override;
-  int ligaterm();
-  int setterm(int t);
   char tipo() const { return tipo_; }
-  int terminal() const { return term_; }
 
 private:
   char tipo_;
-  int term_;
 };
 
 // Input bound to a device terminal.
