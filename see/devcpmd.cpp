@@ -670,6 +670,25 @@ VOLT::VOLT(const char *nome, int tipo, int angulo) : MEDIDOR(nome)
   settipo(tipo);
 }
 
+// A meter's model is rebuilt for its new angle flag by setting its kind again; when that fails,
+// flag and kind stay as they were.
+template <class F> static void trocaangulo(unsigned char &ang, int &tipo, int angulo, F &&settipo)
+{
+  const unsigned char a = angulo ? 1 : 0;
+  if (a == ang)
+    return;
+  ang = a;
+  const int t = tipo;
+  tipo = 0;
+  try {
+    settipo(t);
+  } catch (...) {
+    tipo = t;
+    ang = !a;
+    throw;
+  }
+}
+
 void VOLT::settipo(int tipo)
 {
   // Checked first: a meter constructed with type 0 would otherwise keep no model.
@@ -725,19 +744,7 @@ void VOLT::settipo(int tipo)
 
 void VOLT::setangulo(int angulo)
 {
-  unsigned char a = angulo ? 1 : 0;
-  if (a == angulo_)
-    return;
-  angulo_ = a;
-  int t = tipo_;
-  tipo_ = 0;
-  try {
-    settipo(t);
-  } catch (...) {
-    tipo_ = t;
-    angulo_ = !a;
-    throw;
-  }
+  trocaangulo(angulo_, tipo_, angulo, [this](int t) { settipo(t); });
 }
 
 double VOLT::base()
@@ -915,19 +922,7 @@ void AMPR::settipo(int tipo)
 
 void AMPR::setangulo(int angulo)
 {
-  unsigned char a = angulo ? 1 : 0;
-  if (a == angulo_)
-    return;
-  angulo_ = a;
-  int t = tipo_;
-  tipo_ = 0;
-  try {
-    settipo(t);
-  } catch (...) {
-    tipo_ = t;
-    angulo_ = !a;
-    throw;
-  }
+  trocaangulo(angulo_, tipo_, angulo, [this](int t) { settipo(t); });
 }
 
 double AMPR::base()
