@@ -6,7 +6,9 @@
 
 #include <fstream>
 #include <initializer_list>
+#include <map>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,6 +79,41 @@ inline int importa(ANAREDE &a, const std::string &arquivo)
   else if (d == 5)
     a.importa5(arquivo);
   return d;
+}
+
+// One degree in radians.
+inline constexpr double GRAU = 0.017453292519943295;
+
+// A bus solution: magnitude (pu) and angle (degrees).
+struct SOLUCAO {
+  double v, a;
+};
+
+// The solution stored in the file's DBAR records.
+inline std::map<int, SOLUCAO> armazenada(ANAREDE &a)
+{
+  std::map<int, SOLUCAO> r;
+  for (ANAREDE::DBAR *b : a.dbar)
+    r[b->numero] = {b->tensao, b->angulo / GRAU};
+  return r;
+}
+
+// A reference solution: bus, magnitude, angle (degrees), after one header line.
+inline std::map<int, SOLUCAO> referencia(const std::string &csv)
+{
+  std::map<int, SOLUCAO> r;
+  std::ifstream f(csv);
+  std::string linha;
+  std::getline(f, linha);
+  while (std::getline(f, linha)) {
+    std::stringstream s(linha);
+    std::string n, v, a;
+    std::getline(s, n, ',');
+    std::getline(s, v, ',');
+    std::getline(s, a, ',');
+    r[std::stoi(n)] = {std::stod(v), std::stod(a)};
+  }
+  return r;
 }
 
 #endif

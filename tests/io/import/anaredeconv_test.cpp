@@ -36,9 +36,6 @@
 
 namespace
 {
-
-const double GRAU = 0.017453292519943295;
-
 void calado(int, const char *, void *, const char *) {}
 
 class Biblioteca : public ::testing::Environment
@@ -55,36 +52,6 @@ const auto *const biblioteca = ::testing::AddGlobalTestEnvironment(new Bibliotec
 std::string dados(const std::string &nome)
 {
   return std::string(VZ_DATA_DIR) + "/pwf/" + nome;
-}
-
-struct BARRAREF {
-  double v, a; // pu, degrees
-};
-
-// The solution stored in the file's DBAR records.
-std::map<int, BARRAREF> armazenada(ANAREDE &a)
-{
-  std::map<int, BARRAREF> r;
-  for (ANAREDE::DBAR *b : a.dbar)
-    r[b->numero] = {b->tensao, b->angulo / GRAU};
-  return r;
-}
-
-std::map<int, BARRAREF> referencia(const std::string &csv)
-{
-  std::map<int, BARRAREF> r;
-  std::ifstream f(csv);
-  std::string linha;
-  std::getline(f, linha);
-  while (std::getline(f, linha)) {
-    std::stringstream s(linha);
-    std::string n, v, a;
-    std::getline(s, n, ',');
-    std::getline(s, v, ',');
-    std::getline(s, a, ',');
-    r[std::stoi(n)] = {std::stod(v), std::stod(a)};
-  }
-  return r;
 }
 
 // Per-island load flow of a network whose models are active; the largest mismatch left.
@@ -399,7 +366,7 @@ complex tensaobarra(SEE &see, int n)
   return s && s->barra() ? complex(s->barra()->state()->tensaopos(1000)) : complex(0.0);
 }
 
-void compara(SEE &see, const std::map<int, BARRAREF> &ref, double tolv, double tola, const char *origem)
+void compara(SEE &see, const std::map<int, SOLUCAO> &ref, double tolv, double tola, const char *origem)
 {
   for (auto &[n, r] : ref) {
     complex V = tensaobarra(see, n);
@@ -416,7 +383,7 @@ TEST_P(AnaredeArquivos, ImportaResolveECompara)
     GTEST_SKIP() << "sem o arquivo " << arquivo;
   ANAREDE a;
   ASSERT_GT(importa(a, arquivo), 0);
-  const std::map<int, BARRAREF> ref = armazenada(a);
+  const std::map<int, SOLUCAO> ref = armazenada(a);
   SEE see("caso");
   a.converte(&see, rep, 0);
   see.montatopologia(0);
@@ -454,7 +421,6 @@ INSTANTIATE_TEST_SUITE_P(Amostras, AnaredeArquivos,
 
 namespace
 {
-
 bool aberto(DEVICE *d)
 {
   auto *l = dynamic_cast<LOGICO *>(d);
@@ -737,7 +703,6 @@ TEST(AnaredeConversao, ModeloDinamicoDeGerador)
 
 namespace
 {
-
 ANAREDE::DBAR *gerador(ANAREDE &a, int n, int tipo, double v, double pger, int controlada)
 {
   ANAREDE::DBAR *b = barra(a, n, tipo, 0, v);
@@ -894,7 +859,6 @@ TEST(AnaredeConversao, ControleRemotoNoFluxoGeral)
 
 namespace
 {
-
 // Every model installed on the case's bus devices.
 std::vector<MODEL *> instalados(SEE &see)
 {

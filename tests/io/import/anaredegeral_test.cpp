@@ -26,40 +26,7 @@
 
 namespace
 {
-
-const double GRAU = 0.017453292519943295;
-
 void calado(int, const char *, void *, const char *) {}
-
-struct SOLUCAO {
-  double v, a; // pu, degrees
-};
-
-std::map<int, SOLUCAO> armazenada(ANAREDE &a)
-{
-  std::map<int, SOLUCAO> r;
-  for (ANAREDE::DBAR *b : a.dbar)
-    r[b->numero] = {b->tensao, b->angulo / GRAU};
-  return r;
-}
-
-// bus, magnitude, angle (degrees), one header line.
-std::map<int, SOLUCAO> referencia(const std::string &csv)
-{
-  std::map<int, SOLUCAO> r;
-  std::ifstream f(csv);
-  std::string linha;
-  std::getline(f, linha);
-  while (std::getline(f, linha)) {
-    std::stringstream s(linha);
-    std::string n, v, a;
-    std::getline(s, n, ',');
-    std::getline(s, v, ',');
-    std::getline(s, a, ',');
-    r[std::stoi(n)] = {std::stod(v), std::stod(a)};
-  }
-  return r;
-}
 
 complex tensao(SEE &see, int n)
 {

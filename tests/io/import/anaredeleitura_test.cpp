@@ -13,8 +13,6 @@
 
 namespace {
 
-const double GRAU = 0.017453292519943295;
-
 struct LIDO {
   std::unique_ptr<ANAREDE> a = std::make_unique<ANAREDE>();
   std::vector<LINHALOG> log;
