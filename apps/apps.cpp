@@ -7,6 +7,7 @@
 #include "see/nvilha.h"
 #include "see/nvsee.h"
 #include "see/servsee.h"
+#include "see/state/state.h"
 #include "utils/global.h"
 #include "utils/numeric/excecao.h"
 #include "utils/verifica.h"
@@ -23,6 +24,27 @@
 int nosbarra(const BARRA *b)
 {
   return nodesmodelo(b->model3ph());
+}
+
+void subtraiinjecao(complex *I, int mb, STATEser *st, int t)
+{
+  static const complex a(-0.5, 0.8660254037844386), a2(-0.5, -0.8660254037844386);
+  const int md = st->model3ph();
+  if (mb == md) {
+    for (int k = 1; k <= nodesmodelo(mb); ++k)
+      I[k] -= complex(st->corrinj(t, k));
+  } else if (mb == MOD_SEQPNZ && md == MOD_SEQPOS) {
+    I[1] -= complex(st->corrinj(t, 1));
+  } else if (md == MOD_PHASES && (mb == MOD_SEQPNZ || mb == MOD_SEQPOS)) {
+    const complex Ia = st->corrinj(t, 1), Ib = st->corrinj(t, 2), Ic = st->corrinj(t, 3);
+    I[1] -= (Ia + a * Ib + a2 * Ic) / 3.0;
+    if (mb == MOD_SEQPNZ) {
+      I[2] -= (Ia + a2 * Ib + a * Ic) / 3.0;
+      I[3] -= (Ia + Ib + Ic) / 3.0;
+    }
+  } else {
+    VERIFICA(false);
+  }
 }
 
 // ---- Timers ---------------------------------------------------------------------------------------

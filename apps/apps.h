@@ -33,8 +33,13 @@ class ILHA;
 class BARRA;
 class MODEL;
 
+class STATEser;
+
 // Node count of a bus by its phase model: 1 -> 1, 2 -> 3, 3 -> 3, anything else 0.
 int nosbarra(const BARRA *b);
+// Subtracts from I (1-based, in the bus's representation mb) the current a series device's state
+// injects at its terminal t, taken from the device's representation to the bus's.
+void subtraiinjecao(complex *I, int mb, STATEser *st, int t);
 
 class APPS
 {

@@ -42,7 +42,6 @@ double refaz(VARMDL *v, int stamp, int nohist)
   return d;
 }
 
-const complex A1(-0.5, 0.8660254037844386), A2(-0.5, -0.8660254037844386);
 } // namespace
 
 DYNSIMa::DYNSIMa(SEE *see, int ordem) : APPS(see, 4)
@@ -227,23 +226,7 @@ void DYNSIMa::injecoes()
         Faixa f(cronometro, 6);
         m->atualiza(carimbo_, 0);
       }
-      STATEser *st = se->state();
-      const int md = st->model3ph();
-      if (mb == md) {
-        for (int k = 1; k <= nb; ++k)
-          I[k] -= complex(st->corrinj(t, k));
-      } else if (mb == MOD_SEQPNZ && md == MOD_SEQPOS) {
-        I[1] -= complex(st->corrinj(t, 1));
-      } else if (md == MOD_PHASES && (mb == MOD_SEQPNZ || mb == MOD_SEQPOS)) {
-        const complex Ia = st->corrinj(t, 1), Ib = st->corrinj(t, 2), Ic = st->corrinj(t, 3);
-        I[1] -= (Ia + A1 * Ib + A2 * Ic) / 3.0;
-        if (mb == MOD_SEQPNZ) {
-          I[2] -= (Ia + A2 * Ib + A1 * Ic) / 3.0;
-          I[3] -= (Ia + Ib + Ic) / 3.0;
-        }
-      } else {
-        VERIFICA(false);
-      }
+      subtraiinjecao(I, mb, se->state(), t);
     }
     for (int k = 1; k <= nb; ++k)
       sis_.b.elem((unsigned)b->posicao + (unsigned)k) = I[k];

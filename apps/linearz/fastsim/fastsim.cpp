@@ -614,7 +614,6 @@ double FASTSIM::solucaoinicial(int maxit)
     for (int i = 1; i <= m->nvars(); ++i)
       if (m->var(i)->e(TV_DIF))
         refaz(m->var(i), carimbo_, 0);
-  static const complex a(-0.5, std::sqrt(3.0) / 2.0), a2(-0.5, -std::sqrt(3.0) / 2.0);
   int cont = 0;
   while (maior > tol_) {
     if (++cont > maxit)
@@ -646,22 +645,7 @@ double FASTSIM::solucaoinicial(int maxit)
         }
         STATEser *st = se->state();
         st->setterminal(t);
-        const int mb = b->model3ph(), md = st->model3ph();
-        if (mb == md) {
-          for (int k = 1; k <= nb; ++k)
-            I[k] -= complex(st->corrinj(t, k));
-        } else if (mb == MOD_SEQPNZ && md == MOD_SEQPOS) {
-          I[1] -= complex(st->corrinj(t, 1));
-        } else if (md == MOD_PHASES && (mb == MOD_SEQPNZ || mb == MOD_SEQPOS)) {
-          const complex Ia = st->corrinj(t, 1), Ib = st->corrinj(t, 2), Ic = st->corrinj(t, 3);
-          I[1] -= (Ia + a * Ib + a2 * Ic) / 3.0;
-          if (mb == MOD_SEQPNZ) {
-            I[2] -= (Ia + a2 * Ib + a * Ic) / 3.0;
-            I[3] -= (Ia + Ib + Ic) / 3.0;
-          }
-        } else {
-          VERIFICA(false);
-        }
+        subtraiinjecao(I, b->model3ph(), st, t);
       }
       for (int k = 1; k <= nb; ++k)
         s.b.elem((unsigned)b->posicao + (unsigned)k) = I[k];
