@@ -11,6 +11,7 @@
 #include "utils/values/monofas.h"
 #include "utils/verifica.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -159,6 +160,7 @@ bool LINEARZ::numera(int metodo, double passo)
   series_.clear();
   listados_.clear();
   nrede_ = nmodelo_ = 0;
+  diretos_ = false;
   auto lista = [&](MODEL *m, bool modo) {
     if (!m)
       return;
@@ -219,6 +221,7 @@ int LINEARZ::setmodelo(int modo)
 {
   if (modo == 1 || modo == 2)
     modelo_ = modo;
+  diretos_ = false;
   aplicamodo();
   return modelo_;
 }
@@ -234,6 +237,7 @@ int LINEARZ::setordem(int ordem)
 {
   if ((ordem == 0 || ordem == 1) && ordem != ordem_) {
     ordem_ = ordem;
+    diretos_ = false;
     // A Jacobian or state matrix of the other order would be read with the wrong positions: the
     // getters assemble them again.
     jac_.redimensiona(nrede_ + nmodelo_, nrede_ + nmodelo_, 2);
@@ -346,6 +350,147 @@ LINEARZ::Acopla LINEARZ::acoplamento(LT *lt, int k, bool exigeger)
   return a;
 }
 
+// ---- Directly evaluated series devices --------------------------------------------------------------
+
+bool LINEARZ::montadiretos()
+{
+  ramos_.clear();
+  iramo_.clear();
+  pramo_.assign((size_t)maxbarra() + 2, 0);
+  geracaoel_ = 0;
+  diretos_ = true;
+  nmodelodir_ = nmodelo_;
+  auto umcomponente = [&](BARRA *b) { return nosbarra(b) == 1 && b->model3ph() == MOD_SEQPOS; };
+  for (int i = 1; i <= maxbarra(); ++i) {
+    BARRA *b = barra(i);
+    pramo_[(size_t)i] = (unsigned)iramo_.size();
+    for (int j = 1; j <= b->maxserie(); ++j) {
+      iramo_.push_back(-1);
+      if (modelo_ != 2 || !umcomponente(b))
+        continue;
+      SERIE *s = b->serie(j);
+      MODEL *m = s->model();
+      if (!m || s->model3ph() != MOD_SEQPOS)
+        continue;
+      // Models whose injection is their output block's and nothing else.
+      const char *c = m->classe();
+      if (std::strcmp(c, "LTpi") != 0 && std::strcmp(c, "RAMALpi") != 0 && std::strcmp(c, "TRANSFpi") != 0)
+        continue;
+      if (tipo(s, "LT") && static_cast<LT *>(s)->mutuas.n > 0)
+        continue;
+      auto *o = dynamic_cast<oSERIE *>(m->saida);
+      const int t = s->terminal(b);
+      if (!o || o->modo_ != 2 || (t != 1 && t != 2))
+        continue;
+      BARRA *bo = t == 1 ? s->barra02() : s->barra01();
+      if (!bo || bo == b || bo->seq < 1 || bo->seq > maxbarra() || barra(bo->seq) != bo || !umcomponente(bo))
+        continue;
+      if (o->vtrm(t)->barra() != b || o->vtrm(3 - t)->barra() != bo)
+        continue;
+      Ramo r;
+      if (!o->fontesfixas(t, r.fonte))
+        continue;
+      r.dev = s;
+      r.modelo = m;
+      r.serie = m->serie();
+      r.saida = o;
+      r.t = t;
+      r.bt = b;
+      r.bo = bo;
+      r.tipo = o->tipo();
+      r.lt = baserede() + 2u * (unsigned)b->posicao;
+      r.lo = baserede() + 2u * (unsigned)bo->posicao;
+      iramo_.back() = (int)ramos_.size();
+      ramos_.push_back(r);
+    }
+  }
+  pramo_[(size_t)maxbarra() + 1] = (unsigned)iramo_.size();
+  // Their states must hold the admittances the direct mismatch uses.
+  const int carimbo = BLC::novocarimbo();
+  for (Ramo &r : ramos_)
+    r.modelo->atualiza(carimbo, 0);
+  return !ramos_.empty();
+}
+
+const LINEARZ::Ramo *LINEARZ::ramodireto(int i, int j)
+{
+  if (modelo_ != 2)
+    return nullptr;
+  if (!diretos_ || nmodelodir_ != nmodelo_)
+    montadiretos();
+  if (ramos_.empty() || i < 1 || i > maxbarra())
+    return nullptr;
+  const unsigned p = pramo_[(size_t)i] + (unsigned)j - 1u;
+  if (j < 1 || p >= pramo_[(size_t)i + 1] || iramo_[p] < 0)
+    return nullptr;
+  const Ramo &r = ramos_[(size_t)iramo_[p]];
+  // A device whose model or connection changed since goes through its model.
+  SERIE *s = r.dev;
+  if (r.bt->serie(j) != s || s->model() != r.modelo || r.modelo->serie() != r.serie || r.modelo->saida != r.saida ||
+      (r.t == 1 ? s->barra02() : s->barra01()) != r.bo)
+    return nullptr;
+  return &r;
+}
+
+namespace
+{
+double valorfonte(VAROUT *f)
+{
+  return f ? f->val() : 0.0;
+}
+} // namespace
+
+complex LINEARZ::potenciadireta(const Ramo &r)
+{
+  const complex Vt = r.bt->state()->tensao(1), Vo = r.bo->state()->tensao(1);
+  const complex Yh(valorfonte(r.fonte[0]), valorfonte(r.fonte[1]));
+  const complex Ys(valorfonte(r.fonte[2]), valorfonte(r.fonte[3]));
+  const complex X(valorfonte(r.fonte[4]), valorfonte(r.fonte[5]));
+  const complex I = (Yh + Ys) * Vt - Ys * Vo;
+  return Vt * std::conj(I) + (r.tipo == 2 ? X : Vt * std::conj(X));
+}
+
+// The injection's derivatives on the real and imaginary parts of both terminal voltages, in the
+// coordinate form of the rows.
+void LINEARZ::jacobianodireto(const Ramo &r)
+{
+  const complex Vt = r.bt->state()->tensao(1), Vo = r.bo->state()->tensao(1);
+  const complex Yh(valorfonte(r.fonte[0]), valorfonte(r.fonte[1]));
+  const complex Ys(valorfonte(r.fonte[2]), valorfonte(r.fonte[3]));
+  const complex J(0.0, 1.0);
+  const complex I = Yh * Vt + Ys * (Vt - Vo);
+  complex dT = 0.0, eT = 0.0;
+  if (r.tipo == 1) {
+    const complex X(valorfonte(r.fonte[4]), valorfonte(r.fonte[5]));
+    dT += std::conj(X);
+    eT += J * std::conj(X);
+  }
+  const complex Y = Yh + Ys;
+  dT += Vt * std::conj(Y);
+  eT += -J * Vt * std::conj(Y);
+  const complex dO = -Vt * std::conj(Ys), eO = J * Vt * std::conj(Ys);
+  dT += std::conj(I);
+  eT += J * std::conj(I);
+  // Pair (re, im) on one bus's voltage into the row's form.
+  auto par = [&](double re, double im, const BARRA *b, complex V, double *e1, double *e2) {
+    if (coord_ == 2) {
+      const double c = cosb_[(size_t)b->seq], s = senb_[(size_t)b->seq];
+      double a = re * c, d = -re * V.imag();
+      a += im * s;
+      d += im * V.real();
+      *e1 += a;
+      *e2 += d;
+    } else {
+      *e1 += re;
+      *e2 += im;
+    }
+  };
+  par(dT.imag(), eT.imag(), r.bt, Vt, r.el[0], r.el[1]);
+  par(dO.imag(), eO.imag(), r.bo, Vo, r.el[2], r.el[3]);
+  par(dT.real(), eT.real(), r.bt, Vt, r.el[4], r.el[5]);
+  par(dO.real(), eO.real(), r.bo, Vo, r.el[6], r.el[7]);
+}
+
 // ---- Jacobian ---------------------------------------------------------------------------------------
 
 rMatriz *LINEARZ::jacobiano()
@@ -356,6 +501,40 @@ rMatriz *LINEARZ::jacobiano()
   estado_.redimensiona(0, 0, 2);
   livres_.clear();
   livreidx_.assign((size_t)n + 1, 0);
+
+  // Direct entries: their element addresses, taken again whenever the storage moved, and the
+  // direction of every bus voltage for the polar form.
+  bool diretos = false;
+  if (modelo_ == 2) {
+    if (!diretos_ || nmodelodir_ != nmodelo_)
+      montadiretos();
+    diretos = !ramos_.empty();
+  }
+  if (diretos) {
+    if (geracaoel_ != jac_.geracao()) {
+      for (Ramo &r : ramos_) {
+        const unsigned lin[2] = {r.lt + 1u, r.lt + 2u};
+        const unsigned col[4] = {r.lt + 1u, r.lt + 2u, r.lo + 1u, r.lo + 2u};
+        for (int a = 0; a < 2; ++a)
+          for (int c = 0; c < 4; ++c)
+            r.el[4 * a + c] = &jac_.elem(lin[a], col[c]);
+      }
+      geracaoel_ = jac_.geracao();
+    }
+    if (coord_ == 2) {
+      cosb_.assign((size_t)maxbarra() + 1, 1.0);
+      senb_.assign((size_t)maxbarra() + 1, 0.0);
+      for (int i = 1; i <= maxbarra(); ++i) {
+        BARRA *b = barra(i);
+        if (nosbarra(b) != 1)
+          continue;
+        const complex V = b->state()->tensao(1);
+        const double th = (V.real() == 0.0 && V.imag() == 0.0) ? 0.0 : std::atan2(V.imag(), V.real());
+        cosb_[(size_t)i] = std::cos(th);
+        senb_[(size_t)i] = std::sin(th);
+      }
+    }
+  }
 
   // Model rows.
   dP *l = linhamdl_.get();
@@ -389,6 +568,11 @@ rMatriz *LINEARZ::jacobiano()
       MODEL *m = s->model();
       if (!m)
         continue;
+      if (diretos)
+        if (const Ramo *r = ramodireto(i, j)) {
+          jacobianodireto(*r);
+          continue;
+        }
       const int t = s->terminal(b);
       m->dpinj(L, t, 2);
       if (tipo(s, "LT")) {

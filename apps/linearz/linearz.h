@@ -14,6 +14,13 @@
 // component, the imaginary part (first row of the pair) and the real part (second) of the sum of
 // the device injections at the bus: currents in model mode 1, powers in model mode 2.
 //
+// Series devices whose injections are fixed admittances times the terminal voltages (lines and
+// fixed transformers between one-component buses, in power mode) are evaluated directly: their
+// network rows go straight into the Jacobian elements they touch, whose addresses are kept while
+// the matrix's element storage stays where it is, and their mismatch comes from the admittances
+// and the bus voltages. Their device states need no update: a series state computes its flows from
+// the bus voltages and the admittances it was given.
+//
 // The Jacobian keeps its sparse structure (fill-in of a factorisation included) between
 // assemblies, and the derivative rows are reused members, so reassembling on a settled structure
 // allocates nothing.
@@ -24,6 +31,7 @@
 #include "utils/list.h"
 #include "utils/numeric/matriz.h"
 
+#include <cstdint>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -36,6 +44,8 @@ class dP;
 class dFdX;
 class SERIE;
 class LT;
+class oSERIE;
+class VAROUT;
 
 class LINEARZ : public APPS
 {
@@ -130,6 +140,25 @@ protected:
   Acopla acoplamento(LT *linha, int k, bool exigeger);
   // Rows of 2n entries for a bus of n components, each in the present coordinate form.
   List<dP *> &linhas(int n);
+
+  // A series device evaluated directly at one of its terminals.
+  struct Ramo {
+    SERIE *dev = nullptr;
+    MODEL *modelo = nullptr;
+    uint64_t serie = 0;
+    oSERIE *saida = nullptr;
+    int t = 1;                          // the device's terminal at the row's bus
+    BARRA *bt = nullptr, *bo = nullptr; // the row's bus (the terminal's) and the other
+    VAROUT *fonte[6] = {};              // see oSERIE::fontesfixas
+    int tipo = 2;                       // of the injection inputs: 1 current, 2 power
+    unsigned lt = 0, lo = 0;            // global index before each bus's pair of unknowns
+    double *el[8] = {};                 // rows lt+1, lt+2 x columns lt+1, lt+2, lo+1, lo+2
+  };
+  // The direct entry of series device j of bus i (analysis order), null when it goes through its
+  // model; builds the entries when the numbering or the models changed.
+  const Ramo *ramodireto(int i, int j);
+  // Power into the device at the row's terminal.
+  static complex potenciadireta(const Ramo &r);
   // Forgets the listed models that are no longer installed (see APPS::podamodelos); the destructors
   // call it before they reset the models they leave.
   void podamodelos();
@@ -147,6 +176,10 @@ protected:
 
 private:
   void inicia();
+  // (Re)builds the direct entries; false when none applies (not power mode).
+  bool montadiretos();
+  void jacobianodireto(const Ramo &r);
+
   void confererepresentacao();
   void aplicamodo();
 
@@ -163,6 +196,13 @@ private:
   std::vector<std::unique_ptr<dP>> linhas_;
   List<dP *> linhas1_, linhas3_;
   std::unique_ptr<dP> linhamdl_;
+  std::vector<Ramo> ramos_;
+  std::vector<int> iramo_;     // per series device of every bus: index in ramos_, or -1
+  std::vector<unsigned> pramo_; // per bus (1-based): first position in iramo_
+  bool diretos_ = false;        // entries built for the present numbering and mode
+  unsigned nmodelodir_ = 0;     // M when they were built
+  unsigned long long geracaoel_ = 0; // element storage the addresses were taken from
+  std::vector<double> cosb_, senb_;  // direction of every bus voltage, per assembly
 };
 
 #endif

@@ -67,8 +67,14 @@ void SLINEAR::somabarra(BARRA *b, int n, complex *S, int stamp, bool shunts, boo
         S[c] += modo == 2 ? complex(st->potencia(c)) : complex(st->corrente(c));
     }
   }
+  const bool diretos = modo == 2 && n == 1 && b->seq >= 1 && b->seq <= maxbarra() && barra(b->seq) == b;
   for (int j = 1; j <= b->maxserie(); ++j) {
     SERIE *s = b->serie(j);
+    if (diretos)
+      if (const Ramo *r = ramodireto(b->seq, j)) {
+        S[1] += potenciadireta(*r);
+        continue;
+      }
     const int t = s->terminal(b);
     if (cronometra)
       cronometro.inicia(6);

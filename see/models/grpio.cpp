@@ -736,6 +736,24 @@ int oSERIE::base(int g) const
   }
 }
 
+bool oSERIE::fontesfixas(int t, VAROUT *fontes[6])
+{
+  if (!dev_ || (t != 1 && t != 2) || model3ph() != MOD_SEQPOS || nodes() != 1)
+    return false;
+  for (iTENS *v : {v1_, v2_})
+    if (v->model3ph() != v->model3phbarra())
+      return false;
+  const int proprio = base(t == 1 ? 2 : 4), inj = base(t == 1 ? 1 : 3);
+  const int idx[6] = {proprio + 1, proprio + 2, base(0) + 1, base(0) + 2, inj + 1, inj + 2};
+  for (int k = 0; k < 6; ++k) {
+    VAROUT *f = inp(idx[k])->ptrcnx;
+    if (f && !(f->e(TV_PARM) && !f->e(TV_REF)))
+      return false;
+    fontes[k] = f;
+  }
+  return true;
+}
+
 DEVICE *oSERIE::device()
 {
   return dev_;

@@ -166,6 +166,13 @@ public:
   double residuo(Vet<double> &desvio) override;
   int setterm(int t) override;
 
+  // For a one-component device on buses of its own representation: the sources of terminal t's
+  // own admittance (G, B), of the series admittance (G, B) and of t's specified injection (two
+  // parts), each a plain parameter or null when unconnected. False when any of them has a
+  // derivative row (a model variable, a reference) or the terminal voltages are read in another
+  // representation: the injection is then no fixed function of the terminal voltages.
+  bool fontesfixas(int t, VAROUT *fontes[6]);
+
   int setflag(int f);
   int flag() const { return transp_; }
   int terminal() const { return tterm_; }

@@ -4,6 +4,7 @@
 #include "utils/verifica.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iomanip>
 #include <locale>
 #include <new>
@@ -52,6 +53,12 @@ template <class C> C *ReservaCel<C>::novo()
 
 // ---------------------------------------------------------------------------------------------
 // Construction, copy and transfer
+
+template <class T> unsigned long long Matriz<T>::numerogeracao()
+{
+  static std::atomic<unsigned long long> contador{0};
+  return ++contador;
+}
 
 template <class T> Matriz<T>::Matriz(unsigned nlin, unsigned ncol)
 {
@@ -104,8 +111,9 @@ Matriz<T>::Matriz(Matriz &&m) noexcept
       pcol_(std::move(m.pcol_)), pdiag_(std::move(m.pdiag_)), ulin_(std::move(m.ulin_)),
       ucol_(std::move(m.ucol_)), lcur_(m.lcur_), ccur_(m.ccur_), dcur_(m.dcur_), cur_(m.cur_),
       reserva_(std::move(m.reserva_)), fechada_(m.fechada_), trab_(std::move(m.trab_)),
-      piv_(std::move(m.piv_))
+      piv_(std::move(m.piv_)), geracao_(m.geracao_)
 {
+  m.novageracao();
   m.fechada_ = false;
   m.nlin_ = m.ncol_ = m.cnt_ = 0;
   m.temcab_ = false;
@@ -139,6 +147,8 @@ template <class T> Matriz<T> &Matriz<T>::operator=(Matriz &&m) noexcept
     fechada_ = m.fechada_;
     trab_ = std::move(m.trab_);
     piv_ = std::move(m.piv_);
+    geracao_ = m.geracao_;
+    m.novageracao();
     m.fechada_ = false;
     m.nlin_ = m.ncol_ = m.cnt_ = 0;
     m.temcab_ = false;
@@ -377,6 +387,7 @@ template <class T> void Matriz<T>::remove(unsigned lin, unsigned col)
 template <class T> void Matriz<T>::limpa()
 {
   reserva_.esvazia();
+  novageracao();
   fechada_ = false;
   std::fill(plin_.begin(), plin_.end(), nullptr);
   std::fill(ulin_.begin(), ulin_.end(), nullptr);
@@ -777,6 +788,7 @@ template <class T> void Matriz<T>::compacta()
   }
   VERIFICA(cnt_ == total);
   reserva_ = std::move(nova);
+  novageracao();
   cur_ = nullptr;
 }
 

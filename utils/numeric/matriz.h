@@ -15,6 +15,9 @@
 // runs row by row with a dense work row instead of walking columns; it performs the same operations
 // in the same order, so the factors are identical.
 //
+// Element addresses stay valid while geracao() keeps its value: it changes whenever an element
+// may have been freed or moved (never by inserting), and it travels with the storage on a transfer.
+//
 // The cursor element, moved by busca/valor/elem/remove/inicio/proximo/copia/redimensiona, lets a
 // walk with inicio/proximo and near-sequential seeks continue where the last access stopped.
 #ifndef UTILS_NUMERIC_MATRIZ_H
@@ -157,10 +160,18 @@ public:
 
   // Elements the pool holds (in use or free).
   size_t capacidade() const { return reserva_.capacidade(); }
+  // Process-unique stamp of the element addresses (see above).
+  unsigned long long geracao() const { return geracao_; }
 
 protected:
   Cel *novo(int codigo, unsigned lin, unsigned col);
-  void liberta(Cel *c) { reserva_.devolve(c); }
+  void liberta(Cel *c)
+  {
+    reserva_.devolve(c);
+    novageracao();
+  }
+  void novageracao() { geracao_ = numerogeracao(); }
+  static unsigned long long numerogeracao();
   void cabecalhos(unsigned nlin, unsigned ncol);
   Cel *insere(unsigned lin, unsigned col, const T &val, int codigo);
   Cel *predlin(unsigned lin, unsigned col) const;
@@ -182,6 +193,7 @@ protected:
   // cleared by any change of structure.
   bool fechada_ = false;
   std::vector<T> trab_; // zeros between uses
+  unsigned long long geracao_ = numerogeracao();
 
   struct Piv {
     Cel *t; // element of the pivot row
