@@ -44,6 +44,7 @@ int BLC::novocarimbo()
 void VARS::renomeia(const char *texto)
 {
   ++BLC::versaoentradas;
+  PARM::alteradependencias();
   GRP *g = indice_;
   if (g)
     g->desindexa(this);
@@ -305,6 +306,7 @@ const char *PARM::setunid(const char *texto)
 
 double PARM::setexpr(const char *texto)
 {
+  alteradependencias();
   if (!texto) {
     temexpr_ = false;
     expr_.clear();
@@ -320,7 +322,53 @@ void PARM::avalia(GRP *g)
 {
   if (temexpr_)
     v = avaliaexpr(g, expr_.c_str());
-  propaga(g);
+  if (temdependentes(g))
+    propaga(g);
+}
+
+// Most parameters (a load's injections set at every mismatch, say) have no dependant, and the
+// walk that would find none asks every parameter and block below the group to search its
+// expression for the name. The answer only changes with the expressions, the contents of the
+// groups and the names, so it is kept per parameter under a process-wide epoch that each such
+// change advances; a parameter with dependants still propagates through the full walk below.
+namespace
+{
+std::atomic<unsigned long> epocadeps{1};
+}
+
+void PARM::alteradependencias()
+{
+  epocadeps.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool PARM::temdependentes(GRP *g)
+{
+  const unsigned long e = epocadeps.load(std::memory_order_relaxed);
+  if (e == depepoca_ && g == depgrp_)
+    return depsim_;
+  depsim_ = procuradependentes(g);
+  depgrp_ = g;
+  depepoca_ = e;
+  return depsim_;
+}
+
+// The same search as propaga, without evaluating anything.
+bool PARM::procuradependentes(GRP *g) const
+{
+  if (!g)
+    return false;
+  for (int i = 1; i <= g->maxparm(); ++i) {
+    PARM *p = g->parm(i);
+    if (p != this && p->depende(this))
+      return true;
+  }
+  for (int i = 1; i <= g->maxblc(); ++i)
+    if (g->blc(i)->depende(this))
+      return true;
+  for (int i = 1; i <= g->maxgrp(); ++i)
+    if (procuradependentes(g->grp(i)))
+      return true;
+  return false;
 }
 
 // The dependants of this parameter in g and below. The parameter's own value is computed in its

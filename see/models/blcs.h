@@ -182,12 +182,24 @@ public:
   void avalia(GRP *g);
   bool depende(const VARS *var) const;
 
+  // To be called by every change that may give a parameter a new dependant or take one away:
+  // an expression set or cleared (of a parameter or of a block), a parameter, block or group
+  // added to or removed from a group, a variable renamed.
+  static void alteradependencias();
+
 private:
   void propaga(GRP *g);
+  bool temdependentes(GRP *g);
+  bool procuradependentes(GRP *g) const;
 
   std::string unid_ = " ";
   std::string expr_;
   bool temexpr_ = false;
+  // Whether propaga(depgrp_) would find a dependant, valid while the dependency epoch is still
+  // depepoca_ (0: never asked).
+  GRP *depgrp_ = nullptr;
+  unsigned long depepoca_ = 0;
+  bool depsim_ = true;
 };
 
 class REF : public PARM

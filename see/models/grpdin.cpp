@@ -57,6 +57,7 @@ double BLCDIN::setpar(int i, const char *texto)
 {
   PARDIN *p = par(i);
   VERIFICA(p);
+  PARM::alteradependencias();
   if (!texto)
     return p->v;
   double v = guarda(i, avaliaexpr(owner, texto));

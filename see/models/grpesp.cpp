@@ -109,6 +109,7 @@ void CINI::aplica(const std::string &texto, double *valor)
 
 int BLCPORTA::setexpr(const char *texto)
 {
+  PARM::alteradependencias();
   if (!texto)
     return endereco_;
   GRPSOLVER s(owner, texto);
@@ -226,6 +227,7 @@ void INFO::delmsg(int i)
 
 bool INFO::seton(const char *texto)
 {
+  PARM::alteradependencias();
   if (!texto)
     return on_;
   GRPSOLVER s(owner, texto);

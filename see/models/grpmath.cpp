@@ -108,6 +108,7 @@ void BLCMATH::Guarda::solta()
 
 double PARMEXPR::set(BLC *b, const char *texto)
 {
+  PARM::alteradependencias();
   if (!texto)
     return v;
   GRPSOLVER s(b ? b->owner : nullptr, texto);
@@ -589,6 +590,7 @@ FCN::FCN(const char *nome, const char *texto) : BLCMATH(nome, 1, -1)
 
 void FCN::setexpr(const char *texto)
 {
+  PARM::alteradependencias();
   tem_ = texto != nullptr;
   texto_ = texto ? texto : "";
   memo_.limpa();

@@ -14,6 +14,7 @@
 
 double PARNLIN::define(GRP *g, const char *t)
 {
+  PARM::alteradependencias();
   if (!t)
     return v;
   double x = avaliaexpr(g, t);

@@ -145,6 +145,7 @@ GRP::GRP(const char *nome, GRP *pai) : BLC(nome, -1, -1), ix_(new Indice)
 
 GRP::~GRP()
 {
+  PARM::alteradependencias();
   if (canvas_ && vistapict())
     vistapict()->apagacanvas(canvas_);
   canvas_ = nullptr;
@@ -260,6 +261,7 @@ GRPOUT *GRP::grpout(const char *nome)
 PARM *GRP::addparm(PARM *p, int lig)
 {
   VERIFICA(p);
+  PARM::alteradependencias();
   parms.add(p);
   p->grp = this;
   indexa(p);
@@ -279,6 +281,7 @@ bool GRP::delparm(PARM *p)
 {
   if (!p || !parms.remove(p))
     return false;
+  PARM::alteradependencias();
   delete p;
   return true;
 }
@@ -286,6 +289,7 @@ bool GRP::delparm(PARM *p)
 BLC *GRP::addblc(BLC *b, int lig)
 {
   VERIFICA(b);
+  PARM::alteradependencias();
   b->owner = this;
   b->seq_ = ++seqblc_;
   if (GRP *g = dynamic_cast<GRP *>(b)) {
@@ -346,6 +350,7 @@ bool GRP::delblc(BLC *b)
       if (o->e(TV_MDL))
         delvar(static_cast<VARMDL *>(o));
   }
+  PARM::alteradependencias();
   desindexablc(b);
   delete b;
   return true;
