@@ -2,6 +2,7 @@
 // network with lines, a transformer, a tap changer, loads, a capacitor and generators in every
 // model mode and coordinate form; the state matrix and eigenvalues of a classical machine on an
 // infinite bus against their analytic form; unconstrained unknowns; the optimal multiplier's root.
+#include "apps/linearz/lflow.h"
 #include "apps/linearz/slinear.h"
 #include "rede.h"
 #include "utils/numeric/excecao.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -53,6 +55,31 @@ void move(SLINEAR &s, unsigned j, double d)
   s.sistema().x.elem(j) = -d;
   s.corrige(1.0);
 }
+
+// Every element of the assembled Jacobian against central differences of the residuals.
+void confere(SLINEAR &s, const std::string &onde)
+{
+  rMatriz J = s.copiajacobiano();
+  EXPECT_EQ(s.maxlivre(), 0);
+  const unsigned n = s.nincognitas();
+  const double h = 1e-6;
+  s.salvaincognitas();
+  double maior = 0.0;
+  for (unsigned j = 1; j <= n; ++j) {
+    move(s, j, h);
+    std::vector<double> mais = residuos(s);
+    s.restauraincognitas();
+    move(s, j, -h);
+    std::vector<double> menos = residuos(s);
+    s.restauraincognitas();
+    for (unsigned i = 1; i <= n; ++i) {
+      const double fd = (mais[i] - menos[i]) / (2 * h);
+      maior = std::max(maior, std::fabs(fd));
+      EXPECT_NEAR(J.valor(i, j), fd, 1e-5 * std::max(1.0, std::fabs(fd))) << onde << " (" << i << ", " << j << ")";
+    }
+  }
+  EXPECT_GT(maior, 1.0);
+}
 } // namespace
 
 TEST(Jacobiano, ConfereComDiferencasFinitasDosResiduos)
@@ -69,29 +96,50 @@ TEST(Jacobiano, ConfereComDiferencasFinitasDosResiduos)
     s.setoption(0x80);
     ASSERT_EQ(s.nmodelo(), 4u); // the reference's two states, the PV generator's one, the tap
     ASSERT_EQ(s.nrede(), 10u);
-    rMatriz J = s.copiajacobiano();
-    EXPECT_EQ(s.maxlivre(), 0);
-    const unsigned n = s.nincognitas();
-    const double h = 1e-6;
-    s.salvaincognitas();
-    double maior = 0.0;
-    for (unsigned j = 1; j <= n; ++j) {
-      move(s, j, h);
-      std::vector<double> mais = residuos(s);
-      s.restauraincognitas();
-      move(s, j, -h);
-      std::vector<double> menos = residuos(s);
-      s.restauraincognitas();
-      for (unsigned i = 1; i <= n; ++i) {
-        const double fd = (mais[i] - menos[i]) / (2 * h);
-        maior = std::max(maior, std::fabs(fd));
-        EXPECT_NEAR(J.valor(i, j), fd, 1e-5 * std::max(1.0, std::fabs(fd)))
-            << "modo " << c.modo << " coord " << c.coord << " ordem " << c.ordem << " (" << i << ", " << j
-            << ")";
-      }
-    }
-    EXPECT_GT(maior, 1.0);
+    confere(s, "modo " + std::to_string(c.modo) + " coord " + std::to_string(c.coord) + " ordem " +
+                   std::to_string(c.ordem));
   }
+}
+
+// Lines and fixed transformers are evaluated straight from their admittances in power mode: a
+// changed parameter, a model replaced, Newton updates that move the Jacobian through the linear
+// system and back, and a change of the unknowns' order are all seen at the next assembly.
+TEST(Jacobiano, RamosDiretosAcompanhamAsMudancas)
+{
+  Rede r;
+  for (int i = 1; i <= 4; ++i)
+    r.barra(i);
+  r.linha(1, 2, 0.02, 0.08, 0.04);
+  r.linha(2, 3, 0.03, 0.12, 0.02);
+  r.linha(1, 3, 0.01, 0.1, 0.0);
+  r.trafo(3, 4, 0.005, 0.1, 0.97);
+  r.gerador(1, true, 0.0, 1.04, 0.0);
+  r.gerador(3, false, 0.3, 1.01);
+  r.carga(4, 0.4, 0.15);
+  r.capacitor(2, 0.1);
+  for (int i = 1; i <= 4; ++i)
+    r.st(i)->tensao(1) = tens(1.0 + 0.015 * i, -0.04 * i, POLAR);
+  LFLOWgen s(&r.see, 2);
+  s.setoption(0x100);
+  confere(s, "inicio");
+  s.residuo(0);
+  s.atualiza(0);
+  s.residuo(0);
+  s.atualiza(0);
+  confere(s, "apos duas atualizacoes");
+  LT *l12 = static_cast<LT *>(r.bus(1)->serie(1));
+  ASSERT_STREQ(l12->model()->classe(), "LTpi");
+  l12->model()->setvalor("X", 0.16, nullptr);
+  l12->model()->setvalor("B", 0.1, nullptr);
+  confere(s, "parametro alterado");
+  MODEL *novo = new LTpi(MOD_SEQPOS, 0);
+  l12->setmodel(novo);
+  novo->setvalor("R", 0.05, nullptr);
+  novo->setvalor("X", 0.3, nullptr);
+  novo->setvalor("B", 0.0, nullptr);
+  confere(s, "modelo trocado");
+  s.setordem(1);
+  confere(s, "ordem 1");
 }
 
 // The Jacobian of order 1 is that of order 0 with the model and network blocks swapped.
