@@ -405,10 +405,8 @@ bool LINEARZ::montadiretos()
     }
   }
   pramo_[(size_t)maxbarra() + 1] = (unsigned)iramo_.size();
-  // Their states must hold the admittances the direct mismatch uses.
-  const int carimbo = BLC::novocarimbo();
-  for (Ramo &r : ramos_)
-    r.modelo->atualiza(carimbo, 0);
+  // Their states already hold the admittances: setting the mode updated every model, and so does
+  // every change of a parameter.
   return !ramos_.empty();
 }
 
