@@ -1,6 +1,7 @@
 #include "apps/linearz/linearz.h"
 
 #include "see/models/blcs.h"
+#include "see/models/grpbuiltcrg.h"
 #include "see/models/grpio.h"
 #include "see/models/models.h"
 #include "see/nvdevc.h"
@@ -469,24 +470,43 @@ void LINEARZ::jacobianodireto(const Ramo &r)
   const complex dO = -Vt * std::conj(Ys), eO = J * Vt * std::conj(Ys);
   dT += std::conj(I);
   eT += J * std::conj(I);
-  // Pair (re, im) on one bus's voltage into the row's form.
-  auto par = [&](double re, double im, const BARRA *b, complex V, double *e1, double *e2) {
-    if (coord_ == 2) {
-      const double c = cosb_[(size_t)b->seq], s = senb_[(size_t)b->seq];
-      double a = re * c, d = -re * V.imag();
-      a += im * s;
-      d += im * V.real();
-      *e1 += a;
-      *e2 += d;
-    } else {
-      *e1 += re;
-      *e2 += im;
-    }
-  };
-  par(dT.imag(), eT.imag(), r.bt, Vt, r.el[0], r.el[1]);
-  par(dO.imag(), eO.imag(), r.bo, Vo, r.el[2], r.el[3]);
-  par(dT.real(), eT.real(), r.bt, Vt, r.el[4], r.el[5]);
-  par(dO.real(), eO.real(), r.bo, Vo, r.el[6], r.el[7]);
+  somapar(dT.imag(), eT.imag(), r.bt->seq, Vt, *r.el[0], *r.el[1]);
+  somapar(dO.imag(), eO.imag(), r.bo->seq, Vo, *r.el[2], *r.el[3]);
+  somapar(dT.real(), eT.real(), r.bt->seq, Vt, *r.el[4], *r.el[5]);
+  somapar(dO.real(), eO.real(), r.bo->seq, Vo, *r.el[6], *r.el[7]);
+}
+
+void LINEARZ::somapar(double re, double im, int i, complex V, double &p1, double &p2) const
+{
+  if (coord_ == 2) {
+    const double c = cosb_[(size_t)i], s = senb_[(size_t)i];
+    double a = re * c, d = -re * V.imag();
+    a += im * s;
+    d += im * V.real();
+    p1 += a;
+    p2 += d;
+  } else {
+    p1 += re;
+    p2 += im;
+  }
+}
+
+bool LINEARZ::shuntdireto(BARRA *b, MODEL *m, double d[4])
+{
+  auto *c = dynamic_cast<BUILTINSHT *>(m);
+  if (!c || !c->ativo())
+    return false;
+  BLCINP *v = c->vtrm(0);
+  if (!v || v->barra() != b || v->model3ph() != v->model3phbarra())
+    return false;
+  const complex V = b->state()->tensao(1);
+  double a, e;
+  // Imaginary part on the first row of the pair, real part on the second.
+  c->derivada(2, V.real(), V.imag(), a, e);
+  somapar(a, e, b->seq, V, d[0], d[1]);
+  c->derivada(1, V.real(), V.imag(), a, e);
+  somapar(a, e, b->seq, V, d[2], d[3]);
+  return true;
 }
 
 // ---- Jacobian ---------------------------------------------------------------------------------------
@@ -502,13 +522,10 @@ rMatriz *LINEARZ::jacobiano()
 
   // Direct entries: their element addresses, taken again whenever the storage moved, and the
   // direction of every bus voltage for the polar form.
-  bool diretos = false;
-  if (modelo_ == 2) {
+  const bool diretos = modelo_ == 2;
+  if (diretos) {
     if (!diretos_ || nmodelodir_ != nmodelo_)
       montadiretos();
-    diretos = !ramos_.empty();
-  }
-  if (diretos) {
     if (geracaoel_ != jac_.geracao()) {
       for (Ramo &r : ramos_) {
         const unsigned lin[2] = {r.lt + 1u, r.lt + 2u};
@@ -516,6 +533,16 @@ rMatriz *LINEARZ::jacobiano()
         for (int a = 0; a < 2; ++a)
           for (int c = 0; c < 4; ++c)
             r.el[4 * a + c] = &jac_.elem(lin[a], col[c]);
+      }
+      diagel_.assign(4 * ((size_t)maxbarra() + 1), nullptr);
+      for (int i = 1; i <= maxbarra(); ++i) {
+        BARRA *b = barra(i);
+        if (nosbarra(b) != 1 || b->model3ph() != MOD_SEQPOS)
+          continue;
+        const unsigned l = baserede() + 2u * (unsigned)b->posicao;
+        for (unsigned a = 0; a < 2; ++a)
+          for (unsigned c = 0; c < 2; ++c)
+            diagel_[4 * (size_t)i + 2 * a + c] = &jac_.elem(l + 1u + a, l + 1u + c);
       }
       geracaoel_ = jac_.geracao();
     }
@@ -558,9 +585,20 @@ rMatriz *LINEARZ::jacobiano()
     BARRA *b = barra(i);
     const int nb = nosbarra(b);
     List<dP *> &L = linhas(nb);
+    double *const *dg = diretos ? &diagel_[4 * (size_t)i] : nullptr;
+    double d[4] = {0.0, 0.0, 0.0, 0.0};
+    bool temd = false;
     for (int j = 1; j <= b->maxshunt(); ++j)
-      if (MODEL *m = b->shunt(j)->model())
+      if (MODEL *m = b->shunt(j)->model()) {
+        if (dg && dg[0] && shuntdireto(b, m, d)) {
+          temd = true;
+          continue;
+        }
         m->dpinj(L, 0, 2);
+      }
+    if (temd)
+      for (int k = 0; k < 4; ++k)
+        *dg[k] += d[k];
     for (int j = 1; j <= b->maxserie(); ++j) {
       SERIE *s = b->serie(j);
       MODEL *m = s->model();

@@ -19,7 +19,8 @@
 // network rows go straight into the Jacobian elements they touch, whose addresses are kept while
 // the matrix's element storage stays where it is, and their mismatch comes from the admittances
 // and the bus voltages. Their device states need no update: a series state computes its flows from
-// the bus voltages and the admittances it was given.
+// the bus voltages and the admittances it was given. The rows of the built-in load and shunt
+// models go the same way into their bus's own block (their mismatch still updates the models).
 //
 // The Jacobian keeps its sparse structure (fill-in of a factorisation included) between
 // assemblies, and the derivative rows are reused members, so reassembling on a settled structure
@@ -179,6 +180,12 @@ private:
   // (Re)builds the direct entries; false when none applies (not power mode).
   bool montadiretos();
   void jacobianodireto(const Ramo &r);
+  // A built-in one-terminal model's rows added into d (the bus's own 2 x 2 block, row by row);
+  // false when the model is not one.
+  bool shuntdireto(BARRA *b, MODEL *m, double d[4]);
+  // A derivative pair (re, im) on the real and imaginary parts of bus i's voltage V, in the
+  // rows' coordinate form, added to (p1, p2).
+  void somapar(double re, double im, int i, complex V, double &p1, double &p2) const;
 
   void confererepresentacao();
   void aplicamodo();
@@ -203,6 +210,7 @@ private:
   unsigned nmodelodir_ = 0;     // M when they were built
   unsigned long long geracaoel_ = 0; // element storage the addresses were taken from
   std::vector<double> cosb_, senb_;  // direction of every bus voltage, per assembly
+  std::vector<double *> diagel_;     // per bus: its own 2 x 2 block's elements (one-component buses)
 };
 
 #endif

@@ -76,6 +76,22 @@ bool BUILTINSHT::shunt()
   return dev && std::strcmp(grupodevice(dev), "SHUNT") == 0;
 }
 
+double BUILTINSHT::injetaterm(dP *linha, int parte, int, int)
+{
+  if ((parte != 1 && parte != 2) || !shunt())
+    return 0.0;
+  double x, y, a, b;
+  tensao(&x, &y);
+  derivada(parte, x, y, a, b);
+  linha->addtens(vtrm_, a, b, 1);
+  return 0.0;
+}
+
+void BUILTINSHT::derivada(int, double, double, double &a, double &b)
+{
+  a = b = 0.0;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Constant power
 
@@ -127,15 +143,11 @@ int CARGApcte::inicializa()
   return fiminicializa();
 }
 
-double CARGApcte::injetaterm(dP *linha, int parte, int, int)
+void CARGApcte::derivada(int parte, double x, double y, double &a, double &b)
 {
-  if ((parte != 1 && parte != 2) || !shunt())
-    return 0.0;
   double n = pos(3), Pt = n * pos(1), Qt = n * pos(2), Vc = pos(9);
-  double x, y;
-  tensao(&x, &y);
   double W = x * x + y * y, V = std::sqrt(W);
-  double a = 0.0, b = 0.0;
+  a = b = 0.0;
   int m = modo();
   if (V < Vc) {
     double kc = 1.0 / (Vc * Vc);
@@ -157,8 +169,6 @@ double CARGApcte::injetaterm(dP *linha, int parte, int, int)
       b = (Pt * (x * x - y * y) + 2.0 * Qt * x * y) / W2;
     }
   }
-  linha->addtens(vtrm_, a, b, 1);
-  return 0.0;
 }
 
 ALIMTDRpcte::ALIMTDRpcte()
@@ -205,14 +215,10 @@ int CARGAzcte::inicializa()
   return fiminicializa();
 }
 
-double CARGAzcte::injetaterm(dP *linha, int parte, int, int)
+void CARGAzcte::derivada(int parte, double x, double y, double &a, double &b)
 {
-  if ((parte != 1 && parte != 2) || !shunt())
-    return 0.0;
   double n = pos(3), Pt = n * pos(1), Qt = n * pos(2), Vo = pos(4), k = 1.0 / (Vo * Vo);
-  double x, y;
-  tensao(&x, &y);
-  double a = 0.0, b = 0.0;
+  a = b = 0.0;
   int m = modo();
   if (m == 2) {
     double c = parte == 1 ? Pt : Qt;
@@ -222,8 +228,6 @@ double CARGAzcte::injetaterm(dP *linha, int parte, int, int)
     a = parte == 1 ? Pt * k : -Qt * k;
     b = parte == 1 ? Qt * k : Pt * k;
   }
-  linha->addtens(vtrm_, a, b, 1);
-  return 0.0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -278,21 +282,17 @@ int CARGAzip::inicializa()
   return fiminicializa();
 }
 
-double CARGAzip::injetaterm(dP *linha, int parte, int, int)
+void CARGAzip::derivada(int parte, double x, double y, double &a, double &b)
 {
-  if ((parte != 1 && parte != 2) || !shunt())
-    return 0.0;
   double n = pos(7), Pt = n * pos(1), Qt = n * pos(2), Vo = pos(8), k = 1.0 / (Vo * Vo);
   double P1 = pos(3), P2 = pos(4), Q1 = pos(5), Q2 = pos(6);
-  double x, y;
-  tensao(&x, &y);
   double W = x * x + y * y, V = std::sqrt(W);
   // Derivatives of the active and reactive power drawn; |V| has none at V = 0, where the
   // constant-current share contributes nothing.
   double u = V > 0.0 ? 1.0 / (V * Vo) : 0.0;
   double dPx = Pt * (P1 * x * u + 2.0 * P2 * x * k), dPy = Pt * (P1 * y * u + 2.0 * P2 * y * k);
   double dQx = Qt * (Q1 * x * u + 2.0 * Q2 * x * k), dQy = Qt * (Q1 * y * u + 2.0 * Q2 * y * k);
-  double a = 0.0, b = 0.0;
+  a = b = 0.0;
   int m = modo();
   if (m == 2) {
     a = parte == 1 ? dPx : dQx;
@@ -307,8 +307,6 @@ double CARGAzip::injetaterm(dP *linha, int parte, int, int)
     a = parte == 1 ? dIx.real() : dIx.imag();
     b = parte == 1 ? dIy.real() : dIy.imag();
   }
-  linha->addtens(vtrm_, a, b, 1);
-  return 0.0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -345,16 +343,12 @@ int SHTzcte::inicializa()
   return fiminicializa();
 }
 
-double SHTzcte::injetaterm(dP *linha, int parte, int, int)
+void SHTzcte::derivada(int parte, double x, double y, double &a, double &b)
 {
-  if ((parte != 1 && parte != 2) || !shunt())
-    return 0.0;
   double Vo = pos(3), Qt = pos(2) * pos(1), k = 1.0 / (Vo * Vo);
   // The capacitor is the reactor with the sign of its susceptance turned.
   double q = -sinal_ * Qt;
-  double x, y;
-  tensao(&x, &y);
-  double a = 0.0, b = 0.0;
+  a = b = 0.0;
   int m = modo();
   if (m == 2 && parte == 2) {
     a = 2.0 * q * x * k;
@@ -363,8 +357,6 @@ double SHTzcte::injetaterm(dP *linha, int parte, int, int)
     a = parte == 1 ? 0.0 : -q * k;
     b = parte == 1 ? q * k : 0.0;
   }
-  linha->addtens(vtrm_, a, b, 1);
-  return 0.0;
 }
 
 REATORzcte::REATORzcte() : SHTzcte("REATOR#zcte", -1.0) {}

@@ -29,6 +29,14 @@ public:
   void setintegr(int, double) override {}
   void setmodoz(int) override {}
   int setlimites(int) override { return 0; }
+  // The rows of its injection: derivada at the terminal voltage, into the row's form.
+  double injetaterm(dP *linha, int parte, int terminal, int filtro) override;
+  // Derivatives (a, b) of the real (part 1) or imaginary (part 2) part of the current (mode 1) or
+  // power (mode 2) drawn, with respect to the real and imaginary parts x, y of the terminal
+  // voltage; none in the base. The load flow also calls it directly with the bus voltage.
+  virtual void derivada(int parte, double x, double y, double &a, double &b);
+  // Whether the rows apply: the model drives a one-terminal device.
+  bool ativo() { return shunt(); }
 
 protected:
   BUILTINSHT(const char *nome, int tipo);
@@ -54,7 +62,7 @@ public:
   void atualiza(int stamp, int flag) override;
   // Below "Vc" the state's power is referred to "Vc", so the run starts in equilibrium.
   int inicializa() override;
-  double injetaterm(dP *linha, int parte, int terminal, int filtro) override;
+  void derivada(int parte, double x, double y, double &a, double &b) override;
 };
 
 class ALIMTDRpcte : public CARGApcte
@@ -71,7 +79,7 @@ public:
   const char *classe() const override { return "CARGAzcte"; }
   void atualiza(int stamp, int flag) override;
   int inicializa() override;
-  double injetaterm(dP *linha, int parte, int terminal, int filtro) override;
+  void derivada(int parte, double x, double y, double &a, double &b) override;
 };
 
 class CARGAzip : public BUILTINSHT
@@ -81,7 +89,7 @@ public:
   const char *classe() const override { return "CARGAzip"; }
   void atualiza(int stamp, int flag) override;
   int inicializa() override;
-  double injetaterm(dP *linha, int parte, int terminal, int filtro) override;
+  void derivada(int parte, double x, double y, double &a, double &b) override;
 };
 
 // Shunt reactor (absorbs) and capacitor (supplies): a constant susceptance.
@@ -91,7 +99,7 @@ public:
   void atualiza(int stamp, int flag) override;
   // The magnitude of the state's reactive power: the sign is the model's own.
   int inicializa() override;
-  double injetaterm(dP *linha, int parte, int terminal, int filtro) override;
+  void derivada(int parte, double x, double y, double &a, double &b) override;
 
 protected:
   SHTzcte(const char *nome, double sinal);
