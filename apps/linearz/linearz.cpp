@@ -406,6 +406,26 @@ bool LINEARZ::montadiretos()
     }
   }
   pramo_[(size_t)maxbarra() + 1] = (unsigned)iramo_.size();
+  shunts_.clear();
+  pshunt_.assign((size_t)maxbarra() + 2, 0);
+  for (int i = 1; i <= maxbarra(); ++i) {
+    BARRA *b = barra(i);
+    pshunt_[(size_t)i] = (unsigned)shunts_.size();
+    for (int j = 1; j <= b->maxshunt(); ++j) {
+      Shuntdir e;
+      e.dev = b->shunt(j);
+      e.modelo = e.dev->model();
+      if (modelo_ == 2 && umcomponente(b) && e.modelo) {
+        e.serie = e.modelo->serie();
+        auto *c = dynamic_cast<BUILTINSHT *>(e.modelo);
+        BLCINP *v = c ? c->vtrm(0) : nullptr;
+        if (c && c->ativo() && v && v->barra() == b && v->model3ph() == v->model3phbarra())
+          e.builtin = c;
+      }
+      shunts_.push_back(e);
+    }
+  }
+  pshunt_[(size_t)maxbarra() + 1] = (unsigned)shunts_.size();
   // Their states already hold the admittances: setting the mode updated every model, and so does
   // every change of a parameter.
   return !ramos_.empty();
@@ -491,21 +511,23 @@ void LINEARZ::somapar(double re, double im, int i, complex V, double &p1, double
   }
 }
 
-bool LINEARZ::shuntdireto(BARRA *b, MODEL *m, double d[4])
+bool LINEARZ::shuntdireto(int i, int j, double d[4])
 {
-  auto *c = dynamic_cast<BUILTINSHT *>(m);
-  if (!c || !c->ativo())
+  const unsigned p = pshunt_[(size_t)i] + (unsigned)j - 1u;
+  if (j < 1 || p >= pshunt_[(size_t)i + 1])
     return false;
-  BLCINP *v = c->vtrm(0);
-  if (!v || v->barra() != b || v->model3ph() != v->model3phbarra())
+  const Shuntdir &e = shunts_[p];
+  BARRA *b = barra(i);
+  // A device whose model changed since goes through its model.
+  if (!e.builtin || b->shunt(j) != e.dev || e.dev->model() != e.modelo || e.modelo->serie() != e.serie)
     return false;
   const complex V = b->state()->tensao(1);
-  double a, e;
+  double a, c;
   // Imaginary part on the first row of the pair, real part on the second.
-  c->derivada(2, V.real(), V.imag(), a, e);
-  somapar(a, e, b->seq, V, d[0], d[1]);
-  c->derivada(1, V.real(), V.imag(), a, e);
-  somapar(a, e, b->seq, V, d[2], d[3]);
+  e.builtin->derivada(2, V.real(), V.imag(), a, c);
+  somapar(a, c, i, V, d[0], d[1]);
+  e.builtin->derivada(1, V.real(), V.imag(), a, c);
+  somapar(a, c, i, V, d[2], d[3]);
   return true;
 }
 
@@ -590,7 +612,7 @@ rMatriz *LINEARZ::jacobiano()
     bool temd = false;
     for (int j = 1; j <= b->maxshunt(); ++j)
       if (MODEL *m = b->shunt(j)->model()) {
-        if (dg && dg[0] && shuntdireto(b, m, d)) {
+        if (dg && dg[0] && shuntdireto(i, j, d)) {
           temd = true;
           continue;
         }

@@ -47,6 +47,8 @@ class SERIE;
 class LT;
 class oSERIE;
 class VAROUT;
+class SHUNT;
+class BUILTINSHT;
 
 class LINEARZ : public APPS
 {
@@ -180,9 +182,9 @@ private:
   // (Re)builds the direct entries; false when none applies (not power mode).
   bool montadiretos();
   void jacobianodireto(const Ramo &r);
-  // A built-in one-terminal model's rows added into d (the bus's own 2 x 2 block, row by row);
-  // false when the model is not one.
-  bool shuntdireto(BARRA *b, MODEL *m, double d[4]);
+  // The rows of shunt device j of bus i added into d (the bus's own 2 x 2 block, row by row) when
+  // its model is a built-in one-terminal model; false otherwise.
+  bool shuntdireto(int i, int j, double d[4]);
   // A derivative pair (re, im) on the real and imaginary parts of bus i's voltage V, in the
   // rows' coordinate form, added to (p1, p2).
   void somapar(double re, double im, int i, complex V, double &p1, double &p2) const;
@@ -211,6 +213,14 @@ private:
   unsigned long long geracaoel_ = 0; // element storage the addresses were taken from
   std::vector<double> cosb_, senb_;  // direction of every bus voltage, per assembly
   std::vector<double *> diagel_;     // per bus: its own 2 x 2 block's elements (one-component buses)
+  struct Shuntdir {
+    SHUNT *dev = nullptr;
+    MODEL *modelo = nullptr;
+    uint64_t serie = 0;
+    BUILTINSHT *builtin = nullptr; // null: through the model's rows
+  };
+  std::vector<Shuntdir> shunts_; // per shunt device of every bus
+  std::vector<unsigned> pshunt_; // per bus (1-based): first position in shunts_
 };
 
 #endif

@@ -101,9 +101,10 @@ TEST(Jacobiano, ConfereComDiferencasFinitasDosResiduos)
   }
 }
 
-// Lines and fixed transformers are evaluated straight from their admittances in power mode: a
-// changed parameter, a model replaced, Newton updates that move the Jacobian through the linear
-// system and back, and a change of the unknowns' order are all seen at the next assembly.
+// Lines, fixed transformers and the built-in load and shunt models are evaluated directly in
+// power mode: a changed parameter, a model replaced (a line's, a load's), Newton updates that move
+// the Jacobian through the linear system and back, and a change of the unknowns' order are all
+// seen at the next assembly.
 TEST(Jacobiano, RamosDiretosAcompanhamAsMudancas)
 {
   Rede r;
@@ -115,8 +116,8 @@ TEST(Jacobiano, RamosDiretosAcompanhamAsMudancas)
   r.trafo(3, 4, 0.005, 0.1, 0.97);
   r.gerador(1, true, 0.0, 1.04, 0.0);
   r.gerador(3, false, 0.3, 1.01);
-  r.carga(4, 0.4, 0.15);
-  r.capacitor(2, 0.1);
+  CARGA *c4 = r.carga(4, 0.4, 0.15);
+  CAPACTR *k2 = r.capacitor(2, 0.1);
   for (int i = 1; i <= 4; ++i)
     r.st(i)->tensao(1) = tens(1.0 + 0.015 * i, -0.04 * i, POLAR);
   LFLOWgen s(&r.see, 2);
@@ -138,6 +139,13 @@ TEST(Jacobiano, RamosDiretosAcompanhamAsMudancas)
   novo->setvalor("X", 0.3, nullptr);
   novo->setvalor("B", 0.0, nullptr);
   confere(s, "modelo trocado");
+  // The built-in load and shunt models likewise.
+  k2->model()->setvalor("Q", 0.3, nullptr);
+  MODEL *zip = new CARGAzip();
+  c4->setmodel(zip);
+  for (auto p : {std::pair<const char *, double>{"P", 0.4}, {"Q", 0.15}, {"P1", 0.3}, {"P2", 0.5}, {"Q2", 0.8}})
+    zip->setvalor(p.first, p.second, nullptr);
+  confere(s, "carga trocada");
   s.setordem(1);
   confere(s, "ordem 1");
 }
