@@ -341,6 +341,11 @@ void PARM::alteradependencias()
   epocadeps.fetch_add(1, std::memory_order_relaxed);
 }
 
+unsigned long PARM::epocadependencias()
+{
+  return epocadeps.load(std::memory_order_relaxed);
+}
+
 bool PARM::temdependentes(GRP *g)
 {
   const unsigned long e = epocadeps.load(std::memory_order_relaxed);

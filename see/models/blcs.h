@@ -186,6 +186,8 @@ public:
   // an expression set or cleared (of a parameter or of a block), a parameter, block or group
   // added to or removed from a group, a variable renamed.
   static void alteradependencias();
+  // Moves on with every alteradependencias: what was found by name stands while it stands still.
+  static unsigned long epocadependencias();
 
 private:
   void propaga(GRP *g);

@@ -300,7 +300,8 @@ inline bool separa(char c)
   return c == '\0' || std::strchr("+-*/(),", c) != nullptr || espaco(c);
 }
 
-// Small buffers on the stack for the common sizes, on the heap beyond them.
+// Small buffers on the stack for the common sizes, on the heap beyond them; left uninitialised,
+// as every use writes before it reads.
 template <class T, int N> class Buffer
 {
 public:
@@ -315,7 +316,7 @@ public:
   T &operator[](int i) { return p_[i]; }
 
 private:
-  T loc_[N] = {};
+  T loc_[N];
   std::vector<T> ext_;
   T *p_ = loc_;
 };
@@ -618,6 +619,15 @@ bool EXPRESSAO::compila(const std::string &texto, int *codigo, std::string *trec
 
 double EXPRESSAO::executa(const double *valores, std::string *divzero) const
 {
+  int d = -1;
+  double v = executa(valores, &d);
+  if (d >= 0 && divzero)
+    *divzero = divisores_[(size_t)d];
+  return v;
+}
+
+double EXPRESSAO::executa(const double *valores, int *divisor) const
+{
   VERIFICA(ok_);
   Buffer<double, 32> buf(maxpilha_ + 1);
   double *s = buf.get();
@@ -648,8 +658,8 @@ double EXPRESSAO::executa(const double *valores, std::string *divzero) const
     case OP_DIV:
       --n;
       if (s[n] == 0.0) {
-        if (divzero)
-          *divzero = divisores_[(size_t)i.arg];
+        if (divisor)
+          *divisor = i.arg;
         return std::numeric_limits<double>::quiet_NaN();
       }
       s[n - 1] /= s[n];
@@ -684,9 +694,10 @@ static std::string semespacos(const char *texto, int first, int last)
   return s;
 }
 
-SOLVER::SOLVER(const char *texto, int first, int last) : prog_(&proprio_)
+SOLVER::SOLVER(const char *texto, int first, int last)
+    : proprio_(std::make_unique<EXPRESSAO>()), prog_(proprio_.get())
 {
-  proprio_.compila(semespacos(texto, first, last), nullptr, nullptr);
+  proprio_->compila(semespacos(texto, first, last), nullptr, nullptr);
 }
 
 SOLVER::SOLVER(const EXPRESSAO &prog) : prog_(&prog) {}
@@ -725,11 +736,16 @@ void SOLVER::resolve(double *valores)
 
 double SOLVER::executa(const double *valores)
 {
-  std::string div;
+  int div = -1;
   double v = prog_->executa(valores, &div);
-  if (std::isnan(v) && !div.empty())
-    erroexpr(3, contexto(), div.c_str(), texto());
+  if (div >= 0)
+    errodivisao(div);
   return v;
+}
+
+void SOLVER::errodivisao(int divisor)
+{
+  erroexpr(3, contexto(), prog_->divisor(divisor).c_str(), texto());
 }
 
 double SOLVER::valor()
@@ -836,6 +852,99 @@ VARINP *BLCSOLVER::entrada(const EXPRESSAO::SIMBOLO &s, int k)
   return memo_->ent[i];
 }
 
+const ENTRADASSIMB::LIGACAO *BLCSOLVER::ligacoes(const EXPRESSAO *p)
+{
+  if (!memo_ || !block)
+    return nullptr;
+  const unsigned long epoca = PARM::epocadependencias();
+  ENTRADASSIMB &m = *memo_;
+  if (m.ligada && m.versao == BLC::versaoentradas && m.epoca == epoca && m.dono == block &&
+      m.grupo == model)
+    return m.liga.data();
+  // The look-ups of entrada and GRPSOLVER::simbolo, in their order, without reading any value.
+  const std::vector<EXPRESSAO::SIMBOLO> &s = p->simbolos();
+  m.limpa();
+  m.liga.resize(s.size());
+  for (size_t k = 0; k < s.size(); ++k) {
+    ENTRADASSIMB::LIGACAO &l = m.liga[k];
+    if (VARINP *inp = block->inp(s[k].nome.c_str())) {
+      l.tipo = ENTRADASSIMB::L_INP;
+      l.alvo = inp;
+    } else if (s[k].tipo == EXPRESSAO::S_PI) {
+      l.tipo = ENTRADASSIMB::L_PI;
+    } else if (s[k].tipo == EXPRESSAO::S_MVA) {
+      l.tipo = ENTRADASSIMB::L_MVA;
+    } else if (s[k].tipo == EXPRESSAO::S_HZ) {
+      l.tipo = ENTRADASSIMB::L_HZ;
+    } else if (!model) {
+      l.tipo = ENTRADASSIMB::L_ZERO;
+    } else if (s[k].tipo == EXPRESSAO::S_NOME) {
+      PARM *q = model->parm(s[k].nome.c_str());
+      if (!q)
+        q = model->findparm(s[k].nome.c_str());
+      if (q) {
+        l.tipo = ENTRADASSIMB::L_PARM;
+        l.alvo = q;
+      }
+    }
+  }
+  m.ligada = true;
+  m.versao = BLC::versaoentradas;
+  m.epoca = epoca;
+  m.dono = block;
+  m.grupo = model;
+  return m.liga.data();
+}
+
+void BLCSOLVER::resolveligado(const EXPRESSAO *p, const ENTRADASSIMB::LIGACAO *l,
+                              double *valores)
+{
+  const int n = p->nsimbolos();
+  for (int k = 0; k < n; ++k) {
+    switch (l[k].tipo) {
+    case ENTRADASSIMB::L_INP: {
+      VARINP *inp = static_cast<VARINP *>(l[k].alvo);
+      if (entradas_)
+        entradas_[k] = inp;
+      double v = inp->ptrcnx ? inp->ptrcnx->val() : 0.0;
+      valores[k] = inp == perturbado ? v + perturbacao : v;
+      continue;
+    }
+    case ENTRADASSIMB::L_PARM:
+      valores[k] = static_cast<PARM *>(l[k].alvo)->valor();
+      break;
+    case ENTRADASSIMB::L_PI:
+      valores[k] = 3.141592653589793;
+      break;
+    case ENTRADASSIMB::L_MVA:
+      valores[k] = MVAbase;
+      break;
+    case ENTRADASSIMB::L_HZ:
+      valores[k] = Hzbase;
+      break;
+    case ENTRADASSIMB::L_ZERO:
+      valores[k] = 0.0;
+      break;
+    default:
+      valores[k] = GRPSOLVER::simbolo(p->simbolos()[(size_t)k], k);
+      break;
+    }
+    if (entradas_)
+      entradas_[k] = nullptr;
+  }
+}
+
+double BLCSOLVER::valor()
+{
+  const EXPRESSAO *p = programa();
+  const ENTRADASSIMB::LIGACAO *l = ligacoes(p);
+  if (!l)
+    return SOLVER::valor();
+  Buffer<double, 16> val(p->nsimbolos());
+  resolveligado(p, l, val.get());
+  return executa(val.get());
+}
+
 double BLCSOLVER::simbolo(const EXPRESSAO::SIMBOLO &s, int k)
 {
   if (!block)
@@ -855,9 +964,15 @@ double BLCSOLVER::derivada(VARINP *inp)
   int n = p->nsimbolos();
   Buffer<double, 16> base(n), val(n);
   Buffer<VARINP *, 16> ent(n);
+  for (int k = 0; k < n; ++k)
+    ent[k] = nullptr;
+  const ENTRADASSIMB::LIGACAO *l = ligacoes(p);
   entradas_ = ent.get();
   try {
-    resolve(base.get());
+    if (l)
+      resolveligado(p, l, base.get());
+    else
+      resolve(base.get());
   } catch (...) {
     entradas_ = nullptr;
     throw;

@@ -29,6 +29,7 @@
 #define SEE_MODELS_SOLVER_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,9 @@ public:
   // Value with the symbols' values given in table order. A division by zero returns NaN and
   // sets *divzero to the divisor's text.
   double executa(const double *valores, std::string *divzero) const;
+  // The same; on a division by zero *divisor is the index of the divisor's text (divisor()).
+  double executa(const double *valores, int *divisor) const;
+  const std::string &divisor(int i) const { return divisores_[(size_t)i]; }
 
 private:
   struct INSTR {
@@ -113,8 +117,11 @@ protected:
   void resolve(double *valores);
   double executa(const double *valores);
 
+  // Raises the division by zero executa reported through *divisor.
+  [[noreturn]] void errodivisao(int divisor);
+
 private:
-  EXPRESSAO proprio_;
+  std::unique_ptr<EXPRESSAO> proprio_; // only for a text of its own
   const EXPRESSAO *prog_;
 };
 
@@ -131,19 +138,32 @@ protected:
   GRP *contexto() const override { return model; }
 };
 
-// The block inputs the symbols of one compiled expression resolved to, kept by the block between
-// evaluations: finding an input by name at every evaluation dominated the models' cost. It holds
-// while no block input anywhere was attached, removed or renamed (BLC::versaoentradas); the owner
-// clears it when it compiles another text.
+// What the symbols of one compiled expression resolved to, kept by the block between evaluations:
+// finding inputs and parameters by name at every evaluation dominated the models' cost. It holds
+// while no block input anywhere was attached, removed or renamed (BLC::versaoentradas), no
+// parameter, block or group was added to or removed from a group and no variable was renamed
+// (PARM::epocadependencias), for the same block in the same group; the owner clears it when it
+// compiles another text. Symbols resolved otherwise (model variables, device quantities, ports)
+// and unknown ones (an error) go through the look-up by name at every evaluation.
 struct ENTRADASSIMB {
-  std::vector<VARINP *> ent;   // per symbol, valid where vista
+  enum { L_GERAL, L_INP, L_PARM, L_PI, L_MVA, L_HZ, L_ZERO };
+  struct LIGACAO {
+    int tipo = L_GERAL;
+    void *alvo = nullptr; // VARINP or PARM
+  };
+  std::vector<VARINP *> ent;   // per symbol, valid where vista (look-ups by name)
   std::vector<char> vista;
-  unsigned long versao = 0;
-  const BLC *dono = nullptr;   // a copied block does not inherit its original's inputs
+  std::vector<LIGACAO> liga;   // per symbol, valid while ligada
+  bool ligada = false;
+  unsigned long versao = 0, epoca = 0;
+  const BLC *dono = nullptr;   // a copied block does not inherit its original's resolution
+  const GRP *grupo = nullptr;
   void limpa()
   {
     ent.clear();
     vista.clear();
+    liga.clear();
+    ligada = false;
   }
 };
 
@@ -161,12 +181,17 @@ public:
   // Partial derivative with respect to one input of the block: five-point central difference
   // with the absolute step 0.00074. 0 when the text does not name the input.
   double derivada(VARINP *inp);
+  double valor() override;
 
 protected:
   double simbolo(const EXPRESSAO::SIMBOLO &s, int k) override;
 
 private:
   VARINP *entrada(const EXPRESSAO::SIMBOLO &s, int k);
+  // The kept resolution, made again when stale; null without one.
+  const ENTRADASSIMB::LIGACAO *ligacoes(const EXPRESSAO *p);
+  // resolve through the kept resolution.
+  void resolveligado(const EXPRESSAO *p, const ENTRADASSIMB::LIGACAO *l, double *valores);
 
   VARINP **entradas_ = nullptr; // while set, the input each symbol resolved to (derivada)
   ENTRADASSIMB *memo_ = nullptr;
