@@ -17,6 +17,9 @@ namespace
 {
 
 enum { OP_NUM, OP_SIM, OP_NEG, OP_ADD, OP_SUB, OP_MUL, OP_DIV, OP_FN };
+// A binary operator whose right operand is a number (..N) or a symbol (..S), taken in place of
+// being pushed and popped: the same operation on the same values, one dispatch fewer.
+enum { OP_ADDN = OP_FN + 1, OP_SUBN, OP_MULN, OP_DIVN, OP_ADDS, OP_SUBS, OP_MULS, OP_DIVS };
 
 // The function table, in the order names are tried.
 enum {
@@ -379,7 +382,7 @@ private:
 
   void emite(int op, int arg, int delta)
   {
-    e_.cod_.push_back({(std::uint8_t)op, (std::int32_t)arg});
+    e_.cod_.push_back({(std::uint8_t)op, (std::int32_t)arg, 0});
     pilha_ += delta;
     if (pilha_ > e_.maxpilha_)
       e_.maxpilha_ = pilha_;
@@ -613,8 +616,29 @@ bool EXPRESSAO::compila(const std::string &texto, int *codigo, std::string *trec
       *trecho = tr;
     return false;
   }
+  funde();
   ok_ = true;
   return true;
+}
+
+void EXPRESSAO::funde()
+{
+  std::vector<INSTR> f;
+  f.reserve(cod_.size());
+  for (size_t i = 0; i < cod_.size(); ++i) {
+    const INSTR &a = cod_[i];
+    if ((a.op == OP_NUM || a.op == OP_SIM) && i + 1 < cod_.size()) {
+      const INSTR &b = cod_[i + 1];
+      if (b.op >= OP_ADD && b.op <= OP_DIV) {
+        const int base = a.op == OP_NUM ? OP_ADDN : OP_ADDS;
+        f.push_back({(std::uint8_t)(base + (b.op - OP_ADD)), a.arg, b.arg});
+        ++i;
+        continue;
+      }
+    }
+    f.push_back(a);
+  }
+  cod_.swap(f);
 }
 
 double EXPRESSAO::executa(const double *valores, std::string *divzero) const
@@ -631,11 +655,12 @@ double EXPRESSAO::executa(const double *valores, int *divisor) const
   VERIFICA(ok_);
   Buffer<double, 32> buf(maxpilha_ + 1);
   double *s = buf.get();
+  const double *nums = nums_.data();
   int n = 0;
   for (const INSTR &i : cod_) {
     switch (i.op) {
     case OP_NUM:
-      s[n++] = nums_[(size_t)i.arg];
+      s[n++] = nums[i.arg];
       break;
     case OP_SIM:
       s[n++] = valores[i.arg];
@@ -671,6 +696,40 @@ double EXPRESSAO::executa(const double *valores, int *divisor) const
       ++n;
       break;
     }
+    case OP_ADDN:
+      s[n - 1] += nums[i.arg];
+      break;
+    case OP_SUBN:
+      s[n - 1] -= nums[i.arg];
+      break;
+    case OP_MULN:
+      s[n - 1] *= nums[i.arg];
+      break;
+    case OP_DIVN:
+      if (nums[i.arg] == 0.0) {
+        if (divisor)
+          *divisor = i.arg2;
+        return std::numeric_limits<double>::quiet_NaN();
+      }
+      s[n - 1] /= nums[i.arg];
+      break;
+    case OP_ADDS:
+      s[n - 1] += valores[i.arg];
+      break;
+    case OP_SUBS:
+      s[n - 1] -= valores[i.arg];
+      break;
+    case OP_MULS:
+      s[n - 1] *= valores[i.arg];
+      break;
+    case OP_DIVS:
+      if (valores[i.arg] == 0.0) {
+        if (divisor)
+          *divisor = i.arg2;
+        return std::numeric_limits<double>::quiet_NaN();
+      }
+      s[n - 1] /= valores[i.arg];
+      break;
     }
   }
   VERIFICA(n == 1);

@@ -75,8 +75,11 @@ private:
   struct INSTR {
     std::uint8_t op;
     std::int32_t arg;
+    std::int32_t arg2 = 0; // divisor of a division by an operand folded into it
   };
   friend class Compilador;
+  // Folds a number or symbol pushed just before a binary operator into the operator.
+  void funde();
 
   std::string texto_;
   bool ok_ = false;
