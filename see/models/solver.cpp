@@ -999,9 +999,20 @@ double BLCSOLVER::valor()
   const ENTRADASSIMB::LIGACAO *l = ligacoes(p);
   if (!l)
     return SOLVER::valor();
-  Buffer<double, 16> val(p->nsimbolos());
+  const int n = p->nsimbolos();
+  Buffer<double, 16> val(n);
   resolveligado(p, l, val.get());
-  return executa(val.get());
+  ENTRADASSIMB &m = *memo_;
+  const size_t bytes = sizeof(double) * (size_t)n;
+  if (m.temultimo && (n == 0 || std::memcmp(m.ultimos.data(), val.get(), bytes) == 0))
+    return m.ultimo;
+  const double v = executa(val.get());
+  m.ultimos.resize((size_t)n);
+  if (n)
+    std::memcpy(m.ultimos.data(), val.get(), bytes);
+  m.ultimo = v;
+  m.temultimo = true;
+  return v;
 }
 
 double BLCSOLVER::simbolo(const EXPRESSAO::SIMBOLO &s, int k)
@@ -1042,6 +1053,18 @@ double BLCSOLVER::derivada(VARINP *inp)
     nomeia = nomeia || (inp && ent[k] == inp);
   if (!nomeia)
     return 0.0;
+  // Under a kept resolution the symbols bound to the input are fixed, so the same values give
+  // the same difference.
+  ENTRADASSIMB *m = l ? memo_ : nullptr;
+  const size_t bytes = sizeof(double) * (size_t)n;
+  size_t slot = 0;
+  if (m) {
+    while (slot < m->dinp.size() && m->dinp[slot] != inp)
+      ++slot;
+    if (slot < m->dinp.size() &&
+        std::memcmp(m->dbase.data() + slot * (size_t)n, base.get(), bytes) == 0)
+      return m->dval[slot];
+  }
   // Every symbol bound to the input moves, so each of its occurrences sees the perturbation.
   const double h = 0.00074;
   const double passos[4] = {2 * h, h, -h, -2 * h};
@@ -1051,7 +1074,17 @@ double BLCSOLVER::derivada(VARINP *inp)
       val[k] = ent[k] == inp ? base[k] + passos[j] : base[k];
     f[j] = executa(val.get());
   }
-  return (-f[0] + 8.0 * f[1] - 8.0 * f[2] + f[3]) / (12.0 * h);
+  const double d = (-f[0] + 8.0 * f[1] - 8.0 * f[2] + f[3]) / (12.0 * h);
+  if (m) {
+    if (slot == m->dinp.size()) {
+      m->dinp.push_back(inp);
+      m->dbase.resize(m->dbase.size() + (size_t)n);
+      m->dval.push_back(0.0);
+    }
+    std::memcpy(m->dbase.data() + slot * (size_t)n, base.get(), bytes);
+    m->dval[slot] = d;
+  }
+  return d;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -158,6 +158,15 @@ struct ENTRADASSIMB {
   std::vector<char> vista;
   std::vector<LIGACAO> liga;   // per symbol, valid while ligada
   bool ligada = false;
+  // The symbols' values of the last evaluation that succeeded and its result: the same values
+  // (bit for bit) give the same result without running the code again.
+  std::vector<double> ultimos;
+  double ultimo = 0.0;
+  bool temultimo = false;
+  // Likewise for the derivative by each input: the input, the values it was taken at (one row of
+  // dbase per input) and the derivative.
+  std::vector<VARINP *> dinp;
+  std::vector<double> dbase, dval;
   unsigned long versao = 0, epoca = 0;
   const BLC *dono = nullptr;   // a copied block does not inherit its original's resolution
   const GRP *grupo = nullptr;
@@ -167,6 +176,10 @@ struct ENTRADASSIMB {
     vista.clear();
     liga.clear();
     ligada = false;
+    temultimo = false;
+    dinp.clear();
+    dbase.clear();
+    dval.clear();
   }
 };
 

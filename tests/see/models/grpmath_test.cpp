@@ -498,3 +498,40 @@ TEST(BlocoExpressao, SimbolosResolvidosSeguemAlteracoes)
   EXPECT_NE(erro([&] { y->calc(0); }).find("Falha ao avaliar simbolo em expressao [DAZe-SOLVER]:"),
             std::string::npos);
 }
+
+// A block gives back its last result and derivatives while the values it reads keep their bits,
+// and computes again when one of them or its text changes.
+TEST(BlocoExpressao, ResultadoGuardadoSegueValoresETexto)
+{
+  Expr e("atan2(u,-1)+v", 0.0, 1.0);
+  VAROUT *y = e.b.out(1);
+  VARALG *u = e.f.x[0], *v = e.f.x[1];
+  EXPECT_DOUBLE_EQ(y->calc(0), PI + 1.0);
+  EXPECT_DOUBLE_EQ(y->calc(0), PI + 1.0);
+  u->v = -0.0; // equal to 0.0, yet another result
+  EXPECT_DOUBLE_EQ(y->calc(0), -PI + 1.0);
+  v->v = 2.0;
+  EXPECT_DOUBLE_EQ(y->calc(0), -PI + 2.0);
+
+  e.b.setexpr("u*v*v");
+  EXPECT_DOUBLE_EQ(y->calc(0), 0.0);
+  u->v = 3.0;
+  EXPECT_DOUBLE_EQ(y->calc(0), 12.0);
+  for (int vez = 0; vez < 2; ++vez) {
+    dP l;
+    e.b.dp(&l, y);
+    EXPECT_NEAR(l.coef(u), 4.0, 1e-9);
+    EXPECT_NEAR(l.coef(v), 12.0, 1e-9);
+  }
+  v->v = 1.0;
+  dP l;
+  e.b.dp(&l, y);
+  EXPECT_NEAR(l.coef(u), 1.0, 1e-9);
+  EXPECT_NEAR(l.coef(v), 6.0, 1e-9);
+  e.b.setexpr("u+v");
+  dP l2;
+  e.b.dp(&l2, y);
+  EXPECT_NEAR(l2.coef(u), 1.0, 1e-9);
+  EXPECT_NEAR(l2.coef(v), 1.0, 1e-9);
+  EXPECT_DOUBLE_EQ(y->v, 4.0);
+}
