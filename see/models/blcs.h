@@ -15,6 +15,7 @@
 
 #include "utils/list.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -187,9 +188,10 @@ public:
   // added to or removed from a group, a variable renamed.
   static void alteradependencias();
   // Moves on with every alteradependencias: what was found by name stands while it stands still.
-  static unsigned long epocadependencias();
+  static unsigned long epocadependencias() { return epocadeps_.load(std::memory_order_relaxed); }
 
 private:
+  static std::atomic<unsigned long> epocadeps_;
   void propaga(GRP *g);
   bool temdependentes(GRP *g);
   bool procuradependentes(GRP *g) const;

@@ -20,6 +20,9 @@ enum { OP_NUM, OP_SIM, OP_NEG, OP_ADD, OP_SUB, OP_MUL, OP_DIV, OP_FN };
 // A binary operator whose right operand is a number (..N) or a symbol (..S), taken in place of
 // being pushed and popped: the same operation on the same values, one dispatch fewer.
 enum { OP_ADDN = OP_FN + 1, OP_SUBN, OP_MULN, OP_DIVN, OP_ADDS, OP_SUBS, OP_MULS, OP_DIVS };
+// Both operands numbers or symbols: pushes "a op b" (..NN, ..NS, ..SN, ..SS for the kinds of a
+// and b), in the order add, subtract, multiply, divide within each pair of kinds.
+enum { OP_PAR = OP_DIVS + 1, OP_PARFIM = OP_PAR + 16 };
 
 // The function table, in the order names are tried.
 enum {
@@ -382,7 +385,7 @@ private:
 
   void emite(int op, int arg, int delta)
   {
-    e_.cod_.push_back({(std::uint8_t)op, (std::int32_t)arg, 0});
+    e_.cod_.push_back({(std::uint8_t)op, (std::int32_t)arg, 0, 0});
     pilha_ += delta;
     if (pilha_ > e_.maxpilha_)
       e_.maxpilha_ = pilha_;
@@ -625,16 +628,22 @@ void EXPRESSAO::funde()
 {
   std::vector<INSTR> f;
   f.reserve(cod_.size());
+  auto operando = [](const INSTR &x) { return x.op == OP_NUM || x.op == OP_SIM; };
+  auto binario = [](const INSTR &x) { return x.op >= OP_ADD && x.op <= OP_DIV; };
   for (size_t i = 0; i < cod_.size(); ++i) {
     const INSTR &a = cod_[i];
-    if ((a.op == OP_NUM || a.op == OP_SIM) && i + 1 < cod_.size()) {
-      const INSTR &b = cod_[i + 1];
-      if (b.op >= OP_ADD && b.op <= OP_DIV) {
-        const int base = a.op == OP_NUM ? OP_ADDN : OP_ADDS;
-        f.push_back({(std::uint8_t)(base + (b.op - OP_ADD)), a.arg, b.arg});
-        ++i;
-        continue;
-      }
+    if (operando(a) && i + 2 < cod_.size() && operando(cod_[i + 1]) && binario(cod_[i + 2])) {
+      const INSTR &b = cod_[i + 1], &o = cod_[i + 2];
+      const int tipos = (a.op == OP_SIM ? 2 : 0) + (b.op == OP_SIM ? 1 : 0);
+      f.push_back({(std::uint8_t)(OP_PAR + 4 * tipos + (o.op - OP_ADD)), a.arg, b.arg, o.arg});
+      i += 2;
+      continue;
+    }
+    if (operando(a) && i + 1 < cod_.size() && binario(cod_[i + 1])) {
+      const int base = a.op == OP_NUM ? OP_ADDN : OP_ADDS;
+      f.push_back({(std::uint8_t)(base + (cod_[i + 1].op - OP_ADD)), a.arg, cod_[i + 1].arg, 0});
+      ++i;
+      continue;
     }
     f.push_back(a);
   }
@@ -729,6 +738,74 @@ double EXPRESSAO::executa(const double *valores, int *divisor) const
         return std::numeric_limits<double>::quiet_NaN();
       }
       s[n - 1] /= valores[i.arg];
+      break;
+    case OP_PAR + 0:
+      s[n++] = nums[i.arg] + nums[i.arg2];
+      break;
+    case OP_PAR + 1:
+      s[n++] = nums[i.arg] - nums[i.arg2];
+      break;
+    case OP_PAR + 2:
+      s[n++] = nums[i.arg] * nums[i.arg2];
+      break;
+    case OP_PAR + 3:
+      if (nums[i.arg2] == 0.0) {
+        if (divisor)
+          *divisor = i.arg3;
+        return std::numeric_limits<double>::quiet_NaN();
+      }
+      s[n++] = nums[i.arg] / nums[i.arg2];
+      break;
+    case OP_PAR + 4:
+      s[n++] = nums[i.arg] + valores[i.arg2];
+      break;
+    case OP_PAR + 5:
+      s[n++] = nums[i.arg] - valores[i.arg2];
+      break;
+    case OP_PAR + 6:
+      s[n++] = nums[i.arg] * valores[i.arg2];
+      break;
+    case OP_PAR + 7:
+      if (valores[i.arg2] == 0.0) {
+        if (divisor)
+          *divisor = i.arg3;
+        return std::numeric_limits<double>::quiet_NaN();
+      }
+      s[n++] = nums[i.arg] / valores[i.arg2];
+      break;
+    case OP_PAR + 8:
+      s[n++] = valores[i.arg] + nums[i.arg2];
+      break;
+    case OP_PAR + 9:
+      s[n++] = valores[i.arg] - nums[i.arg2];
+      break;
+    case OP_PAR + 10:
+      s[n++] = valores[i.arg] * nums[i.arg2];
+      break;
+    case OP_PAR + 11:
+      if (nums[i.arg2] == 0.0) {
+        if (divisor)
+          *divisor = i.arg3;
+        return std::numeric_limits<double>::quiet_NaN();
+      }
+      s[n++] = valores[i.arg] / nums[i.arg2];
+      break;
+    case OP_PAR + 12:
+      s[n++] = valores[i.arg] + valores[i.arg2];
+      break;
+    case OP_PAR + 13:
+      s[n++] = valores[i.arg] - valores[i.arg2];
+      break;
+    case OP_PAR + 14:
+      s[n++] = valores[i.arg] * valores[i.arg2];
+      break;
+    case OP_PAR + 15:
+      if (valores[i.arg2] == 0.0) {
+        if (divisor)
+          *divisor = i.arg3;
+        return std::numeric_limits<double>::quiet_NaN();
+      }
+      s[n++] = valores[i.arg] / valores[i.arg2];
       break;
     }
   }
@@ -915,11 +992,17 @@ const ENTRADASSIMB::LIGACAO *BLCSOLVER::ligacoes(const EXPRESSAO *p)
 {
   if (!memo_ || !block)
     return nullptr;
+  const ENTRADASSIMB &m = *memo_;
+  if (m.ligada && m.versao == BLC::versaoentradas && m.epoca == PARM::epocadependencias() &&
+      m.dono == block && m.grupo == model)
+    return m.liga.data();
+  return religa(p);
+}
+
+const ENTRADASSIMB::LIGACAO *BLCSOLVER::religa(const EXPRESSAO *p)
+{
   const unsigned long epoca = PARM::epocadependencias();
   ENTRADASSIMB &m = *memo_;
-  if (m.ligada && m.versao == BLC::versaoentradas && m.epoca == epoca && m.dono == block &&
-      m.grupo == model)
-    return m.liga.data();
   // The look-ups of entrada and GRPSOLVER::simbolo, in their order, without reading any value.
   const std::vector<EXPRESSAO::SIMBOLO> &s = p->simbolos();
   m.limpa();

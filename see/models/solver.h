@@ -75,10 +75,11 @@ private:
   struct INSTR {
     std::uint8_t op;
     std::int32_t arg;
-    std::int32_t arg2 = 0; // divisor of a division by an operand folded into it
+    std::int32_t arg2 = 0; // second operand of a pair; else divisor of a folded division
+    std::int32_t arg3 = 0; // divisor of a pair's division
   };
   friend class Compilador;
-  // Folds a number or symbol pushed just before a binary operator into the operator.
+  // Folds the numbers or symbols pushed just before a binary operator into the operator.
   void funde();
 
   std::string texto_;
@@ -206,6 +207,7 @@ private:
   VARINP *entrada(const EXPRESSAO::SIMBOLO &s, int k);
   // The kept resolution, made again when stale; null without one.
   const ENTRADASSIMB::LIGACAO *ligacoes(const EXPRESSAO *p);
+  const ENTRADASSIMB::LIGACAO *religa(const EXPRESSAO *p);
   // resolve through the kept resolution.
   void resolveligado(const EXPRESSAO *p, const ENTRADASSIMB::LIGACAO *l, double *valores);
 

@@ -219,7 +219,10 @@ TEST(Avaliador, DivisaoPorZeroEErro)
             "Modelo [USERS]: m\n");
   EXPECT_TRUE(comeca(erro([&] { md.v("K/2/0.0"); }),
                      "Divisao por zero em expressao [DAZe-SOLVER]:\nDivisor: \"0.0\""));
-  EXPECT_DOUBLE_EQ(md.v("K/4-K*K+1/K"), -3.0);
+  EXPECT_EQ(erro([&] { md.v("K/Z"); }),
+            "Divisao por zero em expressao [DAZe-SOLVER]:\nDivisor: \"Z\" Expressao: \"K/Z\"\n"
+            "Modelo [USERS]: m\n");
+  EXPECT_DOUBLE_EQ(md.v("K/4-K*K+1/K-(2-K)/(K+K)"), -3.0);
   EXPECT_DOUBLE_EQ(md.v("4/(K-1)"), 4.0);
 }
 
