@@ -24,7 +24,9 @@
 //   BLCSOLVER  the inputs of one expression block first, then as GRPSOLVER; it also gives the
 //              partial derivative with respect to one input by a five-point central difference.
 // Short-lived evaluators compile their text on each use; the expression block keeps its compiled
-// form and hands it to each evaluator it makes.
+// form, what its symbols resolved to and its last results (ENTRADASSIMB), and hands them to each
+// evaluator it makes. Operands pushed just before a binary operator are folded into it when the
+// text is compiled.
 #ifndef SEE_MODELS_SOLVER_H
 #define SEE_MODELS_SOLVER_H
 
