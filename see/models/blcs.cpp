@@ -331,19 +331,16 @@ void PARM::avalia(GRP *g)
 // expression for the name. The answer only changes with the expressions, the contents of the
 // groups and the names, so it is kept per parameter under a process-wide epoch that each such
 // change advances; a parameter with dependants still propagates through the full walk below.
-namespace
-{
-std::atomic<unsigned long> epocadeps{1};
-}
+std::atomic<unsigned long> PARM::epocadeps_{1};
 
 void PARM::alteradependencias()
 {
-  epocadeps.fetch_add(1, std::memory_order_relaxed);
+  epocadeps_.fetch_add(1, std::memory_order_relaxed);
 }
 
 bool PARM::temdependentes(GRP *g)
 {
-  const unsigned long e = epocadeps.load(std::memory_order_relaxed);
+  const unsigned long e = epocadeps_.load(std::memory_order_relaxed);
   if (e == depepoca_ && g == depgrp_)
     return depsim_;
   depsim_ = procuradependentes(g);

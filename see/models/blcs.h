@@ -15,6 +15,7 @@
 
 #include "utils/list.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -186,8 +187,11 @@ public:
   // an expression set or cleared (of a parameter or of a block), a parameter, block or group
   // added to or removed from a group, a variable renamed.
   static void alteradependencias();
+  // Moves on with every alteradependencias: what was found by name stands while it stands still.
+  static unsigned long epocadependencias() { return epocadeps_.load(std::memory_order_relaxed); }
 
 private:
+  static std::atomic<unsigned long> epocadeps_;
   void propaga(GRP *g);
   bool temdependentes(GRP *g);
   bool procuradependentes(GRP *g) const;

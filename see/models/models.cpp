@@ -133,6 +133,22 @@ const std::vector<VARS *> &GRP::candidatos(int lado, const char *nome)
   return tmp;
 }
 
+VARS *GRP::primeiro(int lado, const char *nome)
+{
+  ix_->chave = nome ? nome : "";
+  auto it = ix_->m[lado].find(ix_->chave);
+  if (it == ix_->m[lado].end() || it->second.empty())
+    return nullptr;
+  const std::vector<VARS *> &c = it->second;
+  if (lado == IX_PARM)
+    return c.front();
+  return *std::min_element(c.begin(), c.end(), [](const VARS *a, const VARS *b) {
+    if (a->partof->seq_ != b->partof->seq_)
+      return a->partof->seq_ < b->partof->seq_;
+    return posnobloco(a) < posnobloco(b);
+  });
+}
+
 // ---------------------------------------------------------------------------------------------
 // Groups
 
@@ -373,9 +389,8 @@ PARM *GRP::parm(const char *nome)
 {
   if (!nome)
     return nullptr;
-  const std::vector<VARS *> &c = candidatos(IX_PARM, nome);
-  if (!c.empty())
-    return static_cast<PARM *>(c.front());
+  if (VARS *c = primeiro(IX_PARM, nome))
+    return static_cast<PARM *>(c);
   if (!owner)
     return nullptr;
   PARM *p = owner->parm(nome);
@@ -406,9 +421,8 @@ PARM *GRP::findparm(const char *nome)
 {
   if (!nome)
     return nullptr;
-  const std::vector<VARS *> &c = candidatos(IX_PARM, nome);
-  if (!c.empty())
-    return static_cast<PARM *>(c.front());
+  if (VARS *c = primeiro(IX_PARM, nome))
+    return static_cast<PARM *>(c);
   for (GRP *g : grps)
     if (PARM *p = g->findparm(nome))
       return p;
@@ -470,9 +484,8 @@ double GRP::valor(const char *nome)
   if (PARM *p = findparm(nome))
     return p->val();
   if (nome) {
-    const std::vector<VARS *> &c = candidatos(IX_BOUT, nome);
-    if (!c.empty())
-      return static_cast<VAROUT *>(c.front())->val();
+    if (VARS *c = primeiro(IX_BOUT, nome))
+      return static_cast<VAROUT *>(c)->val();
   }
   if (GRPINP *porta = grpinp(nome))
     return porta->val();

@@ -113,6 +113,8 @@ private:
   void desindexablc(BLC *b);
   // Candidates of a name on one side, in the order of the lists (blocks, then variables).
   const std::vector<VARS *> &candidatos(int lado, const char *nome);
+  // The first of them (null when none), without copying the list.
+  VARS *primeiro(int lado, const char *nome);
 
   std::string tag_;
   bool temtag_ = false;

@@ -17,6 +17,12 @@ namespace
 {
 
 enum { OP_NUM, OP_SIM, OP_NEG, OP_ADD, OP_SUB, OP_MUL, OP_DIV, OP_FN };
+// A binary operator whose right operand is a number (..N) or a symbol (..S), taken in place of
+// being pushed and popped: the same operation on the same values, one dispatch fewer.
+enum { OP_ADDN = OP_FN + 1, OP_SUBN, OP_MULN, OP_DIVN, OP_ADDS, OP_SUBS, OP_MULS, OP_DIVS };
+// Both operands numbers or symbols: pushes "a op b" (..NN, ..NS, ..SN, ..SS for the kinds of a
+// and b), in the order add, subtract, multiply, divide within each pair of kinds.
+enum { OP_PAR = OP_DIVS + 1, OP_PARFIM = OP_PAR + 16 };
 
 // The function table, in the order names are tried.
 enum {
@@ -300,7 +306,8 @@ inline bool separa(char c)
   return c == '\0' || std::strchr("+-*/(),", c) != nullptr || espaco(c);
 }
 
-// Small buffers on the stack for the common sizes, on the heap beyond them.
+// Small buffers on the stack for the common sizes, on the heap beyond them; left uninitialised,
+// as every use writes before it reads.
 template <class T, int N> class Buffer
 {
 public:
@@ -315,7 +322,7 @@ public:
   T &operator[](int i) { return p_[i]; }
 
 private:
-  T loc_[N] = {};
+  T loc_[N];
   std::vector<T> ext_;
   T *p_ = loc_;
 };
@@ -378,7 +385,7 @@ private:
 
   void emite(int op, int arg, int delta)
   {
-    e_.cod_.push_back({(std::uint8_t)op, (std::int32_t)arg});
+    e_.cod_.push_back({(std::uint8_t)op, (std::int32_t)arg, 0, 0});
     pilha_ += delta;
     if (pilha_ > e_.maxpilha_)
       e_.maxpilha_ = pilha_;
@@ -612,20 +619,57 @@ bool EXPRESSAO::compila(const std::string &texto, int *codigo, std::string *trec
       *trecho = tr;
     return false;
   }
+  funde();
   ok_ = true;
   return true;
 }
 
+void EXPRESSAO::funde()
+{
+  std::vector<INSTR> f;
+  f.reserve(cod_.size());
+  auto operando = [](const INSTR &x) { return x.op == OP_NUM || x.op == OP_SIM; };
+  auto binario = [](const INSTR &x) { return x.op >= OP_ADD && x.op <= OP_DIV; };
+  for (size_t i = 0; i < cod_.size(); ++i) {
+    const INSTR &a = cod_[i];
+    if (operando(a) && i + 2 < cod_.size() && operando(cod_[i + 1]) && binario(cod_[i + 2])) {
+      const INSTR &b = cod_[i + 1], &o = cod_[i + 2];
+      const int tipos = (a.op == OP_SIM ? 2 : 0) + (b.op == OP_SIM ? 1 : 0);
+      f.push_back({(std::uint8_t)(OP_PAR + 4 * tipos + (o.op - OP_ADD)), a.arg, b.arg, o.arg});
+      i += 2;
+      continue;
+    }
+    if (operando(a) && i + 1 < cod_.size() && binario(cod_[i + 1])) {
+      const int base = a.op == OP_NUM ? OP_ADDN : OP_ADDS;
+      f.push_back({(std::uint8_t)(base + (cod_[i + 1].op - OP_ADD)), a.arg, cod_[i + 1].arg, 0});
+      ++i;
+      continue;
+    }
+    f.push_back(a);
+  }
+  cod_.swap(f);
+}
+
 double EXPRESSAO::executa(const double *valores, std::string *divzero) const
+{
+  int d = -1;
+  double v = executa(valores, &d);
+  if (d >= 0 && divzero)
+    *divzero = divisores_[(size_t)d];
+  return v;
+}
+
+double EXPRESSAO::executa(const double *valores, int *divisor) const
 {
   VERIFICA(ok_);
   Buffer<double, 32> buf(maxpilha_ + 1);
   double *s = buf.get();
+  const double *nums = nums_.data();
   int n = 0;
   for (const INSTR &i : cod_) {
     switch (i.op) {
     case OP_NUM:
-      s[n++] = nums_[(size_t)i.arg];
+      s[n++] = nums[i.arg];
       break;
     case OP_SIM:
       s[n++] = valores[i.arg];
@@ -648,8 +692,8 @@ double EXPRESSAO::executa(const double *valores, std::string *divzero) const
     case OP_DIV:
       --n;
       if (s[n] == 0.0) {
-        if (divzero)
-          *divzero = divisores_[(size_t)i.arg];
+        if (divisor)
+          *divisor = i.arg;
         return std::numeric_limits<double>::quiet_NaN();
       }
       s[n - 1] /= s[n];
@@ -661,6 +705,108 @@ double EXPRESSAO::executa(const double *valores, std::string *divzero) const
       ++n;
       break;
     }
+    case OP_ADDN:
+      s[n - 1] += nums[i.arg];
+      break;
+    case OP_SUBN:
+      s[n - 1] -= nums[i.arg];
+      break;
+    case OP_MULN:
+      s[n - 1] *= nums[i.arg];
+      break;
+    case OP_DIVN:
+      if (nums[i.arg] == 0.0) {
+        if (divisor)
+          *divisor = i.arg2;
+        return std::numeric_limits<double>::quiet_NaN();
+      }
+      s[n - 1] /= nums[i.arg];
+      break;
+    case OP_ADDS:
+      s[n - 1] += valores[i.arg];
+      break;
+    case OP_SUBS:
+      s[n - 1] -= valores[i.arg];
+      break;
+    case OP_MULS:
+      s[n - 1] *= valores[i.arg];
+      break;
+    case OP_DIVS:
+      if (valores[i.arg] == 0.0) {
+        if (divisor)
+          *divisor = i.arg2;
+        return std::numeric_limits<double>::quiet_NaN();
+      }
+      s[n - 1] /= valores[i.arg];
+      break;
+    case OP_PAR + 0:
+      s[n++] = nums[i.arg] + nums[i.arg2];
+      break;
+    case OP_PAR + 1:
+      s[n++] = nums[i.arg] - nums[i.arg2];
+      break;
+    case OP_PAR + 2:
+      s[n++] = nums[i.arg] * nums[i.arg2];
+      break;
+    case OP_PAR + 3:
+      if (nums[i.arg2] == 0.0) {
+        if (divisor)
+          *divisor = i.arg3;
+        return std::numeric_limits<double>::quiet_NaN();
+      }
+      s[n++] = nums[i.arg] / nums[i.arg2];
+      break;
+    case OP_PAR + 4:
+      s[n++] = nums[i.arg] + valores[i.arg2];
+      break;
+    case OP_PAR + 5:
+      s[n++] = nums[i.arg] - valores[i.arg2];
+      break;
+    case OP_PAR + 6:
+      s[n++] = nums[i.arg] * valores[i.arg2];
+      break;
+    case OP_PAR + 7:
+      if (valores[i.arg2] == 0.0) {
+        if (divisor)
+          *divisor = i.arg3;
+        return std::numeric_limits<double>::quiet_NaN();
+      }
+      s[n++] = nums[i.arg] / valores[i.arg2];
+      break;
+    case OP_PAR + 8:
+      s[n++] = valores[i.arg] + nums[i.arg2];
+      break;
+    case OP_PAR + 9:
+      s[n++] = valores[i.arg] - nums[i.arg2];
+      break;
+    case OP_PAR + 10:
+      s[n++] = valores[i.arg] * nums[i.arg2];
+      break;
+    case OP_PAR + 11:
+      if (nums[i.arg2] == 0.0) {
+        if (divisor)
+          *divisor = i.arg3;
+        return std::numeric_limits<double>::quiet_NaN();
+      }
+      s[n++] = valores[i.arg] / nums[i.arg2];
+      break;
+    case OP_PAR + 12:
+      s[n++] = valores[i.arg] + valores[i.arg2];
+      break;
+    case OP_PAR + 13:
+      s[n++] = valores[i.arg] - valores[i.arg2];
+      break;
+    case OP_PAR + 14:
+      s[n++] = valores[i.arg] * valores[i.arg2];
+      break;
+    case OP_PAR + 15:
+      if (valores[i.arg2] == 0.0) {
+        if (divisor)
+          *divisor = i.arg3;
+        return std::numeric_limits<double>::quiet_NaN();
+      }
+      s[n++] = valores[i.arg] / valores[i.arg2];
+      break;
     }
   }
   VERIFICA(n == 1);
@@ -684,9 +830,10 @@ static std::string semespacos(const char *texto, int first, int last)
   return s;
 }
 
-SOLVER::SOLVER(const char *texto, int first, int last) : prog_(&proprio_)
+SOLVER::SOLVER(const char *texto, int first, int last)
+    : proprio_(std::make_unique<EXPRESSAO>()), prog_(proprio_.get())
 {
-  proprio_.compila(semespacos(texto, first, last), nullptr, nullptr);
+  proprio_->compila(semespacos(texto, first, last), nullptr, nullptr);
 }
 
 SOLVER::SOLVER(const EXPRESSAO &prog) : prog_(&prog) {}
@@ -725,11 +872,16 @@ void SOLVER::resolve(double *valores)
 
 double SOLVER::executa(const double *valores)
 {
-  std::string div;
+  int div = -1;
   double v = prog_->executa(valores, &div);
-  if (std::isnan(v) && !div.empty())
-    erroexpr(3, contexto(), div.c_str(), texto());
+  if (div >= 0)
+    errodivisao(div);
   return v;
+}
+
+void SOLVER::errodivisao(int divisor)
+{
+  erroexpr(3, contexto(), prog_->divisor(divisor).c_str(), texto());
 }
 
 double SOLVER::valor()
@@ -836,6 +988,116 @@ VARINP *BLCSOLVER::entrada(const EXPRESSAO::SIMBOLO &s, int k)
   return memo_->ent[i];
 }
 
+const ENTRADASSIMB::LIGACAO *BLCSOLVER::ligacoes(const EXPRESSAO *p)
+{
+  if (!memo_ || !block)
+    return nullptr;
+  const ENTRADASSIMB &m = *memo_;
+  if (m.ligada && m.versao == BLC::versaoentradas && m.epoca == PARM::epocadependencias() &&
+      m.dono == block && m.grupo == model)
+    return m.liga.data();
+  return religa(p);
+}
+
+const ENTRADASSIMB::LIGACAO *BLCSOLVER::religa(const EXPRESSAO *p)
+{
+  const unsigned long epoca = PARM::epocadependencias();
+  ENTRADASSIMB &m = *memo_;
+  // The look-ups of entrada and GRPSOLVER::simbolo, in their order, without reading any value.
+  const std::vector<EXPRESSAO::SIMBOLO> &s = p->simbolos();
+  m.limpa();
+  m.liga.resize(s.size());
+  for (size_t k = 0; k < s.size(); ++k) {
+    ENTRADASSIMB::LIGACAO &l = m.liga[k];
+    if (VARINP *inp = block->inp(s[k].nome.c_str())) {
+      l.tipo = ENTRADASSIMB::L_INP;
+      l.alvo = inp;
+    } else if (s[k].tipo == EXPRESSAO::S_PI) {
+      l.tipo = ENTRADASSIMB::L_PI;
+    } else if (s[k].tipo == EXPRESSAO::S_MVA) {
+      l.tipo = ENTRADASSIMB::L_MVA;
+    } else if (s[k].tipo == EXPRESSAO::S_HZ) {
+      l.tipo = ENTRADASSIMB::L_HZ;
+    } else if (!model) {
+      l.tipo = ENTRADASSIMB::L_ZERO;
+    } else if (s[k].tipo == EXPRESSAO::S_NOME) {
+      PARM *q = model->parm(s[k].nome.c_str());
+      if (!q)
+        q = model->findparm(s[k].nome.c_str());
+      if (q) {
+        l.tipo = ENTRADASSIMB::L_PARM;
+        l.alvo = q;
+      }
+    }
+  }
+  m.ligada = true;
+  m.versao = BLC::versaoentradas;
+  m.epoca = epoca;
+  m.dono = block;
+  m.grupo = model;
+  return m.liga.data();
+}
+
+void BLCSOLVER::resolveligado(const EXPRESSAO *p, const ENTRADASSIMB::LIGACAO *l,
+                              double *valores)
+{
+  const int n = p->nsimbolos();
+  for (int k = 0; k < n; ++k) {
+    switch (l[k].tipo) {
+    case ENTRADASSIMB::L_INP: {
+      VARINP *inp = static_cast<VARINP *>(l[k].alvo);
+      if (entradas_)
+        entradas_[k] = inp;
+      double v = inp->ptrcnx ? inp->ptrcnx->val() : 0.0;
+      valores[k] = inp == perturbado ? v + perturbacao : v;
+      continue;
+    }
+    case ENTRADASSIMB::L_PARM:
+      valores[k] = static_cast<PARM *>(l[k].alvo)->valor();
+      break;
+    case ENTRADASSIMB::L_PI:
+      valores[k] = 3.141592653589793;
+      break;
+    case ENTRADASSIMB::L_MVA:
+      valores[k] = MVAbase;
+      break;
+    case ENTRADASSIMB::L_HZ:
+      valores[k] = Hzbase;
+      break;
+    case ENTRADASSIMB::L_ZERO:
+      valores[k] = 0.0;
+      break;
+    default:
+      valores[k] = GRPSOLVER::simbolo(p->simbolos()[(size_t)k], k);
+      break;
+    }
+    if (entradas_)
+      entradas_[k] = nullptr;
+  }
+}
+
+double BLCSOLVER::valor()
+{
+  const EXPRESSAO *p = programa();
+  const ENTRADASSIMB::LIGACAO *l = ligacoes(p);
+  if (!l)
+    return SOLVER::valor();
+  const int n = p->nsimbolos();
+  Buffer<double, 16> val(n);
+  resolveligado(p, l, val.get());
+  ENTRADASSIMB &m = *memo_;
+  const size_t bytes = sizeof(double) * (size_t)n;
+  if (m.temultimo && (n == 0 || std::memcmp(m.ultimos.data(), val.get(), bytes) == 0))
+    return m.ultimo;
+  const double v = executa(val.get());
+  m.ultimos.resize((size_t)n);
+  if (n)
+    std::memcpy(m.ultimos.data(), val.get(), bytes);
+  m.ultimo = v;
+  m.temultimo = true;
+  return v;
+}
+
 double BLCSOLVER::simbolo(const EXPRESSAO::SIMBOLO &s, int k)
 {
   if (!block)
@@ -855,9 +1117,15 @@ double BLCSOLVER::derivada(VARINP *inp)
   int n = p->nsimbolos();
   Buffer<double, 16> base(n), val(n);
   Buffer<VARINP *, 16> ent(n);
+  for (int k = 0; k < n; ++k)
+    ent[k] = nullptr;
+  const ENTRADASSIMB::LIGACAO *l = ligacoes(p);
   entradas_ = ent.get();
   try {
-    resolve(base.get());
+    if (l)
+      resolveligado(p, l, base.get());
+    else
+      resolve(base.get());
   } catch (...) {
     entradas_ = nullptr;
     throw;
@@ -868,6 +1136,18 @@ double BLCSOLVER::derivada(VARINP *inp)
     nomeia = nomeia || (inp && ent[k] == inp);
   if (!nomeia)
     return 0.0;
+  // Under a kept resolution the symbols bound to the input are fixed, so the same values give
+  // the same difference.
+  ENTRADASSIMB *m = l ? memo_ : nullptr;
+  const size_t bytes = sizeof(double) * (size_t)n;
+  size_t slot = 0;
+  if (m) {
+    while (slot < m->dinp.size() && m->dinp[slot] != inp)
+      ++slot;
+    if (slot < m->dinp.size() &&
+        std::memcmp(m->dbase.data() + slot * (size_t)n, base.get(), bytes) == 0)
+      return m->dval[slot];
+  }
   // Every symbol bound to the input moves, so each of its occurrences sees the perturbation.
   const double h = 0.00074;
   const double passos[4] = {2 * h, h, -h, -2 * h};
@@ -877,7 +1157,17 @@ double BLCSOLVER::derivada(VARINP *inp)
       val[k] = ent[k] == inp ? base[k] + passos[j] : base[k];
     f[j] = executa(val.get());
   }
-  return (-f[0] + 8.0 * f[1] - 8.0 * f[2] + f[3]) / (12.0 * h);
+  const double d = (-f[0] + 8.0 * f[1] - 8.0 * f[2] + f[3]) / (12.0 * h);
+  if (m) {
+    if (slot == m->dinp.size()) {
+      m->dinp.push_back(inp);
+      m->dbase.resize(m->dbase.size() + (size_t)n);
+      m->dval.push_back(0.0);
+    }
+    std::memcpy(m->dbase.data() + slot * (size_t)n, base.get(), bytes);
+    m->dval[slot] = d;
+  }
+  return d;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -24,11 +24,14 @@
 //   BLCSOLVER  the inputs of one expression block first, then as GRPSOLVER; it also gives the
 //              partial derivative with respect to one input by a five-point central difference.
 // Short-lived evaluators compile their text on each use; the expression block keeps its compiled
-// form and hands it to each evaluator it makes.
+// form, what its symbols resolved to and its last results (ENTRADASSIMB), and hands them to each
+// evaluator it makes. Operands pushed just before a binary operator are folded into it when the
+// text is compiled.
 #ifndef SEE_MODELS_SOLVER_H
 #define SEE_MODELS_SOLVER_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,13 +69,20 @@ public:
   // Value with the symbols' values given in table order. A division by zero returns NaN and
   // sets *divzero to the divisor's text.
   double executa(const double *valores, std::string *divzero) const;
+  // The same; on a division by zero *divisor is the index of the divisor's text (divisor()).
+  double executa(const double *valores, int *divisor) const;
+  const std::string &divisor(int i) const { return divisores_[(size_t)i]; }
 
 private:
   struct INSTR {
     std::uint8_t op;
     std::int32_t arg;
+    std::int32_t arg2 = 0; // second operand of a pair; else divisor of a folded division
+    std::int32_t arg3 = 0; // divisor of a pair's division
   };
   friend class Compilador;
+  // Folds the numbers or symbols pushed just before a binary operator into the operator.
+  void funde();
 
   std::string texto_;
   bool ok_ = false;
@@ -113,8 +123,11 @@ protected:
   void resolve(double *valores);
   double executa(const double *valores);
 
+  // Raises the division by zero executa reported through *divisor.
+  [[noreturn]] void errodivisao(int divisor);
+
 private:
-  EXPRESSAO proprio_;
+  std::unique_ptr<EXPRESSAO> proprio_; // only for a text of its own
   const EXPRESSAO *prog_;
 };
 
@@ -131,19 +144,45 @@ protected:
   GRP *contexto() const override { return model; }
 };
 
-// The block inputs the symbols of one compiled expression resolved to, kept by the block between
-// evaluations: finding an input by name at every evaluation dominated the models' cost. It holds
-// while no block input anywhere was attached, removed or renamed (BLC::versaoentradas); the owner
-// clears it when it compiles another text.
+// What the symbols of one compiled expression resolved to, kept by the block between evaluations:
+// finding inputs and parameters by name at every evaluation dominated the models' cost. It holds
+// while no block input anywhere was attached, removed or renamed (BLC::versaoentradas), no
+// parameter, block or group was added to or removed from a group and no variable was renamed
+// (PARM::epocadependencias), for the same block in the same group; the owner clears it when it
+// compiles another text. Symbols resolved otherwise (model variables, device quantities, ports)
+// and unknown ones (an error) go through the look-up by name at every evaluation.
 struct ENTRADASSIMB {
-  std::vector<VARINP *> ent;   // per symbol, valid where vista
+  enum { L_GERAL, L_INP, L_PARM, L_PI, L_MVA, L_HZ, L_ZERO };
+  struct LIGACAO {
+    int tipo = L_GERAL;
+    void *alvo = nullptr; // VARINP or PARM
+  };
+  std::vector<VARINP *> ent;   // per symbol, valid where vista (look-ups by name)
   std::vector<char> vista;
-  unsigned long versao = 0;
-  const BLC *dono = nullptr;   // a copied block does not inherit its original's inputs
+  std::vector<LIGACAO> liga;   // per symbol, valid while ligada
+  bool ligada = false;
+  // The symbols' values of the last evaluation that succeeded and its result: the same values
+  // (bit for bit) give the same result without running the code again.
+  std::vector<double> ultimos;
+  double ultimo = 0.0;
+  bool temultimo = false;
+  // Likewise for the derivative by each input: the input, the values it was taken at (one row of
+  // dbase per input) and the derivative.
+  std::vector<VARINP *> dinp;
+  std::vector<double> dbase, dval;
+  unsigned long versao = 0, epoca = 0;
+  const BLC *dono = nullptr;   // a copied block does not inherit its original's resolution
+  const GRP *grupo = nullptr;
   void limpa()
   {
     ent.clear();
     vista.clear();
+    liga.clear();
+    ligada = false;
+    temultimo = false;
+    dinp.clear();
+    dbase.clear();
+    dval.clear();
   }
 };
 
@@ -161,12 +200,18 @@ public:
   // Partial derivative with respect to one input of the block: five-point central difference
   // with the absolute step 0.00074. 0 when the text does not name the input.
   double derivada(VARINP *inp);
+  double valor() override;
 
 protected:
   double simbolo(const EXPRESSAO::SIMBOLO &s, int k) override;
 
 private:
   VARINP *entrada(const EXPRESSAO::SIMBOLO &s, int k);
+  // The kept resolution, made again when stale; null without one.
+  const ENTRADASSIMB::LIGACAO *ligacoes(const EXPRESSAO *p);
+  const ENTRADASSIMB::LIGACAO *religa(const EXPRESSAO *p);
+  // resolve through the kept resolution.
+  void resolveligado(const EXPRESSAO *p, const ENTRADASSIMB::LIGACAO *l, double *valores);
 
   VARINP **entradas_ = nullptr; // while set, the input each symbol resolved to (derivada)
   ENTRADASSIMB *memo_ = nullptr;

@@ -450,3 +450,88 @@ TEST(BlocoExpressao, EntradaEscondeParametroESimbolosDoModelo)
     EXPECT_EQ(c->aninhamento(), 0);
   }
 }
+
+// The symbols are resolved once and kept: each change that can give a name another meaning is
+// seen at the next evaluation, as is a new value of what they already name.
+TEST(BlocoExpressao, SimbolosResolvidosSeguemAlteracoes)
+{
+  MODEL m("m", nullptr);
+  PARM *K = m.addparm(new PARM("K", 2.0, 1), 0);
+  GRP *g = new GRP("g", &m);
+  m.addblc(g, 0);
+  FCN *b = new FCN("f", "K*10+{MVAbase}*0");
+  g->addblc(b, 0);
+  VAROUT *y = b->out(1);
+  EXPECT_DOUBLE_EQ(y->calc(0), 20.0); // the parent model's visible parameter
+  K->setval(3.0);
+  EXPECT_DOUBLE_EQ(y->calc(0), 30.0);
+
+  // A parameter of the block's own group hides the parent's.
+  PARM *Kg = g->addparm(new PARM("K", 4.0, 1), 0);
+  EXPECT_DOUBLE_EQ(y->calc(0), 40.0);
+  // Renamed away, the name falls back to the parent's; removed, likewise.
+  Kg->setname("K2");
+  EXPECT_DOUBLE_EQ(y->calc(0), 30.0);
+  Kg->setname("K");
+  EXPECT_DOUBLE_EQ(y->calc(0), 40.0);
+  g->delparm(Kg);
+  EXPECT_DOUBLE_EQ(y->calc(0), 30.0);
+
+  // An input of the block named K hides every parameter.
+  BLCT *fonte = new BLCT("a", "w", "x");
+  g->addblc(fonte, 0);
+  VARALG *x = fonte->setvaralg(0, 1);
+  x->v = 0.5;
+  b->inp(1)->setname("K");
+  liga(x, b->inp(1));
+  EXPECT_DOUBLE_EQ(y->calc(0), 5.0);
+  dP l;
+  b->dp(&l, y);
+  EXPECT_NEAR(l.coef(x), 10.0, 1e-9);
+  b->inp(1)->setname("u");
+  EXPECT_DOUBLE_EQ(y->calc(0), 30.0);
+
+  // A new text is resolved anew; once the parent's K is gone the name is unknown.
+  b->setexpr("K+1");
+  EXPECT_DOUBLE_EQ(y->calc(0), 4.0);
+  m.delparm(K);
+  EXPECT_NE(erro([&] { y->calc(0); }).find("Falha ao avaliar simbolo em expressao [DAZe-SOLVER]:"),
+            std::string::npos);
+}
+
+// A block gives back its last result and derivatives while the values it reads keep their bits,
+// and computes again when one of them or its text changes.
+TEST(BlocoExpressao, ResultadoGuardadoSegueValoresETexto)
+{
+  Expr e("atan2(u,-1)+v", 0.0, 1.0);
+  VAROUT *y = e.b.out(1);
+  VARALG *u = e.f.x[0], *v = e.f.x[1];
+  EXPECT_DOUBLE_EQ(y->calc(0), PI + 1.0);
+  EXPECT_DOUBLE_EQ(y->calc(0), PI + 1.0);
+  u->v = -0.0; // equal to 0.0, yet another result
+  EXPECT_DOUBLE_EQ(y->calc(0), -PI + 1.0);
+  v->v = 2.0;
+  EXPECT_DOUBLE_EQ(y->calc(0), -PI + 2.0);
+
+  e.b.setexpr("u*v*v");
+  EXPECT_DOUBLE_EQ(y->calc(0), 0.0);
+  u->v = 3.0;
+  EXPECT_DOUBLE_EQ(y->calc(0), 12.0);
+  for (int vez = 0; vez < 2; ++vez) {
+    dP l;
+    e.b.dp(&l, y);
+    EXPECT_NEAR(l.coef(u), 4.0, 1e-9);
+    EXPECT_NEAR(l.coef(v), 12.0, 1e-9);
+  }
+  v->v = 1.0;
+  dP l;
+  e.b.dp(&l, y);
+  EXPECT_NEAR(l.coef(u), 1.0, 1e-9);
+  EXPECT_NEAR(l.coef(v), 6.0, 1e-9);
+  e.b.setexpr("u+v");
+  dP l2;
+  e.b.dp(&l2, y);
+  EXPECT_NEAR(l2.coef(u), 1.0, 1e-9);
+  EXPECT_NEAR(l2.coef(v), 1.0, 1e-9);
+  EXPECT_DOUBLE_EQ(y->v, 4.0);
+}

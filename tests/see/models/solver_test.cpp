@@ -212,6 +212,17 @@ TEST(Avaliador, DivisaoPorZeroEErro)
   EXPECT_EQ(erro([&] { md.v("1+4/(K-2)"); }),
             "Divisao por zero em expressao [DAZe-SOLVER]:\nDivisor: \"(K-2)\" Expressao: \"1+4/(K-2)\"\n"
             "Modelo [USERS]: m\n");
+  // A divisor that is a single number or symbol, after others, names itself.
+  md.m.addparm(new PARM("Z", 0.0, 1), 0);
+  EXPECT_EQ(erro([&] { md.v("1/K+2/Z"); }),
+            "Divisao por zero em expressao [DAZe-SOLVER]:\nDivisor: \"Z\" Expressao: \"1/K+2/Z\"\n"
+            "Modelo [USERS]: m\n");
+  EXPECT_TRUE(comeca(erro([&] { md.v("K/2/0.0"); }),
+                     "Divisao por zero em expressao [DAZe-SOLVER]:\nDivisor: \"0.0\""));
+  EXPECT_EQ(erro([&] { md.v("K/Z"); }),
+            "Divisao por zero em expressao [DAZe-SOLVER]:\nDivisor: \"Z\" Expressao: \"K/Z\"\n"
+            "Modelo [USERS]: m\n");
+  EXPECT_DOUBLE_EQ(md.v("K/4-K*K+1/K-(2-K)/(K+K)"), -3.0);
   EXPECT_DOUBLE_EQ(md.v("4/(K-1)"), 4.0);
 }
 
