@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace gerador
 {
 
@@ -180,7 +182,10 @@ inline CASO escreve(int copias, double pref)
   if (ref != 69)
     throw EXCEPTION("IEEE118 com outra barra de referencia");
 
-  std::ofstream o(c.arquivo, std::ios::binary | std::ios::trunc);
+  // Written beside and renamed over the case, so that programs running at once never read a
+  // half-written file.
+  const std::string temp = c.arquivo + "." + std::to_string(::getpid()) + ".tmp";
+  std::ofstream o(temp, std::ios::binary | std::ios::trunc);
   for (const std::string &l : cabecalho)
     o << l << "\n";
   o << "DARE\n(Ar\n";
@@ -233,8 +238,10 @@ inline CASO escreve(int copias, double pref)
     }
   }
   o << "99999\nFIM\n";
+  o.close();
   if (!o)
     throw EXCEPTION("falha ao gravar " + c.arquivo);
+  std::filesystem::rename(temp, c.arquivo);
   return c;
 }
 
