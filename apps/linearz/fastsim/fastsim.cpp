@@ -243,14 +243,19 @@ double FASTSIM::anguloref(int i)
   return s / (sw == 0.0 ? 1.0 : sw);
 }
 
-double FASTSIM::velocidadeilha(int i)
+void FASTSIM::somavelocidades(int i, double &sw, double &s)
 {
-  double sw = 0.0, s = 0.0;
   geradoresilha(i, [&](SHUNT *, MODEL *m) {
     const double W = 2.0 * m->valor("H") * peso(m);
     sw += W;
     s += W * m->valor("w");
   });
+}
+
+double FASTSIM::velocidadeilha(int i)
+{
+  double sw = 0.0, s = 0.0;
+  somavelocidades(i, sw, s);
   return w0() * s / (sw == 0.0 ? 1.0 : sw);
 }
 
@@ -553,12 +558,12 @@ void FASTSIM::freqilhas(bool barras)
 {
   for (int i = 1; i <= maxilha(); ++i) {
     ILHA *il = ilha(i);
-    double sw = 0.0;
-    geradoresilha(i, [&](SHUNT *, MODEL *m) { sw += 2.0 * m->valor("H") * peso(m); });
+    double sw = 0.0, s = 0.0;
+    somavelocidades(i, sw, s);
     // An island with no inertia has no speed of its own: it keeps its last frequency.
     if (sw == 0.0)
       continue;
-    const double fr = velocidadeilha(i) / w0();
+    const double fr = w0() * s / sw / w0();
     setfreq(fr, i);
     if (barras)
       for (int k = 1; k <= il->maxbarra(); ++k)

@@ -93,6 +93,8 @@ private:
   };
   void geradores(List<Gerador> &lista);
   template <class F> void geradoresilha(int i, F f);
+  // Adds island i's inertia weights 2·H·S to sw and the speeds weighted by them to s.
+  void somavelocidades(int i, double &sw, double &s);
   SHUNT *candidato(int i, List<SHUNT *> &de, bool varre);
   // One reference per analysed island appended to the list; 0 when an island has no candidate.
   int selecionarefs();
