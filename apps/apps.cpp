@@ -200,8 +200,11 @@ void APPS::adiciona(ILHA *il)
     barras_.add(il->barra(k));
 }
 
+unsigned long APPS::versaonumeracao = 1;
+
 void APPS::numera()
 {
+  ++versaonumeracao;
   unsigned total = 0;
   for (int p = 1; p <= barras_.n; ++p) {
     BARRA *b = barras_[p];

@@ -135,6 +135,8 @@ protected:
   void podamodelos(List<MODEL *> &lista, std::vector<uint64_t> &series) const;
   // Sequence numbers, first equations and the total, from the solution list.
   void numera();
+  // Moves on whenever any analysis numbers its buses (the numbers live in the buses).
+  static unsigned long versaonumeracao;
 
 private:
   void ordenailha(ILHA *il, int tipo);

@@ -165,6 +165,7 @@ void BARRA::absorve(BARRA *outra)
     s->barra_ = nullptr;
   outra->series_.clear();
   outra->shunts_.clear();
+  ++DEVICE::versaorede;
   outra->nviz_ = 0;
   if (outra->nbarmto_ > 0) {
     // The number falls back when the last busbar node leaves, to the node after it.
@@ -191,6 +192,7 @@ void BARRA::addserie(SERIE *dev, int term)
     dev->barra2_ = this;
   series_.add(dev);
   nviz_ = 0;
+  ++DEVICE::versaorede;
 }
 
 bool BARRA::delserie(SERIE *dev)
@@ -201,6 +203,7 @@ bool BARRA::delserie(SERIE *dev)
   if (dev->barra2_ == this)
     dev->barra2_ = nullptr;
   nviz_ = 0;
+  ++DEVICE::versaorede;
   return series_.remove(dev);
 }
 
@@ -209,12 +212,14 @@ void BARRA::addshunt(SHUNT *dev)
   VERIFICA(dev && "_PtrSHUNT");
   dev->barra_ = this;
   shunts_.add(dev);
+  ++DEVICE::versaorede;
 }
 
 bool BARRA::delshunt(SHUNT *dev)
 {
   VERIFICA(dev && "_PtrSHUNT");
   dev->barra_ = nullptr;
+  ++DEVICE::versaorede;
   return shunts_.remove(dev);
 }
 
@@ -267,6 +272,7 @@ int BARRA::ordenaseries()
   if (series_.n > 1)
     std::sort(series_.begin(), series_.end(), [](SERIE *a, SERIE *b) { return *a->usr1() < *b->usr1(); });
   nviz_ = 0;
+  ++DEVICE::versaorede;
   return maxvizinha();
 }
 
@@ -398,6 +404,7 @@ DEVICE::~DEVICE()
     model_ = nullptr;
     delete m;
   }
+  ++versaorede;
   delete state_;
   state_ = nullptr;
   if (pict_ && vistapict())
@@ -456,6 +463,8 @@ static void inicializamodelo(MODEL *m)
 // Every check that can refuse the model runs before the device changes. The output block is
 // attached to the device while the old model is still installed: the lock the old block holds is
 // lifted for the attempt and put back when the new block refuses.
+unsigned long DEVICE::versaorede = 1;
+
 MODEL *DEVICE::setmodel(MODEL *m)
 {
   if (m && m == model_)
@@ -510,6 +519,7 @@ MODEL *DEVICE::setmodel(MODEL *m)
   if (tomou)
     st->trava = chave;
   model_ = m;
+  ++versaorede;
   if (m && m->saida) {
     energizado();
     if (m->checaconexoes() == 0)

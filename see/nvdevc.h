@@ -136,6 +136,10 @@ public:
   DEVICE &operator=(const DEVICE &) = delete;
   virtual ~DEVICE();
 
+  // Moves on whenever a device's model is replaced, a device is deleted or a bus's device lists
+  // change or are reordered.
+  static unsigned long versaorede;
+
   virtual STATE *state() { return state_; }
   virtual STATE *setstate(STATE *st);
   virtual MODEL *model() { return model_; }

@@ -361,6 +361,10 @@ bool LINEARZ::montadiretos()
   geracaoel_ = 0;
   diretos_ = true;
   nmodelodir_ = nmodelo_;
+  numeracaodir_ = APPS::versaonumeracao;
+  redeir_ = DEVICE::versaorede;
+  ligacoesdir_ = BLC::versaoligacoes;
+  epocadir_ = PARM::epocadependencias();
   auto umcomponente = [&](BARRA *b) { return nosbarra(b) == 1 && b->model3ph() == MOD_SEQPOS; };
   for (int i = 1; i <= maxbarra(); ++i) {
     BARRA *b = barra(i);
@@ -391,13 +395,10 @@ bool LINEARZ::montadiretos()
       Ramo r;
       if (!o->fontesfixas(t, r.fonte))
         continue;
-      r.dev = s;
-      r.modelo = m;
-      r.serie = m->serie();
-      r.saida = o;
-      r.t = t;
       r.bt = b;
       r.bo = bo;
+      r.it = i;
+      r.io = bo->seq;
       r.tipo = o->tipo();
       r.lt = baserede() + 2u * (unsigned)b->posicao;
       r.lo = baserede() + 2u * (unsigned)bo->posicao;
@@ -412,17 +413,15 @@ bool LINEARZ::montadiretos()
     BARRA *b = barra(i);
     pshunt_[(size_t)i] = (unsigned)shunts_.size();
     for (int j = 1; j <= b->maxshunt(); ++j) {
-      Shuntdir e;
-      e.dev = b->shunt(j);
-      e.modelo = e.dev->model();
-      if (modelo_ == 2 && umcomponente(b) && e.modelo) {
-        e.serie = e.modelo->serie();
-        auto *c = dynamic_cast<BUILTINSHT *>(e.modelo);
+      MODEL *m = b->shunt(j)->model();
+      BUILTINSHT *direto = nullptr;
+      if (modelo_ == 2 && umcomponente(b) && m) {
+        auto *c = dynamic_cast<BUILTINSHT *>(m);
         BLCINP *v = c ? c->vtrm(0) : nullptr;
         if (c && c->ativo() && v && v->barra() == b && v->model3ph() == v->model3phbarra())
-          e.builtin = c;
+          direto = c;
       }
-      shunts_.push_back(e);
+      shunts_.push_back(direto);
     }
   }
   pshunt_[(size_t)maxbarra() + 1] = (unsigned)shunts_.size();
@@ -431,24 +430,30 @@ bool LINEARZ::montadiretos()
   return !ramos_.empty();
 }
 
+bool LINEARZ::diretosvalidos() const
+{
+  return diretos_ && nmodelodir_ == nmodelo_ && numeracaodir_ == APPS::versaonumeracao &&
+         redeir_ == DEVICE::versaorede && ligacoesdir_ == BLC::versaoligacoes &&
+         epocadir_ == PARM::epocadependencias();
+}
+
 const LINEARZ::Ramo *LINEARZ::ramodireto(int i, int j)
 {
   if (modelo_ != 2)
     return nullptr;
-  if (!diretos_ || nmodelodir_ != nmodelo_)
+  if (!diretosvalidos())
     montadiretos();
+  return ramo(i, j);
+}
+
+const LINEARZ::Ramo *LINEARZ::ramo(int i, int j) const
+{
   if (ramos_.empty() || i < 1 || i > maxbarra())
     return nullptr;
   const unsigned p = pramo_[(size_t)i] + (unsigned)j - 1u;
   if (j < 1 || p >= pramo_[(size_t)i + 1] || iramo_[p] < 0)
     return nullptr;
-  const Ramo &r = ramos_[(size_t)iramo_[p]];
-  // A device whose model or connection changed since goes through its model.
-  SERIE *s = r.dev;
-  if (r.bt->serie(j) != s || s->model() != r.modelo || r.modelo->serie() != r.serie || r.modelo->saida != r.saida ||
-      (r.t == 1 ? s->barra02() : s->barra01()) != r.bo)
-    return nullptr;
-  return &r;
+  return &ramos_[(size_t)iramo_[p]];
 }
 
 namespace
@@ -490,10 +495,10 @@ void LINEARZ::jacobianodireto(const Ramo &r)
   const complex dO = -Vt * std::conj(Ys), eO = J * Vt * std::conj(Ys);
   dT += std::conj(I);
   eT += J * std::conj(I);
-  somapar(dT.imag(), eT.imag(), r.bt->seq, Vt, *r.el[0], *r.el[1]);
-  somapar(dO.imag(), eO.imag(), r.bo->seq, Vo, *r.el[2], *r.el[3]);
-  somapar(dT.real(), eT.real(), r.bt->seq, Vt, *r.el[4], *r.el[5]);
-  somapar(dO.real(), eO.real(), r.bo->seq, Vo, *r.el[6], *r.el[7]);
+  somapar(dT.imag(), eT.imag(), r.it, Vt, *r.el[0], *r.el[1]);
+  somapar(dO.imag(), eO.imag(), r.io, Vo, *r.el[2], *r.el[3]);
+  somapar(dT.real(), eT.real(), r.it, Vt, *r.el[4], *r.el[5]);
+  somapar(dO.real(), eO.real(), r.io, Vo, *r.el[6], *r.el[7]);
 }
 
 void LINEARZ::somapar(double re, double im, int i, complex V, double &p1, double &p2) const
@@ -514,19 +519,15 @@ void LINEARZ::somapar(double re, double im, int i, complex V, double &p1, double
 bool LINEARZ::shuntdireto(int i, int j, double d[4])
 {
   const unsigned p = pshunt_[(size_t)i] + (unsigned)j - 1u;
-  if (j < 1 || p >= pshunt_[(size_t)i + 1])
+  if (j < 1 || p >= pshunt_[(size_t)i + 1] || !shunts_[p])
     return false;
-  const Shuntdir &e = shunts_[p];
-  BARRA *b = barra(i);
-  // A device whose model changed since goes through its model.
-  if (!e.builtin || b->shunt(j) != e.dev || e.dev->model() != e.modelo || e.modelo->serie() != e.serie)
-    return false;
-  const complex V = b->state()->tensao(1);
+  BUILTINSHT *m = shunts_[p];
+  const complex V = barra(i)->state()->tensao(1);
   double a, c;
   // Imaginary part on the first row of the pair, real part on the second.
-  e.builtin->derivada(2, V.real(), V.imag(), a, c);
+  m->derivada(2, V.real(), V.imag(), a, c);
   somapar(a, c, i, V, d[0], d[1]);
-  e.builtin->derivada(1, V.real(), V.imag(), a, c);
+  m->derivada(1, V.real(), V.imag(), a, c);
   somapar(a, c, i, V, d[2], d[3]);
   return true;
 }
@@ -546,7 +547,7 @@ rMatriz *LINEARZ::jacobiano()
   // direction of every bus voltage for the polar form.
   const bool diretos = modelo_ == 2;
   if (diretos) {
-    if (!diretos_ || nmodelodir_ != nmodelo_)
+    if (!diretosvalidos())
       montadiretos();
     if (geracaoel_ != jac_.geracao()) {
       for (Ramo &r : ramos_) {
@@ -627,7 +628,7 @@ rMatriz *LINEARZ::jacobiano()
       if (!m)
         continue;
       if (diretos)
-        if (const Ramo *r = ramodireto(i, j)) {
+        if (const Ramo *r = ramo(i, j)) {
           jacobianodireto(*r);
           continue;
         }

@@ -146,20 +146,20 @@ protected:
 
   // A series device evaluated directly at one of its terminals.
   struct Ramo {
-    SERIE *dev = nullptr;
-    MODEL *modelo = nullptr;
-    uint64_t serie = 0;
-    oSERIE *saida = nullptr;
-    int t = 1;                          // the device's terminal at the row's bus
     BARRA *bt = nullptr, *bo = nullptr; // the row's bus (the terminal's) and the other
+    int it = 0, io = 0;                 // their positions in the analysis
     VAROUT *fonte[6] = {};              // see oSERIE::fontesfixas
     int tipo = 2;                       // of the injection inputs: 1 current, 2 power
     unsigned lt = 0, lo = 0;            // global index before each bus's pair of unknowns
     double *el[8] = {};                 // rows lt+1, lt+2 x columns lt+1, lt+2, lo+1, lo+2
   };
   // The direct entry of series device j of bus i (analysis order), null when it goes through its
-  // model; builds the entries when the numbering or the models changed.
+  // model; builds the entries again first when anything they rest on changed.
   const Ramo *ramodireto(int i, int j);
+  // Whether the entries stand: built for this numbering, devices, connections and models.
+  bool diretosvalidos() const;
+  // The entry without that check (the assembly checks once before its pass).
+  const Ramo *ramo(int i, int j) const;
   // Power into the device at the row's terminal.
   static complex potenciadireta(const Ramo &r);
   // Forgets the listed models that are no longer installed (see APPS::podamodelos); the destructors
@@ -209,17 +209,14 @@ private:
   std::vector<int> iramo_;     // per series device of every bus: index in ramos_, or -1
   std::vector<unsigned> pramo_; // per bus (1-based): first position in iramo_
   bool diretos_ = false;        // entries built for the present numbering and mode
-  unsigned nmodelodir_ = 0;     // M when they were built
+  // What the entries were built on: M, the buses' numbering, the devices' models and lists, the
+  // blocks' connections and the models' contents.
+  unsigned nmodelodir_ = 0;
+  unsigned long numeracaodir_ = 0, redeir_ = 0, ligacoesdir_ = 0, epocadir_ = 0;
   unsigned long long geracaoel_ = 0; // element storage the addresses were taken from
   std::vector<double> cosb_, senb_;  // direction of every bus voltage, per assembly
   std::vector<double *> diagel_;     // per bus: its own 2 x 2 block's elements (one-component buses)
-  struct Shuntdir {
-    SHUNT *dev = nullptr;
-    MODEL *modelo = nullptr;
-    uint64_t serie = 0;
-    BUILTINSHT *builtin = nullptr; // null: through the model's rows
-  };
-  std::vector<Shuntdir> shunts_; // per shunt device of every bus
+  std::vector<BUILTINSHT *> shunts_; // per shunt device of every bus; null: through its model
   std::vector<unsigned> pshunt_; // per bus (1-based): first position in shunts_
 };
 

@@ -31,6 +31,7 @@ VARS::~VARS()
 }
 
 unsigned long BLC::versaoentradas = 1;
+unsigned long BLC::versaoligacoes = 1;
 
 int BLC::novocarimbo()
 {
@@ -155,6 +156,7 @@ void VAROUT::desligatudo()
     if (inp && inp->ptrcnx == this)
       inp->ptrcnx = nullptr;
   fanout.clear();
+  ++BLC::versaoligacoes;
 }
 
 VARINP::VARINP(const char *nome, BLC *dono) : VARS(nome, dono)
@@ -188,6 +190,7 @@ void VARINP::liga(VAROUT *out, int mutuo)
   if (mutuo)
     out->liga(this, 0);
   ptrcnx = out;
+  ++BLC::versaoligacoes;
 }
 
 void VARINP::desliga(int mutuo)
@@ -196,6 +199,7 @@ void VARINP::desliga(int mutuo)
   if (mutuo)
     ptrcnx->desliga(this, 0);
   ptrcnx = nullptr;
+  ++BLC::versaoligacoes;
 }
 
 static bool ecls(const BLC *b, const char *nome)
@@ -1213,6 +1217,7 @@ static void movefanout(VAROUT *de, VAROUT *para)
     inp->ptrcnx = nullptr;
     para->liga(inp, 1);
   }
+  ++BLC::versaoligacoes;
 }
 
 void BLC::trocaout(int i, VAROUT *novo)

@@ -313,6 +313,8 @@ public:
   // Moves on whenever a block input is attached, removed or deleted, or any variable is renamed:
   // name look-ups kept between evaluations hold only while it stands still.
   static unsigned long versaoentradas;
+  // Moves on whenever an input is connected or disconnected.
+  static unsigned long versaoligacoes;
   // A stamp for a new evaluation pass, never 0 and unique in the process (until it wraps after
   // 2^31 passes): passes of different analyses or islands never share one, so an output or model
   // kept under a stamp is never taken for a later pass's.

@@ -103,8 +103,8 @@ TEST(Jacobiano, ConfereComDiferencasFinitasDosResiduos)
 
 // Lines, fixed transformers and the built-in load and shunt models are evaluated directly in
 // power mode: a changed parameter, a model replaced (a line's, a load's), Newton updates that move
-// the Jacobian through the linear system and back, and a change of the unknowns' order are all
-// seen at the next assembly.
+// the Jacobian through the linear system and back, the buses numbered again by a start strategy and
+// a change of the unknowns' order are all seen at the next assembly.
 TEST(Jacobiano, RamosDiretosAcompanhamAsMudancas)
 {
   Rede r;
@@ -146,6 +146,9 @@ TEST(Jacobiano, RamosDiretosAcompanhamAsMudancas)
   for (auto p : {std::pair<const char *, double>{"P", 0.4}, {"Q", 0.15}, {"P1", 0.3}, {"P2", 0.5}, {"Q2", 0.8}})
     zip->setvalor(p.first, p.second, nullptr);
   confere(s, "carga trocada");
+  // A start strategy solves every island on its own and numbers the buses again.
+  s.setoption(2);
+  confere(s, "nova partida");
   s.setordem(1);
   confere(s, "ordem 1");
 }
