@@ -351,7 +351,7 @@ LINEARZ::Acopla LINEARZ::acoplamento(LT *lt, int k, bool exigeger)
   return a;
 }
 
-// ---- Directly evaluated series devices --------------------------------------------------------------
+// ---- Directly evaluated devices ----------------------------------------------------------------------
 
 bool LINEARZ::montadiretos()
 {
