@@ -121,6 +121,17 @@ TEST(Ieee14, ConvergeParaASolucaoPublicada)
     complex S = r.bus(1)->shunt(1)->state()->potenciatotal(1000);
     EXPECT_NEAR(S.real(), -2.324, 2e-3) << c.nome;
     EXPECT_NEAR(S.imag(), 0.1655, 3e-3) << c.nome;
+    // The device states the user reads balance at every bus (the solver's own mismatch of lines
+    // and transformers does not go through them).
+    for (int i = 1; i <= 14; ++i) {
+      BARRA *b = r.bus(i);
+      complex soma = 0.0;
+      for (int j = 1; j <= b->maxshunt(); ++j)
+        soma += complex(b->shunt(j)->state()->potenciatotal(1000));
+      for (int j = 1; j <= b->maxserie(); ++j)
+        soma += complex(b->serie(j)->state()->potencia(b->serie(j)->terminal(b), 1));
+      EXPECT_LT(std::abs(soma), 1e-5) << c.nome << " barra " << i;
+    }
   }
 }
 
