@@ -12,7 +12,6 @@
 #include "utils/values/monofas.h"
 #include "utils/verifica.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -535,47 +534,6 @@ bool LINEARZ::shuntdireto(int i, int j, double d[4])
 
 // ---- Jacobian ---------------------------------------------------------------------------------------
 
-// The terms are sorted by column (stably: terms of one column keep their order, so every element
-// receives the same additions in the same order) and placed in one walk along the row.
-void LINEARZ::poelinha(unsigned lin, const dP *l)
-{
-  termos_.clear();
-  for (dFdX *t : l->mdl)
-    termos_.push_back({(unsigned)indicetermo(t, true), t->coef});
-  for (int i = 1; i <= l->net.n; ++i) {
-    const dFdX *t = l->net[i];
-    termos_.push_back({(unsigned)indicetermo(t, (i % 2) == 1), t->coef});
-  }
-  // Rows are mostly short: insertion sort, stable and allocating nothing; a long row (a bus with
-  // very many devices) takes the n log n sort.
-  if (termos_.size() > 64) {
-    std::stable_sort(termos_.begin(), termos_.end(),
-                     [](const std::pair<unsigned, double> &a, const std::pair<unsigned, double> &b) {
-                       return a.first < b.first;
-                     });
-  } else {
-    for (size_t k = 1; k < termos_.size(); ++k) {
-      const std::pair<unsigned, double> t = termos_[k];
-      size_t q = k;
-      for (; q > 0 && termos_[q - 1].first > t.first; --q)
-        termos_[q] = termos_[q - 1];
-      termos_[q] = t;
-    }
-  }
-  auto *e = jac_.primlin(lin);
-  for (const auto &[col, coef] : termos_) {
-    while (e && e->col < col)
-      e = e->proxlin;
-    if (e && e->col == col) {
-      e->val += coef;
-      continue;
-    }
-    // Absent (or column 0, which the matrix refuses with its error): the matrix places it.
-    jac_.elem(lin, col) += coef;
-    e = jac_.busca(lin, col);
-  }
-}
-
 rMatriz *LINEARZ::jacobiano()
 {
   const unsigned n = nrede_ + nmodelo_;
@@ -634,7 +592,13 @@ rMatriz *LINEARZ::jacobiano()
       l->limpa();
       l->forma = coord_;
       v->linhadp(l, 1, 2);
-      poelinha(globalmdl((unsigned)(m->indbase + k)), l);
+      const unsigned lin = globalmdl((unsigned)(m->indbase + k));
+      for (dFdX *t : l->mdl)
+        jac_.elem(lin, (unsigned)indicetermo(t, true)) += t->coef;
+      for (int i = 1; i <= l->net.n; ++i) {
+        const dFdX *t = l->net[i];
+        jac_.elem(lin, (unsigned)indicetermo(t, (i % 2) == 1)) += t->coef;
+      }
     }
   }
   l->limpa();
@@ -685,7 +649,12 @@ rMatriz *LINEARZ::jacobiano()
     const unsigned base = baserede() + 2u * (unsigned)b->posicao;
     for (int p = 1; p <= 2 * nb; ++p) {
       dP *r = L[p];
-      poelinha(base + (unsigned)p, r);
+      for (dFdX *t : r->mdl)
+        jac_.elem(base + (unsigned)p, (unsigned)indicetermo(t, true)) += t->coef;
+      for (int q = 1; q <= r->net.n; ++q) {
+        const dFdX *t = r->net[q];
+        jac_.elem(base + (unsigned)p, (unsigned)indicetermo(t, (q % 2) == 1)) += t->coef;
+      }
       r->limpa();
     }
   }

@@ -35,7 +35,6 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_set>
-#include <utility>
 #include <vector>
 
 class MODEL;
@@ -183,8 +182,6 @@ private:
   // (Re)builds the direct entries; false when none applies (not power mode).
   bool montadiretos();
   void jacobianodireto(const Ramo &r);
-  // Adds the terms of a derivative row into row lin of the Jacobian.
-  void poelinha(unsigned lin, const dP *l);
   // The rows of shunt device j of bus i added into d (the bus's own 2 x 2 block, row by row) when
   // its model is a built-in one-terminal model; false otherwise.
   bool shuntdireto(int i, int j, double d[4]);
@@ -218,7 +215,6 @@ private:
   unsigned long numeracaodir_ = 0, redeir_ = 0, ligacoesdir_ = 0, epocadir_ = 0;
   unsigned long long geracaoel_ = 0; // element storage the addresses were taken from
   std::vector<double> cosb_, senb_;  // direction of every bus voltage, per assembly
-  std::vector<std::pair<unsigned, double>> termos_; // a row's terms by column (poelinha)
   std::vector<double *> diagel_;     // per bus: its own 2 x 2 block's elements (one-component buses)
   std::vector<BUILTINSHT *> shunts_; // per shunt device of every bus; null: through its model
   std::vector<unsigned> pshunt_; // per bus (1-based): first position in shunts_
