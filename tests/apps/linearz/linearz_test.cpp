@@ -1,7 +1,8 @@
 // Linearisation and Newton pieces: the Jacobian against central differences of the residuals on a
 // network with lines, a transformer, a tap changer, loads, a capacitor and generators in every
-// model mode and coordinate form; the state matrix and eigenvalues of a classical machine on an
-// infinite bus against their analytic form; unconstrained unknowns; the optimal multiplier's root.
+// model mode and coordinate form, and again after the changes the directly evaluated devices must
+// follow; the state matrix and eigenvalues of a classical machine on an infinite bus against their
+// analytic form; unconstrained unknowns; the optimal multiplier's root.
 #include "apps/linearz/lflow.h"
 #include "apps/linearz/slinear.h"
 #include "rede.h"
