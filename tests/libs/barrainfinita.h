@@ -7,6 +7,7 @@
 
 #include "apps/events.h"
 #include "apps/linearz/linearz.h"
+#include "tests/libs/biblioteca.h"
 #include "io/ioxml/iomodel.h"
 #include "see/models/servmdl.h"
 #include "tests/apps/linearz/rede.h"
@@ -31,46 +32,8 @@ constexpr double W0 = 2 * PI * 60;
 
 typedef std::vector<std::pair<const char *, double>> Ajustes;
 
-class Vista : public VISTADEVICE
-{
-public:
-  const char *grupo(DEVICE *d) override { return d->group(); }
-  const char *nome(DEVICE *d) override { return d->name(); }
-  const char *classe(DEVICE *d) override { return d->type(); }
-  CONTAINER *container(DEVICE *d) override { return d->container(); }
-  const char *nome(CONTAINER *) override { return ""; }
-  const char *classe(CONTAINER *) override { return ""; }
-  STATE *state(DEVICE *d) override { return d->state(); }
-};
-
-inline void calado(int, const char *, void *, const char *) {}
-
 // The library open for the whole suite, messages silenced, the device view installed.
-class BarraInfinita : public ::testing::Test
-{
-protected:
-  VISTADEVICE *antes_ = nullptr;
-  decltype(notificamsg) msg_ = nullptr;
-  Vista vista;
-
-  static void SetUpTestSuite()
-  {
-    ASSERT_EQ(openlibmodels((std::string(VZ_SOURCE_DIR) + "/LIBS/LIBMODELS.xml").c_str()), 0);
-  }
-  static void TearDownTestSuite() { closelibmodels(); }
-  void SetUp() override
-  {
-    antes_ = vistadevice();
-    setvistadevice(&vista);
-    msg_ = notificamsg;
-    notificamsg = calado;
-  }
-  void TearDown() override
-  {
-    setvistadevice(antes_);
-    notificamsg = msg_;
-  }
-};
+typedef biblioteca::ComBiblioteca<> BarraInfinita;
 
 // Balanced phasors of a bus from its positive-sequence voltage (the phasor itself in sequence form).
 inline void tensao(STATEbar *st, cx v)

@@ -14,6 +14,7 @@
 #include "see/nvdevcs.h"
 #include "see/nvgrafo.h"
 #include "see/state/state.h"
+#include "tests/libs/biblioteca.h"
 #include "utils/global.h"
 
 #include <cmath>
@@ -31,18 +32,6 @@ namespace
 typedef std::complex<double> cx;
 const cx a120 = std::polar(1.0, 2.0 * M_PI / 3.0);
 const cx J(0.0, 1.0);
-
-class Vista : public VISTADEVICE
-{
-public:
-  const char *grupo(DEVICE *d) override { return d->group(); }
-  const char *nome(DEVICE *d) override { return d->name(); }
-  const char *classe(DEVICE *d) override { return d->type(); }
-  CONTAINER *container(DEVICE *d) override { return d->container(); }
-  const char *nome(CONTAINER *) override { return ""; }
-  const char *classe(CONTAINER *) override { return ""; }
-  STATE *state(DEVICE *d) override { return d->state(); }
-};
 
 std::vector<std::string> mensagens;
 void guardamsg(int, const char *, void *, const char *msg)
@@ -124,34 +113,23 @@ bool contem(const char *s, const char *t)
   return std::strstr(s, t) != nullptr;
 }
 
-class Dinamico : public ::testing::Test
+class Dinamico : public biblioteca::ComBiblioteca<>
 {
 protected:
-  VISTADEVICE *antes_ = nullptr;
-  decltype(notificamsg) msg_ = nullptr;
-  Vista vista;
   std::unique_ptr<GRAFO> g;
   std::vector<std::unique_ptr<BARRA>> barras;
   std::vector<std::unique_ptr<DEVICE>> devs;
 
-  static void SetUpTestSuite()
-  {
-    ASSERT_EQ(openlibmodels((std::string(VZ_SOURCE_DIR) + "/LIBS/LIBMODELS.xml").c_str()), 0);
-  }
-  static void TearDownTestSuite() { closelibmodels(); }
+  Dinamico() { mensagens_ = guardamsg; }
   void SetUp() override
   {
-    antes_ = vistadevice();
-    setvistadevice(&vista);
-    msg_ = notificamsg;
-    notificamsg = guardamsg;
+    ComBiblioteca::SetUp();
     mensagens.clear();
   }
   void TearDown() override
   {
     limpa();
-    setvistadevice(antes_);
-    notificamsg = msg_;
+    ComBiblioteca::TearDown();
   }
   void limpa()
   {

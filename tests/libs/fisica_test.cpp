@@ -9,6 +9,7 @@
 #include "see/nvdevcs.h"
 #include "see/nvgrafo.h"
 #include "see/state/state.h"
+#include "tests/libs/biblioteca.h"
 #include "utils/global.h"
 
 #include <cmath>
@@ -26,49 +27,20 @@ namespace
 typedef std::complex<double> cx;
 const cx a120 = std::polar(1.0, 2.0 * M_PI / 3.0);
 
-class Vista : public VISTADEVICE
-{
-public:
-  const char *grupo(DEVICE *d) override { return d->group(); }
-  const char *nome(DEVICE *d) override { return d->name(); }
-  const char *classe(DEVICE *d) override { return d->type(); }
-  CONTAINER *container(DEVICE *d) override { return d->container(); }
-  const char *nome(CONTAINER *) override { return ""; }
-  const char *classe(CONTAINER *) override { return ""; }
-  STATE *state(DEVICE *d) override { return d->state(); }
-};
-
-void calado(int, const char *, void *, const char *) {}
 
 // Two buses of one phase model; one-terminal devices at bus 1, series devices from 1 to 2.
-class Rede : public ::testing::Test
+class Rede : public biblioteca::ComBiblioteca<>
 {
 protected:
-  VISTADEVICE *antes_ = nullptr;
-  decltype(notificamsg) msg_ = nullptr;
-  Vista vista;
   std::unique_ptr<GRAFO> g;
   std::vector<std::unique_ptr<BARRA>> barras;
   std::vector<std::unique_ptr<DEVICE>> devs;
   int rep = 1;
 
-  static void SetUpTestSuite()
-  {
-    ASSERT_EQ(openlibmodels((std::string(VZ_SOURCE_DIR) + "/LIBS/LIBMODELS.xml").c_str()), 0);
-  }
-  static void TearDownTestSuite() { closelibmodels(); }
-  void SetUp() override
-  {
-    antes_ = vistadevice();
-    setvistadevice(&vista);
-    msg_ = notificamsg;
-    notificamsg = calado;
-  }
   void TearDown() override
   {
     limpa();
-    setvistadevice(antes_);
-    notificamsg = msg_;
+    ComBiblioteca::TearDown();
   }
 
   void limpa()

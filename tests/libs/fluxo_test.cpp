@@ -11,6 +11,7 @@
 #include "see/nvgrafo.h"
 #include "see/nvilha.h"
 #include "see/state/state.h"
+#include "tests/libs/biblioteca.h"
 #include "utils/global.h"
 #include "utils/numeric/denso.h"
 
@@ -27,19 +28,6 @@ namespace
 
 typedef std::complex<double> cx;
 
-class Vista : public VISTADEVICE
-{
-public:
-  const char *grupo(DEVICE *d) override { return d->group(); }
-  const char *nome(DEVICE *d) override { return d->name(); }
-  const char *classe(DEVICE *d) override { return d->type(); }
-  CONTAINER *container(DEVICE *d) override { return d->container(); }
-  const char *nome(CONTAINER *) override { return ""; }
-  const char *classe(CONTAINER *) override { return ""; }
-  STATE *state(DEVICE *d) override { return d->state(); }
-};
-
-void calado(int, const char *, void *, const char *) {}
 
 // Data of the network: bus 1 reference, bus 2 PV, bus 3 load; lines 1-2 and 1-3 (equivalent pi),
 // a tap-changing transformer from 2 (tap side) to 3.
@@ -116,38 +104,22 @@ std::vector<cx> newton(bool nominal)
   return {V1, std::polar(V2, th2), std::polar(v3, th3)};
 }
 
-class Fluxo : public ::testing::TestWithParam<int>
+class Fluxo : public biblioteca::ComBiblioteca<::testing::TestWithParam<int>>
 {
 protected:
-  VISTADEVICE *antes_ = nullptr;
-  decltype(notificamsg) msg_ = nullptr;
-  Vista vista;
   // Destroyed in reverse: island, buses, graph, devices.
   std::vector<std::unique_ptr<DEVICE>> devs;
   std::unique_ptr<GRAFO> g{new GRAFO(nullptr)};
   std::vector<std::unique_ptr<BARRA>> barras;
   std::unique_ptr<ILHA> ilha{new ILHA(nullptr, "I")};
 
-  static void SetUpTestSuite()
-  {
-    ASSERT_EQ(openlibmodels((std::string(VZ_SOURCE_DIR) + "/LIBS/LIBMODELS.xml").c_str()), 0);
-  }
-  static void TearDownTestSuite() { closelibmodels(); }
-  void SetUp() override
-  {
-    antes_ = vistadevice();
-    setvistadevice(&vista);
-    msg_ = notificamsg;
-    notificamsg = calado;
-  }
   void TearDown() override
   {
     ilha.reset();
     barras.clear();
     g.reset();
     devs.clear();
-    setvistadevice(antes_);
-    notificamsg = msg_;
+    ComBiblioteca::TearDown();
   }
 
   template <class T> T *shunt(T *d, int no, const char *id, std::vector<std::pair<const char *, double>> set)
