@@ -50,6 +50,9 @@ public:
   // The positive root of g3 mu^3 + g2 mu^2 + g1 mu + g0 nearest to 1 (a later root wins a tie);
   // 1.0 when g3 is 0 or no root is positive.
   static double multiplicador(double g0, double g1, double g2, double g3);
+  // The multiplier for the mismatch a at the present unknowns and its quadratic part c (positions
+  // 1..n of both): the cubic's coefficients from their sums; 1.0 when those are not finite.
+  static double multiplicador(const std::vector<double> &a, const std::vector<double> &c, unsigned n);
 
   rSisLin &sistema() { return sis_; }
   int iteracao() const { return iteracao_; }

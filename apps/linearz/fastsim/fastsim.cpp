@@ -514,17 +514,7 @@ double FASTSIM::fatorpasso()
   deviceres = dres;
   modelores = mres;
   varres = vres;
-  double g0 = 0.0, g1 = 0.0, g2 = 0.0, g3 = 0.0;
-  for (unsigned i = 1; i <= n; ++i) {
-    const double a = fa_[i], c = fc_[i];
-    g0 -= a * a;
-    g1 += a * a + 2.0 * a * c;
-    g2 -= 3.0 * a * c;
-    g3 += 2.0 * c * c;
-  }
-  if (!std::isfinite(g1) || !std::isfinite(g2) || !std::isfinite(g3))
-    return 1.0;
-  return multiplicador(g0, g1, g2, g3);
+  return multiplicador(fa_, fc_, n);
 }
 
 // ---- Step ------------------------------------------------------------------------------------------
