@@ -227,6 +227,7 @@ int LFLOWgen::resolve()
     }
     if (status_ != DIVERGIU)
       status_ = (iteracao_ < maxit_ && r <= tol_) ? CONVERGIU : NAOCONVERGIU;
+    atualizacargas();
   } catch (...) {
     restauraestado();
     cronometro.para(1);

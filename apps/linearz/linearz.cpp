@@ -516,6 +516,32 @@ void LINEARZ::somapar(double re, double im, int i, complex V, double &p1, double
   }
 }
 
+BUILTINSHT *LINEARZ::cargadireta(int i, int j)
+{
+  if (modelo_ != 2)
+    return nullptr;
+  if (!diretosvalidos())
+    montadiretos();
+  if (i < 1 || i > maxbarra() || (size_t)i + 1 >= pshunt_.size())
+    return nullptr;
+  const unsigned p = pshunt_[(size_t)i] + (unsigned)j - 1u;
+  return j >= 1 && p < pshunt_[(size_t)i + 1] ? shunts_[p] : nullptr;
+}
+
+void LINEARZ::atualizacargas()
+{
+  if (!cargaspendentes_)
+    return;
+  cargaspendentes_ = false;
+  // Rebuilt first when anything changed: a model no longer installed is not touched.
+  if (!diretosvalidos())
+    montadiretos();
+  const int carimbo = BLC::novocarimbo();
+  for (BUILTINSHT *c : shunts_)
+    if (c)
+      c->atualiza(carimbo, 0);
+}
+
 bool LINEARZ::shuntdireto(int i, int j, double d[4])
 {
   const unsigned p = pshunt_[(size_t)i] + (unsigned)j - 1u;
@@ -577,9 +603,11 @@ rMatriz *LINEARZ::jacobiano()
         if (nosbarra(b) != 1)
           continue;
         const complex V = b->state()->tensao(1);
-        const double th = (V.real() == 0.0 && V.imag() == 0.0) ? 0.0 : std::atan2(V.imag(), V.real());
-        cosb_[(size_t)i] = std::cos(th);
-        senb_[(size_t)i] = std::sin(th);
+        const double m = std::sqrt(V.real() * V.real() + V.imag() * V.imag());
+        if (m > 0.0 && std::isfinite(m)) {
+          cosb_[(size_t)i] = V.real() / m;
+          senb_[(size_t)i] = V.imag() / m;
+        }
       }
     }
   }

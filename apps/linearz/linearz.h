@@ -162,6 +162,13 @@ protected:
   const Ramo *ramo(int i, int j) const;
   // Power into the device at the row's terminal.
   static complex potenciadireta(const Ramo &r);
+  // The built-in load or shunt j of bus i, summed directly in power mode (null: through its model),
+  // checked like ramodireto. Its device state is left as it was until atualizacargas.
+  BUILTINSHT *cargadireta(int i, int j);
+  // Updates the models of the loads and shunts summed directly since the last call, so that their
+  // device states hold what they draw at the present voltages.
+  void atualizacargas();
+  bool cargaspendentes_ = false;
   // Forgets the listed models that are no longer installed (see APPS::podamodelos); the destructors
   // call it before they reset the models they leave.
   void podamodelos();

@@ -1,6 +1,7 @@
 #include "apps/linearz/slinear.h"
 
 #include "see/models/blcs.h"
+#include "see/models/grpbuiltcrg.h"
 #include "see/models/grpio.h"
 #include "see/models/models.h"
 #include "see/nvdevc.h"
@@ -51,9 +52,17 @@ void SLINEAR::somabarra(BARRA *b, int n, complex *S, int stamp, bool shunts, boo
 {
   const int modo = modelo();
   const int mb = b->model3ph();
+  const bool diretos = modo == 2 && n == 1 && b->seq >= 1 && b->seq <= maxbarra() && barra(b->seq) == b;
   if (shunts) {
     for (int j = 1; j <= b->maxshunt(); ++j) {
       SHUNT *s = b->shunt(j);
+      if (diretos)
+        if (BUILTINSHT *c = cargadireta(b->seq, j)) {
+          const complex V = b->state()->tensao(1);
+          S[1] += c->potencia(V.real(), V.imag());
+          cargaspendentes_ = true;
+          continue;
+        }
       if (MODEL *m = s->model()) {
         if (cronometra)
           cronometro.inicia(5);
@@ -67,7 +76,6 @@ void SLINEAR::somabarra(BARRA *b, int n, complex *S, int stamp, bool shunts, boo
         S[c] += modo == 2 ? complex(st->potencia(c)) : complex(st->corrente(c));
     }
   }
-  const bool diretos = modo == 2 && n == 1 && b->seq >= 1 && b->seq <= maxbarra() && barra(b->seq) == b;
   for (int j = 1; j <= b->maxserie(); ++j) {
     SERIE *s = b->serie(j);
     if (diretos)

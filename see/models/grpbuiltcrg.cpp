@@ -171,6 +171,15 @@ void CARGApcte::derivada(int parte, double x, double y, double &a, double &b)
   }
 }
 
+complex CARGApcte::potencia(double x, double y)
+{
+  double n = pos(3), Vc = pos(9), W = x * x + y * y, V = std::sqrt(W);
+  double d = V >= Vc ? V : Vc;
+  if (!(d > 0.0))
+    return 0.0;
+  return complex(n * pos(1), n * pos(2)) * (W / (d * d));
+}
+
 ALIMTDRpcte::ALIMTDRpcte()
 {
   setname("ALIMTDR#pcte");
@@ -228,6 +237,12 @@ void CARGAzcte::derivada(int parte, double x, double y, double &a, double &b)
     a = parte == 1 ? Pt * k : -Qt * k;
     b = parte == 1 ? Qt * k : Pt * k;
   }
+}
+
+complex CARGAzcte::potencia(double x, double y)
+{
+  double n = pos(3), Vo = pos(4);
+  return complex(n * pos(1), n * pos(2)) * ((x * x + y * y) / (Vo * Vo));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -309,6 +324,15 @@ void CARGAzip::derivada(int parte, double x, double y, double &a, double &b)
   }
 }
 
+complex CARGAzip::potencia(double x, double y)
+{
+  double n = pos(7), Vo = pos(8);
+  double P1 = pos(3), P2 = pos(4), Q1 = pos(5), Q2 = pos(6);
+  double r = std::hypot(x, y) / Vo;
+  return complex(n * pos(1) * (P1 * r + (1.0 - P1 - P2) + P2 * r * r),
+                 n * pos(2) * (Q1 * r + (1.0 - Q1 - Q2) + Q2 * r * r));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Shunt reactor and capacitor
 
@@ -357,6 +381,12 @@ void SHTzcte::derivada(int parte, double x, double y, double &a, double &b)
     a = parte == 1 ? 0.0 : -q * k;
     b = parte == 1 ? q * k : 0.0;
   }
+}
+
+complex SHTzcte::potencia(double x, double y)
+{
+  double Vo = pos(3);
+  return complex(0.0, -sinal_ * pos(2) * pos(1) / (Vo * Vo) * (x * x + y * y));
 }
 
 REATORzcte::REATORzcte() : SHTzcte("REATOR#zcte", -1.0) {}

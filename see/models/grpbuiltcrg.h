@@ -35,6 +35,10 @@ public:
   // power (mode 2) drawn, with respect to the real and imaginary parts x, y of the terminal
   // voltage; none in the base. The load flow also calls it directly with the bus voltage.
   virtual void derivada(int parte, double x, double y, double &a, double &b);
+  // The power drawn at the terminal voltage x + jy (per unit, consumption positive): what the
+  // device state holds after an update at that voltage, without the update. The load flow sums it
+  // directly and updates the model once at the end.
+  virtual complex potencia(double x, double y) = 0;
   // Whether the rows apply: the model drives a one-terminal device.
   bool ativo() { return shunt(); }
 
@@ -63,6 +67,7 @@ public:
   // Below "Vc" the state's power is referred to "Vc", so the run starts in equilibrium.
   int inicializa() override;
   void derivada(int parte, double x, double y, double &a, double &b) override;
+  complex potencia(double x, double y) override;
 };
 
 class ALIMTDRpcte : public CARGApcte
@@ -80,6 +85,7 @@ public:
   void atualiza(int stamp, int flag) override;
   int inicializa() override;
   void derivada(int parte, double x, double y, double &a, double &b) override;
+  complex potencia(double x, double y) override;
 };
 
 class CARGAzip : public BUILTINSHT
@@ -90,6 +96,7 @@ public:
   void atualiza(int stamp, int flag) override;
   int inicializa() override;
   void derivada(int parte, double x, double y, double &a, double &b) override;
+  complex potencia(double x, double y) override;
 };
 
 // Shunt reactor (absorbs) and capacitor (supplies): a constant susceptance.
@@ -100,6 +107,7 @@ public:
   // The magnitude of the state's reactive power: the sign is the model's own.
   int inicializa() override;
   void derivada(int parte, double x, double y, double &a, double &b) override;
+  complex potencia(double x, double y) override;
 
 protected:
   SHTzcte(const char *nome, double sinal);
