@@ -1,5 +1,6 @@
-// Load and shunt models: parameters, what they draw against the ZIP formulas, their injection
-// rows against finite differences, initialisation from the state and the values refused.
+// Load and shunt models: parameters, what they draw against the ZIP formulas (through the state
+// and directly), their injection rows against finite differences, initialisation from the state
+// and the values refused.
 #include "grpbuilt_rede.h"
 
 #include <algorithm>
@@ -165,12 +166,16 @@ TEST(CargaBuilt, PotenciasDasFormulasZIP)
         C S = t.potencia();
         EXPECT_NEAR(S.real(), c.S(V).real(), 1e-12) << c.id << " modo " << modo << " V " << V;
         EXPECT_NEAR(S.imag(), c.S(V).imag(), 1e-12) << c.id << " modo " << modo << " V " << V;
+        // What the load flow sums without updating the state.
+        const C direta = static_cast<BUILTINSHT *>(t.m)->potencia(std::polar(V, 0.4).real(), std::polar(V, 0.4).imag());
+        EXPECT_NEAR(std::abs(direta - S), 0.0, 1e-12) << c.id << " modo " << modo << " V " << V;
       }
     }
   // Constant power at zero voltage draws nothing, with finite rows.
   Montagem p("CARGA#pcte", {{"P", 0.5}, {"Q", 0.2}});
   p.tensao(0.0);
   EXPECT_EQ(p.potencia(), C(0.0));
+  EXPECT_EQ(static_cast<BUILTINSHT *>(p.m)->potencia(0.0, 0.0), C(0.0));
   Linhas l(2, 1);
   p.m->setmodo(1);
   p.m->dpinj(l.l, 1, 0);
