@@ -437,13 +437,13 @@ bool LINEARZ::diretosvalidos() const
          epocadir_ == PARM::epocadependencias();
 }
 
-const LINEARZ::Ramo *LINEARZ::ramodireto(int i, int j)
+bool LINEARZ::preparadiretos()
 {
   if (modelo_ != 2)
-    return nullptr;
+    return false;
   if (!diretosvalidos())
     montadiretos();
-  return ramo(i, j);
+  return true;
 }
 
 const LINEARZ::Ramo *LINEARZ::ramo(int i, int j) const
@@ -458,20 +458,34 @@ const LINEARZ::Ramo *LINEARZ::ramo(int i, int j) const
 
 namespace
 {
-double valorfonte(VAROUT *f)
+// The sources are plain parameters (oSERIE::fontesfixas): their value is the stored one.
+double valorfonte(const VAROUT *f)
 {
-  return f ? f->val() : 0.0;
+  return f ? f->v : 0.0;
 }
 } // namespace
 
+// Both in real arithmetic: the complex products' checks for infinities and NaNs cost more than the
+// products here, and the values are the same.
 complex LINEARZ::potenciadireta(const Ramo &r)
 {
   const complex Vt = r.bt->state()->tensao(1), Vo = r.bo->state()->tensao(1);
-  const complex Yh(valorfonte(r.fonte[0]), valorfonte(r.fonte[1]));
-  const complex Ys(valorfonte(r.fonte[2]), valorfonte(r.fonte[3]));
-  const complex X(valorfonte(r.fonte[4]), valorfonte(r.fonte[5]));
-  const complex I = (Yh + Ys) * Vt - Ys * Vo;
-  return Vt * std::conj(I) + (r.tipo == 2 ? X : Vt * std::conj(X));
+  const double vr = Vt.real(), vi = Vt.imag(), or_ = Vo.real(), oi = Vo.imag();
+  const double gs = valorfonte(r.fonte[2]), bs = valorfonte(r.fonte[3]);
+  const double gy = valorfonte(r.fonte[0]) + gs, by = valorfonte(r.fonte[1]) + bs;
+  // I = (Yh + Ys) Vt - Ys Vo; S = Vt conj(I) + the injection's share.
+  const double ir = (gy * vr - by * vi) - (gs * or_ - bs * oi);
+  const double ii = (gy * vi + by * vr) - (gs * oi + bs * or_);
+  double sr = vr * ir + vi * ii, si = vi * ir - vr * ii;
+  const double xr = valorfonte(r.fonte[4]), xi = valorfonte(r.fonte[5]);
+  if (r.tipo == 2) {
+    sr += xr;
+    si += xi;
+  } else {
+    sr += vr * xr + vi * xi;
+    si += vi * xr - vr * xi;
+  }
+  return complex(sr, si);
 }
 
 // The injection's derivatives on the real and imaginary parts of both terminal voltages, in the
@@ -479,26 +493,29 @@ complex LINEARZ::potenciadireta(const Ramo &r)
 void LINEARZ::jacobianodireto(const Ramo &r)
 {
   const complex Vt = r.bt->state()->tensao(1), Vo = r.bo->state()->tensao(1);
-  const complex Yh(valorfonte(r.fonte[0]), valorfonte(r.fonte[1]));
-  const complex Ys(valorfonte(r.fonte[2]), valorfonte(r.fonte[3]));
-  const complex J(0.0, 1.0);
-  const complex I = Yh * Vt + Ys * (Vt - Vo);
-  complex dT = 0.0, eT = 0.0;
+  const double vr = Vt.real(), vi = Vt.imag(), or_ = Vo.real(), oi = Vo.imag();
+  const double gs = valorfonte(r.fonte[2]), bs = valorfonte(r.fonte[3]);
+  const double gy = valorfonte(r.fonte[0]) + gs, by = valorfonte(r.fonte[1]) + bs;
+  const double ir = (gy * vr - by * vi) - (gs * or_ - bs * oi);
+  const double ii = (gy * vi + by * vr) - (gs * oi + bs * or_);
+  // p + jq = Vt conj(Y), u + jw = Vt conj(Ys).
+  const double p = vr * gy + vi * by, q = vi * gy - vr * by;
+  const double u = vr * gs + vi * bs, w = vi * gs - vr * bs;
+  // On the real part of Vt: conj(X) + Vt conj(Y) + conj(I); on its imaginary part j times
+  // (conj(X) - Vt conj(Y) + conj(I)); on Vo: -Vt conj(Ys) and j Vt conj(Ys).
+  double dtr = p + ir, dti = q - ii, etr = q + ii, eti = -p + ir;
   if (r.tipo == 1) {
-    const complex X(valorfonte(r.fonte[4]), valorfonte(r.fonte[5]));
-    dT += std::conj(X);
-    eT += J * std::conj(X);
+    const double xr = valorfonte(r.fonte[4]), xi = valorfonte(r.fonte[5]);
+    dtr += xr;
+    dti -= xi;
+    etr += xi;
+    eti += xr;
   }
-  const complex Y = Yh + Ys;
-  dT += Vt * std::conj(Y);
-  eT += -J * Vt * std::conj(Y);
-  const complex dO = -Vt * std::conj(Ys), eO = J * Vt * std::conj(Ys);
-  dT += std::conj(I);
-  eT += J * std::conj(I);
-  somapar(dT.imag(), eT.imag(), r.it, Vt, *r.el[0], *r.el[1]);
-  somapar(dO.imag(), eO.imag(), r.io, Vo, *r.el[2], *r.el[3]);
-  somapar(dT.real(), eT.real(), r.it, Vt, *r.el[4], *r.el[5]);
-  somapar(dO.real(), eO.real(), r.io, Vo, *r.el[6], *r.el[7]);
+  const double dor = -u, doi = -w, eor = -w, eoi = u;
+  somapar(dti, eti, r.it, Vt, *r.el[0], *r.el[1]);
+  somapar(doi, eoi, r.io, Vo, *r.el[2], *r.el[3]);
+  somapar(dtr, etr, r.it, Vt, *r.el[4], *r.el[5]);
+  somapar(dor, eor, r.io, Vo, *r.el[6], *r.el[7]);
 }
 
 void LINEARZ::somapar(double re, double im, int i, complex V, double &p1, double &p2) const
@@ -516,13 +533,9 @@ void LINEARZ::somapar(double re, double im, int i, complex V, double &p1, double
   }
 }
 
-BUILTINSHT *LINEARZ::cargadireta(int i, int j)
+BUILTINSHT *LINEARZ::cargadireta(int i, int j) const
 {
-  if (modelo_ != 2)
-    return nullptr;
-  if (!diretosvalidos())
-    montadiretos();
-  if (i < 1 || i > maxbarra() || (size_t)i + 1 >= pshunt_.size())
+  if (i < 1 || (size_t)i + 1 >= pshunt_.size())
     return nullptr;
   const unsigned p = pshunt_[(size_t)i] + (unsigned)j - 1u;
   return j >= 1 && p < pshunt_[(size_t)i + 1] ? shunts_[p] : nullptr;
@@ -534,8 +547,8 @@ void LINEARZ::atualizacargas()
     return;
   cargaspendentes_ = false;
   // Rebuilt first when anything changed: a model no longer installed is not touched.
-  if (!diretosvalidos())
-    montadiretos();
+  if (!preparadiretos())
+    return;
   const int carimbo = BLC::novocarimbo();
   for (BUILTINSHT *c : shunts_)
     if (c)

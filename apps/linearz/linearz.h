@@ -153,18 +153,19 @@ protected:
     unsigned lt = 0, lo = 0;            // global index before each bus's pair of unknowns
     double *el[8] = {};                 // rows lt+1, lt+2 x columns lt+1, lt+2, lo+1, lo+2
   };
-  // The direct entry of series device j of bus i (analysis order), null when it goes through its
-  // model; builds the entries again first when anything they rest on changed.
-  const Ramo *ramodireto(int i, int j);
+  // Builds the direct entries again when anything they rest on changed; whether any may apply
+  // (power mode). Called before a pass that reads them through ramo and cargadireta.
+  bool preparadiretos();
   // Whether the entries stand: built for this numbering, devices, connections and models.
   bool diretosvalidos() const;
-  // The entry without that check (the assembly checks once before its pass).
+  // The direct entry of series device j of bus i (analysis order), null when it goes through its
+  // model.
   const Ramo *ramo(int i, int j) const;
   // Power into the device at the row's terminal.
   static complex potenciadireta(const Ramo &r);
-  // The built-in load or shunt j of bus i, summed directly in power mode (null: through its model),
-  // checked like ramodireto. Its device state is left as it was until atualizacargas.
-  BUILTINSHT *cargadireta(int i, int j);
+  // The built-in load or shunt j of bus i, summed directly in power mode (null: through its
+  // model). Its device state is left as it was until atualizacargas.
+  BUILTINSHT *cargadireta(int i, int j) const;
   // Updates the models of the loads and shunts summed directly since the last call, so that their
   // device states hold what they draw at the present voltages.
   void atualizacargas();

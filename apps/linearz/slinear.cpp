@@ -52,7 +52,8 @@ void SLINEAR::somabarra(BARRA *b, int n, complex *S, int stamp, bool shunts, boo
 {
   const int modo = modelo();
   const int mb = b->model3ph();
-  const bool diretos = modo == 2 && n == 1 && b->seq >= 1 && b->seq <= maxbarra() && barra(b->seq) == b;
+  const bool diretos = modo == 2 && n == 1 && b->seq >= 1 && b->seq <= maxbarra() && barra(b->seq) == b &&
+                       preparadiretos();
   if (shunts) {
     for (int j = 1; j <= b->maxshunt(); ++j) {
       SHUNT *s = b->shunt(j);
@@ -79,7 +80,7 @@ void SLINEAR::somabarra(BARRA *b, int n, complex *S, int stamp, bool shunts, boo
   for (int j = 1; j <= b->maxserie(); ++j) {
     SERIE *s = b->serie(j);
     if (diretos)
-      if (const Ramo *r = ramodireto(b->seq, j)) {
+      if (const Ramo *r = ramo(b->seq, j)) {
         S[1] += potenciadireta(*r);
         continue;
       }
