@@ -101,6 +101,7 @@ void LINEARZ::podamodelos()
   APPS::podamodelos(modelos_, series_);
   if (modelos_.n == antes)
     return;
+  planos_.clear();
   listados_.clear();
   for (MODEL *m : modelos_)
     listados_.insert(m);
@@ -355,6 +356,7 @@ LINEARZ::Acopla LINEARZ::acoplamento(LT *lt, int k, bool exigeger)
 
 bool LINEARZ::montadiretos()
 {
+  planos_.clear();
   ramos_.clear();
   iramo_.clear();
   pramo_.assign((size_t)maxbarra() + 2, 0);
@@ -626,9 +628,13 @@ rMatriz *LINEARZ::jacobiano()
   }
 
   // Model rows.
+  ++passe_;
   dP *l = linhamdl_.get();
   for (MODEL *m : modelos_) {
+    PLANO *pl = diretos ? plano(m) : nullptr;
     for (int k = 1; k <= m->nvars(); ++k) {
+      if (pl && poevar(*pl, k))
+        continue;
       VARMDL *v = m->var(k);
       l->limpa();
       l->forma = coord_;
@@ -658,6 +664,9 @@ rMatriz *LINEARZ::jacobiano()
           temd = true;
           continue;
         }
+        if (PLANO *pl = diretos ? plano(m) : nullptr)
+          if (poeinjecao(*pl, 1))
+            continue;
         m->dpinj(L, 0, 2);
       }
     if (temd)
@@ -674,7 +683,9 @@ rMatriz *LINEARZ::jacobiano()
           continue;
         }
       const int t = s->terminal(b);
-      m->dpinj(L, t, 2);
+      PLANO *pl = diretos ? plano(m) : nullptr;
+      if (!pl || !poeinjecao(*pl, t))
+        m->dpinj(L, t, 2);
       if (tipo(s, "LT")) {
         LT *lt = static_cast<LT *>(s);
         for (int k = 1; k <= lt->mutuas.n; ++k) {

@@ -29,11 +29,13 @@
 #define APPS_LINEARZ_LINEARZ_H
 
 #include "apps/apps.h"
+#include "apps/linearz/compilado.h"
 #include "utils/list.h"
 #include "utils/numeric/matriz.h"
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -197,6 +199,24 @@ private:
   // rows' coordinate form, added to (p1, p2).
   void somapar(double re, double im, int i, complex V, double &p1, double &p2) const;
 
+  // Compiled rows of block-diagram models (compilado.h): the plan of model m, built on first use
+  // and dropped with the direct entries; null outside power mode.
+  PLANO *plano(MODEL *m);
+  void compila(MODEL *m, PLANO &p);
+  int compilano(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool &erro);
+  int colunaplano(PLANO &p, unsigned global);
+  bool compilainjecao(MODEL *m, PLANO &p, int t);
+  // Evaluates the plan's nodes once per assembly; false when the plan no longer stands.
+  bool avaliaplano(PLANO &p);
+  // Adds the compiled row of variable k, or terminal t's injection rows; false when it goes
+  // through the blocks.
+  bool poevar(PLANO &p, int k);
+  bool poeinjecao(PLANO &p, int t);
+  void poelinha(PLANO &p, unsigned linha, unsigned global, const double *d, std::uint32_t mascara);
+  // The pair derivative (re, im) on the real and imaginary parts of the voltage a rectangular
+  // voltage block reads, into the row form on the pair at column c.
+  void somatensao(BLCINP *v, double re, double im, int c, double *d, std::uint32_t &mascara) const;
+
   void confererepresentacao();
   void aplicamodo();
 
@@ -226,6 +246,8 @@ private:
   std::vector<double *> diagel_;     // per bus: its own 2 x 2 block's elements (one-component buses)
   std::vector<BUILTINSHT *> shunts_; // per shunt device of every bus; null: through its model
   std::vector<unsigned> pshunt_; // per bus (1-based): first position in shunts_
+  std::unordered_map<const MODEL *, std::unique_ptr<PLANO>> planos_;
+  unsigned long passe_ = 0; // assemblies, for the plans' evaluations
 };
 
 #endif

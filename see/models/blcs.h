@@ -336,6 +336,14 @@ public:
   virtual void calc(VAROUT *out) = 0;
   virtual double res(VAROUT *out) = 0;
   virtual double dp(dP *linha, VAROUT *out) = 0;
+  // The same derivatives in flat form, for evaluations that carry rows as dense vectors: out's
+  // partial derivative on each input, c[i - 1] for inp(i), at the values dp would use (a 0 drops
+  // that input's row, as dp's scaling by 0 does); false when the block has no such form.
+  virtual bool parciais(VAROUT *, double *) { return false; }
+  // The row dp gives for a model unknown the block owns, as coefficients: cu times its first
+  // input's row (left out when usa is false), plus diag on the unknown itself, the unknown alone
+  // when nothing else is in it; the same clamping as dp. False when the row has no such form.
+  virtual bool linhaparcial(VAROUT *, double &, double &, bool &) { return false; }
   virtual void salva();
   virtual void restaura();
   virtual PICT *pict() { return desenho_; }

@@ -260,6 +260,25 @@ double INTEGRD::dp(dP *linha, VAROUT *o)
   return b * uval() + c + a * o->v;
 }
 
+bool INTEGRD::linhaparcial(VAROUT *o, double &cu, double &diag, bool &usa)
+{
+  VERIFICA(o == out(1));
+  cu = b;
+  diag = a;
+  usa = true;
+  if (limon) {
+    if (o->v <= Lmin.v) {
+      o->v = Lmin.v;
+      usa = false;
+    }
+    if (o->v >= Lmax.v) {
+      o->v = Lmax.v;
+      usa = false;
+    }
+  }
+  return true;
+}
+
 bool INTEGRD::ativo()
 {
   double y = out(1)->v;

@@ -84,6 +84,7 @@ public:
   void calc(VAROUT *o) override;
   double res(VAROUT *o) override;
   double dp(dP *linha, VAROUT *o) override;
+  bool linhaparcial(VAROUT *o, double &cu, double &diag, bool &usa) override;
   void setintegr(int metodo, double h) override;
   void atualizahist() override;
   int setlimites(int on) override;

@@ -173,6 +173,9 @@ public:
   // representation: the injection is then no fixed function of the terminal voltages.
   bool fontesfixas(int t, VAROUT *fontes[6]);
 
+  // Inputs before group g: 0 series admittance, 1 and 3 the terminals' injections, 2 and 4
+  // their own admittances.
+  int baseentrada(int g) const { return base(g); }
   int setflag(int f);
   int flag() const { return transp_; }
   int terminal() const { return tterm_; }

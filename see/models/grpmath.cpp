@@ -214,6 +214,14 @@ double SOMAD::dp(dP *linha, VAROUT *o)
   return fechadp(linha, o, S);
 }
 
+bool SOMAD::parciais(VAROUT *o, double *c)
+{
+  VERIFICA(o == out(1));
+  for (int i = 1; i <= ninp(); ++i)
+    c[i - 1] = s(i) < 0 ? -1.0 : 1.0;
+  return true;
+}
+
 void MULT::inic()
 {
   double P = 1.0;
@@ -276,6 +284,23 @@ double MULT::dp(dP *linha, VAROUT *o)
     }
   g.solta();
   return fechadp(linha, o, P);
+}
+
+bool MULT::parciais(VAROUT *o, double *c)
+{
+  VERIFICA(o == out(1));
+  const int n = ninp();
+  double pre = 1.0;
+  for (int i = 0; i < n; ++i) {
+    c[i] = pre;
+    pre *= nocarimbo(this, i + 1, o->stamp);
+  }
+  double suf = 1.0;
+  for (int i = n - 1; i >= 0; --i) {
+    c[i] *= suf;
+    suf *= nocarimbo(this, i + 1, o->stamp);
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -355,6 +380,19 @@ double BLCFUNC::dp(dP *linha, VAROUT *o)
     linha->acumula(r[i]);
   }
   return fechadp(linha, o, f(u));
+}
+
+bool BLCFUNC::parciais(VAROUT *o, double *c)
+{
+  VERIFICA(o == out(1));
+  double u[2] = {0.0, 0.0}, d[2] = {0.0, 0.0};
+  for (int i = 1; i <= n_ && i <= ninp(); ++i)
+    u[i - 1] = atual(this, i);
+  dominio(u);
+  df(u, d);
+  for (int i = 1; i <= ninp(); ++i)
+    c[i - 1] = i <= n_ ? d[i - 1] : 0.0;
+  return true;
 }
 
 void DIVS::df(const double *u, double *c)
@@ -659,6 +697,20 @@ double FCN::dp(dP *linha, VAROUT *o)
   double f = avalia();
   g.solta();
   return fechadp(linha, o, f);
+}
+
+bool FCN::parciais(VAROUT *o, double *c)
+{
+  VERIFICA(o == out(1));
+  if (!tem_) {
+    for (int i = 1; i <= ninp(); ++i)
+      c[i - 1] = 0.0;
+    return true;
+  }
+  BLCSOLVER s(this, prog_, &memo_);
+  for (int i = 1; i <= ninp(); ++i)
+    c[i - 1] = fonte(this, i) ? s.derivada(inp(i)) : 0.0;
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -107,6 +107,7 @@ class SOMAD : public SUMPROD
 {
 public:
   SOMAD(const char *nome, const char *sinais = nullptr) : SUMPROD(nome, sinais) {}
+  bool parciais(VAROUT *out, double *c) override;
   const char *classe() const override { return "SOMAD"; }
   void inic() override;
   void calc(VAROUT *out) override;
@@ -119,6 +120,7 @@ class MULT : public SUMPROD
 {
 public:
   explicit MULT(const char *nome) : SUMPROD(nome, "+") {}
+  bool parciais(VAROUT *out, double *c) override;
   const char *classe() const override { return "MULT"; }
   void inic() override;
   void calc(VAROUT *out) override;
@@ -134,6 +136,7 @@ public:
   void calc(VAROUT *out) override;
   double res(VAROUT *out) override;
   double dp(dP *linha, VAROUT *out) override;
+  bool parciais(VAROUT *out, double *c) override;
 
 protected:
   // Adds the output, then the inputs (u2 null for one input).
@@ -295,6 +298,7 @@ public:
   void calc(VAROUT *out) override;
   double res(VAROUT *out) override;
   double dp(dP *linha, VAROUT *out) override;
+  bool parciais(VAROUT *out, double *c) override;
 
 private:
   const EXPRESSAO *programa();

@@ -290,6 +290,20 @@ double DEADBAND::dp(dP *linha, VAROUT *o)
   return 0.0;
 }
 
+bool DEADBAND::parciais(VAROUT *o, double *c)
+{
+  VERIFICA(o == out(1));
+  int s = o->stamp;
+  double lo = ligada(2) ? cinp(2, s) : Umin.v;
+  double hi = ligada(3) ? cinp(3, s) : Umax.v;
+  double u = vinp(1);
+  for (int i = 1; i <= ninp(); ++i)
+    c[i - 1] = 0.0;
+  if (ninp() >= 1 && (!limon || u > hi || u < lo))
+    c[0] = 1.0;
+  return true;
+}
+
 int DEADBAND::setlimites(int on)
 {
   if (on == 0 || on == 1)
@@ -401,6 +415,15 @@ double SELECT::dp(dP *linha, VAROUT *o)
     o->v = vinp(k);
   }
   return 0.0;
+}
+
+bool SELECT::parciais(VAROUT *o, double *c)
+{
+  VERIFICA(o == out(1));
+  const int k = escolhe(cinp(1, o->stamp));
+  for (int i = 1; i <= ninp(); ++i)
+    c[i - 1] = i == k ? 1.0 : 0.0;
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

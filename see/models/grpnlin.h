@@ -108,6 +108,7 @@ public:
   void calc(VAROUT *o) override;
   double res(VAROUT *o) override;
   double dp(dP *linha, VAROUT *o) override;
+  bool parciais(VAROUT *o, double *c) override;
   int setlimites(int on) override;
 
   double setumin(const char *texto) { return Umin.define(owner, texto); }
@@ -137,6 +138,7 @@ public:
   void calc(VAROUT *o) override;
   double res(VAROUT *o) override;
   double dp(dP *linha, VAROUT *o) override;
+  bool parciais(VAROUT *o, double *c) override;
 
   double setthreshold(const char *texto) { return threshold.define(owner, texto); }
   // The input passed for the value s of "slct": 2 "sgn1", 3 "sgn2", 0 none (NaN in "GE"/"GT").
@@ -440,6 +442,7 @@ public:
   void calc(VAROUT *o) override;
   double res(VAROUT *o) override;
   double dp(dP *linha, VAROUT *o) override;
+  bool parciais(VAROUT *, double *) override { return true; }
 
   double setval(const char *texto) { return val.define(owner, texto); }
 };

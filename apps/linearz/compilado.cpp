@@ -1,0 +1,509 @@
+#include "apps/linearz/compilado.h"
+
+#include "apps/linearz/linearz.h"
+#include "see/models/blcs.h"
+#include "see/models/grpio.h"
+#include "see/models/models.h"
+#include "see/models/servmdl.h"
+#include "see/nvdevc.h"
+#include "see/nvdevcs.h"
+#include "see/state/state.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+bool classe(const BLC *b, const char *c)
+{
+  return b && std::strcmp(b->classe(), c) == 0;
+}
+
+std::uint32_t bit(int c)
+{
+  return std::uint32_t{1} << c;
+}
+} // namespace
+
+PLANO *LINEARZ::plano(MODEL *m)
+{
+  if (modelo_ != 2 || !m)
+    return nullptr;
+  auto it = planos_.find(m);
+  if (it == planos_.end()) {
+    auto p = std::make_unique<PLANO>();
+    compila(m, *p);
+    it = planos_.emplace(m, std::move(p)).first;
+  }
+  PLANO *p = it->second.get();
+  return p->falhou ? nullptr : p;
+}
+
+int LINEARZ::colunaplano(PLANO &p, unsigned global)
+{
+  for (size_t c = 0; c < p.colunas.size(); ++c)
+    if (p.colunas[c] == global)
+      return (int)c;
+  if (p.colunas.size() >= (size_t)PLANO::MAXCOL)
+    return -1;
+  p.colunas.push_back(global);
+  return (int)p.colunas.size() - 1;
+}
+
+// The node of v's derivatives, -1 for a constant (no source, a parameter or reference: the rows
+// drop the references' terms); erro when v's derivatives have no compiled form.
+int LINEARZ::compilano(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool &erro)
+{
+  if (!v || erro)
+    return -1;
+  for (size_t i = 0; i < p.nos.size(); ++i)
+    if (p.nos[i].var == v)
+      return (int)i;
+  if (std::find(pilha.begin(), pilha.end(), v) != pilha.end()) {
+    erro = true; // an algebraic loop: the blocks' rows resolve it
+    return -1;
+  }
+  PLANO::No n;
+  n.var = v;
+  if (v->e(TV_MDL)) {
+    const int g = indice(v);
+    n.col = g > 0 ? colunaplano(p, (unsigned)g) : -1;
+    if (n.col < 0) {
+      erro = true;
+      return -1;
+    }
+    n.tipo = PLANO::No::INCOGNITA;
+  } else if (v->e(TV_PARM)) {
+    return -1;
+  } else if (classe(v->partof, "iMODEL")) {
+    // An external input passes its source's derivatives on (its other output has none).
+    BLC *b = v->partof;
+    if (v != b->out(1))
+      return -1;
+    auto *im = static_cast<iMODEL *>(b);
+    if (!im->var()->ptrcnx)
+      im->ligafonte();
+    VAROUT *f = im->var()->ptrcnx && im->ativo() ? im->var()->ptrcnx : nullptr;
+    n.tipo = PLANO::No::EXTERNO;
+    n.blc = b;
+    n.fonte = f;
+    n.nent = 1;
+    int e = -1;
+    if (f) {
+      pilha.push_back(v);
+      e = compilano(p, f, pilha, erro);
+      pilha.pop_back();
+      if (erro)
+        return -1;
+    }
+    n.ent = (unsigned)p.entradas.size();
+    p.entradas.push_back(e);
+  } else if (v->e(TV_NET)) {
+    BLC *b = v->partof;
+    if (!classe(b, "iTENS")) {
+      erro = true;
+      return -1;
+    }
+    auto *t = static_cast<iTENS *>(b);
+    const BARRA *bar = t->barra();
+    int j = 0;
+    for (int i = 1; i <= t->nout() && !j; ++i)
+      if (t->out(i) == v)
+        j = i;
+    if (!bar || bar->seq < 1 || bar->seq > maxbarra() || barra(bar->seq) != bar || nosbarra(bar) != 1 ||
+        bar->model3ph() != MOD_SEQPOS || t->model3ph() != MOD_SEQPOS || (j != 1 && j != 2) || t->nout() < 2) {
+      erro = true;
+      return -1;
+    }
+    const unsigned g1 = globalrede(2u * (unsigned)bar->posicao + 1u);
+    n.col = colunaplano(p, g1);
+    if (n.col < 0 || colunaplano(p, g1 + 1u) != n.col + 1) {
+      erro = true;
+      return -1;
+    }
+    n.tipo = PLANO::No::TENSAO;
+    n.blc = t;
+    n.primeira = j == 1;
+  } else {
+    // A block's own output: its derivatives come from its inputs'.
+    BLC *b = v->partof;
+    if (!b || std::strcmp(v->classe(), "VAROUT") != 0) {
+      erro = true;
+      return -1;
+    }
+    std::vector<int> ent;
+    p.parc.resize(std::max(p.parc.size(), (size_t)b->ninp() + 1));
+    if (!b->parciais(v, p.parc.data())) {
+      erro = true;
+      return -1;
+    }
+    n.tipo = PLANO::No::BLOCO;
+    pilha.push_back(v);
+    for (int i = 1; i <= b->ninp(); ++i)
+      ent.push_back(compilano(p, b->inp(i)->ptrcnx, pilha, erro));
+    pilha.pop_back();
+    if (erro)
+      return -1;
+    n.blc = b;
+    n.ent = (unsigned)p.entradas.size();
+    n.nent = (unsigned)ent.size();
+    p.entradas.insert(p.entradas.end(), ent.begin(), ent.end());
+  }
+  p.nos.push_back(n);
+  return (int)p.nos.size() - 1;
+}
+
+bool LINEARZ::compilainjecao(MODEL *m, PLANO &p, int t)
+{
+  DEVICE *dev = m->device();
+  BLCOUT *o = m->saida;
+  if (!dev || !o || o->nodes() != 1 || o->model3ph() != MOD_SEQPOS || o->modo_ != 2)
+    return false;
+  PLANO::Injecao &in = p.inj[t];
+  int idx[6];
+  BARRA *bt = nullptr, *bo = nullptr;
+  const char *g = grupodevice(dev);
+  if (std::strcmp(g, "SHUNT") == 0 && classe(o, "oSHUNT") && t == 1) {
+    auto *s = static_cast<oSHUNT *>(o);
+    in.tipo = s->tipo();
+    in.vt = s->vtrm(0);
+    bt = static_cast<SHUNT *>(dev)->barra();
+    // Injection, own admittance; no series admittance.
+    const int k[6] = {1, 2, 3, 4, 0, 0};
+    std::copy(k, k + 6, idx);
+    in.tem[0] = in.tem[1] = true;
+  } else if (std::strcmp(g, "SERIE") == 0 && classe(o, "oSERIE") && (t == 1 || t == 2)) {
+    auto *s = static_cast<oSERIE *>(o);
+    auto *sd = static_cast<SERIE *>(dev);
+    in.tipo = s->tipo();
+    in.vt = s->vtrm(t);
+    in.vo = s->vtrm(3 - t);
+    bt = t == 1 ? sd->barra01() : sd->barra02();
+    bo = t == 1 ? sd->barra02() : sd->barra01();
+    const int ij = s->baseentrada(t == 1 ? 1 : 3), iy = s->baseentrada(t == 1 ? 2 : 4), is = s->baseentrada(0);
+    const int k[6] = {ij + 1, ij + 2, iy + 1, iy + 2, is + 1, is + 2};
+    std::copy(k, k + 6, idx);
+    in.tem[0] = in.tem[1] = in.tem[2] = true;
+  } else {
+    return false;
+  }
+  auto umcomponente = [&](BARRA *b) {
+    return b && b->seq >= 1 && b->seq <= maxbarra() && barra(b->seq) == b && nosbarra(b) == 1 &&
+           b->model3ph() == MOD_SEQPOS;
+  };
+  for (BLCINP *v : {in.vt, in.vo}) {
+    if (v == in.vo && !bo)
+      break;
+    if (!classe(v, "iTENS") || v->formav() != 1 || v->model3ph() != MOD_SEQPOS || v->model3ph() != v->model3phbarra() ||
+        v->nout() < 2)
+      return false;
+  }
+  if (!umcomponente(bt) || in.vt->barra() != bt)
+    return false;
+  if (bo && (!umcomponente(bo) || bo == bt || in.vo->barra() != bo))
+    return false;
+  std::vector<VAROUT *> pilha;
+  bool erro = false;
+  for (int i = 0; i < 6; ++i) {
+    if (!in.tem[i / 2])
+      continue;
+    if (idx[i] > o->ninp())
+      return false;
+    in.fonte[i] = o->inp(idx[i])->ptrcnx;
+    in.no[i] = compilano(p, in.fonte[i], pilha, erro);
+    if (erro)
+      return false;
+  }
+  const unsigned base = baserede() + 2u * (unsigned)bt->posicao;
+  in.gim = base + 1u;
+  in.gre = base + 2u;
+  in.ct = colunaplano(p, globalrede(2u * (unsigned)bt->posicao + 1u));
+  if (in.ct < 0 || colunaplano(p, globalrede(2u * (unsigned)bt->posicao + 2u)) != in.ct + 1)
+    return false;
+  if (bo) {
+    in.co = colunaplano(p, globalrede(2u * (unsigned)bo->posicao + 1u));
+    if (in.co < 0 || colunaplano(p, globalrede(2u * (unsigned)bo->posicao + 2u)) != in.co + 1)
+      return false;
+  }
+  in.ok = true;
+  return true;
+}
+
+void LINEARZ::compila(MODEL *m, PLANO &p)
+{
+  p.var.assign((size_t)m->nvars() + 1, -1);
+  std::vector<VAROUT *> pilha;
+  for (int k = 1; k <= m->nvars(); ++k) {
+    VARMDL *v = m->var(k);
+    BLC *dono = v ? v->partof : nullptr;
+    double cu, diag;
+    bool usa;
+    if (!dono || !dono->linhaparcial(v, cu, diag, usa))
+      continue;
+    const int g = indice(v);
+    const int col = g > 0 ? colunaplano(p, (unsigned)g) : -1;
+    if (col < 0)
+      continue;
+    bool erro = false;
+    const int no = dono->ninp() >= 1 ? compilano(p, dono->inp(1)->ptrcnx, pilha, erro) : -1;
+    if (erro)
+      continue;
+    PLANO::Var r;
+    r.k = k;
+    r.global = globalmdl((unsigned)(m->indbase + k));
+    r.col = col;
+    r.no = no;
+    r.dono = dono;
+    r.var = v;
+    p.var[(size_t)k] = (int)p.vars.size();
+    p.vars.push_back(r);
+  }
+  p.nlinhas = (unsigned)p.vars.size();
+  for (int t = 1; t <= 2; ++t) {
+    PLANO::Injecao salvo = p.inj[t];
+    if (compilainjecao(m, p, t)) {
+      p.inj[t].linha = p.nlinhas;
+      p.nlinhas += 2;
+    } else {
+      p.inj[t] = salvo;
+      p.inj[t].ok = false;
+    }
+  }
+  p.d.assign(p.nos.size() * PLANO::MAXCOL, 0.0);
+  p.mascara.assign(p.nos.size(), 0);
+  p.el.assign((size_t)p.nlinhas * p.colunas.size(), nullptr);
+  p.geracao = jac_.geracao();
+}
+
+bool LINEARZ::avaliaplano(PLANO &p)
+{
+  if (p.passe == passe_)
+    return !p.falhou;
+  p.passe = passe_;
+  if (p.geracao != jac_.geracao()) {
+    std::fill(p.el.begin(), p.el.end(), nullptr);
+    p.geracao = jac_.geracao();
+  }
+  const size_t nc = p.colunas.size();
+  for (size_t i = 0; i < p.nos.size(); ++i) {
+    PLANO::No &n = p.nos[i];
+    double *d = p.der((int)i);
+    std::fill(d, d + nc, 0.0);
+    std::uint32_t mk = 0;
+    switch (n.tipo) {
+    case PLANO::No::INCOGNITA:
+      d[n.col] = 1.0;
+      mk = bit(n.col);
+      break;
+    case PLANO::No::TENSAO: {
+      BLC *t = n.blc;
+      t->inic();
+      const int fb = static_cast<BLCINP *>(t)->formav();
+      double c1 = 0.0, c2 = 0.0;
+      if (coord_ == fb) {
+        (n.primeira ? c1 : c2) = 1.0;
+      } else {
+        const double u1 = t->out(1)->val(), u2 = t->out(2)->val();
+        if (coord_ == 1 && fb == 2) {
+          const double x = u1 * std::cos(u2), y = u1 * std::sin(u2), m2 = x * x + y * y;
+          if (m2 != 0.0) {
+            if (n.primeira) {
+              const double m = std::sqrt(m2);
+              c1 = x / m;
+              c2 = y / m;
+            } else {
+              c1 = -y / m2;
+              c2 = x / m2;
+            }
+          }
+        } else if (coord_ == 2 && fb == 1) {
+          const double th = (u1 == 0.0 && u2 == 0.0) ? 0.0 : std::atan2(u2, u1);
+          c1 = n.primeira ? std::cos(th) : std::sin(th);
+          c2 = n.primeira ? -u2 : u1;
+        }
+      }
+      d[n.col] = c1;
+      d[n.col + 1] = c2;
+      mk = bit(n.col) | bit(n.col + 1);
+      break;
+    }
+    case PLANO::No::BLOCO: {
+      if ((unsigned)n.blc->ninp() != n.nent) {
+        p.falhou = true;
+        return false;
+      }
+      double *c = p.parc.data();
+      if (!n.blc->parciais(n.var, c)) {
+        p.falhou = true;
+        return false;
+      }
+      for (unsigned j = 0; j < n.nent; ++j) {
+        const int e = p.entradas[n.ent + j];
+        if (e < 0 || c[j] == 0.0)
+          continue;
+        const double *de = p.der(e);
+        for (size_t k = 0; k < nc; ++k)
+          d[k] += c[j] * de[k];
+        mk |= p.mascara[(size_t)e];
+      }
+      break;
+    }
+    case PLANO::No::EXTERNO: {
+      auto *im = static_cast<iMODEL *>(n.blc);
+      if (!im->var()->ptrcnx)
+        im->ligafonte();
+      VAROUT *f = im->var()->ptrcnx && im->ativo() ? im->var()->ptrcnx : nullptr;
+      if (f != n.fonte) {
+        p.falhou = true;
+        return false;
+      }
+      if (f && p.entradas[n.ent] >= 0) {
+        const int e = p.entradas[n.ent];
+        std::copy(p.der(e), p.der(e) + nc, d);
+        mk = p.mascara[(size_t)e];
+      }
+      break;
+    }
+    }
+    p.mascara[i] = mk;
+  }
+  return true;
+}
+
+void LINEARZ::poelinha(PLANO &p, unsigned linha, unsigned global, const double *d, std::uint32_t mascara)
+{
+  const size_t nc = p.colunas.size();
+  double **el = &p.el[(size_t)linha * nc];
+  for (size_t c = 0; c < nc; ++c)
+    if (mascara & bit((int)c)) {
+      if (!el[c])
+        el[c] = &jac_.elem(global, p.colunas[c]);
+      *el[c] += d[c];
+    }
+}
+
+bool LINEARZ::poevar(PLANO &p, int k)
+{
+  if (k < 1 || (size_t)k >= p.var.size() || p.var[(size_t)k] < 0 || !avaliaplano(p))
+    return false;
+  const PLANO::Var &r = p.vars[(size_t)p.var[(size_t)k]];
+  double cu, diag;
+  bool usa;
+  if (!r.dono->linhaparcial(r.var, cu, diag, usa)) {
+    p.falhou = true;
+    return false;
+  }
+  const size_t nc = p.colunas.size();
+  double d[PLANO::MAXCOL] = {};
+  std::uint32_t mk = 0;
+  if (usa && cu != 0.0 && r.no >= 0) {
+    const double *du = p.der(r.no);
+    for (size_t c = 0; c < nc; ++c)
+      d[c] = cu * du[c];
+    mk = p.mascara[(size_t)r.no];
+  }
+  if (diag != 0.0) {
+    d[r.col] += diag;
+    mk |= bit(r.col);
+  }
+  // A row naming nothing holds the unknown, as the block's own row does.
+  if (mk == 0) {
+    d[r.col] = 1.0;
+    mk = bit(r.col);
+  }
+  poelinha(p, (unsigned)p.var[(size_t)k], r.global, d, mk);
+  return true;
+}
+
+void LINEARZ::somatensao(BLCINP *v, double re, double im, int c, double *d, std::uint32_t &mascara) const
+{
+  if (re == 0.0 && im == 0.0)
+    return;
+  mascara |= bit(c) | bit(c + 1);
+  if (coord_ != 2) {
+    d[c] += re;
+    d[c + 1] += im;
+    return;
+  }
+  const double u1 = v->out(1)->val(), u2 = v->out(2)->val();
+  const double m = std::sqrt(u1 * u1 + u2 * u2);
+  const double cs = m > 0.0 ? u1 / m : 1.0, sn = m > 0.0 ? u2 / m : 0.0;
+  d[c] += re * cs + im * sn;
+  d[c + 1] += -re * u2 + im * u1;
+}
+
+// The power drawn at the terminal, S = Vt conj(I) (+ the specified injection), with
+// I = Yh Vt + Ys (Vt - Vo): its derivatives through the inputs' rows and on both terminal voltages.
+bool LINEARZ::poeinjecao(PLANO &p, int t)
+{
+  if (t < 1 || t > 2 || !p.inj[t].ok || !avaliaplano(p))
+    return false;
+  const PLANO::Injecao &in = p.inj[t];
+  const size_t nc = p.colunas.size();
+  double R[PLANO::MAXCOL] = {}, M[PLANO::MAXCOL] = {};
+  std::uint32_t mr = 0, mm = 0;
+  // R += fr * row(no), M += fm * row(no), each skipped at a zero factor.
+  auto soma = [&](int no, double fr, double fm) {
+    if (no < 0)
+      return;
+    const double *d = p.der(no);
+    if (fr != 0.0) {
+      for (size_t c = 0; c < nc; ++c)
+        R[c] += fr * d[c];
+      mr |= p.mascara[(size_t)no];
+    }
+    if (fm != 0.0) {
+      for (size_t c = 0; c < nc; ++c)
+        M[c] += fm * d[c];
+      mm |= p.mascara[(size_t)no];
+    }
+  };
+  auto valor = [&](int i) { return in.fonte[i] ? in.fonte[i]->val() : 0.0; };
+  in.vt->inic();
+  if (in.vo)
+    in.vo->inic();
+  const complex Vt(in.vt->out(1)->val(), in.vt->out(2)->val());
+  const complex Vo = in.vo ? complex(in.vo->out(1)->val(), in.vo->out(2)->val()) : complex(0.0);
+  const complex J(0.0, 1.0);
+  const complex Yh(valor(2), valor(3));
+  const complex Ys = in.tem[2] ? complex(valor(4), valor(5)) : complex(0.0);
+  const complex I = Yh * Vt + Ys * (Vt - Vo);
+  complex dT = 0.0, eT = 0.0, dO = 0.0, eO = 0.0;
+  const complex X(valor(0), valor(1));
+  if (in.tipo == 2) {
+    // Power inputs into power rows.
+    soma(in.no[0], 1.0, 0.0);
+    soma(in.no[1], 0.0, 1.0);
+  } else {
+    // Current inputs: V conj(I).
+    soma(in.no[0], Vt.real(), Vt.imag());
+    soma(in.no[1], Vt.imag(), -Vt.real());
+    dT += std::conj(X);
+    eT += J * std::conj(X);
+  }
+  const complex ef = Vt * std::conj(Vt);
+  soma(in.no[2], ef.real(), ef.imag());
+  soma(in.no[3], ef.imag(), -ef.real());
+  if (in.tem[2]) {
+    const complex es = Vt * std::conj(Vt - Vo);
+    soma(in.no[4], es.real(), es.imag());
+    soma(in.no[5], es.imag(), -es.real());
+  }
+  const complex Y = Yh + Ys;
+  dT += Vt * std::conj(Y);
+  eT += -J * Vt * std::conj(Y);
+  dO += -Vt * std::conj(Ys);
+  eO += J * Vt * std::conj(Ys);
+  dT += std::conj(I);
+  eT += J * std::conj(I);
+  somatensao(in.vt, dT.real(), eT.real(), in.ct, R, mr);
+  somatensao(in.vt, dT.imag(), eT.imag(), in.ct, M, mm);
+  if (in.vo) {
+    somatensao(in.vo, dO.real(), eO.real(), in.co, R, mr);
+    somatensao(in.vo, dO.imag(), eO.imag(), in.co, M, mm);
+  }
+  poelinha(p, in.linha, in.gre, R, mr);
+  poelinha(p, in.linha + 1, in.gim, M, mm);
+  return true;
+}

@@ -1,0 +1,81 @@
+// The load flow's Jacobian rows of one block-diagram model, evaluated from a plan built once per
+// numbering instead of through the blocks' derivative rows.
+//
+// The plan lists the block outputs the model's rows read, each after its inputs, with how each
+// one's derivatives arise: an unknown (unit), a terminal voltage (the pair of its bus), a block
+// combining its inputs' derivatives with its partial derivatives on them (BLC::parciais), an
+// external input passing its source's on. The derivatives travel as dense vectors over the few
+// unknowns the model can touch, with a mask of the ones a derivative row would name, so that the
+// matrix receives the same elements as from the blocks' rows; they are added at element addresses
+// kept while the matrix storage stays put. Rows whose blocks offer no such form keep going
+// through the blocks (LINEARZ::jacobiano).
+#ifndef APPS_LINEARZ_COMPILADO_H
+#define APPS_LINEARZ_COMPILADO_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class BLC;
+class BLCINP;
+class VAROUT;
+
+struct PLANO {
+  // At most this many unknowns per model (the mask's bits); a model touching more keeps its rows.
+  static constexpr int MAXCOL = 32;
+
+  struct No {
+    enum Tipo : unsigned char { INCOGNITA, TENSAO, BLOCO, EXTERNO };
+    Tipo tipo = INCOGNITA;
+    bool primeira = true;     // TENSAO: the block's first output of the pair
+    int col = -1;             // INCOGNITA: its column; TENSAO: the pair's first column
+    VAROUT *var = nullptr;    // the output whose derivatives the node holds
+    BLC *blc = nullptr;       // TENSAO: the voltage block; BLOCO; EXTERNO: the external input
+    VAROUT *fonte = nullptr;  // EXTERNO: the source read when the plan was built (null: none)
+    unsigned ent = 0, nent = 0; // BLOCO, EXTERNO: positions of the inputs' nodes in entradas
+  };
+  // A model unknown's row: cu times its owner's first input's row plus diag on itself.
+  struct Var {
+    int k = 0;            // the model's variable number
+    unsigned global = 0;  // row
+    int col = -1;         // the unknown's own column
+    int no = -1;          // node of the owner's first input (-1: none or a constant)
+    BLC *dono = nullptr;
+    VAROUT *var = nullptr;
+  };
+  // The two power rows of a terminal's injection (one-component buses, power mode).
+  struct Injecao {
+    bool ok = false;
+    int tipo = 2;                   // of the injection inputs: 1 current, 2 power
+    unsigned gre = 0, gim = 0;      // rows: real (active power) and imaginary part
+    // Sources of the injection (re, im), own admittance (G, B) and series admittance (G, B); a
+    // missing group (a shunt has no series admittance) is marked by tem.
+    bool tem[3] = {false, false, false};
+    VAROUT *fonte[6] = {};
+    int no[6] = {-1, -1, -1, -1, -1, -1};
+    BLCINP *vt = nullptr, *vo = nullptr; // terminal voltage blocks (rectangular form)
+    int ct = -1, co = -1;                // their pairs' first columns
+    unsigned linha = 0;                  // position of its first row among the plan's rows
+  };
+
+  std::vector<No> nos;
+  std::vector<int> entradas;      // node per block input, -1 for none (a constant)
+  std::vector<unsigned> colunas;  // global index per column
+  std::vector<Var> vars;          // compiled rows of the model's unknowns
+  std::vector<int> var;           // per variable number (1-based): position in vars, -1 generic
+  Injecao inj[3];                 // by terminal (1, 2)
+  unsigned nlinhas = 0;
+
+  // Per evaluation.
+  std::vector<double> d;          // nos.size() x MAXCOL derivatives
+  std::vector<std::uint32_t> mascara;
+  std::vector<double> parc;       // scratch for the partial derivatives
+  std::vector<double *> el;       // nlinhas x colunas.size() element addresses
+  unsigned long long geracao = 0; // element storage the addresses were taken from
+  unsigned long passe = 0;        // assembly evaluated for
+  bool falhou = false;            // an evaluation found the plan stale: rows go through the blocks
+
+  double *der(int no) { return &d[(std::size_t)no * MAXCOL]; }
+};
+
+#endif
