@@ -26,9 +26,15 @@ std::uint32_t bit(int c)
 }
 } // namespace
 
+void LINEARZ::setcompilados(bool sim)
+{
+  compilados_ = sim;
+  planos_.clear();
+}
+
 PLANO *LINEARZ::plano(MODEL *m)
 {
-  if (modelo_ != 2 || !m)
+  if (modelo_ != 2 || !m || !compilados_)
     return nullptr;
   auto it = planos_.find(m);
   if (it == planos_.end()) {
@@ -373,6 +379,7 @@ bool LINEARZ::avaliaplano(PLANO &p)
 
 void LINEARZ::poelinha(PLANO &p, unsigned linha, unsigned global, const double *d, std::uint32_t mascara)
 {
+  ++ncompiladas_;
   const size_t nc = p.colunas.size();
   double **el = &p.el[(size_t)linha * nc];
   for (size_t c = 0; c < nc; ++c)

@@ -629,6 +629,7 @@ rMatriz *LINEARZ::jacobiano()
 
   // Model rows.
   ++passe_;
+  ncompiladas_ = 0;
   dP *l = linhamdl_.get();
   for (MODEL *m : modelos_) {
     PLANO *pl = diretos ? plano(m) : nullptr;

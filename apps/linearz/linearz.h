@@ -74,6 +74,10 @@ public:
   int setmodelo(int modo);
   // 1 rectangular, 2 polar; other values are ignored. Returns the argument.
   int setcoord(int modo);
+  // Whether block-diagram models' rows may come from compiled plans (compilado.h; on by
+  // default): off, every row goes through the blocks. The rows the last assembly took from plans.
+  void setcompilados(bool sim);
+  unsigned linhascompiladas() const { return ncompiladas_; }
   // 0 model unknowns first, 1 network unknowns first; other values are ignored. A change empties
   // the Jacobian and the state matrix, which the getters then assemble in the new order. Returns
   // the argument.
@@ -248,6 +252,8 @@ private:
   std::vector<unsigned> pshunt_; // per bus (1-based): first position in shunts_
   std::unordered_map<const MODEL *, std::unique_ptr<PLANO>> planos_;
   unsigned long passe_ = 0; // assemblies, for the plans' evaluations
+  bool compilados_ = true;
+  unsigned ncompiladas_ = 0;
 };
 
 #endif

@@ -15,6 +15,7 @@
 #include "utils/global.h"
 #include "utils/numeric/denso.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <functional>
@@ -356,6 +357,61 @@ TEST_P(FluxoGeral, CompensadorNaFaixaENoLimite)
       EXPECT_LT(std::abs(r.V(2)), VREF - 0.02);
     } else {
       EXPECT_LT(b, bmax);
+    }
+  }
+}
+
+// The Jacobian rows of the library's block-diagram models as the load flow evaluates them from
+// compiled plans are those of the blocks' own derivative rows: a generator resting on its reactive
+// limit, a tap changer under control fed by a remote meter, a compensator, ZIP loads and lines,
+// along Newton iterations from a flat start, in both coordinate forms.
+TEST_P(FluxoGeral, LinhasCompiladasIguaisAsDosBlocos)
+{
+  for (int coord : {2, 1}) {
+    REDE r(rep());
+    r.barras(4);
+    r.referencia(1, 1.02);
+    MODEL *g = r.pv(2, 0.4, 1.03);
+    g->setvalor("Qmx", 0.05, nullptr);
+    r.carga(3, cx(0.6, 0.25));
+    r.carga(4, cx(0.5, 0.2));
+    r.svc(4, 1.0, 0.02, 0.3);
+    auto *med = static_cast<VOLT *>(r.se->addmedidorno(new VOLT("V4", 1, 0), 4));
+    MODEL *o = nullptr;
+    for (const TRECHO &b : std::vector<TRECHO>{
+             {1, 2, 0.01, 0.1, 0.02, 0.0}, {2, 3, 0.0, 0.08, 0.0, 1.02}, {3, 4, 0.02, 0.1, 0.01, 0.0}}) {
+      MODEL *m = r.ramo(b);
+      if (b.tap != 0.0)
+        o = m;
+    }
+    ASSERT_TRUE(o && med);
+    o->setvalor("Vref", 1.0, nullptr);
+    o->setvalor("DB", 0.0, nullptr);
+    auto *remota = dynamic_cast<iMODEL *>(o->blc("VCTRL"));
+    ASSERT_TRUE(remota);
+    remota->setdevice(med, 1);
+    LFLOWgen lf(&r.see, 2);
+    ASSERT_EQ(lf.verificamodelos(), 1);
+    lf.setoption(0x80 | 0x20 | 0x200 | 2);
+    lf.setcoord(coord);
+    const unsigned n = lf.nincognitas();
+    for (int it = 0; it < 4; ++it) {
+      lf.residuo(0);
+      lf.setcompilados(false);
+      rMatriz A = lf.copiajacobiano();
+      EXPECT_EQ(lf.linhascompiladas(), 0u);
+      lf.setcompilados(true);
+      rMatriz B = lf.copiajacobiano();
+      if (!tri()) {
+        EXPECT_GT(lf.linhascompiladas(), 6u) << "coord " << coord;
+      }
+      for (unsigned i = 1; i <= n; ++i)
+        for (unsigned j = 1; j <= n; ++j) {
+          const double a = A.valor(i, j);
+          EXPECT_NEAR(B.valor(i, j), a, 1e-12 * std::max(1.0, std::fabs(a)))
+              << "coord " << coord << " iteracao " << it << " (" << i << ", " << j << ")";
+        }
+      lf.atualiza(0);
     }
   }
 }
