@@ -702,6 +702,8 @@ rMatriz *LINEARZ::jacobiano()
     const unsigned base = baserede() + 2u * (unsigned)b->posicao;
     for (int p = 1; p <= 2 * nb; ++p) {
       dP *r = L[p];
+      if (r->mdl.n == 0 && r->net.n == 0)
+        continue;
       for (dFdX *t : r->mdl)
         jac_.elem(base + (unsigned)p, (unsigned)indicetermo(t, true)) += t->coef;
       for (int q = 1; q <= r->net.n; ++q) {
