@@ -525,6 +525,9 @@ MODEL *DEVICE::setmodel(MODEL *m)
     if (m->checaconexoes() == 0)
       inicializamodelo(m);
   }
+  // On a built topology its inputs are switched now, not at the next pass.
+  if (m && m->entradas.n > 0 && cont_)
+    servsee()->chaveiaentradas(cont_, this);
   return model_;
 }
 

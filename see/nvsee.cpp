@@ -120,6 +120,11 @@ DEVICE *SERVREDE::buscadevicesubest(CONTAINER *c, const char *nome)
   SUBEST *s = dynamic_cast<SUBEST *>(c);
   return s ? s->buscadevice(nome) : nullptr;
 }
+void SERVREDE::chaveiaentradas(CONTAINER *c, DEVICE *d)
+{
+  if (SUBEST *s = dynamic_cast<SUBEST *>(c))
+    s->chaveiaentradas(d);
+}
 bool SERVREDE::addserie(CONTAINER *c, SERIE *s, int id1, int id2)
 {
   if (dCONTAINER *d = dynamic_cast<dCONTAINER *>(c))
@@ -1137,34 +1142,40 @@ RELE *SUBEST::ligareledevice(RELE *r, DEVICE *d, int term, int tipo)
 // is switched on, any other off; an input switched off stays locked until the next pass.
 void SUBEST::chaveiaentradas()
 {
-  for (DEVICE *d : devices) {
-    MODEL *m = d->model();
-    if (!m || m->entradas.n == 0)
+  for (DEVICE *d : devices)
+    chaveiaentradas(d);
+}
+
+void SUBEST::chaveiaentradas(DEVICE *d)
+{
+  if (topologia_ != 1 || !d)
+    return;
+  MODEL *m = d->model();
+  if (!m || m->entradas.n == 0)
+    return;
+  ILHA *ilha;
+  if (igual(d->group(), "SHUNT"))
+    ilha = static_cast<SHUNT *>(d)->ilha();
+  else if (igual(d->group(), "SERIE"))
+    ilha = static_cast<SERIE *>(d)->ilhaterm(0);
+  else
+    return;
+  for (BLCINP *b : m->entradas) {
+    auto *e = dynamic_cast<iMODEL *>(b);
+    if (!e)
       continue;
-    ILHA *ilha;
-    if (igual(d->group(), "SHUNT"))
-      ilha = static_cast<SHUNT *>(d)->ilha();
-    else if (igual(d->group(), "SERIE"))
-      ilha = static_cast<SERIE *>(d)->ilhaterm(0);
+    DEVICE *s = e->medidor();
+    e->settrava(0);
+    bool liga = false;
+    if (s && igual(s->group(), "MEDIDOR") && !igual(s->type(), "STAT"))
+      liga = servtopo()->ilhamedidor(s, 1) == ilha;
+    else if (s && igual(s->group(), "CCO") && s->energizado())
+      liga = static_cast<CCO *>(s)->ilha(0) == ilha;
+    if (liga)
+      e->liga();
     else
-      continue;
-    for (BLCINP *b : m->entradas) {
-      auto *e = dynamic_cast<iMODEL *>(b);
-      if (!e)
-        continue;
-      DEVICE *s = e->medidor();
-      e->settrava(0);
-      bool liga = false;
-      if (s && igual(s->group(), "MEDIDOR") && !igual(s->type(), "STAT"))
-        liga = servtopo()->ilhamedidor(s, 1) == ilha;
-      else if (s && igual(s->group(), "CCO") && s->energizado())
-        liga = static_cast<CCO *>(s)->ilha(0) == ilha;
-      if (liga)
-        e->liga();
-      else
-        e->desativa();
-      e->settrava(e->ativo() ? 0 : 1);
-    }
+      e->desativa();
+    e->settrava(e->ativo() ? 0 : 1);
   }
 }
 

@@ -270,6 +270,10 @@ public:
   // Not reported.
   RELE *ligareleno(RELE *r, int no, int tipo);
   RELE *ligareledevice(RELE *r, DEVICE *d, int term, int tipo);
+  // Switches the inputs of d's model that read a meter or control-centre device as a topology
+  // pass does (on when the source is in d's island, off and locked otherwise); nothing while the
+  // topology is not built.
+  void chaveiaentradas(DEVICE *d);
 
 private:
   void chaveiaentradas();
@@ -531,6 +535,7 @@ public:
   void adddevice(CONTAINER *c, DEVICE *d) override;
   int deldevice(CONTAINER *c, DEVICE *d) override;
   DEVICE *buscadevicesubest(CONTAINER *c, const char *nome) override;
+  void chaveiaentradas(CONTAINER *c, DEVICE *d) override;
   bool addserie(CONTAINER *c, SERIE *s, int id1, int id2) override;
   bool delserie(CONTAINER *c, SERIE *s) override;
   int maxgerador(ILHA *i) override;

@@ -40,6 +40,8 @@ public:
   virtual int deldevice(CONTAINER *, DEVICE *) { return 0; }
   // SUBEST::buscadevice when the container is a substation; null for any other container.
   virtual DEVICE *buscadevicesubest(CONTAINER *, const char * /*nome*/) { return nullptr; }
+  // SUBEST::chaveiaentradas(d) when the container is a substation; nothing for any other.
+  virtual void chaveiaentradas(CONTAINER *, DEVICE *) {}
   // Places a series device between two node ids of the container's graph: SUBEST::addserie for a
   // substation, ALIMTDR::addserie for a feeder. False, changing nothing, for any other container.
   virtual bool addserie(CONTAINER *, SERIE *, int /*id1*/, int /*id2*/) { return false; }

@@ -324,6 +324,39 @@ TEST_P(FluxoGeral, OltcSustentaTensaoRemota)
     EXPECT_NEAR(std::abs(r.V(i) - V[i - 1]), 0.0, 1e-6) << "bus " << i;
 }
 
+// A model installed on a built topology whose remote input names a meter of its island has that
+// input switched on at once, not at the next topology pass: the load flow then holds the remote bus.
+TEST_P(FluxoGeral, EntradaRemotaLigadaAoInstalarModelo)
+{
+  REDE r(rep());
+  r.barras(4);
+  r.referencia(1, 1.0);
+  r.carga(3, cx(0.6, 0.25));
+  r.carga(4, cx(0.5, 0.2));
+  r.se->addmedidorno(new VOLT("V4", 1, 0), 4);
+  OLTC *dev = nullptr;
+  for (const TRECHO &b : std::vector<TRECHO>{
+           {1, 2, 0.01, 0.1, 0.02, 0.0}, {2, 3, 0.0, 0.08, 0.0, 1.0}, {3, 4, 0.02, 0.1, 0.01, 0.0}}) {
+    MODEL *m = r.ramo(b);
+    if (b.tap != 0.0)
+      dev = static_cast<OLTC *>(m->device());
+  }
+  ASSERT_TRUE(dev);
+  r.bus(1); // the topology is built
+  MODEL *o = newmodel(tri() ? "OLTC3ph#Mdl:I:Pi:Yg" : "OLTC#Mdl:Pi");
+  ASSERT_TRUE(o);
+  auto *remota = dynamic_cast<iMODEL *>(o->blc("VCTRL"));
+  ASSERT_TRUE(remota);
+  remota->setnomedevice("V4");
+  dev->setmodel(o);
+  for (auto [n, x] : std::vector<std::pair<const char *, double>>{
+           {"X", 0.08}, {"tap", 1.0}, {"Vref", 1.0}, {"DB", 0.0}, {"tapmn", 0.8}, {"tapmx", 1.2}})
+    o->setvalor(n, x, nullptr);
+  EXPECT_EQ(remota->ativo(), 1);
+  ASSERT_EQ(resolve(r, 0x80 | 0x20), LFLOWgen::CONVERGIU);
+  EXPECT_NEAR(std::abs(r.V(4)), 1.0, 1e-7);
+}
+
 // A compensator at the end of a loaded line: inside its range it holds Vref - R B |V|^2; with a
 // small range it rests on its limit and is a fixed susceptance.
 TEST_P(FluxoGeral, CompensadorNaFaixaENoLimite)
