@@ -335,6 +335,10 @@ void escrevesubslib(pugi::xml_node elem, MODEL *m)
 // blocks.
 bool terminal(BLC *b, int *term)
 {
+  // Every network input block's class name starts with 'i': the others are passed over without
+  // the casts.
+  if (b->classe()[0] != 'i')
+    return false;
   if (iTENS *t = dynamic_cast<iTENS *>(b))
     *term = t->terminal();
   else if (iFREQ *f = dynamic_cast<iFREQ *>(b))
@@ -359,7 +363,8 @@ void escrevelibry(pugi::xml_node elem, MODEL *m, int force)
     c.append_attribute("term").set_value((unsigned)term);
   }
   for (int j = 1; j <= m->maxblc(); ++j) {
-    iMODEL *e = dynamic_cast<iMODEL *>(m->blc(j));
+    BLC *b = m->blc(j);
+    iMODEL *e = b->classe()[0] == 'i' ? dynamic_cast<iMODEL *>(b) : nullptr;
     if (!e || igual(e->nomedevice(), "NO DEVICE"))
       continue;
     pugi::xml_node c = elem.append_child("CNX");
@@ -397,7 +402,8 @@ void escreveusers(pugi::xml_node elem, MODEL *m)
     PARM *p = m->parm(i);
     pugi::xml_node c = elem.append_child("PARM");
     escreveatrib(c, "id", p->name());
-    escreveatrib(c, "type", dynamic_cast<REF *>(p) ? "REFERENCE" : "PARAMETER");
+    // REF has no subclass: its class name tells it without a cast.
+    escreveatrib(c, "type", igual(p->classe(), "REF") ? "REFERENCE" : "PARAMETER");
     if (p->expr())
       escreveatrib(c, "exprs", p->expr());
     else

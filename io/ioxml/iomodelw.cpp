@@ -3,34 +3,37 @@
 #include "io/ioxml/iomodel.h"
 #include "see/models/blcs.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
 namespace
 {
 
-std::string formata(const char *fmt, double v)
+// The same text as printf's "%.<digitos>g" (to_chars with a precision is defined as printf in the
+// C locale), without printf's cost.
+std::string formata(double v, int digitos)
 {
   char b[40];
-  std::snprintf(b, sizeof b, fmt, v);
-  return b;
+  auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::general, digitos);
+  return std::string(b, r.ptr);
 }
 
 } // namespace
 
 std::string textovalor(double v)
 {
-  return std::fabs(v) < 1e-8 ? "0" : formata("%.12g", v);
+  return std::fabs(v) < 1e-8 ? "0" : formata(v, 12);
 }
 
 std::string textoponto(double v)
 {
-  return formata("%.10g", v);
+  return formata(v, 10);
 }
 
 std::string textoexato(double v)
 {
-  return formata("%.17g", v);
+  return formata(v, 17);
 }
 
 std::string textoint(long long v)

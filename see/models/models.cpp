@@ -46,7 +46,15 @@ int GRP::ladoindice(const VARS *v)
     return IX_PARM;
   if (v->e(TV_GRPINP | TV_GRPOUT) || !v->partof)
     return -1;
-  bool grupo = dynamic_cast<const GRP *>(v->partof) != nullptr;
+  return ladoindice(v, dynamic_cast<const GRP *>(v->partof) != nullptr);
+}
+
+int GRP::ladoindice(const VARS *v, bool grupo)
+{
+  if (v->e(TV_PARM))
+    return IX_PARM;
+  if (v->e(TV_GRPINP | TV_GRPOUT) || !v->partof)
+    return -1;
   if (v->e(TV_INP))
     return grupo ? IX_GINP : IX_BINP;
   return grupo ? IX_GOUT : IX_BOUT;
@@ -54,7 +62,13 @@ int GRP::ladoindice(const VARS *v)
 
 void GRP::indexa(VARS *v)
 {
-  int lado = ladoindice(v);
+  if (v->indice_)
+    return;
+  poenoindice(v, ladoindice(v));
+}
+
+void GRP::poenoindice(VARS *v, int lado)
+{
   if (lado < 0 || v->indice_)
     return;
   ix_->m[lado][v->nome_].push_back(v);
@@ -65,33 +79,71 @@ void GRP::desindexa(VARS *v)
 {
   if (v->indice_ != this)
     return;
-  int lado = ladoindice(v);
-  auto it = ix_->m[lado].find(v->nome_);
-  if (it != ix_->m[lado].end()) {
-    auto &l = it->second;
-    l.erase(std::find(l.begin(), l.end(), v));
-    if (l.empty())
-      ix_->m[lado].erase(it);
-  }
+  // A group being destroyed has emptied its index already.
+  if (!demolindo_)
+    tiradoindice(v, ladoindice(v));
   v->indice_ = nullptr;
 }
 
+void GRP::tiradoindice(VARS *v, int lado)
+{
+  if (lado < 0)
+    return;
+  auto it = ix_->m[lado].find(v->nome_);
+  if (it != ix_->m[lado].end()) {
+    auto &l = it->second;
+    auto pos = std::find(l.begin(), l.end(), v);
+    if (pos != l.end())
+      l.erase(pos);
+    if (l.empty())
+      ix_->m[lado].erase(it);
+  }
+}
+
+// The variables of one block mostly share their owner, so whether it is a group is asked once
+// per owner met in a row rather than once per variable.
+namespace
+{
+struct EHGRUPO {
+  const BLC *ultimo = nullptr;
+  bool grupo = false;
+  bool operator()(const BLC *b)
+  {
+    if (b != ultimo) {
+      ultimo = b;
+      grupo = dynamic_cast<const GRP *>(b) != nullptr;
+    }
+    return grupo;
+  }
+};
+} // namespace
+
 void GRP::indexablc(BLC *b)
 {
+  EHGRUPO grupo;
   for (VARINP *v : b->inputs)
-    indexa(v);
+    if (!v->indice_)
+      poenoindice(v, ladoindice(v, v->partof && grupo(v->partof)));
   for (VAROUT *v : b->outputs)
-    indexa(v);
+    if (!v->indice_)
+      poenoindice(v, ladoindice(v, v->partof && grupo(v->partof)));
 }
 
 void GRP::desindexablc(BLC *b)
 {
+  EHGRUPO grupo;
   for (VARINP *v : b->inputs)
-    if (v)
-      desindexa(v);
+    if (v && v->indice_ == this) {
+      if (!demolindo_)
+        tiradoindice(v, ladoindice(v, v->partof && grupo(v->partof)));
+      v->indice_ = nullptr;
+    }
   for (VAROUT *v : b->outputs)
-    if (v)
-      desindexa(v);
+    if (v && v->indice_ == this) {
+      if (!demolindo_)
+        tiradoindice(v, ladoindice(v, v->partof && grupo(v->partof)));
+      v->indice_ = nullptr;
+    }
 }
 
 // Position of a variable in its block's list of inputs or outputs.
@@ -162,6 +214,11 @@ GRP::GRP(const char *nome, GRP *pai) : BLC(nome, -1, -1), ix_(new Indice)
 GRP::~GRP()
 {
   PARM::alteradependencias();
+  // Everything indexed here goes with the group: the index is emptied at once instead of entry
+  // by entry as each variable is deleted.
+  demolindo_ = true;
+  for (auto &m : ix_->m)
+    m.clear();
   if (canvas_ && vistapict())
     vistapict()->apagacanvas(canvas_);
   canvas_ = nullptr;

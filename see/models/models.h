@@ -109,6 +109,9 @@ private:
   enum { IX_BINP, IX_BOUT, IX_GINP, IX_GOUT, IX_PARM, IX_N };
   struct Indice;
   static int ladoindice(const VARS *v);
+  static int ladoindice(const VARS *v, bool grupo);
+  void poenoindice(VARS *v, int lado);
+  void tiradoindice(VARS *v, int lado);
   void indexablc(BLC *b);
   void desindexablc(BLC *b);
   // Candidates of a name on one side, in the order of the lists (blocks, then variables).
@@ -121,6 +124,7 @@ private:
   CANVAS *canvas_ = nullptr;
   std::unique_ptr<Indice> ix_;
   long seqblc_ = 0;
+  bool demolindo_ = false;
 };
 
 // Input port: seen from inside the group as an output fed by the outside input of its name.

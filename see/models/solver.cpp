@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <unordered_map>
 
 namespace
 {
@@ -600,7 +602,48 @@ private:
   int pilha_ = 0;
 };
 
+namespace
+{
+
+// Compiled texts: the code is a function of the text alone, and a model library gives every
+// device the same few hundred texts. Only successful compilations are kept (a failed one is
+// compiled again to report its fault); past the bound new texts are compiled every time. Models
+// may be read on several threads at once, hence the lock.
+struct COMPILADAS {
+  std::mutex trava;
+  std::unordered_map<std::string, EXPRESSAO> porTexto;
+};
+
+COMPILADAS &compiladas()
+{
+  static COMPILADAS c;
+  return c;
+}
+
+constexpr size_t MAXCOMPILADAS = 16384;
+
+} // namespace
+
 bool EXPRESSAO::compila(const std::string &texto, int *codigo, std::string *trecho)
+{
+  COMPILADAS &c = compiladas();
+  {
+    std::lock_guard<std::mutex> l(c.trava);
+    auto it = c.porTexto.find(texto);
+    if (it != c.porTexto.end()) {
+      *this = it->second;
+      return true;
+    }
+  }
+  if (!compilanovo(texto, codigo, trecho))
+    return false;
+  std::lock_guard<std::mutex> l(c.trava);
+  if (c.porTexto.size() < MAXCOMPILADAS)
+    c.porTexto.emplace(texto, *this);
+  return true;
+}
+
+bool EXPRESSAO::compilanovo(const std::string &texto, int *codigo, std::string *trecho)
 {
   texto_ = texto;
   cod_.clear();

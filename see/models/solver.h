@@ -81,6 +81,7 @@ private:
     std::int32_t arg3 = 0; // divisor of a pair's division
   };
   friend class Compilador;
+  bool compilanovo(const std::string &texto, int *codigo, std::string *trecho);
   // Folds the numbers or symbols pushed just before a binary operator into the operator.
   void funde();
 
