@@ -550,13 +550,25 @@ std::string textoordem(VAROUT *var)
 
 void leparm(pugi::xml_node elem, MODEL *m)
 {
-  const char *id = texto(elem, "id");
-  const char *tipo = texto(elem, "type");
-  double valor = real(elem, "value");
-  const char *expr = texto(elem, "exprs");
-  const char *unid = texto(elem, "unids");
-  const char *classe = texto(elem, "class");
-  const char *print = texto(elem, "print");
+  // One walk over the attributes, each name taking its first occurrence as a look-up by name does.
+  enum { A_ID, A_TYPE, A_VALUE, A_EXPRS, A_UNIDS, A_CLASS, A_PRINT, A_N };
+  static const char *const nomes[A_N] = {"id", "type", "value", "exprs", "unids", "class", "print"};
+  const char *at[A_N] = {"", "", "", "", "", "", ""};
+  bool visto[A_N] = {};
+  for (pugi::xml_attribute a : elem.attributes())
+    for (int k = 0; k < A_N; ++k)
+      if (!visto[k] && igual(a.name(), nomes[k])) {
+        visto[k] = true;
+        at[k] = a.value();
+        break;
+      }
+  const char *id = at[A_ID];
+  const char *tipo = at[A_TYPE];
+  double valor = lereal(at[A_VALUE]);
+  const char *expr = at[A_EXPRS];
+  const char *unid = at[A_UNIDS];
+  const char *classe = at[A_CLASS];
+  const char *print = at[A_PRINT];
   PARM *p;
   if (igual(tipo, "REFERENCE"))
     p = new REF(id, 0.0);

@@ -34,8 +34,46 @@ int ncomp(int model3ph)
 // ---------------------------------------------------------------------------------------------
 // Name index of a group
 
+// The variables of one name in the order they were indexed. Nearly every name has one, which is
+// kept in place: no list is allocated for it.
+struct ENTRADAIX {
+  VARS *um = nullptr;
+  std::vector<VARS *> mais;
+
+  void add(VARS *v)
+  {
+    if (!um)
+      um = v;
+    else
+      mais.push_back(v);
+  }
+  void tira(VARS *v)
+  {
+    if (um == v) {
+      if (mais.empty()) {
+        um = nullptr;
+      } else {
+        um = mais.front();
+        mais.erase(mais.begin());
+      }
+      return;
+    }
+    auto pos = std::find(mais.begin(), mais.end(), v);
+    if (pos != mais.end())
+      mais.erase(pos);
+  }
+  bool vazia() const { return um == nullptr; }
+  void copia(std::vector<VARS *> &d) const
+  {
+    d.clear();
+    if (um)
+      d.push_back(um);
+    d.insert(d.end(), mais.begin(), mais.end());
+  }
+};
+
 struct GRP::Indice {
-  std::unordered_map<std::string, std::vector<VARS *>> m[IX_N];
+  std::unordered_map<std::string, ENTRADAIX> m[IX_N];
   std::vector<VARS *> tmp;
   std::string chave;
 };
@@ -71,7 +109,7 @@ void GRP::poenoindice(VARS *v, int lado)
 {
   if (lado < 0 || v->indice_)
     return;
-  ix_->m[lado][v->nome_].push_back(v);
+  ix_->m[lado][v->nome_].add(v);
   v->indice_ = this;
 }
 
@@ -91,11 +129,8 @@ void GRP::tiradoindice(VARS *v, int lado)
     return;
   auto it = ix_->m[lado].find(v->nome_);
   if (it != ix_->m[lado].end()) {
-    auto &l = it->second;
-    auto pos = std::find(l.begin(), l.end(), v);
-    if (pos != l.end())
-      l.erase(pos);
-    if (l.empty())
+    it->second.tira(v);
+    if (it->second.vazia())
       ix_->m[lado].erase(it);
   }
 }
@@ -170,7 +205,7 @@ const std::vector<VARS *> &GRP::candidatos(int lado, const char *nome)
   auto it = ix_->m[lado].find(ix_->chave);
   if (it == ix_->m[lado].end())
     return tmp;
-  tmp = it->second;
+  it->second.copia(tmp);
   if (lado != IX_PARM && tmp.size() > 1) {
     std::sort(tmp.begin(), tmp.end(), [](const VARS *a, const VARS *b) {
       if (a->partof->seq_ != b->partof->seq_)
@@ -189,16 +224,22 @@ VARS *GRP::primeiro(int lado, const char *nome)
 {
   ix_->chave = nome ? nome : "";
   auto it = ix_->m[lado].find(ix_->chave);
-  if (it == ix_->m[lado].end() || it->second.empty())
+  if (it == ix_->m[lado].end() || it->second.vazia())
     return nullptr;
-  const std::vector<VARS *> &c = it->second;
-  if (lado == IX_PARM)
-    return c.front();
-  return *std::min_element(c.begin(), c.end(), [](const VARS *a, const VARS *b) {
+  const ENTRADAIX &c = it->second;
+  if (lado == IX_PARM || c.mais.empty())
+    return c.um;
+  auto antes = [](const VARS *a, const VARS *b) {
     if (a->partof->seq_ != b->partof->seq_)
       return a->partof->seq_ < b->partof->seq_;
     return posnobloco(a) < posnobloco(b);
-  });
+  };
+  // The first of the least, as min_element over the whole list in order.
+  VARS *r = c.um;
+  for (VARS *v : c.mais)
+    if (antes(v, r))
+      r = v;
+  return r;
 }
 
 // ---------------------------------------------------------------------------------------------
