@@ -1,4 +1,5 @@
 #include "io/ioxml/iomodelblc.h"
+#include "see/models/models.h"
 
 #include "utils/numeric/excecao.h"
 #include "utils/numeric/texto.h"
@@ -36,8 +37,14 @@ void aplicastt(BLC *b, int i, const char *stt)
 
 void renomeia(VARS *v, const char *texto)
 {
-  if (*texto)
+  if (!*texto)
+    return;
+  // Only a group's own inputs and outputs and its ports carry a name twice; every other variable
+  // is renamed alone, as its class's setname would after failing to find a group.
+  if (v->e(TV_GRPINP | TV_GRPOUT) || !v->partof || ehgrupo(v->partof))
     v->setname(texto);
+  else
+    v->VARS::setname(texto);
 }
 
 const char *textofilho(pugi::xml_node n)

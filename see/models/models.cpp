@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -29,6 +30,28 @@ int ncomp(int model3ph)
   default:
     return 0;
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Kinds of block by dynamic class
+
+// What a dynamic_cast from a block answers depends on the block's dynamic class alone; building a
+// model asks it of every block and variable, and a failed cast walks the whole class hierarchy.
+// The answers are kept per class and per thread (models are built on several threads at once).
+template <class T> static T *como(BLC *b)
+{
+  if (!b)
+    return nullptr;
+  thread_local std::unordered_map<const std::type_info *, bool> visto;
+  auto [it, novo] = visto.try_emplace(&typeid(*b), false);
+  if (novo)
+    it->second = dynamic_cast<T *>(b) != nullptr;
+  return it->second ? static_cast<T *>(b) : nullptr;
+}
+
+bool ehgrupo(const BLC *b)
+{
+  return como<GRP>(const_cast<BLC *>(b)) != nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -84,7 +107,7 @@ int GRP::ladoindice(const VARS *v)
     return IX_PARM;
   if (v->e(TV_GRPINP | TV_GRPOUT) || !v->partof)
     return -1;
-  return ladoindice(v, dynamic_cast<const GRP *>(v->partof) != nullptr);
+  return ladoindice(v, ehgrupo(v->partof));
 }
 
 int GRP::ladoindice(const VARS *v, bool grupo)
@@ -146,7 +169,7 @@ struct EHGRUPO {
   {
     if (b != ultimo) {
       ultimo = b;
-      grupo = dynamic_cast<const GRP *>(b) != nullptr;
+      grupo = ehgrupo(b);
     }
     return grupo;
   }
@@ -406,7 +429,7 @@ BLC *GRP::addblc(BLC *b, int lig)
   PARM::alteradependencias();
   b->owner = this;
   b->seq_ = ++seqblc_;
-  if (GRP *g = dynamic_cast<GRP *>(b)) {
+  if (GRP *g = como<GRP>(b)) {
     grps.add(g);
     for (VARMDL *v : g->vars)
       addvar(v, 0);
@@ -793,7 +816,7 @@ BLC *MODEL::addblc(BLC *b, int lig)
 {
   VERIFICA(b);
   MODEL *top = topo();
-  if (MODEL *m = dynamic_cast<MODEL *>(b)) {
+  if (MODEL *m = como<MODEL>(b)) {
     if (m->saida) {
       top->saida = m->saida;
       m->saida = nullptr;
@@ -806,9 +829,9 @@ BLC *MODEL::addblc(BLC *b, int lig)
         top->msgs.add(x);
     for (BLC *x : m->msgs)
       top->msgs.add(x);
-  } else if (BLCOUT *o = dynamic_cast<BLCOUT *>(b)) {
+  } else if (BLCOUT *o = como<BLCOUT>(b)) {
     top->saida = o;
-  } else if (BLCINP *e = dynamic_cast<BLCINP *>(b)) {
+  } else if (BLCINP *e = como<BLCINP>(b)) {
     top->entradas.add(e);
   } else if (eporta(b)) {
     portas.add(b);

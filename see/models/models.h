@@ -27,6 +27,9 @@ class CONTAINER;
 class GRPINP;
 class GRPOUT;
 
+// Whether the block is a group (a dynamic_cast, answered once per dynamic class).
+bool ehgrupo(const BLC *b);
+
 class GRP : public BLC
 {
 public:
