@@ -738,5 +738,6 @@ void ANAFAS::converte(SEE *see)
 {
   if (!see || !see->area())
     errointerno("SEE");
+  INDICEMODELOS indice; // every device's models come from the library
   Conversao(*this, *see).executa();
 }

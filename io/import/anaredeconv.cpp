@@ -86,6 +86,7 @@ const char *idmaquinaanarede(int modelo, int model3ph)
 void ANAREDE::converte(SEE *see, int model3ph, int modelo)
 {
   VERIFICA(see && (model3ph == 1 || model3ph == 3));
+  INDICEMODELOS indice; // every device's models come from the library
   CONVANAREDE(*this, see, model3ph, modelo).executa();
 }
 

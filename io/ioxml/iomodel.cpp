@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 pugi::xml_document libmodels;
@@ -99,21 +100,50 @@ MODEL *criabuilt(const char *id)
   return m;
 }
 
+// The library's elements by identifier, in document order, while a bulk reader holds an
+// INDICEMODELOS on this thread.
+struct INDICE {
+  int nivel = 0;
+  std::unordered_map<std::string, std::vector<pugi::xml_node>> porid;
+};
+
+thread_local INDICE indice;
+
+const std::vector<pugi::xml_node> *indexados(const char *id)
+{
+  static const std::vector<pugi::xml_node> nenhum;
+  auto it = indice.porid.find(id);
+  return it == indice.porid.end() ? &nenhum : &it->second;
+}
+
+// The library's elements with that identifier, in document order, to f until it returns true.
+template <class F> void paracada(const char *id, F f)
+{
+  if (indice.nivel > 0) {
+    for (pugi::xml_node e : *indexados(id))
+      if (f(e))
+        return;
+    return;
+  }
+  for (pugi::xml_node e : libmodels.document_element().children())
+    if (e.type() == pugi::node_element && igual(texto(e, "id"), id) && f(e))
+      return;
+}
+
 // The model of the first library element with that identifier whose reading gives one.
 MODEL *lelib(const char *id)
 {
-  for (pugi::xml_node e : libmodels.document_element().children()) {
-    if (e.type() != pugi::node_element || !igual(texto(e, "id"), id))
-      continue;
+  MODEL *m = nullptr;
+  paracada(id, [&](pugi::xml_node e) {
     if (lendo(e)) {
       avisa(nullptr, std::string("Modelo \"") + id + "\" : referencia circular na biblioteca");
-      continue;
+      return false;
     }
     Leitura l(e);
-    if (MODEL *m = readmodel(e))
-      return m;
-  }
-  return nullptr;
+    m = readmodel(e);
+    return m != nullptr;
+  });
+  return m;
 }
 
 // A nested model or sub-model of m; one that cannot be obtained fails the reading of m.
@@ -452,6 +482,22 @@ namespace
 bool libaberta = false;
 }
 
+INDICEMODELOS::INDICEMODELOS()
+{
+  if (indice.nivel++ > 0)
+    return;
+  indice.porid.clear();
+  for (pugi::xml_node e : libmodels.document_element().children())
+    if (e.type() == pugi::node_element)
+      indice.porid[texto(e, "id")].push_back(e);
+}
+
+INDICEMODELOS::~INDICEMODELOS()
+{
+  if (--indice.nivel == 0)
+    indice.porid.clear();
+}
+
 int openlibmodels(const char *path)
 {
   if (!path)
@@ -480,10 +526,9 @@ int isbuiltinmodel(const char *id)
     return 0;
   if (modelobuilt(id))
     return -1;
-  for (pugi::xml_node e : libmodels.document_element().children())
-    if (e.type() == pugi::node_element && igual(texto(e, "id"), id))
-      return 1;
-  return 0;
+  bool achou = false;
+  paracada(id, [&](pugi::xml_node) { return achou = true; });
+  return achou ? 1 : 0;
 }
 
 MODEL *newmodel(const char *id)

@@ -33,6 +33,19 @@ void closelibmodels();
 // True after openlibmodels returned 0, false after closelibmodels or a failed open.
 bool libmodelsaberta();
 
+// While one lives on a thread, the model factory and reader of that thread find library
+// identifiers through an index of the library as it was when the outermost one was made, instead
+// of walking the library for each model. For bulk readers (an import, a case file), during which
+// the library does not change; they nest.
+class INDICEMODELOS
+{
+public:
+  INDICEMODELOS();
+  ~INDICEMODELOS();
+  INDICEMODELOS(const INDICEMODELOS &) = delete;
+  INDICEMODELOS &operator=(const INDICEMODELOS &) = delete;
+};
+
 // -1 a built-in identifier, 1 an identifier of the model library, 0 otherwise.
 int isbuiltinmodel(const char *id);
 // A new model for the identifier, owned by the caller; null when there is none. Built-in

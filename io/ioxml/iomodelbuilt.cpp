@@ -5,6 +5,8 @@
 #include "see/models/grpbuilttrf.h"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 namespace
 {
@@ -97,10 +99,15 @@ MODELOBUILT *modelobuilt(const char *id)
 {
   if (!id)
     return nullptr;
-  for (MODELOBUILT &e : tabela)
-    if (std::strcmp(e.id, id) == 0)
-      return &e;
-  return nullptr;
+  // Asked for every model read: a map from each identifier to its first entry.
+  static const std::unordered_map<std::string_view, MODELOBUILT *> porid = [] {
+    std::unordered_map<std::string_view, MODELOBUILT *> m;
+    for (MODELOBUILT &e : tabela)
+      m.emplace(e.id, &e);
+    return m;
+  }();
+  auto it = porid.find(id);
+  return it == porid.end() ? nullptr : it->second;
 }
 
 int nmodelosbuilt()

@@ -236,6 +236,7 @@ int loadsee(const char *path, SEE *see, const char *sign)
   pugi::xml_document doc;
   if (int cod = carregaxml(doc, path); cod != 0)
     return cod;
+  INDICEMODELOS indice; // every device's stored models refer to the library
 
   pugi::xml_node raiz = doc.document_element();
   if (std::strtol(raiz.attribute("version").as_string("1"), nullptr, 10) != 3)

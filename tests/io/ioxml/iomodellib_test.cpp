@@ -186,4 +186,37 @@ TEST(LibModels, ReferenciaCircular)
   EXPECT_NE(erro([&] { r.reset(le("<MODEL id='C' source='LIBRY'/>")); }), "(nenhum erro)");
 }
 
+// A bulk reader's index finds what the walk over the library finds (the first element that reads,
+// the circular reference reported), nests, and ends with its scope: a library loaded afterwards
+// is seen as it is.
+TEST(LibModels, IndiceDeIdentificadores)
+{
+  {
+    Biblioteca b("<LIB version='2'>"
+                 "<MODEL id='Dup' source='nada'/>"
+                 "<MODEL id='Dup'><PARM id='dois' type='PARAMETER'/></MODEL>"
+                 "<MODEL id='Dup'><PARM id='tres' type='PARAMETER'/></MODEL>"
+                 "<MODEL id='A' source='LIBRY'/>"
+                 "</LIB>");
+    INDICEMODELOS indice;
+    { INDICEMODELOS aninhado; }
+    std::unique_ptr<MODEL> m(newmodel("Dup"));
+    ASSERT_NE(m, nullptr);
+    EXPECT_NE(m->parm("dois"), nullptr);
+    EXPECT_EQ(isbuiltinmodel("Dup"), 1);
+    EXPECT_EQ(isbuiltinmodel("Outro"), 0);
+    Mensagens msg;
+    EXPECT_EQ(newmodel("A"), nullptr);
+    ASSERT_FALSE(msg.lista().empty());
+    EXPECT_EQ(msg.lista()[0], "0 MODEL Modelo \"A\" : referencia circular na biblioteca");
+  }
+  Biblioteca b("<LIB version='2'><MODEL id='Outro'/></LIB>");
+  EXPECT_EQ(isbuiltinmodel("Dup"), 0);
+  INDICEMODELOS indice;
+  EXPECT_EQ(isbuiltinmodel("Outro"), 1);
+  EXPECT_EQ(newmodel("Dup"), nullptr);
+  std::unique_ptr<MODEL> o(newmodel("Outro"));
+  EXPECT_NE(o, nullptr);
+}
+
 } // namespace
