@@ -224,6 +224,9 @@ const std::vector<VARS *> &GRP::candidatos(int lado, const char *nome)
 {
   auto &tmp = ix_->tmp;
   tmp.clear();
+  // Groups without sub-groups, or still without blocks, are asked about empty sides all the time.
+  if (ix_->m[lado].empty())
+    return tmp;
   ix_->chave = nome ? nome : "";
   auto it = ix_->m[lado].find(ix_->chave);
   if (it == ix_->m[lado].end())
@@ -245,6 +248,8 @@ const std::vector<VARS *> &GRP::candidatos(int lado, const char *nome)
 
 VARS *GRP::primeiro(int lado, const char *nome)
 {
+  if (ix_->m[lado].empty())
+    return nullptr;
   ix_->chave = nome ? nome : "";
   auto it = ix_->m[lado].find(ix_->chave);
   if (it == ix_->m[lado].end() || it->second.vazia())
