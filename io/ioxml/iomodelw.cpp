@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 namespace
 {
@@ -15,6 +16,14 @@ namespace
 std::string formata(double v, int digitos)
 {
   char b[40];
+  // A whole number of fewer digits than the precision is written as its digits alone; zero is
+  // left to the general path for its sign.
+  static const double limite[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
+                                  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+  if (v != 0.0 && digitos < (int)std::size(limite) && std::fabs(v) < limite[digitos] && v == std::trunc(v)) {
+    auto r = std::to_chars(b, b + sizeof b, (long long)v);
+    return std::string(b, r.ptr);
+  }
   auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::general, digitos);
   return std::string(b, r.ptr);
 }
