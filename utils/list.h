@@ -2,7 +2,9 @@
 // instances the list holds the pointers only and never deletes what they point to.
 //
 // Growth (add on a full list): +4 while the capacity is at most 8, +16 while at most 64, then a
-// quarter of the capacity. Slots beyond n always hold zero (a value-initialised item).
+// quarter of the capacity. Slots beyond n always hold zero (a value-initialised item). A list of
+// capacity zero holds no storage at all: most lists of the models stay empty, and allocating for
+// each of them was a large part of building a model.
 #ifndef UTILS_LIST_H
 #define UTILS_LIST_H
 
@@ -21,13 +23,16 @@ public:
   {
     VERIFICA(capacidade >= 0);
     cap_ = capacidade;
-    itens_.reset(new T[std::max(cap_, 1)]());
+    if (cap_ > 0)
+      itens_.reset(new T[cap_]());
   }
 
   List(const List &outra) : n(outra.n), cap_(outra.cap_)
   {
-    itens_.reset(new T[std::max(cap_, 1)]());
-    std::copy(outra.itens_.get(), outra.itens_.get() + n, itens_.get());
+    if (cap_ > 0) {
+      itens_.reset(new T[cap_]());
+      std::copy(outra.itens_.get(), outra.itens_.get() + n, itens_.get());
+    }
   }
 
   List &operator=(const List &outra)
@@ -140,7 +145,7 @@ public:
 private:
   void realoca(int novacap)
   {
-    std::unique_ptr<T[]> novos(new T[std::max(novacap, 1)]());
+    std::unique_ptr<T[]> novos(novacap > 0 ? new T[novacap]() : nullptr);
     std::move(itens_.get(), itens_.get() + n, novos.get());
     itens_ = std::move(novos);
     cap_ = novacap;
