@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
@@ -95,10 +96,15 @@ struct ENTRADAIX {
   }
 };
 
+// Names are looked up as given, without copying them into a key.
+struct HASHNOME {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 struct GRP::Indice {
-  std::unordered_map<std::string, ENTRADAIX> m[IX_N];
+  std::unordered_map<std::string, ENTRADAIX, HASHNOME, std::equal_to<>> m[IX_N];
   std::vector<VARS *> tmp;
-  std::string chave;
 };
 
 int GRP::ladoindice(const VARS *v)
@@ -227,8 +233,7 @@ const std::vector<VARS *> &GRP::candidatos(int lado, const char *nome)
   // Groups without sub-groups, or still without blocks, are asked about empty sides all the time.
   if (ix_->m[lado].empty())
     return tmp;
-  ix_->chave = nome ? nome : "";
-  auto it = ix_->m[lado].find(ix_->chave);
+  auto it = ix_->m[lado].find(std::string_view(nome ? nome : ""));
   if (it == ix_->m[lado].end())
     return tmp;
   it->second.copia(tmp);
@@ -250,8 +255,7 @@ VARS *GRP::primeiro(int lado, const char *nome)
 {
   if (ix_->m[lado].empty())
     return nullptr;
-  ix_->chave = nome ? nome : "";
-  auto it = ix_->m[lado].find(ix_->chave);
+  auto it = ix_->m[lado].find(std::string_view(nome ? nome : ""));
   if (it == ix_->m[lado].end() || it->second.vazia())
     return nullptr;
   const ENTRADAIX &c = it->second;
