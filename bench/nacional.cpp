@@ -324,6 +324,21 @@ template <class SIM> void simula(benchmark::State &st)
     }
     const double t2 = agora();
     st.PauseTiming();
+    // Outside the timing: every bus voltage after the last step, exactly.
+    if (const char *arq = std::getenv("VZ_BENCH_TENSOES")) {
+      std::string nome = std::string(arq) + "." + (std::is_same_v<SIM, DYNSIMa> ? "a" : "s") + "." +
+                         std::to_string(st.range(0));
+      FILE *f = std::fopen(nome.c_str(), "w");
+      if (!f)
+        throw std::runtime_error("nao foi possivel gravar " + nome);
+      std::fprintf(f, "passos %d iter %ld falhas %ld\n", passos, iter, falhas);
+      for (int i = 1; i <= sim->maxbarra(); ++i) {
+        BARRA *b = sim->barra(i);
+        for (int k = 1; k <= nosbarra(b); ++k)
+          std::fprintf(f, "%d %d %a %a\n", b->num(), k, b->state()->tensao(k).real(), b->state()->tensao(k).imag());
+      }
+      std::fclose(f);
+    }
     st.counters["ms_inicio"] = t1 - t0;
     st.counters["ms_passo"] = (t2 - t1) / passos;
     st.counters["iter_passo"] = (double)iter / passos;

@@ -373,7 +373,7 @@ bool LINEARZ::montadiretos()
     pramo_[(size_t)i] = (unsigned)iramo_.size();
     for (int j = 1; j <= b->maxserie(); ++j) {
       iramo_.push_back(-1);
-      if (modelo_ != 2 || !umcomponente(b))
+      if ((modelo_ != 1 && modelo_ != 2) || !umcomponente(b))
         continue;
       SERIE *s = b->serie(j);
       MODEL *m = s->model();
@@ -387,7 +387,7 @@ bool LINEARZ::montadiretos()
         continue;
       auto *o = dynamic_cast<oSERIE *>(m->saida);
       const int t = s->terminal(b);
-      if (!o || o->modo_ != 2 || (t != 1 && t != 2))
+      if (!o || o->modo_ != modelo_ || (t != 1 && t != 2))
         continue;
       BARRA *bo = t == 1 ? s->barra02() : s->barra01();
       if (!bo || bo == b || bo->seq < 1 || bo->seq > maxbarra() || barra(bo->seq) != bo || !umcomponente(bo))
@@ -441,7 +441,7 @@ bool LINEARZ::diretosvalidos() const
 
 bool LINEARZ::preparadiretos()
 {
-  if (modelo_ != 2)
+  if (modelo_ != 1 && modelo_ != 2)
     return false;
   if (!diretosvalidos())
     montadiretos();
@@ -488,6 +488,26 @@ complex LINEARZ::potenciadireta(const Ramo &r)
     si += vi * xr - vr * xi;
   }
   return complex(sr, si);
+}
+
+// I = (Yh + Ys) Vt - Ys Vo plus the injection's current (a power injection taken at Vt).
+complex LINEARZ::correntedireta(const Ramo &r)
+{
+  const complex Vt = r.bt->state()->tensao(1), Vo = r.bo->state()->tensao(1);
+  const double vr = Vt.real(), vi = Vt.imag(), or_ = Vo.real(), oi = Vo.imag();
+  const double gs = valorfonte(r.fonte[2]), bs = valorfonte(r.fonte[3]);
+  const double gy = valorfonte(r.fonte[0]) + gs, by = valorfonte(r.fonte[1]) + bs;
+  double ir = (gy * vr - by * vi) - (gs * or_ - bs * oi);
+  double ii = (gy * vi + by * vr) - (gs * oi + bs * or_);
+  const double xr = valorfonte(r.fonte[4]), xi = valorfonte(r.fonte[5]);
+  if (r.tipo == 1) {
+    ir += xr;
+    ii += xi;
+  } else if (const double d = vr * vr + vi * vi; d != 0.0) {
+    ir += (vr * xr + vi * xi) / d;
+    ii += (vi * xr - vr * xi) / d;
+  }
+  return complex(ir, ii);
 }
 
 // The injection's derivatives on the real and imaginary parts of both terminal voltages, in the

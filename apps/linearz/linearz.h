@@ -159,16 +159,18 @@ protected:
     unsigned lt = 0, lo = 0;            // global index before each bus's pair of unknowns
     double *el[8] = {};                 // rows lt+1, lt+2 x columns lt+1, lt+2, lo+1, lo+2
   };
-  // Builds the direct entries again when anything they rest on changed; whether any may apply
-  // (power mode). Called before a pass that reads them through ramo and cargadireta.
+  // Builds the direct entries again when anything they rest on changed; whether any may apply.
+  // Called before a pass that reads them through ramo and cargadireta. Lines and transformers
+  // are direct in both modes (the assembly uses them in power mode only), loads in power mode.
   bool preparadiretos();
   // Whether the entries stand: built for this numbering, devices, connections and models.
   bool diretosvalidos() const;
   // The direct entry of series device j of bus i (analysis order), null when it goes through its
   // model.
   const Ramo *ramo(int i, int j) const;
-  // Power into the device at the row's terminal.
+  // Power (power mode) or current (current mode) into the device at the row's terminal.
   static complex potenciadireta(const Ramo &r);
+  static complex correntedireta(const Ramo &r);
   // The built-in load or shunt j of bus i, summed directly in power mode (null: through its
   // model). Its device state is left as it was until atualizacargas.
   BUILTINSHT *cargadireta(int i, int j) const;

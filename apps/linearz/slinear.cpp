@@ -52,12 +52,12 @@ void SLINEAR::somabarra(BARRA *b, int n, complex *S, int stamp, bool shunts, boo
 {
   const int modo = modelo();
   const int mb = b->model3ph();
-  const bool diretos = modo == 2 && n == 1 && b->seq >= 1 && b->seq <= maxbarra() && barra(b->seq) == b &&
-                       preparadiretos();
+  const bool diretos = (modo == 1 || modo == 2) && n == 1 && b->seq >= 1 && b->seq <= maxbarra() &&
+                       barra(b->seq) == b && preparadiretos();
   if (shunts) {
     for (int j = 1; j <= b->maxshunt(); ++j) {
       SHUNT *s = b->shunt(j);
-      if (diretos)
+      if (diretos && modo == 2)
         if (BUILTINSHT *c = cargadireta(b->seq, j)) {
           const complex V = b->state()->tensao(1);
           S[1] += c->potencia(V.real(), V.imag());
@@ -81,7 +81,7 @@ void SLINEAR::somabarra(BARRA *b, int n, complex *S, int stamp, bool shunts, boo
     SERIE *s = b->serie(j);
     if (diretos)
       if (const Ramo *r = ramo(b->seq, j)) {
-        S[1] += potenciadireta(*r);
+        S[1] += modo == 2 ? potenciadireta(*r) : correntedireta(*r);
         continue;
       }
     const int t = s->terminal(b);
