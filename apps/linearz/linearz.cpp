@@ -417,10 +417,11 @@ bool LINEARZ::montadiretos()
     for (int j = 1; j <= b->maxshunt(); ++j) {
       MODEL *m = b->shunt(j)->model();
       BUILTINSHT *direto = nullptr;
-      if (modelo_ == 2 && umcomponente(b) && m) {
+      if ((modelo_ == 1 || modelo_ == 2) && umcomponente(b) && m) {
         auto *c = dynamic_cast<BUILTINSHT *>(m);
         BLCINP *v = c ? c->vtrm(0) : nullptr;
-        if (c && c->ativo() && v && v->barra() == b && v->model3ph() == v->model3phbarra())
+        if (c && c->ativo() && v && v->barra() == b && v->model3ph() == v->model3phbarra() &&
+            (modelo_ == 2 || c->admitanciafixa()))
           direto = c;
       }
       shunts_.push_back(direto);

@@ -171,8 +171,9 @@ protected:
   // Power (power mode) or current (current mode) into the device at the row's terminal.
   static complex potenciadireta(const Ramo &r);
   static complex correntedireta(const Ramo &r);
-  // The built-in load or shunt j of bus i, summed directly in power mode (null: through its
-  // model). Its device state is left as it was until atualizacargas.
+  // The built-in load or shunt j of bus i summed directly in power mode, its device state left as
+  // it was until atualizacargas; in current mode one whose state needs no update (null: through
+  // its model).
   BUILTINSHT *cargadireta(int i, int j) const;
   // Updates the models of the loads and shunts summed directly since the last call, so that their
   // device states hold what they draw at the present voltages.
@@ -250,7 +251,9 @@ private:
   unsigned long long geracaoel_ = 0; // element storage the addresses were taken from
   std::vector<double> cosb_, senb_;  // direction of every bus voltage, per assembly
   std::vector<double *> diagel_;     // per bus: its own 2 x 2 block's elements (one-component buses)
-  std::vector<BUILTINSHT *> shunts_; // per shunt device of every bus; null: through its model
+  // Per shunt device of every bus: a built-in load or shunt summed directly (power mode) or whose
+  // state answers without an update (current mode, fixed admittance); null: through its model.
+  std::vector<BUILTINSHT *> shunts_;
   std::vector<unsigned> pshunt_; // per bus (1-based): first position in shunts_
   std::unordered_map<const MODEL *, std::unique_ptr<PLANO>> planos_;
   unsigned long passe_ = 0; // assemblies, for the plans' evaluations

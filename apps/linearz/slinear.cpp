@@ -57,14 +57,14 @@ void SLINEAR::somabarra(BARRA *b, int n, complex *S, int stamp, bool shunts, boo
   if (shunts) {
     for (int j = 1; j <= b->maxshunt(); ++j) {
       SHUNT *s = b->shunt(j);
-      if (diretos && modo == 2)
-        if (BUILTINSHT *c = cargadireta(b->seq, j)) {
-          const complex V = b->state()->tensao(1);
-          S[1] += c->potencia(V.real(), V.imag());
-          cargaspendentes_ = true;
-          continue;
-        }
-      if (MODEL *m = s->model()) {
+      BUILTINSHT *c = diretos ? cargadireta(b->seq, j) : nullptr;
+      if (c && modo == 2) {
+        const complex V = b->state()->tensao(1);
+        S[1] += c->potencia(V.real(), V.imag());
+        cargaspendentes_ = true;
+        continue;
+      }
+      if (MODEL *m = s->model(); m && !c) {
         if (cronometra)
           cronometro.inicia(5);
         m->atualiza(stamp, 0);

@@ -39,6 +39,9 @@ public:
   // device state holds after an update at that voltage, without the update. The load flow sums it
   // directly and updates the model once at the end.
   virtual complex potencia(double x, double y) = 0;
+  // Whether what it draws is its admittance alone, fixed by its data: its state then answers for
+  // any voltage without an update (constant impedance loads, reactors, capacitors).
+  virtual bool admitanciafixa() const { return false; }
   // Whether the rows apply: the model drives a one-terminal device.
   bool ativo() { return shunt(); }
 
@@ -86,6 +89,7 @@ public:
   int inicializa() override;
   void derivada(int parte, double x, double y, double &a, double &b) override;
   complex potencia(double x, double y) override;
+  bool admitanciafixa() const override { return true; }
 };
 
 class CARGAzip : public BUILTINSHT
@@ -108,6 +112,7 @@ public:
   int inicializa() override;
   void derivada(int parte, double x, double y, double &a, double &b) override;
   complex potencia(double x, double y) override;
+  bool admitanciafixa() const override { return true; }
 
 protected:
   SHTzcte(const char *nome, double sinal);
