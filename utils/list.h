@@ -133,7 +133,8 @@ public:
   // Empties the list; storage and capacity stay.
   void clear()
   {
-    std::fill(itens_.get(), itens_.get() + n, T());
+    if (n > 0)
+      std::fill(itens_.get(), itens_.get() + n, T());
     n = 0;
   }
 
@@ -146,7 +147,8 @@ private:
   void realoca(int novacap)
   {
     std::unique_ptr<T[]> novos(novacap > 0 ? new T[novacap]() : nullptr);
-    std::move(itens_.get(), itens_.get() + n, novos.get());
+    if (n > 0)
+      std::move(itens_.get(), itens_.get() + n, novos.get());
     itens_ = std::move(novos);
     cap_ = novacap;
   }

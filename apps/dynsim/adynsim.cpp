@@ -2,6 +2,7 @@
 
 #include "apps/events.h"
 #include "see/models/blcs.h"
+#include "see/models/grpbuiltcrg.h"
 #include "see/models/grpio.h"
 #include "see/models/models.h"
 #include "see/nvdevc.h"
@@ -198,18 +199,54 @@ void DYNSIMa::montasistema()
 
 // ---- Network ---------------------------------------------------------------------------------------
 
+void DYNSIMa::montafixos()
+{
+  numeracaofix_ = APPS::versaonumeracao;
+  redefix_ = DEVICE::versaorede;
+  ligacoesfix_ = BLC::versaoligacoes;
+  epocafix_ = PARM::epocadependencias();
+  fixos_.clear();
+  pfixo_.assign((size_t)maxbarra() + 2, 0);
+  for (int i = 1; i <= maxbarra(); ++i) {
+    BARRA *b = barra(i);
+    pfixo_[(size_t)i] = (unsigned)fixos_.size();
+    const bool um = nosbarra(b) == 1 && b->model3ph() == MOD_SEQPOS;
+    for (int j = 1; j <= b->maxshunt(); ++j) {
+      auto *c = um ? dynamic_cast<BUILTINSHT *>(b->shunt(j)->model()) : nullptr;
+      fixos_.push_back(c && c->ativo() && c->admitanciafixa() && c->modo() == 1);
+    }
+    for (int j = 1; j <= b->maxserie(); ++j) {
+      SERIE *s = b->serie(j);
+      MODEL *m = s->model();
+      bool f = false;
+      if (um && m) {
+        const char *k = m->classe();
+        auto *o = dynamic_cast<oSERIE *>(m->saida);
+        VAROUT *fontes[6];
+        f = (std::strcmp(k, "LTpi") == 0 || std::strcmp(k, "RAMALpi") == 0 || std::strcmp(k, "TRANSFpi") == 0) &&
+            !(tipo(s, "LT") && static_cast<LT *>(s)->mutuas.n > 0) && o && o->modo_ == 1 &&
+            o->fontesfixas(s->terminal(b), fontes) && !fontes[4] && !fontes[5];
+      }
+      fixos_.push_back(f);
+    }
+  }
+}
+
 void DYNSIMa::injecoes()
 {
   Faixa f4(cronometro, 4);
   sis_.b.zera();
   carimbo_ = BLC::novocarimbo();
+  if (numeracaofix_ != APPS::versaonumeracao || redefix_ != DEVICE::versaorede ||
+      ligacoesfix_ != BLC::versaoligacoes || epocafix_ != PARM::epocadependencias())
+    montafixos();
   for (int i = 1; i <= maxbarra(); ++i) {
     BARRA *b = barra(i);
     const int nb = nosbarra(b), mb = b->model3ph();
     complex I[4] = {0.0, 0.0, 0.0, 0.0};
     for (int j = 1; j <= b->maxshunt(); ++j) {
       SHUNT *sh = b->shunt(j);
-      if (MODEL *m = sh->model()) {
+      if (MODEL *m = sh->model(); m && !fixo(i, j)) {
         Faixa f(cronometro, 5);
         m->atualiza(carimbo_, 0);
       }
@@ -222,7 +259,7 @@ void DYNSIMa::injecoes()
     for (int j = 1; j <= b->maxserie(); ++j) {
       SERIE *se = b->serie(j);
       const int t = se->terminal(b);
-      if (MODEL *m = se->model()) {
+      if (MODEL *m = se->model(); m && !fixo(i, b->maxshunt() + j)) {
         Faixa f(cronometro, 6);
         m->atualiza(carimbo_, 0);
       }

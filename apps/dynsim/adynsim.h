@@ -54,6 +54,12 @@ public:
 private:
   template <class F> void geradoresilha(int i, F f);
   void coleta(MODEL *m, double h, bool modo);
+  // Devices whose states need no update for the network injections: built-in lines and fixed
+  // transformers whose admittances are plain parameters and which inject nothing, loads and
+  // shunts of fixed admittance (their states hold what they draw at any voltage). Marked per bus
+  // (its shunt devices, then its series devices) again when anything they rest on changes.
+  void montafixos();
+  bool fixo(int i, int j) const { return fixos_[pfixo_[(size_t)i] + (unsigned)j - 1u] != 0; }
 
   int metiter_ = 1;
   int metmdl_ = 4;
@@ -74,6 +80,9 @@ private:
   std::unordered_set<const MODEL *> coletados_; // the models of modelos_
   List<VAROUT *> taps_;
   List<double> valtaps_;
+  std::vector<unsigned char> fixos_;
+  std::vector<unsigned> pfixo_;
+  unsigned long numeracaofix_ = 0, redefix_ = 0, ligacoesfix_ = 0, epocafix_ = 0;
 };
 
 #endif
