@@ -100,8 +100,8 @@ VAROUT::~VAROUT()
 const char *VAROUT::setname(const char *texto)
 {
   // The outside output of a group and its output port carry one name.
-  if (GRP *g = dynamic_cast<GRP *>(partof))
-    if (GRPOUT *porta = g->grpout(name()))
+  if (partof && partof->ehgrp())
+    if (GRPOUT *porta = static_cast<GRP *>(partof)->grpout(name()))
       if (porta->fora == this)
         porta->renomeia(texto);
   renomeia(texto);
@@ -172,8 +172,8 @@ VARINP::~VARINP()
 
 const char *VARINP::setname(const char *texto)
 {
-  if (GRP *g = dynamic_cast<GRP *>(partof))
-    if (GRPINP *porta = g->grpinp(name()))
+  if (partof && partof->ehgrp())
+    if (GRPINP *porta = static_cast<GRP *>(partof)->grpinp(name()))
       if (porta->fora == this)
         porta->renomeia(texto);
   renomeia(texto);
@@ -312,11 +312,15 @@ double PARM::setexpr(const char *texto)
 {
   alteradependencias();
   if (!texto) {
+    if (temexpr_ && grp)
+      --grp->nexprparm_;
     temexpr_ = false;
     expr_.clear();
     return v;
   }
   expr_ = textoexpr(texto);
+  if (!temexpr_ && grp)
+    ++grp->nexprparm_;
   temexpr_ = true;
   avalia(grp);
   return v;
@@ -358,11 +362,12 @@ bool PARM::procuradependentes(GRP *g) const
 {
   if (!g)
     return false;
-  for (int i = 1; i <= g->maxparm(); ++i) {
-    PARM *p = g->parm(i);
-    if (p != this && p->depende(this))
-      return true;
-  }
+  if (g->exprparms())
+    for (int i = 1; i <= g->maxparm(); ++i) {
+      PARM *p = g->parm(i);
+      if (p != this && p->depende(this))
+        return true;
+    }
   for (int i = 1; i <= g->maxblc(); ++i)
     if (g->blc(i)->depende(this))
       return true;
@@ -379,7 +384,7 @@ void PARM::propaga(GRP *g)
 {
   if (!g)
     return;
-  for (int i = 1; i <= g->maxparm(); ++i) {
+  for (int i = 1; g->exprparms() && i <= g->maxparm(); ++i) {
     PARM *p = g->parm(i);
     if (p == this || !p->depende(this))
       continue;
@@ -466,7 +471,7 @@ BLC *topovar(const VAROUT *v)
     return nullptr;
   if (b->owner)
     return b->owner->root();
-  return dynamic_cast<GRP *>(b) ? b : nullptr;
+  return b->ehgrp() ? b : nullptr;
 }
 
 } // namespace

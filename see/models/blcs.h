@@ -351,6 +351,9 @@ public:
 
   // Run-time class name shown in error descriptions and tested by the models.
   virtual const char *classe() const { return "BLC"; }
+  // Whether this is a group (what dynamic_cast<GRP *> answers once the group is built), without
+  // walking the class hierarchy.
+  bool ehgrp() const { return grupo_; }
 
   // The operations through which a model drives the blocks of a kind; the others ignore them.
   // Integration method and step (dynamic blocks).
@@ -415,6 +418,7 @@ private:
   int maxout_, maxinp_;
   PICT *desenho_ = nullptr;
   long seq_ = 0; // order of addition to the owning group (wiring by name)
+  bool grupo_ = false; // raised by GRP's constructor, lowered at the end of its destructor
 };
 
 // Raises the framework's connection and parameter errors: the message of the code, a line break

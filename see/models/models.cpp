@@ -52,7 +52,7 @@ template <class T> static T *como(BLC *b)
 
 bool ehgrupo(const BLC *b)
 {
-  return como<GRP>(const_cast<BLC *>(b)) != nullptr;
+  return b && b->ehgrp();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -279,6 +279,7 @@ VARS *GRP::primeiro(int lado, const char *nome)
 
 GRP::GRP(const char *nome, GRP *pai) : BLC(nome, -1, -1), ix_(new Indice)
 {
+  grupo_ = true;
   owner = pai;
   if (VISTAPICT *vp = vistapict())
     canvas_ = vp->novocanvas(this, "GRP");
@@ -320,6 +321,7 @@ GRP::~GRP()
     delete b;
   }
   blcs.clear();
+  grupo_ = false;
 }
 
 const char *GRP::settag(const char *texto)
@@ -408,6 +410,11 @@ PARM *GRP::addparm(PARM *p, int lig)
 {
   VERIFICA(p);
   PARM::alteradependencias();
+  // A parameter listed by two groups would leave the other's count behind its expression.
+  if (p->grp && p->grp != this)
+    p->grp->exprsemconta_ = exprsemconta_ = true;
+  if (p->expr())
+    ++nexprparm_;
   parms.add(p);
   p->grp = this;
   indexa(p);
@@ -428,6 +435,8 @@ bool GRP::delparm(PARM *p)
   if (!p || !parms.remove(p))
     return false;
   PARM::alteradependencias();
+  if (p->expr() && p->grp == this)
+    --nexprparm_;
   delete p;
   return true;
 }
@@ -438,7 +447,8 @@ BLC *GRP::addblc(BLC *b, int lig)
   PARM::alteradependencias();
   b->owner = this;
   b->seq_ = ++seqblc_;
-  if (GRP *g = como<GRP>(b)) {
+  if (b->ehgrp()) {
+    GRP *g = static_cast<GRP *>(b);
     grps.add(g);
     for (VARMDL *v : g->vars)
       addvar(v, 0);
@@ -480,7 +490,8 @@ bool GRP::delblc(BLC *b)
 {
   if (!b)
     return false;
-  if (GRP *g = dynamic_cast<GRP *>(b)) {
+  if (b->ehgrp()) {
+    GRP *g = static_cast<GRP *>(b);
     int pos = grps.IndexOf(g);
     if (!pos)
       return false;

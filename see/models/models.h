@@ -128,6 +128,11 @@ private:
   std::unique_ptr<Indice> ix_;
   long seqblc_ = 0;
   bool demolindo_ = false;
+  // Parameters of this group with an expression: only they can depend on another parameter, so
+  // propagation skips the parameters of a group without any.
+  int nexprparm_ = 0;
+  bool exprsemconta_ = false; // the count cannot be trusted: every parameter is asked
+  bool exprparms() const { return exprsemconta_ || nexprparm_ > 0; }
 };
 
 // Input port: seen from inside the group as an output fed by the outside input of its name.

@@ -62,6 +62,25 @@ TEST(Propagacao, DependenteSurgidoDepoisDoPrimeiroValor)
          g.m.addblc(s, 0);
          return std::function<double()>([S] { return S->valor(); });
        }},
+      {"parametro acrescentado com a expressao",
+       [](Grupo &g) {
+         PARM *P = new PARM("P", 0.0, 1);
+         try {
+           P->setexpr("3*K"); // no K outside a group
+         } catch (...) {
+         }
+         g.m.addparm(P, 0);
+         return std::function<double()>([P] { return P->valor(); });
+       }},
+      {"outro parametro com expressao apagado",
+       [](Grupo &g) {
+         g.D->setexpr("3*K");
+         PARM *E = g.m.addparm(new PARM("E", 0.0, 1), 0);
+         E->setexpr("K");
+         g.K->setval(1.0);
+         g.m.delparm(E);
+         return std::function<double()>([&g] { return g.D->valor(); });
+       }},
       {"parametro renomeado para o nome lido",
        [](Grupo &g) {
          PARM *Z = g.m.addparm(new PARM("Z", 0.0, 1), 0);
