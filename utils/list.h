@@ -147,7 +147,7 @@ private:
   void realoca(int novacap)
   {
     std::unique_ptr<T[]> novos(novacap > 0 ? new T[novacap]() : nullptr);
-    if (n > 0)
+    if (n > 0 && novos)
       std::move(itens_.get(), itens_.get() + n, novos.get());
     itens_ = std::move(novos);
     cap_ = novacap;
