@@ -466,47 +466,60 @@ double valorfonte(const VAROUT *f)
 {
   return f ? f->v : 0.0;
 }
+
+// A direct entry's terminal voltages, admittances (Y = Yh + Ys) and the current through its
+// admittances, I = Y Vt - Ys Vo, in real arithmetic: the complex products' checks for infinities
+// and NaNs cost more than the products here, and the values are the same.
+struct Ramal {
+  double vr, vi, or_, oi; // Vt, Vo
+  double gs, bs, gy, by;  // Ys, Y
+  double ir, ii;          // I
+  double xr, xi;          // the injection's inputs
+  Ramal(BARRA *bt, BARRA *bo, VAROUT *const *fonte)
+  {
+    const complex Vt = bt->state()->tensao(1), Vo = bo->state()->tensao(1);
+    vr = Vt.real();
+    vi = Vt.imag();
+    or_ = Vo.real();
+    oi = Vo.imag();
+    gs = valorfonte(fonte[2]);
+    bs = valorfonte(fonte[3]);
+    gy = valorfonte(fonte[0]) + gs;
+    by = valorfonte(fonte[1]) + bs;
+    ir = (gy * vr - by * vi) - (gs * or_ - bs * oi);
+    ii = (gy * vi + by * vr) - (gs * oi + bs * or_);
+    xr = valorfonte(fonte[4]);
+    xi = valorfonte(fonte[5]);
+  }
+};
 } // namespace
 
-// Both in real arithmetic: the complex products' checks for infinities and NaNs cost more than the
-// products here, and the values are the same.
 complex LINEARZ::potenciadireta(const Ramo &r)
 {
-  const complex Vt = r.bt->state()->tensao(1), Vo = r.bo->state()->tensao(1);
-  const double vr = Vt.real(), vi = Vt.imag(), or_ = Vo.real(), oi = Vo.imag();
-  const double gs = valorfonte(r.fonte[2]), bs = valorfonte(r.fonte[3]);
-  const double gy = valorfonte(r.fonte[0]) + gs, by = valorfonte(r.fonte[1]) + bs;
-  // I = (Yh + Ys) Vt - Ys Vo; S = Vt conj(I) + the injection's share.
-  const double ir = (gy * vr - by * vi) - (gs * or_ - bs * oi);
-  const double ii = (gy * vi + by * vr) - (gs * oi + bs * or_);
-  double sr = vr * ir + vi * ii, si = vi * ir - vr * ii;
-  const double xr = valorfonte(r.fonte[4]), xi = valorfonte(r.fonte[5]);
+  const Ramal m(r.bt, r.bo, r.fonte);
+  // S = Vt conj(I) + the injection's share.
+  double sr = m.vr * m.ir + m.vi * m.ii, si = m.vi * m.ir - m.vr * m.ii;
   if (r.tipo == 2) {
-    sr += xr;
-    si += xi;
+    sr += m.xr;
+    si += m.xi;
   } else {
-    sr += vr * xr + vi * xi;
-    si += vi * xr - vr * xi;
+    sr += m.vr * m.xr + m.vi * m.xi;
+    si += m.vi * m.xr - m.vr * m.xi;
   }
   return complex(sr, si);
 }
 
-// I = (Yh + Ys) Vt - Ys Vo plus the injection's current (a power injection taken at Vt).
+// I plus the injection's current (a power injection taken at Vt).
 complex LINEARZ::correntedireta(const Ramo &r)
 {
-  const complex Vt = r.bt->state()->tensao(1), Vo = r.bo->state()->tensao(1);
-  const double vr = Vt.real(), vi = Vt.imag(), or_ = Vo.real(), oi = Vo.imag();
-  const double gs = valorfonte(r.fonte[2]), bs = valorfonte(r.fonte[3]);
-  const double gy = valorfonte(r.fonte[0]) + gs, by = valorfonte(r.fonte[1]) + bs;
-  double ir = (gy * vr - by * vi) - (gs * or_ - bs * oi);
-  double ii = (gy * vi + by * vr) - (gs * oi + bs * or_);
-  const double xr = valorfonte(r.fonte[4]), xi = valorfonte(r.fonte[5]);
+  const Ramal m(r.bt, r.bo, r.fonte);
+  double ir = m.ir, ii = m.ii;
   if (r.tipo == 1) {
-    ir += xr;
-    ii += xi;
-  } else if (const double d = vr * vr + vi * vi; d != 0.0) {
-    ir += (vr * xr + vi * xi) / d;
-    ii += (vi * xr - vr * xi) / d;
+    ir += m.xr;
+    ii += m.xi;
+  } else if (const double d = m.vr * m.vr + m.vi * m.vi; d != 0.0) {
+    ir += (m.vr * m.xr + m.vi * m.xi) / d;
+    ii += (m.vi * m.xr - m.vr * m.xi) / d;
   }
   return complex(ir, ii);
 }
@@ -515,26 +528,21 @@ complex LINEARZ::correntedireta(const Ramo &r)
 // coordinate form of the rows.
 void LINEARZ::jacobianodireto(const Ramo &r)
 {
-  const complex Vt = r.bt->state()->tensao(1), Vo = r.bo->state()->tensao(1);
-  const double vr = Vt.real(), vi = Vt.imag(), or_ = Vo.real(), oi = Vo.imag();
-  const double gs = valorfonte(r.fonte[2]), bs = valorfonte(r.fonte[3]);
-  const double gy = valorfonte(r.fonte[0]) + gs, by = valorfonte(r.fonte[1]) + bs;
-  const double ir = (gy * vr - by * vi) - (gs * or_ - bs * oi);
-  const double ii = (gy * vi + by * vr) - (gs * oi + bs * or_);
+  const Ramal m(r.bt, r.bo, r.fonte);
   // p + jq = Vt conj(Y), u + jw = Vt conj(Ys).
-  const double p = vr * gy + vi * by, q = vi * gy - vr * by;
-  const double u = vr * gs + vi * bs, w = vi * gs - vr * bs;
+  const double p = m.vr * m.gy + m.vi * m.by, q = m.vi * m.gy - m.vr * m.by;
+  const double u = m.vr * m.gs + m.vi * m.bs, w = m.vi * m.gs - m.vr * m.bs;
   // On the real part of Vt: conj(X) + Vt conj(Y) + conj(I); on its imaginary part j times
   // (conj(X) - Vt conj(Y) + conj(I)); on Vo: -Vt conj(Ys) and j Vt conj(Ys).
-  double dtr = p + ir, dti = q - ii, etr = q + ii, eti = -p + ir;
+  double dtr = p + m.ir, dti = q - m.ii, etr = q + m.ii, eti = -p + m.ir;
   if (r.tipo == 1) {
-    const double xr = valorfonte(r.fonte[4]), xi = valorfonte(r.fonte[5]);
-    dtr += xr;
-    dti -= xi;
-    etr += xi;
-    eti += xr;
+    dtr += m.xr;
+    dti -= m.xi;
+    etr += m.xi;
+    eti += m.xr;
   }
   const double dor = -u, doi = -w, eor = -w, eoi = u;
+  const complex Vt(m.vr, m.vi), Vo(m.or_, m.oi);
   somapar(dti, eti, r.it, Vt, *r.el[0], *r.el[1]);
   somapar(doi, eoi, r.io, Vo, *r.el[2], *r.el[3]);
   somapar(dtr, etr, r.it, Vt, *r.el[4], *r.el[5]);
