@@ -57,14 +57,15 @@ void SLINEAR::somabarra(BARRA *b, int n, complex *S, int stamp, bool shunts, boo
   if (shunts) {
     for (int j = 1; j <= b->maxshunt(); ++j) {
       SHUNT *s = b->shunt(j);
-      BUILTINSHT *c = diretos ? cargadireta(b->seq, j) : nullptr;
-      if (c && modo == 2) {
+      // A direct one: summed from its formula (power mode) or read from its state (current mode).
+      BUILTINSHT *carga = diretos ? cargadireta(b->seq, j) : nullptr;
+      if (carga && modo == 2) {
         const complex V = b->state()->tensao(1);
-        S[1] += c->potencia(V.real(), V.imag());
+        S[1] += carga->potencia(V.real(), V.imag());
         cargaspendentes_ = true;
         continue;
       }
-      if (MODEL *m = s->model(); m && !c) {
+      if (MODEL *m = s->model(); m && !carga) {
         if (cronometra)
           cronometro.inicia(5);
         m->atualiza(stamp, 0);
