@@ -138,23 +138,25 @@ int LINEARZ::compilano(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool &
       erro = true;
       return -1;
     }
-    std::vector<int> ent;
     p.parc.resize(std::max(p.parc.size(), (size_t)b->ninp() + 1));
     if (!b->parciais(v, p.parc.data())) {
       erro = true;
       return -1;
     }
     n.tipo = PLANO::No::BLOCO;
+    n.blc = b;
+    // The inputs' slots are taken first, so that they lie together whatever the inputs add.
+    n.ent = (unsigned)p.entradas.size();
+    n.nent = (unsigned)b->ninp();
+    p.entradas.resize(p.entradas.size() + n.nent, -1);
     pilha.push_back(v);
-    for (int i = 1; i <= b->ninp(); ++i)
-      ent.push_back(compilano(p, b->inp(i)->ptrcnx, pilha, erro));
+    for (int i = 1; i <= b->ninp() && !erro; ++i) {
+      const int e = compilano(p, b->inp(i)->ptrcnx, pilha, erro);
+      p.entradas[n.ent + (unsigned)i - 1u] = e;
+    }
     pilha.pop_back();
     if (erro)
       return -1;
-    n.blc = b;
-    n.ent = (unsigned)p.entradas.size();
-    n.nent = (unsigned)ent.size();
-    p.entradas.insert(p.entradas.end(), ent.begin(), ent.end());
   }
   p.nos.push_back(n);
   return (int)p.nos.size() - 1;
