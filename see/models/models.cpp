@@ -58,53 +58,150 @@ bool ehgrupo(const BLC *b)
 // ---------------------------------------------------------------------------------------------
 // Name index of a group
 
-// The variables of one name in the order they were indexed. Nearly every name has one, which is
-// kept in place: no list is allocated for it.
+// Flat open-addressing table of the names of one group, all sides in one table (the side is part
+// of the key). A key views the name of the first variable of its entry: a variable outlives its
+// entry, and a rename takes it out of the index before the name changes. The variables of one name
+// are kept in the order they were indexed; nearly every name has one, kept in place.
+namespace
+{
 struct ENTRADAIX {
-  VARS *um = nullptr;
-  std::vector<VARS *> mais;
+  std::string_view chave;
+  uint32_t hash = 0;
+  int lado = 0;
+  VARS *um = nullptr; // null: free slot
+  std::unique_ptr<std::vector<VARS *>> mais;
 
-  void add(VARS *v)
-  {
-    if (!um)
-      um = v;
-    else
-      mais.push_back(v);
-  }
-  void tira(VARS *v)
-  {
-    if (um == v) {
-      if (mais.empty()) {
-        um = nullptr;
-      } else {
-        um = mais.front();
-        mais.erase(mais.begin());
-      }
-      return;
-    }
-    auto pos = std::find(mais.begin(), mais.end(), v);
-    if (pos != mais.end())
-      mais.erase(pos);
-  }
   bool vazia() const { return um == nullptr; }
   void copia(std::vector<VARS *> &d) const
   {
     d.clear();
     if (um)
       d.push_back(um);
-    d.insert(d.end(), mais.begin(), mais.end());
+    if (mais)
+      d.insert(d.end(), mais->begin(), mais->end());
   }
 };
 
-// Names are looked up as given, without copying them into a key.
-struct HASHNOME {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
+uint32_t hashnome(int lado, std::string_view s)
+{
+  uint32_t h = 2166136261u ^ (uint32_t)lado;
+  for (unsigned char c : s)
+    h = (h ^ c) * 16777619u;
+  h ^= h >> 16;
+  h *= 0x85ebca6bu;
+  h ^= h >> 13;
+  return h;
+}
+} // namespace
 
 struct GRP::Indice {
-  std::unordered_map<std::string, ENTRADAIX, HASHNOME, std::equal_to<>> m[IX_N];
+  std::vector<ENTRADAIX> t; // size a power of two, or empty
+  int ocupadas = 0;
+  int nlado[IX_N] = {};
   std::vector<VARS *> tmp;
+
+  ENTRADAIX *acha(int lado, std::string_view nome)
+  {
+    if (!nlado[lado])
+      return nullptr;
+    uint32_t h = hashnome(lado, nome);
+    size_t mask = t.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+      ENTRADAIX &e = t[i];
+      if (!e.um)
+        return nullptr;
+      if (e.hash == h && e.lado == lado && e.chave == nome)
+        return &e;
+    }
+  }
+
+  void cresce()
+  {
+    std::vector<ENTRADAIX> velha;
+    velha.swap(t);
+    t.resize(velha.empty() ? 8 : velha.size() * 2);
+    size_t mask = t.size() - 1;
+    for (ENTRADAIX &e : velha)
+      if (e.um) {
+        size_t i = e.hash & mask;
+        while (t[i].um)
+          i = (i + 1) & mask;
+        t[i] = std::move(e);
+      }
+  }
+
+  void poe(int lado, std::string_view nome, VARS *v)
+  {
+    if ((size_t)(ocupadas + 1) * 4 > t.size() * 3)
+      cresce();
+    uint32_t h = hashnome(lado, nome);
+    size_t mask = t.size() - 1;
+    size_t i = h & mask;
+    for (;; i = (i + 1) & mask) {
+      ENTRADAIX &e = t[i];
+      if (!e.um)
+        break;
+      if (e.hash == h && e.lado == lado && e.chave == nome) {
+        if (!e.mais)
+          e.mais.reset(new std::vector<VARS *>);
+        e.mais->push_back(v);
+        return;
+      }
+    }
+    ENTRADAIX &e = t[i];
+    e.chave = nome;
+    e.hash = h;
+    e.lado = lado;
+    e.um = v;
+    ++ocupadas;
+    ++nlado[lado];
+  }
+
+  // Removal shifts the following entries of the cluster back: no tombstones.
+  void tira(int lado, std::string_view nome, VARS *v)
+  {
+    ENTRADAIX *e = acha(lado, nome);
+    if (!e)
+      return;
+    if (e->um != v) {
+      if (e->mais) {
+        auto pos = std::find(e->mais->begin(), e->mais->end(), v);
+        if (pos != e->mais->end())
+          e->mais->erase(pos);
+      }
+      return;
+    }
+    if (e->mais && !e->mais->empty()) {
+      e->um = e->mais->front();
+      e->mais->erase(e->mais->begin());
+      e->chave = e->um->name(); // same text, now viewed in the variable that stays
+      return;
+    }
+    e->mais.reset();
+    e->um = nullptr;
+    --ocupadas;
+    --nlado[lado];
+    size_t mask = t.size() - 1;
+    size_t i = (size_t)(e - t.data());
+    for (size_t j = (i + 1) & mask; t[j].um; j = (j + 1) & mask) {
+      size_t k = t[j].hash & mask;
+      // The entry at j may fill the hole at i unless its home lies cyclically in (i, j].
+      bool fica = (i <= j) ? (i < k && k <= j) : (i < k || k <= j);
+      if (!fica) {
+        t[i] = std::move(t[j]);
+        t[j].um = nullptr;
+        i = j;
+      }
+    }
+  }
+
+  void limpa()
+  {
+    t.clear();
+    ocupadas = 0;
+    for (int &n : nlado)
+      n = 0;
+  }
 };
 
 int GRP::ladoindice(const VARS *v)
@@ -138,7 +235,7 @@ void GRP::poenoindice(VARS *v, int lado)
 {
   if (lado < 0 || v->indice_)
     return;
-  ix_->m[lado][v->nome_].add(v);
+  ix_->poe(lado, v->nome_, v);
   v->indice_ = this;
 }
 
@@ -156,12 +253,7 @@ void GRP::tiradoindice(VARS *v, int lado)
 {
   if (lado < 0)
     return;
-  auto it = ix_->m[lado].find(v->nome_);
-  if (it != ix_->m[lado].end()) {
-    it->second.tira(v);
-    if (it->second.vazia())
-      ix_->m[lado].erase(it);
-  }
+  ix_->tira(lado, v->nome_, v);
 }
 
 // The variables of one block mostly share their owner, so whether it is a group is asked once
@@ -230,13 +322,10 @@ const std::vector<VARS *> &GRP::candidatos(int lado, const char *nome)
 {
   auto &tmp = ix_->tmp;
   tmp.clear();
-  // Groups without sub-groups, or still without blocks, are asked about empty sides all the time.
-  if (ix_->m[lado].empty())
+  const ENTRADAIX *e = ix_->acha(lado, nome ? nome : "");
+  if (!e)
     return tmp;
-  auto it = ix_->m[lado].find(std::string_view(nome ? nome : ""));
-  if (it == ix_->m[lado].end())
-    return tmp;
-  it->second.copia(tmp);
+  e->copia(tmp);
   if (lado != IX_PARM && tmp.size() > 1) {
     std::sort(tmp.begin(), tmp.end(), [](const VARS *a, const VARS *b) {
       if (a->partof->seq_ != b->partof->seq_)
@@ -253,13 +342,11 @@ const std::vector<VARS *> &GRP::candidatos(int lado, const char *nome)
 
 VARS *GRP::primeiro(int lado, const char *nome)
 {
-  if (ix_->m[lado].empty())
+  const ENTRADAIX *e = ix_->acha(lado, nome ? nome : "");
+  if (!e)
     return nullptr;
-  auto it = ix_->m[lado].find(std::string_view(nome ? nome : ""));
-  if (it == ix_->m[lado].end() || it->second.vazia())
-    return nullptr;
-  const ENTRADAIX &c = it->second;
-  if (lado == IX_PARM || c.mais.empty())
+  const ENTRADAIX &c = *e;
+  if (lado == IX_PARM || !c.mais || c.mais->empty())
     return c.um;
   auto antes = [](const VARS *a, const VARS *b) {
     if (a->partof->seq_ != b->partof->seq_)
@@ -268,7 +355,7 @@ VARS *GRP::primeiro(int lado, const char *nome)
   };
   // The first of the least, as min_element over the whole list in order.
   VARS *r = c.um;
-  for (VARS *v : c.mais)
+  for (VARS *v : *c.mais)
     if (antes(v, r))
       r = v;
   return r;
@@ -291,8 +378,7 @@ GRP::~GRP()
   // Everything indexed here goes with the group: the index is emptied at once instead of entry
   // by entry as each variable is deleted.
   demolindo_ = true;
-  for (auto &m : ix_->m)
-    m.clear();
+  ix_->limpa();
   if (canvas_ && vistapict())
     vistapict()->apagacanvas(canvas_);
   canvas_ = nullptr;

@@ -103,6 +103,44 @@ TEST(Grupos, LigacaoPorNomeSegueAOrdemDasListas)
   EXPECT_EQ(m.findout("kk"), x->out(1));
 }
 
+TEST(Grupos, IndiceDeNomesSobreviveARemocoesERenomes)
+{
+  MODEL m("m", nullptr);
+  // Two parameters of one name: the first added is found until it goes, then the other, even
+  // after the first one's storage is gone.
+  PARM *p1 = m.addparm(new PARM("k", 1.0, 1), 0);
+  PARM *p2 = m.addparm(new PARM("k", 2.0, 1), 0);
+  EXPECT_EQ(m.findparm("k"), p1);
+  m.delparm(p1);
+  EXPECT_EQ(m.findparm("k"), p2);
+  m.addparm(new PARM("k", 3.0, 1), 0);
+  EXPECT_EQ(m.findparm("k"), p2);
+  p2->setname("k9");
+  EXPECT_EQ(m.findparm("k9"), p2);
+  EXPECT_EQ(m.findparm("k")->val(), 3.0);
+
+  // Enough names to grow the table several times, then removals scattered over it: every name
+  // left is still found and no removed one is.
+  std::vector<BLCT *> b;
+  for (int i = 0; i < 300; ++i) {
+    std::string s = std::to_string(i);
+    b.push_back(new BLCT(("b" + s).c_str(), ("u" + s).c_str(), ("y" + s).c_str()));
+    m.addblc(b.back(), 0);
+  }
+  for (int i = 0; i < 300; i += 3)
+    m.delblc(b[i]);
+  for (int i = 1; i < 300; i += 7)
+    if (i % 3 != 0)
+      b[i]->out(1)->setname(("w" + std::to_string(i)).c_str());
+  for (int i = 0; i < 300; ++i) {
+    std::string s = std::to_string(i);
+    bool fica = i % 3 != 0, renomeada = fica && i % 7 == 1;
+    EXPECT_EQ(m.findinp(("u" + s).c_str()), fica ? b[i]->inp(1) : nullptr) << i;
+    EXPECT_EQ(m.findout(("y" + s).c_str()), fica && !renomeada ? b[i]->out(1) : nullptr) << i;
+    EXPECT_EQ(m.findout(("w" + s).c_str()), renomeada ? b[i]->out(1) : nullptr) << i;
+  }
+}
+
 TEST(Grupos, VisibilidadeDeParametros)
 {
   MODEL m("m", nullptr);
