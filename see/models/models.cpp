@@ -61,44 +61,66 @@ bool ehgrupo(const BLC *b)
 // Flat open-addressing table of the names of one group, all sides in one table (the side is part
 // of the key). A key views the name of the first variable of its entry: a variable outlives its
 // entry, and a rename takes it out of the index before the name changes. The variables of one name
-// are kept in the order they were indexed; nearly every name has one, kept in place.
+// are kept in the order they were indexed; nearly every name has one, kept in the slot, and the
+// others follow in a chain of nodes shared by the whole table.
 namespace
 {
 struct ENTRADAIX {
-  std::string_view chave;
-  uint32_t hash = 0;
-  int lado = 0;
-  VARS *um = nullptr; // null: free slot
-  std::unique_ptr<std::vector<VARS *>> mais;
+  const char *chave;
+  uint32_t tam;
+  uint32_t hash; // of the name, with the side in the lowest bits
+  VARS *um;      // null: free slot
+  int prim, ult; // chain of the other variables of the name, 0 when none
 
-  bool vazia() const { return um == nullptr; }
-  void copia(std::vector<VARS *> &d) const
+  bool e(uint32_t h, std::string_view nome) const
   {
-    d.clear();
-    if (um)
-      d.push_back(um);
-    if (mais)
-      d.insert(d.end(), mais->begin(), mais->end());
+    return hash == h && tam == nome.size() && std::memcmp(chave, nome.data(), tam) == 0;
   }
 };
 
+struct NOIX {
+  VARS *v;
+  int prox;
+};
+
+// Eight bytes at a time: names are short, and a look-up hashes its name every time.
 uint32_t hashnome(int lado, std::string_view s)
 {
-  uint32_t h = 2166136261u ^ (uint32_t)lado;
-  for (unsigned char c : s)
-    h = (h ^ c) * 16777619u;
-  h ^= h >> 16;
-  h *= 0x85ebca6bu;
-  h ^= h >> 13;
-  return h;
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(s.data());
+  size_t n = s.size();
+  uint64_t h = 0x9e3779b97f4a7c15ull ^ n;
+  auto mistura = [&h](uint64_t w) {
+    h = (h ^ w) * 0xff51afd7ed558ccdull;
+    h ^= h >> 32;
+  };
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    mistura(w);
+  }
+  if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    mistura(a | (uint64_t)b << 32);
+  } else if (n) {
+    mistura(p[0] | (uint64_t)p[n / 2] << 8 | (uint64_t)p[n - 1] << 16);
+  }
+  h *= 0xc4ceb9fe1a85ec53ull;
+  h ^= h >> 29;
+  return ((uint32_t)h << 3) | (uint32_t)lado;
 }
 } // namespace
 
 struct GRP::Indice {
   std::vector<ENTRADAIX> t; // size a power of two, or empty
+  std::vector<NOIX> nos;    // nodes of the chains; 1-based, nos[0] unused
+  int livre = 0;            // chain of free nodes
   int ocupadas = 0;
   int nlado[IX_N] = {};
   std::vector<VARS *> tmp;
+
+  size_t home(uint32_t h) const { return (h >> 3) & (t.size() - 1); }
 
   ENTRADAIX *acha(int lado, std::string_view nome)
   {
@@ -106,11 +128,11 @@ struct GRP::Indice {
       return nullptr;
     uint32_t h = hashnome(lado, nome);
     size_t mask = t.size() - 1;
-    for (size_t i = h & mask;; i = (i + 1) & mask) {
+    for (size_t i = home(h);; i = (i + 1) & mask) {
       ENTRADAIX &e = t[i];
       if (!e.um)
         return nullptr;
-      if (e.hash == h && e.lado == lado && e.chave == nome)
+      if (e.e(h, nome))
         return &e;
     }
   }
@@ -119,40 +141,61 @@ struct GRP::Indice {
   {
     std::vector<ENTRADAIX> velha;
     velha.swap(t);
-    t.resize(velha.empty() ? 8 : velha.size() * 2);
+    t.assign(velha.empty() ? 32 : velha.size() * 2, ENTRADAIX{});
     size_t mask = t.size() - 1;
-    for (ENTRADAIX &e : velha)
+    for (const ENTRADAIX &e : velha)
       if (e.um) {
-        size_t i = e.hash & mask;
+        size_t i = home(e.hash);
         while (t[i].um)
           i = (i + 1) & mask;
-        t[i] = std::move(e);
+        t[i] = e;
       }
+  }
+
+  int novono(VARS *v)
+  {
+    int k = livre;
+    if (k) {
+      livre = nos[k].prox;
+    } else {
+      if (nos.empty())
+        nos.push_back({nullptr, 0});
+      k = (int)nos.size();
+      nos.push_back({nullptr, 0});
+    }
+    nos[k] = {v, 0};
+    return k;
+  }
+
+  void liberano(int k)
+  {
+    nos[k] = {nullptr, livre};
+    livre = k;
   }
 
   void poe(int lado, std::string_view nome, VARS *v)
   {
-    if ((size_t)(ocupadas + 1) * 4 > t.size() * 3)
+    // At most half full: a miss (a parameter asked of a sub-group first) probes little.
+    if ((size_t)(ocupadas + 1) * 2 > t.size())
       cresce();
     uint32_t h = hashnome(lado, nome);
     size_t mask = t.size() - 1;
-    size_t i = h & mask;
+    size_t i = home(h);
     for (;; i = (i + 1) & mask) {
       ENTRADAIX &e = t[i];
       if (!e.um)
         break;
-      if (e.hash == h && e.lado == lado && e.chave == nome) {
-        if (!e.mais)
-          e.mais.reset(new std::vector<VARS *>);
-        e.mais->push_back(v);
+      if (e.e(h, nome)) {
+        int k = novono(v);
+        if (e.ult)
+          nos[e.ult].prox = k;
+        else
+          e.prim = k;
+        e.ult = k;
         return;
       }
     }
-    ENTRADAIX &e = t[i];
-    e.chave = nome;
-    e.hash = h;
-    e.lado = lado;
-    e.um = v;
+    t[i] = ENTRADAIX{nome.data(), (uint32_t)nome.size(), h, v, 0, 0};
     ++ocupadas;
     ++nlado[lado];
   }
@@ -164,40 +207,55 @@ struct GRP::Indice {
     if (!e)
       return;
     if (e->um != v) {
-      if (e->mais) {
-        auto pos = std::find(e->mais->begin(), e->mais->end(), v);
-        if (pos != e->mais->end())
-          e->mais->erase(pos);
-      }
+      for (int k = e->prim, ant = 0; k; ant = k, k = nos[k].prox)
+        if (nos[k].v == v) {
+          (ant ? nos[ant].prox : e->prim) = nos[k].prox;
+          if (e->ult == k)
+            e->ult = ant;
+          liberano(k);
+          return;
+        }
       return;
     }
-    if (e->mais && !e->mais->empty()) {
-      e->um = e->mais->front();
-      e->mais->erase(e->mais->begin());
+    if (int k = e->prim) {
+      e->um = nos[k].v;
+      e->prim = nos[k].prox;
+      if (!e->prim)
+        e->ult = 0;
+      liberano(k);
       e->chave = e->um->name(); // same text, now viewed in the variable that stays
       return;
     }
-    e->mais.reset();
     e->um = nullptr;
     --ocupadas;
     --nlado[lado];
     size_t mask = t.size() - 1;
     size_t i = (size_t)(e - t.data());
     for (size_t j = (i + 1) & mask; t[j].um; j = (j + 1) & mask) {
-      size_t k = t[j].hash & mask;
+      size_t k = home(t[j].hash);
       // The entry at j may fill the hole at i unless its home lies cyclically in (i, j].
       bool fica = (i <= j) ? (i < k && k <= j) : (i < k || k <= j);
       if (!fica) {
-        t[i] = std::move(t[j]);
+        t[i] = t[j];
         t[j].um = nullptr;
         i = j;
       }
     }
   }
 
+  void copia(const ENTRADAIX &e, std::vector<VARS *> &d) const
+  {
+    d.clear();
+    d.push_back(e.um);
+    for (int k = e.prim; k; k = nos[k].prox)
+      d.push_back(nos[k].v);
+  }
+
   void limpa()
   {
     t.clear();
+    nos.clear();
+    livre = 0;
     ocupadas = 0;
     for (int &n : nlado)
       n = 0;
@@ -325,7 +383,7 @@ const std::vector<VARS *> &GRP::candidatos(int lado, const char *nome)
   const ENTRADAIX *e = ix_->acha(lado, nome ? nome : "");
   if (!e)
     return tmp;
-  e->copia(tmp);
+  ix_->copia(*e, tmp);
   if (lado != IX_PARM && tmp.size() > 1) {
     std::sort(tmp.begin(), tmp.end(), [](const VARS *a, const VARS *b) {
       if (a->partof->seq_ != b->partof->seq_)
@@ -346,7 +404,7 @@ VARS *GRP::primeiro(int lado, const char *nome)
   if (!e)
     return nullptr;
   const ENTRADAIX &c = *e;
-  if (lado == IX_PARM || !c.mais || c.mais->empty())
+  if (lado == IX_PARM || !c.prim)
     return c.um;
   auto antes = [](const VARS *a, const VARS *b) {
     if (a->partof->seq_ != b->partof->seq_)
@@ -355,9 +413,9 @@ VARS *GRP::primeiro(int lado, const char *nome)
   };
   // The first of the least, as min_element over the whole list in order.
   VARS *r = c.um;
-  for (VARS *v : *c.mais)
-    if (antes(v, r))
-      r = v;
+  for (int k = c.prim; k; k = ix_->nos[k].prox)
+    if (antes(ix_->nos[k].v, r))
+      r = ix_->nos[k].v;
   return r;
 }
 
