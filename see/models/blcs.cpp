@@ -331,14 +331,15 @@ void PARM::avalia(GRP *g)
   if (temexpr_)
     v = avaliaexpr(g, expr_.c_str());
   if (temdependentes(g))
-    propaga(g);
+    propaga();
 }
 
-// Most parameters (a load's injections set at every mismatch, say) have no dependant, and the
-// walk that would find none asks every parameter and block below the group to search its
-// expression for the name. The answer only changes with the expressions, the contents of the
-// groups and the names, so it is kept per parameter under a process-wide epoch that each such
-// change advances; a parameter with dependants still propagates through the full walk below.
+// Which parameters and blocks depend on a parameter only changes with the expressions, the
+// contents of the groups and the names, so the dependants found by a walk of the group are kept
+// per parameter under a process-wide epoch that each such change advances. Most parameters (a
+// load's injections set at every mismatch, say) have none; the others are set again and again
+// while a model is set up, and each time evaluate the same list. Evaluating never changes
+// expressions, contents or names: the list stands for the whole of a propagation.
 std::atomic<unsigned long> PARM::epocadeps_{1};
 
 void PARM::alteradependencias()
@@ -350,44 +351,49 @@ bool PARM::temdependentes(GRP *g)
 {
   const unsigned long e = epocadeps_.load(std::memory_order_relaxed);
   if (e == depepoca_ && g == depgrp_)
-    return depsim_;
-  depsim_ = procuradependentes(g);
+    return deps_ != nullptr;
+  std::vector<DEP> lista;
+  procuradependentes(g, lista);
+  if (lista.empty())
+    deps_.reset();
+  else
+    deps_ = std::make_shared<const std::vector<DEP>>(std::move(lista));
   depgrp_ = g;
   depepoca_ = e;
-  return depsim_;
+  return deps_ != nullptr;
 }
 
-// The same search as propaga, without evaluating anything.
-bool PARM::procuradependentes(GRP *g) const
-{
-  if (!g)
-    return false;
-  if (g->exprparms())
-    for (int i = 1; i <= g->maxparm(); ++i) {
-      PARM *p = g->parm(i);
-      if (p != this && p->depende(this))
-        return true;
-    }
-  for (int i = 1; i <= g->maxblc(); ++i)
-    if (g->blc(i)->depende(this))
-      return true;
-  for (int i = 1; i <= g->maxgrp(); ++i)
-    if (procuradependentes(g->grp(i)))
-      return true;
-  return false;
-}
-
-// The dependants of this parameter in g and below. The parameter's own value is computed in its
-// own context only: evaluated again inside a sub-group it would lose sight of the parameters not
-// visible there.
-void PARM::propaga(GRP *g)
+// The dependants of this parameter in g and below, in the order they are evaluated: the
+// parameters of a group, its blocks, then its sub-groups.
+void PARM::procuradependentes(GRP *g, std::vector<DEP> &lista) const
 {
   if (!g)
     return;
   for (int i = 1; g->exprparms() && i <= g->maxparm(); ++i) {
     PARM *p = g->parm(i);
-    if (p == this || !p->depende(this))
+    if (p != this && p->depende(this))
+      lista.push_back({p, nullptr, g});
+  }
+  for (int i = 1; i <= g->maxblc(); ++i) {
+    BLC *b = g->blc(i);
+    if (b->depende(this))
+      lista.push_back({nullptr, b, g});
+  }
+  for (int i = 1; i <= g->maxgrp(); ++i)
+    procuradependentes(g->grp(i), lista);
+}
+
+// A dependent parameter is evaluated in the group where it was found: the parameter's own value
+// is computed in its own context only, since evaluated again inside a sub-group it would lose
+// sight of the parameters not visible there.
+void PARM::propaga()
+{
+  const std::shared_ptr<const std::vector<DEP>> lista = deps_;
+  for (const DEP &d : *lista) {
+    if (!d.p) {
+      d.b->avaliaparms();
       continue;
+    }
     if (++guarda > 1) {
       --guarda;
       errobloco(3, this);
@@ -397,15 +403,8 @@ void PARM::propaga(GRP *g)
       int &g;
       ~Baixa() { --g; }
     } baixa{guarda};
-    p->avalia(g);
+    d.p->avalia(d.g);
   }
-  for (int i = 1; i <= g->maxblc(); ++i) {
-    BLC *b = g->blc(i);
-    if (b->depende(this))
-      b->avaliaparms();
-  }
-  for (int i = 1; i <= g->maxgrp(); ++i)
-    propaga(g->grp(i));
 }
 
 bool PARM::depende(const VARS *var) const

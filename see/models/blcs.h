@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -192,18 +193,25 @@ public:
 
 private:
   static std::atomic<unsigned long> epocadeps_;
-  void propaga(GRP *g);
+  // A dependant: a parameter evaluated in the group where it was found, or a block.
+  struct DEP {
+    PARM *p;
+    BLC *b;
+    GRP *g;
+  };
+  void propaga();
   bool temdependentes(GRP *g);
-  bool procuradependentes(GRP *g) const;
+  void procuradependentes(GRP *g, std::vector<DEP> &lista) const;
 
   std::string unid_ = " ";
   std::string expr_;
   bool temexpr_ = false;
-  // Whether propaga(depgrp_) would find a dependant, valid while the dependency epoch is still
-  // depepoca_ (0: never asked).
+  // The dependants in depgrp_ and below, in the order of the walk of the group, valid while the
+  // dependency epoch is still depepoca_ (0: never asked); null when none. Shared, so a propagation
+  // under way keeps its list should a nested one find the parameter again from another group.
   GRP *depgrp_ = nullptr;
   unsigned long depepoca_ = 0;
-  bool depsim_ = true;
+  std::shared_ptr<const std::vector<DEP>> deps_;
 };
 
 class REF : public PARM

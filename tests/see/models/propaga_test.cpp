@@ -150,3 +150,24 @@ TEST(Propagacao, LacoDetectadoComODependenteJaConhecido)
   EXPECT_EQ(Q->guarda, 0);
   EXPECT_EQ(g.D->guarda, 0);
 }
+
+TEST(Propagacao, ListaDeDependentesRefeitaAposMudanca)
+{
+  // K already propagates to D when a second dependant appears, and when K takes another name.
+  Grupo g;
+  g.D->setexpr("3*K");
+  g.K->setval(2.0);
+  g.K->setval(3.0); // the known dependants serve again
+  EXPECT_DOUBLE_EQ(g.D->valor(), 9.0);
+  MODEL *s = new MODEL("s", &g.m);
+  PARM *S = s->addparm(new PARM("S", 0.0, 1), 0);
+  S->setexpr("K+D");
+  g.m.addblc(s, 0);
+  g.K->setval(4.0);
+  EXPECT_DOUBLE_EQ(g.D->valor(), 12.0);
+  EXPECT_DOUBLE_EQ(S->valor(), 16.0);
+  g.K->setname("K2");
+  g.K->setval(5.0);
+  EXPECT_DOUBLE_EQ(g.D->valor(), 12.0);
+  EXPECT_DOUBLE_EQ(S->valor(), 16.0);
+}
