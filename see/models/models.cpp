@@ -444,10 +444,15 @@ GRP::~GRP()
     delgrpinp(pinps[1]->name());
   while (pouts.n)
     delgrpout(pouts[1]->name());
-  while (parms.n)
-    delparm(parms[1]);
-  // Elements go first first, as GRP::delblc would take them, without shifting the lists once
-  // per element.
+  // Parameters and elements go first first, as GRP::delparm and GRP::delblc would take them,
+  // without shifting the lists once per item.
+  for (int i = 1; i <= parms.n; ++i) {
+    PARM *p = parms[i];
+    if (p->expr() && p->grp == this)
+      --nexprparm_;
+    delete p;
+  }
+  parms.clear();
   for (int i = 1; i <= grps.n; ++i) {
     GRP *g = grps[i];
     for (VARMDL *v : g->vars)
