@@ -202,6 +202,35 @@ void APPS::adiciona(ILHA *il)
 
 unsigned long APPS::versaonumeracao = 1;
 
+bool APPS::Marca::atual() const
+{
+  return numeracao == versaonumeracao && rede == DEVICE::versaorede && ligacoes == BLC::versaoligacoes &&
+         epoca == PARM::epocadependencias();
+}
+
+void APPS::Marca::marca()
+{
+  numeracao = versaonumeracao;
+  rede = DEVICE::versaorede;
+  ligacoes = BLC::versaoligacoes;
+  epoca = PARM::epocadependencias();
+}
+
+bool pifixo(SERIE *s, int t, int modo, VAROUT *fontes[6])
+{
+  MODEL *m = s ? s->model() : nullptr;
+  if (!m || s->model3ph() != MOD_SEQPOS || (t != 1 && t != 2))
+    return false;
+  // Models whose injection is their output block's and nothing else.
+  const char *c = m->classe();
+  if (std::strcmp(c, "LTpi") != 0 && std::strcmp(c, "RAMALpi") != 0 && std::strcmp(c, "TRANSFpi") != 0)
+    return false;
+  if (std::strcmp(s->type(), "LT") == 0 && static_cast<LT *>(s)->mutuas.n > 0)
+    return false;
+  auto *o = dynamic_cast<oSERIE *>(m->saida);
+  return o && o->modo_ == modo && o->fontesfixas(t, fontes);
+}
+
 void APPS::numera()
 {
   ++versaonumeracao;

@@ -34,12 +34,18 @@ class BARRA;
 class MODEL;
 
 class STATEser;
+class SERIE;
+class VAROUT;
 
 // Node count of a bus by its phase model: 1 -> 1, 2 -> 3, 3 -> 3, anything else 0.
 int nosbarra(const BARRA *b);
 // Subtracts from I (1-based, in the bus's representation mb) the current a series device's state
 // injects at its terminal t, taken from the device's representation to the bus's.
 void subtraiinjecao(complex *I, int mb, STATEser *st, int t);
+// Whether series device s carries a built-in pi model (line, lateral, fixed transformer) outside
+// any mutual coupling, its output block in mode modo, whose terminal t's injection is a fixed
+// function of the terminal voltages: the sources of oSERIE::fontesfixas, given back in fontes.
+bool pifixo(SERIE *s, int t, int modo, VAROUT *fontes[6]);
 
 class APPS
 {
@@ -137,6 +143,13 @@ protected:
   void numera();
   // Moves on whenever any analysis numbers its buses (the numbers live in the buses).
   static unsigned long versaonumeracao;
+  // What structures built from the analysis's devices rest on: the buses' numbering, the devices'
+  // models and lists, the blocks' connections and the models' contents (process-wide counters).
+  struct Marca {
+    unsigned long numeracao = 0, rede = 0, ligacoes = 0, epoca = 0;
+    bool atual() const;
+    void marca();
+  };
 
 private:
   void ordenailha(ILHA *il, int tipo);

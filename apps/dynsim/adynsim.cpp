@@ -201,10 +201,7 @@ void DYNSIMa::montasistema()
 
 void DYNSIMa::montafixos()
 {
-  numeracaofix_ = APPS::versaonumeracao;
-  redefix_ = DEVICE::versaorede;
-  ligacoesfix_ = BLC::versaoligacoes;
-  epocafix_ = PARM::epocadependencias();
+  marcafix_.marca();
   fixos_.clear();
   pfixo_.assign((size_t)maxbarra() + 2, 0);
   for (int i = 1; i <= maxbarra(); ++i) {
@@ -217,17 +214,8 @@ void DYNSIMa::montafixos()
     }
     for (int j = 1; j <= b->maxserie(); ++j) {
       SERIE *s = b->serie(j);
-      MODEL *m = s->model();
-      bool f = false;
-      if (um && m) {
-        const char *k = m->classe();
-        auto *o = dynamic_cast<oSERIE *>(m->saida);
-        VAROUT *fontes[6];
-        f = (std::strcmp(k, "LTpi") == 0 || std::strcmp(k, "RAMALpi") == 0 || std::strcmp(k, "TRANSFpi") == 0) &&
-            !(tipo(s, "LT") && static_cast<LT *>(s)->mutuas.n > 0) && o && o->modo_ == 1 &&
-            o->fontesfixas(s->terminal(b), fontes) && !fontes[4] && !fontes[5];
-      }
-      fixos_.push_back(f);
+      VAROUT *fontes[6];
+      fixos_.push_back(um && pifixo(s, s->terminal(b), 1, fontes) && !fontes[4] && !fontes[5]);
     }
   }
 }
@@ -237,8 +225,7 @@ void DYNSIMa::injecoes()
   Faixa f4(cronometro, 4);
   sis_.b.zera();
   carimbo_ = BLC::novocarimbo();
-  if (numeracaofix_ != APPS::versaonumeracao || redefix_ != DEVICE::versaorede ||
-      ligacoesfix_ != BLC::versaoligacoes || epocafix_ != PARM::epocadependencias())
+  if (!marcafix_.atual())
     montafixos();
   for (int i = 1; i <= maxbarra(); ++i) {
     BARRA *b = barra(i);

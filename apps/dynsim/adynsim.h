@@ -82,7 +82,7 @@ private:
   List<double> valtaps_;
   std::vector<unsigned char> fixos_;
   std::vector<unsigned> pfixo_;
-  unsigned long numeracaofix_ = 0, redefix_ = 0, ligacoesfix_ = 0, epocafix_ = 0;
+  Marca marcafix_;
 };
 
 #endif

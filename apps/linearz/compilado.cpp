@@ -24,6 +24,14 @@ std::uint32_t bit(int c)
 {
   return std::uint32_t{1} << c;
 }
+
+// The source an external input reads, as its own evaluation finds it; null while it reads none.
+VAROUT *fonteativa(iMODEL *im)
+{
+  if (!im->var()->ptrcnx)
+    im->ligafonte();
+  return im->var()->ptrcnx && im->ativo() ? im->var()->ptrcnx : nullptr;
+}
 } // namespace
 
 void LINEARZ::setcompilados(bool sim)
@@ -57,6 +65,13 @@ int LINEARZ::colunaplano(PLANO &p, unsigned global)
   return (int)p.colunas.size() - 1;
 }
 
+int LINEARZ::parplano(PLANO &p, const BARRA *b)
+{
+  const unsigned g1 = globalrede(2u * (unsigned)b->posicao + 1u);
+  const int c = colunaplano(p, g1);
+  return c >= 0 && colunaplano(p, g1 + 1u) == c + 1 ? c : -1;
+}
+
 // The node of v's derivatives, -1 for a constant (no source, a parameter or reference: the rows
 // drop the references' terms); erro when v's derivatives have no compiled form.
 int LINEARZ::compilano(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool &erro)
@@ -87,10 +102,7 @@ int LINEARZ::compilano(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool &
     BLC *b = v->partof;
     if (v != b->out(1))
       return -1;
-    auto *im = static_cast<iMODEL *>(b);
-    if (!im->var()->ptrcnx)
-      im->ligafonte();
-    VAROUT *f = im->var()->ptrcnx && im->ativo() ? im->var()->ptrcnx : nullptr;
+    VAROUT *f = fonteativa(static_cast<iMODEL *>(b));
     n.tipo = PLANO::No::EXTERNO;
     n.blc = b;
     n.fonte = f;
@@ -117,17 +129,12 @@ int LINEARZ::compilano(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool &
     for (int i = 1; i <= t->nout() && !j; ++i)
       if (t->out(i) == v)
         j = i;
-    if (!bar || bar->seq < 1 || bar->seq > maxbarra() || barra(bar->seq) != bar || nosbarra(bar) != 1 ||
-        bar->model3ph() != MOD_SEQPOS || t->model3ph() != MOD_SEQPOS || (j != 1 && j != 2) || t->nout() < 2) {
+    if (!barradireta(bar) || t->model3ph() != MOD_SEQPOS || (j != 1 && j != 2) || t->nout() < 2 ||
+        (n.col = parplano(p, bar)) < 0) {
       erro = true;
       return -1;
     }
-    const unsigned g1 = globalrede(2u * (unsigned)bar->posicao + 1u);
-    n.col = colunaplano(p, g1);
-    if (n.col < 0 || colunaplano(p, g1 + 1u) != n.col + 1) {
-      erro = true;
-      return -1;
-    }
+    n.barra = bar->seq;
     n.tipo = PLANO::No::TENSAO;
     n.blc = t;
     n.primeira = j == 1;
@@ -196,10 +203,6 @@ bool LINEARZ::compilainjecao(MODEL *m, PLANO &p, int t)
   } else {
     return false;
   }
-  auto umcomponente = [&](BARRA *b) {
-    return b && b->seq >= 1 && b->seq <= maxbarra() && barra(b->seq) == b && nosbarra(b) == 1 &&
-           b->model3ph() == MOD_SEQPOS;
-  };
   for (BLCINP *v : {in.vt, in.vo}) {
     if (v == in.vo && !bo)
       break;
@@ -207,9 +210,9 @@ bool LINEARZ::compilainjecao(MODEL *m, PLANO &p, int t)
         v->nout() < 2)
       return false;
   }
-  if (!umcomponente(bt) || in.vt->barra() != bt)
+  if (!barradireta(bt) || in.vt->barra() != bt)
     return false;
-  if (bo && (!umcomponente(bo) || bo == bt || in.vo->barra() != bo))
+  if (bo && (!barradireta(bo) || bo == bt || in.vo->barra() != bo))
     return false;
   std::vector<VAROUT *> pilha;
   bool erro = false;
@@ -226,14 +229,10 @@ bool LINEARZ::compilainjecao(MODEL *m, PLANO &p, int t)
   const unsigned base = baserede() + 2u * (unsigned)bt->posicao;
   in.gim = base + 1u;
   in.gre = base + 2u;
-  in.ct = colunaplano(p, globalrede(2u * (unsigned)bt->posicao + 1u));
-  if (in.ct < 0 || colunaplano(p, globalrede(2u * (unsigned)bt->posicao + 2u)) != in.ct + 1)
+  in.bt = bt->seq;
+  in.bo = bo ? bo->seq : 0;
+  if ((in.ct = parplano(p, bt)) < 0 || (bo && (in.co = parplano(p, bo)) < 0))
     return false;
-  if (bo) {
-    in.co = colunaplano(p, globalrede(2u * (unsigned)bo->posicao + 1u));
-    if (in.co < 0 || colunaplano(p, globalrede(2u * (unsigned)bo->posicao + 2u)) != in.co + 1)
-      return false;
-  }
   in.ok = true;
   return true;
 }
@@ -326,9 +325,7 @@ bool LINEARZ::avaliaplano(PLANO &p)
             }
           }
         } else if (coord_ == 2 && fb == 1) {
-          const double th = (u1 == 0.0 && u2 == 0.0) ? 0.0 : std::atan2(u2, u1);
-          c1 = n.primeira ? std::cos(th) : std::sin(th);
-          c2 = n.primeira ? -u2 : u1;
+          somapar(n.primeira ? 1.0 : 0.0, n.primeira ? 0.0 : 1.0, n.barra, complex(u1, u2), c1, c2);
         }
       }
       d[n.col] = c1;
@@ -358,10 +355,7 @@ bool LINEARZ::avaliaplano(PLANO &p)
       break;
     }
     case PLANO::No::EXTERNO: {
-      auto *im = static_cast<iMODEL *>(n.blc);
-      if (!im->var()->ptrcnx)
-        im->ligafonte();
-      VAROUT *f = im->var()->ptrcnx && im->ativo() ? im->var()->ptrcnx : nullptr;
+      VAROUT *f = fonteativa(static_cast<iMODEL *>(n.blc));
       if (f != n.fonte) {
         p.falhou = true;
         return false;
@@ -425,21 +419,12 @@ bool LINEARZ::poevar(PLANO &p, int k)
   return true;
 }
 
-void LINEARZ::somatensao(BLCINP *v, double re, double im, int c, double *d, std::uint32_t &mascara) const
+void LINEARZ::somatensao(int barra, complex V, double re, double im, int c, double *d, std::uint32_t &mascara) const
 {
   if (re == 0.0 && im == 0.0)
     return;
   mascara |= bit(c) | bit(c + 1);
-  if (coord_ != 2) {
-    d[c] += re;
-    d[c + 1] += im;
-    return;
-  }
-  const double u1 = v->out(1)->val(), u2 = v->out(2)->val();
-  const double m = std::sqrt(u1 * u1 + u2 * u2);
-  const double cs = m > 0.0 ? u1 / m : 1.0, sn = m > 0.0 ? u2 / m : 0.0;
-  d[c] += re * cs + im * sn;
-  d[c + 1] += -re * u2 + im * u1;
+  somapar(re, im, barra, V, d[c], d[c + 1]);
 }
 
 // The power drawn at the terminal, S = Vt conj(I) (+ the specified injection), with
@@ -506,11 +491,11 @@ bool LINEARZ::poeinjecao(PLANO &p, int t)
   eO += J * Vt * std::conj(Ys);
   dT += std::conj(I);
   eT += J * std::conj(I);
-  somatensao(in.vt, dT.real(), eT.real(), in.ct, R, mr);
-  somatensao(in.vt, dT.imag(), eT.imag(), in.ct, M, mm);
+  somatensao(in.bt, Vt, dT.real(), eT.real(), in.ct, R, mr);
+  somatensao(in.bt, Vt, dT.imag(), eT.imag(), in.ct, M, mm);
   if (in.vo) {
-    somatensao(in.vo, dO.real(), eO.real(), in.co, R, mr);
-    somatensao(in.vo, dO.imag(), eO.imag(), in.co, M, mm);
+    somatensao(in.bo, Vo, dO.real(), eO.real(), in.co, R, mr);
+    somatensao(in.bo, Vo, dO.imag(), eO.imag(), in.co, M, mm);
   }
   poelinha(p, in.linha, in.gre, R, mr);
   poelinha(p, in.linha + 1, in.gim, M, mm);

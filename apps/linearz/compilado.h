@@ -29,6 +29,7 @@ struct PLANO {
     Tipo tipo = INCOGNITA;
     bool primeira = true;     // TENSAO: the block's first output of the pair
     int col = -1;             // INCOGNITA: its column; TENSAO: the pair's first column
+    int barra = 0;            // TENSAO: its bus's position in the analysis
     VAROUT *var = nullptr;    // the output whose derivatives the node holds
     BLC *blc = nullptr;       // TENSAO: the voltage block; BLOCO; EXTERNO: the external input
     VAROUT *fonte = nullptr;  // EXTERNO: the source read when the plan was built (null: none)
@@ -55,6 +56,7 @@ struct PLANO {
     int no[6] = {-1, -1, -1, -1, -1, -1};
     BLCINP *vt = nullptr, *vo = nullptr; // terminal voltage blocks (rectangular form)
     int ct = -1, co = -1;                // their pairs' first columns
+    int bt = 0, bo = 0;                  // their buses' positions in the analysis
     unsigned linha = 0;                  // position of its first row among the plan's rows
   };
 

@@ -363,39 +363,22 @@ bool LINEARZ::montadiretos()
   geracaoel_ = 0;
   diretos_ = true;
   nmodelodir_ = nmodelo_;
-  numeracaodir_ = APPS::versaonumeracao;
-  redeir_ = DEVICE::versaorede;
-  ligacoesdir_ = BLC::versaoligacoes;
-  epocadir_ = PARM::epocadependencias();
-  auto umcomponente = [&](BARRA *b) { return nosbarra(b) == 1 && b->model3ph() == MOD_SEQPOS; };
+  marcadir_.marca();
   for (int i = 1; i <= maxbarra(); ++i) {
     BARRA *b = barra(i);
     pramo_[(size_t)i] = (unsigned)iramo_.size();
     for (int j = 1; j <= b->maxserie(); ++j) {
       iramo_.push_back(-1);
-      if ((modelo_ != 1 && modelo_ != 2) || !umcomponente(b))
+      if ((modelo_ != 1 && modelo_ != 2) || !barradireta(b))
         continue;
       SERIE *s = b->serie(j);
-      MODEL *m = s->model();
-      if (!m || s->model3ph() != MOD_SEQPOS)
-        continue;
-      // Models whose injection is their output block's and nothing else.
-      const char *c = m->classe();
-      if (std::strcmp(c, "LTpi") != 0 && std::strcmp(c, "RAMALpi") != 0 && std::strcmp(c, "TRANSFpi") != 0)
-        continue;
-      if (tipo(s, "LT") && static_cast<LT *>(s)->mutuas.n > 0)
-        continue;
-      auto *o = dynamic_cast<oSERIE *>(m->saida);
       const int t = s->terminal(b);
-      if (!o || o->modo_ != modelo_ || (t != 1 && t != 2))
-        continue;
-      BARRA *bo = t == 1 ? s->barra02() : s->barra01();
-      if (!bo || bo == b || bo->seq < 1 || bo->seq > maxbarra() || barra(bo->seq) != bo || !umcomponente(bo))
-        continue;
-      if (o->vtrm(t)->barra() != b || o->vtrm(3 - t)->barra() != bo)
-        continue;
       Ramo r;
-      if (!o->fontesfixas(t, r.fonte))
+      if (!pifixo(s, t, modelo_, r.fonte))
+        continue;
+      auto *o = static_cast<oSERIE *>(s->model()->saida);
+      BARRA *bo = t == 1 ? s->barra02() : s->barra01();
+      if (bo == b || !barradireta(bo) || o->vtrm(t)->barra() != b || o->vtrm(3 - t)->barra() != bo)
         continue;
       r.bt = b;
       r.bo = bo;
@@ -417,7 +400,7 @@ bool LINEARZ::montadiretos()
     for (int j = 1; j <= b->maxshunt(); ++j) {
       MODEL *m = b->shunt(j)->model();
       BUILTINSHT *direto = nullptr;
-      if ((modelo_ == 1 || modelo_ == 2) && umcomponente(b) && m) {
+      if ((modelo_ == 1 || modelo_ == 2) && barradireta(b) && m) {
         auto *c = dynamic_cast<BUILTINSHT *>(m);
         BLCINP *v = c ? c->vtrm(0) : nullptr;
         if (c && c->ativo() && v && v->barra() == b && v->model3ph() == v->model3phbarra() &&
@@ -435,9 +418,13 @@ bool LINEARZ::montadiretos()
 
 bool LINEARZ::diretosvalidos() const
 {
-  return diretos_ && nmodelodir_ == nmodelo_ && numeracaodir_ == APPS::versaonumeracao &&
-         redeir_ == DEVICE::versaorede && ligacoesdir_ == BLC::versaoligacoes &&
-         epocadir_ == PARM::epocadependencias();
+  return diretos_ && nmodelodir_ == nmodelo_ && marcadir_.atual();
+}
+
+bool LINEARZ::barradireta(const BARRA *b) const
+{
+  return b && b->seq >= 1 && b->seq <= maxbarra() && barra(b->seq) == b && nosbarra(b) == 1 &&
+         b->model3ph() == MOD_SEQPOS;
 }
 
 bool LINEARZ::preparadiretos()
@@ -661,7 +648,7 @@ rMatriz *LINEARZ::jacobiano()
   ncompiladas_ = 0;
   dP *l = linhamdl_.get();
   for (MODEL *m : modelos_) {
-    PLANO *pl = diretos ? plano(m) : nullptr;
+    PLANO *pl = plano(m);
     for (int k = 1; k <= m->nvars(); ++k) {
       if (pl && poevar(*pl, k))
         continue;
@@ -694,7 +681,7 @@ rMatriz *LINEARZ::jacobiano()
           temd = true;
           continue;
         }
-        if (PLANO *pl = diretos ? plano(m) : nullptr)
+        if (PLANO *pl = plano(m))
           if (poeinjecao(*pl, 1))
             continue;
         m->dpinj(L, 0, 2);
@@ -713,7 +700,7 @@ rMatriz *LINEARZ::jacobiano()
           continue;
         }
       const int t = s->terminal(b);
-      PLANO *pl = diretos ? plano(m) : nullptr;
+      PLANO *pl = plano(m);
       if (!pl || !poeinjecao(*pl, t))
         m->dpinj(L, t, 2);
       if (tipo(s, "LT")) {

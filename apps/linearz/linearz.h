@@ -165,6 +165,9 @@ protected:
   bool preparadiretos();
   // Whether the entries stand: built for this numbering, devices, connections and models.
   bool diretosvalidos() const;
+  // A bus of this analysis with one positive-sequence component: the only kind the direct entries
+  // and compiled plans serve.
+  bool barradireta(const BARRA *b) const;
   // The direct entry of series device j of bus i (analysis order), null when it goes through its
   // model.
   const Ramo *ramo(int i, int j) const;
@@ -220,9 +223,11 @@ private:
   bool poevar(PLANO &p, int k);
   bool poeinjecao(PLANO &p, int t);
   void poelinha(PLANO &p, unsigned linha, unsigned global, const double *d, std::uint32_t mascara);
-  // The pair derivative (re, im) on the real and imaginary parts of the voltage a rectangular
-  // voltage block reads, into the row form on the pair at column c.
-  void somatensao(BLCINP *v, double re, double im, int c, double *d, std::uint32_t &mascara) const;
+  // The pair derivative (re, im) on the real and imaginary parts of bus barra's voltage V, into the
+  // row form on the pair at column c (somapar), the pair marked in the mask.
+  void somatensao(int barra, complex V, double re, double im, int c, double *d, std::uint32_t &mascara) const;
+  // The first of the two columns of bus b's pair in the plan; -1 when the plan is full.
+  int parplano(PLANO &p, const BARRA *b);
 
   void confererepresentacao();
   void aplicamodo();
@@ -247,7 +252,7 @@ private:
   // What the entries were built on: M, the buses' numbering, the devices' models and lists, the
   // blocks' connections and the models' contents.
   unsigned nmodelodir_ = 0;
-  unsigned long numeracaodir_ = 0, redeir_ = 0, ligacoesdir_ = 0, epocadir_ = 0;
+  Marca marcadir_;
   unsigned long long geracaoel_ = 0; // element storage the addresses were taken from
   std::vector<double> cosb_, senb_;  // direction of every bus voltage, per assembly
   std::vector<double *> diagel_;     // per bus: its own 2 x 2 block's elements (one-component buses)
