@@ -267,13 +267,11 @@ CARGAzip::CARGAzip() : BUILTINSHT("CARGA#zip", 2)
 
 void CARGAzip::atualiza(int stamp, int)
 {
-  double n = pos(7), Vo = pos(8);
-  double P1 = pos(3), P2 = pos(4), Q1 = pos(5), Q2 = pos(6);
   double vre, vim;
   tensao(&vre, &vim);
-  double r = std::hypot(vre, vim) / Vo;
-  parms[9]->setval(n * pos(1) * (P1 * r + (1.0 - P1 - P2) + P2 * r * r));
-  parms[10]->setval(n * pos(2) * (Q1 * r + (1.0 - Q1 - Q2) + Q2 * r * r));
+  const complex S = potencia(vre, vim);
+  parms[9]->setval(S.real());
+  parms[10]->setval(S.imag());
   if (saida)
     saida->atualiza(stamp);
 }
