@@ -216,6 +216,42 @@ void APPS::Marca::marca()
   epoca = PARM::epocadependencias();
 }
 
+namespace
+{
+const char *const NOMEINERCIA[APPS::Inercia::N] = {"H", "Sbase", "unids", "w", "delt"};
+}
+
+double APPS::Inercia::le(int k) const
+{
+  return fonte[k] ? fonte[k]->val() : m->valor(NOMEINERCIA[k]);
+}
+
+const std::vector<APPS::Inercia> &APPS::inercias(int i)
+{
+  if (!marcainercia_.atual() || inercias_.size() != (size_t)maxilha() + 1) {
+    inercias_.assign((size_t)maxilha() + 1, {});
+    for (int k = 1; k <= maxilha(); ++k) {
+      ILHA *il = ilha(k);
+      for (int p = 1; p <= il->maxbarra(); ++p) {
+        BARRA *b = il->barra(p);
+        for (int j = 1; j <= b->maxshunt(); ++j) {
+          SHUNT *s = b->shunt(j);
+          MODEL *m = s ? s->model() : nullptr;
+          if (!m || std::strcmp(s->type(), "GERADOR") != 0)
+            continue;
+          Inercia g{m, {}};
+          for (int q = 0; q < Inercia::N; ++q)
+            g.fonte[q] = m->fontevalor(NOMEINERCIA[q]);
+          inercias_[(size_t)k].push_back(g);
+        }
+      }
+    }
+    marcainercia_.marca();
+  }
+  VERIFICA(i >= 1 && (size_t)i < inercias_.size());
+  return inercias_[(size_t)i];
+}
+
 bool pifixo(SERIE *s, int t, int modo, VAROUT *fontes[6])
 {
   MODEL *m = s ? s->model() : nullptr;

@@ -132,6 +132,15 @@ public:
   cMatriz &montaybus();
   cMatriz &matrizy() { return y_; }
 
+  // A generator with the values its inertia weighting reads: what m->valor finds by each name,
+  // looked up once and read afresh on each call of le.
+  struct Inercia {
+    enum { H, SBASE, UNIDS, W, DELT, N };
+    MODEL *m;
+    VAROUT *fonte[N]; // what m->valor reads by each name; null: read by name
+    double le(int k) const;
+  };
+
   timer cronometro;
 
 protected:
@@ -150,6 +159,9 @@ protected:
     bool atual() const;
     void marca();
   };
+  // Island i's generators (devices "GERADOR" with a model, in bus order), found once while the
+  // numbering, the models and their contents stand.
+  const std::vector<Inercia> &inercias(int i);
 
 private:
   void ordenailha(ILHA *il, int tipo);
@@ -165,6 +177,8 @@ private:
   List<BARRA *> barras_;
   int modo_ = 0;
   bool trava_ = false; // this analysis holds a count of the network's topology lock
+  std::vector<std::vector<Inercia>> inercias_;
+  Marca marcainercia_;
 };
 
 #endif

@@ -25,6 +25,12 @@ constexpr double PI = 3.141592653589793;
 
 bool tipo(const DEVICE *d, const char *t) { return d && std::strcmp(d->type(), t) == 0; }
 
+// The inertia weight 2·H·S of a generator (S in the system base).
+double pesoinercia(const APPS::Inercia &g)
+{
+  return 2.0 * g.le(APPS::Inercia::H) * (g.le(APPS::Inercia::SBASE) / MVAbase) * g.le(APPS::Inercia::UNIDS);
+}
+
 struct Faixa {
   APPS::timer &t;
   int k;
@@ -388,7 +394,8 @@ int DYNSIMa::passo(EVENTS *eventos, double t)
       Faixa f(cronometro, 12);
       for (int i = 1; i <= maxilha(); ++i) {
         double sw = 0.0;
-        geradoresilha(i, [&](MODEL *m) { sw += 2.0 * m->valor("H") * (m->valor("Sbase") / MVAbase) * m->valor("unids"); });
+        for (const Inercia &g : inercias(i))
+          sw += pesoinercia(g);
         // An island with no inertia has no speed of its own: it keeps its last frequency.
         if (sw != 0.0)
           setfreq(velocidadeilha(i) / (2.0 * PI * Hzbase), i);
@@ -419,22 +426,22 @@ template <class F> void DYNSIMa::geradoresilha(int i, F f)
 double DYNSIMa::anguloref(int i)
 {
   double sw = 0.0, s = 0.0;
-  geradoresilha(i, [&](MODEL *m) {
-    const double M = 2.0 * m->valor("H") * (m->valor("Sbase") / MVAbase) * m->valor("unids");
+  for (const Inercia &g : inercias(i)) {
+    const double M = pesoinercia(g);
     sw += M;
-    s += M * m->valor("delt");
-  });
+    s += M * g.le(Inercia::DELT);
+  }
   return s / (sw == 0.0 ? 1.0 : sw);
 }
 
 double DYNSIMa::velocidadeilha(int i)
 {
   double sw = 0.0, s = 0.0;
-  geradoresilha(i, [&](MODEL *m) {
-    const double M = 2.0 * m->valor("H") * (m->valor("Sbase") / MVAbase) * m->valor("unids");
+  for (const Inercia &g : inercias(i)) {
+    const double M = pesoinercia(g);
     sw += M;
-    s += M * m->valor("w");
-  });
+    s += M * g.le(Inercia::W);
+  }
   return 2.0 * PI * Hzbase * s / (sw == 0.0 ? 1.0 : sw);
 }
 
@@ -454,11 +461,11 @@ int DYNSIMa::verificaangulo(double, double limite)
   for (int i = 1; i <= maxilha(); ++i) {
     const double ref = anguloref(i);
     double menor = ref, maior = ref;
-    geradoresilha(i, [&](MODEL *m) {
-      const double d = m->valor("delt");
+    for (const Inercia &g : inercias(i)) {
+      const double d = g.le(Inercia::DELT);
       menor = std::min(menor, d);
       maior = std::max(maior, d);
-    });
+    }
     const double lim = limite * PI / 180.0;
     if ((int)(std::fabs(ref - menor) / lim) != 0 || (int)(std::fabs(ref - maior) / lim) != 0)
       return i;

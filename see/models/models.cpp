@@ -20,19 +20,6 @@ static bool ecls(const BLC *b, const char *nome)
   return b && std::strcmp(b->classe(), nome) == 0;
 }
 
-int ncomp(int model3ph)
-{
-  switch (model3ph) {
-  case 1:
-    return 1;
-  case 2:
-  case 3:
-    return 3;
-  default:
-    return 0;
-  }
-}
-
 // ---------------------------------------------------------------------------------------------
 // Kinds of block by dynamic class
 
@@ -767,16 +754,22 @@ VAROUT *GRP::findout(const char *nome)
   return nullptr;
 }
 
-double GRP::valor(const char *nome)
+VAROUT *GRP::fontevalor(const char *nome)
 {
   if (VARMDL *v = var(nome))
-    return v->val();
+    return v;
   if (PARM *p = findparm(nome))
-    return p->val();
-  if (nome) {
+    return p;
+  if (nome)
     if (VARS *c = primeiro(IX_BOUT, nome))
-      return static_cast<VAROUT *>(c)->val();
-  }
+      return static_cast<VAROUT *>(c);
+  return nullptr;
+}
+
+double GRP::valor(const char *nome)
+{
+  if (VAROUT *v = fontevalor(nome))
+    return v->val();
   if (GRPINP *porta = grpinp(nome))
     return porta->val();
   return 0.0;

@@ -57,6 +57,9 @@ public:
   virtual VARINP *findinp(const char *nome);
   virtual VAROUT *findout(const char *nome);
   virtual double valor(const char *nome);
+  // The variable, parameter or block output valor(nome) reads (null: a port or nothing), for
+  // callers that read the same name again and again.
+  VAROUT *fontevalor(const char *nome);
   virtual VARMDL *setvalor(const char *nome, double valor, const char *unid);
 
   // Null when there is no tag.
@@ -222,8 +225,9 @@ private:
   uint64_t serie_;
 };
 
-// Number of voltage components of a representation (1 positive sequence, 2 sequences, 3 phases).
-int ncomp(int model3ph);
+// Number of voltage components of a representation: 1 for the positive sequence (1), 3 for the
+// sequences (2) or the phases (3), 0 otherwise.
+inline int ncomp(int model3ph) { return model3ph == 1 ? 1 : model3ph == 2 || model3ph == 3 ? 3 : 0; }
 
 void descrevedevice(DEVICE *dev, std::string *buff);
 void descrevecontainer(CONTAINER *cont, std::string *buff);

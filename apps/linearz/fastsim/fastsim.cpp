@@ -28,6 +28,12 @@ double peso(MODEL *m) { return m->valor("Sbase") / MVAbase * m->valor("unids"); 
 
 double w0() { return 2.0 * PI * Hzbase; }
 
+// The inertia weight 2·H·S of a generator (S in the system base).
+double pesoinercia(const APPS::Inercia &g)
+{
+  return 2.0 * g.le(APPS::Inercia::H) * (g.le(APPS::Inercia::SBASE) / MVAbase * g.le(APPS::Inercia::UNIDS));
+}
+
 // The block reads its inputs under the variable's stamp: a fresh one makes them evaluate anew.
 double refaz(VARMDL *v, int stamp, int nohist)
 {
@@ -235,21 +241,21 @@ SHUNT *FASTSIM::refgerador(SHUNT *g)
 double FASTSIM::anguloref(int i)
 {
   double sw = 0.0, s = 0.0;
-  geradoresilha(i, [&](SHUNT *, MODEL *m) {
-    const double W = 2.0 * m->valor("H") * peso(m);
+  for (const Inercia &g : inercias(i)) {
+    const double W = pesoinercia(g);
     sw += W;
-    s += W * m->valor("delt");
-  });
+    s += W * g.le(Inercia::DELT);
+  }
   return s / (sw == 0.0 ? 1.0 : sw);
 }
 
 void FASTSIM::somavelocidades(int i, double &sw, double &s)
 {
-  geradoresilha(i, [&](SHUNT *, MODEL *m) {
-    const double W = 2.0 * m->valor("H") * peso(m);
+  for (const Inercia &g : inercias(i)) {
+    const double W = pesoinercia(g);
     sw += W;
-    s += W * m->valor("w");
-  });
+    s += W * g.le(Inercia::W);
+  }
 }
 
 double FASTSIM::velocidadeilha(int i)

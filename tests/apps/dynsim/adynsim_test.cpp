@@ -181,3 +181,48 @@ TEST(DYNSIMa, PassoFalhoEInstabilidade)
   d.b.delt->v = 0.3 + 4 * PI;
   EXPECT_EQ(t.verificaangulo(0.002, 360), 1);
 }
+
+// The island frequency weighs the speeds by 2·H·S as the models hold them at each step: a changed
+// inertia counts at once, a removed rating takes the machine out of the weighting.
+TEST(Simulacoes, FrequenciaDaIlhaComAsInerciasDoPasso)
+{
+  auto esperada = [](Duas &x, bool comb) {
+    double sw = 0.0, s = 0.0;
+    for (Maquina *q : {&x.a, &x.b}) {
+      if (q == &x.b && !comb)
+        continue;
+      const double W = 2.0 * q->m->valor("H") * q->m->valor("Sbase") / 100.0 * q->m->valor("unids");
+      sw += W;
+      s += W * q->w->v;
+    }
+    return s / sw;
+  };
+  auto roda = [&](auto &sim, Duas &x, EVENTS &ev) {
+    sim.setparam(1, 1e-7);
+    int k = 1;
+    for (; k <= 60; ++k)
+      ASSERT_EQ(sim.passo(&ev, k * 0.001), 0) << k;
+    EXPECT_NEAR(x.r.see.ilha(1)->frequencia, esperada(x, true), 1e-12);
+    ASSERT_GT(std::fabs(x.a.w->v - x.b.w->v), 1e-5);
+    x.a.m->findparm("H")->setval(9.0);
+    ASSERT_EQ(sim.passo(&ev, k++ * 0.001), 0);
+    EXPECT_NEAR(x.r.see.ilha(1)->frequencia, esperada(x, true), 1e-12);
+    ASSERT_TRUE(x.b.m->delparm(x.b.m->findparm("unids")));
+    ASSERT_EQ(sim.passo(&ev, k++ * 0.001), 0);
+    EXPECT_NEAR(x.r.see.ilha(1)->frequencia, esperada(x, false), 1e-12);
+  };
+  for (int metodo = 0; metodo < 2; ++metodo) {
+    SCOPED_TRACE(metodo == 0 ? "alternado" : "simultaneo");
+    Duas x;
+    EVENTS ev;
+    ev.addevento(new APCB(x.b2, 0.01, complex(0.0, 0.05), 0.0, 0.0, 0.0));
+    ev.addevento(new RMCB(x.b2, 0.05));
+    if (metodo == 0) {
+      DYNSIMa a(&x.r.see, 2);
+      roda(a, x, ev);
+    } else {
+      DYNSIMs s(&x.r.see, 2);
+      roda(s, x, ev);
+    }
+  }
+}
