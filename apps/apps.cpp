@@ -269,7 +269,7 @@ bool pifixo(SERIE *s, int t, int modo, VAROUT *fontes[6])
 
 void APPS::numera()
 {
-  ++versaonumeracao;
+  numeracao_ = ++versaonumeracao;
   unsigned total = 0;
   for (int p = 1; p <= barras_.n; ++p) {
     BARRA *b = barras_[p];

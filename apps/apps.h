@@ -7,10 +7,12 @@
 // construction to destruction, so no caller can rebuild the islands under it; montailhas lets go
 // of its own count only for its rebuild. Another holder keeps the network locked all the same.
 //
-// Numbering invariants after construction, montailhas, ordena and montaybus: barra(i)->seq == i;
-// barra(i)->posicao (0-based first equation) is the sum of the node counts of the buses before
-// it; nequacoes() is the sum over every solution bus. Component k of a bus is row and column
-// posicao + k of every matrix and vector of the analysis.
+// Numbering invariants after construction, montailhas, ordena, montaybus and retomanumeracao:
+// barra(i)->seq == i; barra(i)->posicao (0-based first equation) is the sum of the node counts of
+// the buses before it; nequacoes() is the sum over every solution bus. Component k of a bus is row
+// and column posicao + k of every matrix and vector of the analysis. The numbers live in the buses,
+// which every analysis on the same network shares: one built later overwrites them, so a pass of
+// an older one puts its own back first (retomanumeracao, a counter compare when nothing changed).
 //
 // Bus ordering (types 2 and 9, minimum degree) keeps the candidates in ordered sets keyed by
 // (degree, position), so an ordering costs O((n + fill) log n) instead of a scan per pivot; it
@@ -131,6 +133,14 @@ public:
   // Renumbers and assembles the nodal admittance matrix; the caller may move it out.
   cMatriz &montaybus();
   cMatriz &matrizy() { return y_; }
+  // Puts this analysis's numbering back into the buses when another analysis numbered them since
+  // this one last did (one comparison otherwise): every pass that reads seq or posicao starts
+  // here. The solution list stays as it is: nothing is ordered again.
+  void retomanumeracao()
+  {
+    if (numeracao_ != versaonumeracao)
+      renumeracao();
+  }
 
   // A generator with the values its inertia weighting reads: what m->valor finds by each name,
   // looked up once and read afresh on each call of le.
@@ -150,7 +160,11 @@ protected:
   void podamodelos(List<MODEL *> &lista, std::vector<uint64_t> &series) const;
   // Sequence numbers, first equations and the total, from the solution list.
   void numera();
-  // Moves on whenever any analysis numbers its buses (the numbers live in the buses).
+  // Writes the numbering again from the analysis's own lists (retomanumeracao); an analysis that
+  // numbers more than the buses writes that too.
+  virtual void renumeracao() { numera(); }
+  // Moves on whenever any analysis numbers its buses (the numbers live in the buses), or changes
+  // anything else another analysis's numbering rests on.
   static unsigned long versaonumeracao;
   // What structures built from the analysis's devices rest on: the buses' numbering, the devices'
   // models and lists, the blocks' connections and the models' contents (process-wide counters).
@@ -179,6 +193,7 @@ private:
   bool trava_ = false; // this analysis holds a count of the network's topology lock
   std::vector<std::vector<Inercia>> inercias_;
   Marca marcainercia_;
+  unsigned long numeracao_ = 0; // versaonumeracao as this analysis's numera left it
 };
 
 #endif

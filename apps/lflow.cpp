@@ -161,6 +161,7 @@ int LFLOWstd::setrefbarra(BARRA *b)
 {
   if (!b || maxilha() == 0 || b->ilha() != ilha(1) || ref_)
     return 0;
+  retomanumeracao();
   const int p = pos(b);
   if (p == 0)
     return 0;
@@ -359,6 +360,7 @@ void LFLOWstd::montabpp(rMatriz &B)
 
 void LFLOWstd::fluxodc()
 {
+  retomanumeracao();
   const int n = maxbarra();
   if (n == 0)
     return;
@@ -387,6 +389,7 @@ void LFLOWstd::gaussseidel() {}
 
 void LFLOWstd::desacoplado(unsigned a, int flags)
 {
+  retomanumeracao();
   const int n = maxbarra();
   if (n == 0)
     return;

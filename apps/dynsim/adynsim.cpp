@@ -229,6 +229,8 @@ void DYNSIMa::montafixos()
 void DYNSIMa::injecoes()
 {
   Faixa f4(cronometro, 4);
+  // The factors belong to this analysis's numbering.
+  retomanumeracao();
   sis_.b.zera();
   carimbo_ = BLC::novocarimbo();
   if (!marcafix_.atual())

@@ -120,7 +120,7 @@ void LFLOWgen::estrategia(int ops)
     }
   }
   // The per-island load flows numbered the buses island by island.
-  ordena(0);
+  retomanumeracao();
   // Initialising the models switched their limits back on: the limit option chosen stays.
   if (int lim = opcaolimites())
     LINEARZ::setoption(lim);

@@ -93,6 +93,8 @@ LINEARZ::~LINEARZ()
   podamodelos();
   for (MODEL *m : modelos_)
     m->indbase = 0;
+  // Another linearisation of these models reads indbase: it must write its own again.
+  ++versaonumeracao;
 }
 
 void LINEARZ::podamodelos()
@@ -187,10 +189,12 @@ bool LINEARZ::numera(int metodo, double passo)
     for (int j = 1; j <= il->maxcco(); ++j)
       lista(static_cast<DEVICE *>(il->cco(j))->model(), false);
   }
-  for (MODEL *m : modelos_) {
-    m->indbase = (int)nmodelo_;
+  numeramodelos();
+  for (MODEL *m : modelos_)
     nmodelo_ += (unsigned)m->nvars();
-  }
+  // The models' first unknowns are part of the numbering other analyses must notice (montailhas
+  // numbers nothing for an island analysis, and came before them anyway).
+  APPS::numera();
   const unsigned n = nrede_ + nmodelo_;
   jac_.redimensiona(n, n, 2);
   estado_.redimensiona(0, 0, 2);
@@ -198,6 +202,21 @@ bool LINEARZ::numera(int metodo, double passo)
   livres_.clear();
   livreidx_.assign((size_t)n + 1, 0);
   return true;
+}
+
+void LINEARZ::numeramodelos()
+{
+  int base = 0;
+  for (MODEL *m : modelos_) {
+    m->indbase = base;
+    base += m->nvars();
+  }
+}
+
+void LINEARZ::renumeracao()
+{
+  APPS::renumeracao();
+  numeramodelos();
 }
 
 // ---- Settings ---------------------------------------------------------------------------------------
@@ -289,6 +308,7 @@ void LINEARZ::setoption(int flags)
 
 VARMDL *LINEARZ::variavel(unsigned k)
 {
+  retomanumeracao();
   for (MODEL *m : modelos_)
     if ((unsigned)m->indbase + (unsigned)m->nvars() >= k)
       return k > (unsigned)m->indbase ? m->var((int)(k - (unsigned)m->indbase)) : nullptr;
@@ -296,6 +316,12 @@ VARMDL *LINEARZ::variavel(unsigned k)
 }
 
 int LINEARZ::indice(VARS *v)
+{
+  retomanumeracao();
+  return indicevar(v);
+}
+
+int LINEARZ::indicevar(VARS *v)
 {
   if (!v)
     return 0;
@@ -324,7 +350,7 @@ int LINEARZ::indice(VARS *v)
 int LINEARZ::indicetermo(const dFdX *t, bool primeira)
 {
   if (!t->var->e(TV_NET))
-    return indice(t->var);
+    return indicevar(t->var);
   auto *bloco = static_cast<BLCINP *>(t->var->partof);
   const BARRA *b = bloco ? bloco->barra() : nullptr;
   if (!b || b->seq < 1 || b->seq > maxbarra() || barra(b->seq) != b || t->cmp < 1 || t->cmp > nosbarra(b))
@@ -593,6 +619,7 @@ bool LINEARZ::shuntdireto(int i, int j, double d[4])
 
 rMatriz *LINEARZ::jacobiano()
 {
+  retomanumeracao();
   const unsigned n = nrede_ + nmodelo_;
   jac_.redimensiona(n, n, 1);
   jac_.zera();
@@ -793,6 +820,7 @@ rMatriz LINEARZ::jacobyy()
 
 rMatriz *LINEARZ::matrizestado()
 {
+  retomanumeracao();
   if (jac_.nelem() == 0)
     jacobiano();
   rMatriz W(jac_);

@@ -185,6 +185,9 @@ protected:
   // Forgets the listed models that are no longer installed (see APPS::podamodelos); the destructors
   // call it before they reset the models they leave.
   void podamodelos();
+  // The buses' numbering and the listed models' first unknowns (indbase), which other analyses on
+  // the same models overwrite as well.
+  void renumeracao() override;
 
   rMatriz jac_;
   rMatriz estado_;
@@ -199,6 +202,10 @@ protected:
 
 private:
   void inicia();
+  // indice without putting the numbering back, for the assembly's terms.
+  int indicevar(VARS *v);
+  // Each listed model's first unknown: the variables of the models before it.
+  void numeramodelos();
   // (Re)builds the direct entries; false when none applies (not power mode).
   bool montadiretos();
   void jacobianodireto(const Ramo &r);

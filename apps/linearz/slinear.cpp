@@ -131,6 +131,7 @@ static double tamresiduo(double r)
 
 double SLINEAR::residuo(int k)
 {
+  retomanumeracao();
   cronometro.inicia(4);
   sis_.b.zera();
   barrares = nullptr;
@@ -184,6 +185,7 @@ double SLINEAR::residuo(int k)
 
 double SLINEAR::residuoquad()
 {
+  retomanumeracao();
   double soma = 0.0;
   for (MODEL *m : modelos_)
     for (int i = 1; i <= m->nvars(); ++i) {
@@ -207,6 +209,7 @@ double SLINEAR::residuoquad()
 
 void SLINEAR::corrige(double f)
 {
+  retomanumeracao();
   const double *x = &sis_.x.valor(1) - 1;
   cronometro.inicia(9);
   for (MODEL *m : modelos_)
@@ -271,6 +274,7 @@ void SLINEAR::atualiza(int reusa)
 
 void SLINEAR::salvaincognitas()
 {
+  retomanumeracao();
   salvas_.resize((size_t)nincognitas() + 1);
   for (MODEL *m : modelos_)
     for (int i = 1; i <= m->nvars(); ++i)
@@ -289,6 +293,7 @@ void SLINEAR::salvaincognitas()
 
 void SLINEAR::restauraincognitas()
 {
+  retomanumeracao();
   for (MODEL *m : modelos_)
     for (int i = 1; i <= m->nvars(); ++i)
       m->setvar(i, salvas_[globalmdl((unsigned)(m->indbase + i))]);

@@ -166,6 +166,7 @@ SHUNT *FASTSIM::candidato(int i, List<SHUNT *> &de, bool varre)
 
 int FASTSIM::setreferencia(int modo)
 {
+  retomanumeracao();
   modoref_ = modo;
   if (modo == 2) {
     // One common-frequency unknown after the models' variables. A re-application without a
@@ -602,6 +603,8 @@ double FASTSIM::solucaoinicial(int maxit)
   double maior = 2.0 * tol_;
   if (n == 0)
     return maior;
+  // The assembly numbers the buses alone: the models' first unknowns come back here first.
+  retomanumeracao();
   cSisLin s(n);
   s.setmatriz(montaybus());
   for (unsigned k = 1; k <= n; ++k) {
