@@ -1081,13 +1081,42 @@ const ENTRADASSIMB::LIGACAO *BLCSOLVER::religa(const EXPRESSAO *p)
   return m.liga.data();
 }
 
+// A bound symbol other than an input.
+inline double BLCSOLVER::valorligado(const EXPRESSAO *p, const ENTRADASSIMB::LIGACAO &l, int k)
+{
+  switch (l.tipo) {
+  case ENTRADASSIMB::L_PARM:
+    return static_cast<PARM *>(l.alvo)->valor();
+  case ENTRADASSIMB::L_PI:
+    return 3.141592653589793;
+  case ENTRADASSIMB::L_MVA:
+    return MVAbase;
+  case ENTRADASSIMB::L_HZ:
+    return Hzbase;
+  case ENTRADASSIMB::L_ZERO:
+    return 0.0;
+  default:
+    return GRPSOLVER::simbolo(p->simbolos()[(size_t)k], k);
+  }
+}
+
 void BLCSOLVER::resolveligado(const EXPRESSAO *p, const ENTRADASSIMB::LIGACAO *l,
                               double *valores)
 {
   const int n = p->nsimbolos();
+  if (!entradas_ && !perturbado) {
+    // A plain evaluation (no input named back, none perturbed): the same values by a shorter path.
+    for (int k = 0; k < n; ++k)
+      if (l[k].tipo == ENTRADASSIMB::L_INP) {
+        VAROUT *o = static_cast<VARINP *>(l[k].alvo)->ptrcnx;
+        valores[k] = o ? o->val() : 0.0;
+      } else {
+        valores[k] = valorligado(p, l[k], k);
+      }
+    return;
+  }
   for (int k = 0; k < n; ++k) {
-    switch (l[k].tipo) {
-    case ENTRADASSIMB::L_INP: {
+    if (l[k].tipo == ENTRADASSIMB::L_INP) {
       VARINP *inp = static_cast<VARINP *>(l[k].alvo);
       if (entradas_)
         entradas_[k] = inp;
@@ -1095,25 +1124,7 @@ void BLCSOLVER::resolveligado(const EXPRESSAO *p, const ENTRADASSIMB::LIGACAO *l
       valores[k] = inp == perturbado ? v + perturbacao : v;
       continue;
     }
-    case ENTRADASSIMB::L_PARM:
-      valores[k] = static_cast<PARM *>(l[k].alvo)->valor();
-      break;
-    case ENTRADASSIMB::L_PI:
-      valores[k] = 3.141592653589793;
-      break;
-    case ENTRADASSIMB::L_MVA:
-      valores[k] = MVAbase;
-      break;
-    case ENTRADASSIMB::L_HZ:
-      valores[k] = Hzbase;
-      break;
-    case ENTRADASSIMB::L_ZERO:
-      valores[k] = 0.0;
-      break;
-    default:
-      valores[k] = GRPSOLVER::simbolo(p->simbolos()[(size_t)k], k);
-      break;
-    }
+    valores[k] = valorligado(p, l[k], k);
     if (entradas_)
       entradas_[k] = nullptr;
   }

@@ -211,7 +211,8 @@ private:
   // The kept resolution, made again when stale; null without one.
   const ENTRADASSIMB::LIGACAO *ligacoes(const EXPRESSAO *p);
   const ENTRADASSIMB::LIGACAO *religa(const EXPRESSAO *p);
-  // resolve through the kept resolution.
+  // resolve through the kept resolution; valorligado gives a bound symbol other than an input.
+  double valorligado(const EXPRESSAO *p, const ENTRADASSIMB::LIGACAO &l, int k);
   void resolveligado(const EXPRESSAO *p, const ENTRADASSIMB::LIGACAO *l, double *valores);
 
   VARINP **entradas_ = nullptr; // while set, the input each symbol resolved to (derivada)
