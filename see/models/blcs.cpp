@@ -976,7 +976,7 @@ void dP::divide(double divisor)
     t->coef *= f;
 }
 
-void dP::limpa()
+void dP::esvazia()
 {
   for (dFdX *t : mdl)
     delete t;

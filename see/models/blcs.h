@@ -271,7 +271,12 @@ public:
   void acumula(dP *q);
   void escala(double fator);
   void divide(double divisor);
-  void limpa();
+  // Empties the row (an empty one is left as it is: rows are cleared far more often than filled).
+  void limpa()
+  {
+    if (mdl.n != 0 || net.n != 0 || imdlok_ || inetok_)
+      esvazia();
+  }
   void filtramodelo(BLC *modelo);
   void delref() { filtra(TV_REF); }
   void delnet();
@@ -282,6 +287,7 @@ public:
   double coef(const VAROUT *var);
 
 private:
+  void esvazia();
   int posmdl(const VAROUT *var);
   int pospar(const BARRA *barra, int k);
   int achapar(BLCINP *bloco, int k);
