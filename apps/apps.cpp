@@ -201,6 +201,55 @@ void APPS::adiciona(ILHA *il)
 }
 
 unsigned long APPS::versaonumeracao = 1;
+unsigned long APPS::versaoajustes = 1;
+
+void APPS::reaplica()
+{
+  reaplicaajustes();
+  ajustes_ = ++versaoajustes;
+}
+
+void APPS::reaplicaajustes()
+{
+  if (temvc_)
+    escrevevc();
+}
+
+void APPS::escrevevc()
+{
+  for (int i = 1; i <= barras_.n; ++i) {
+    BARRA *b = barras_[i];
+    for (int j = 1; j <= b->maxshunt(); ++j)
+      if (MODEL *m = b->shunt(j)->model())
+        if (std::strcmp(m->name(), "CARGA#pcte") == 0 || std::strcmp(m->name(), "CARGA#zip") == 0)
+          m->setvalor("Vc", vc_, nullptr);
+  }
+}
+
+void APPS::setvc(double valor)
+{
+  temvc_ = true;
+  vc_ = valor;
+  escrevevc();
+  ajustou();
+}
+
+void APPS::retomamodo(int modo)
+{
+  auto retoma = [modo](MODEL *m) {
+    if (m && m->saida && m->modo() != modo) {
+      m->setmodo(modo);
+      m->atualiza(0, 0);
+    }
+  };
+  for (int i = 1; i <= barras_.n; ++i) {
+    BARRA *b = barras_[i];
+    for (int j = 1; j <= b->maxshunt(); ++j)
+      retoma(b->shunt(j)->model());
+    for (int j = 1; j <= b->maxserie(); ++j)
+      retoma(b->serie(j)->model());
+  }
+}
 
 bool APPS::Marca::atual() const
 {

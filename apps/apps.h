@@ -14,6 +14,12 @@
 // which every analysis on the same network shares: one built later overwrites them, so a pass of
 // an older one puts its own back first (retomanumeracao, a counter compare when nothing changed).
 //
+// Settings follow the same rule. Injection mode, integration method and step, limits and the
+// option parameters an analysis writes into the device models live in the models, which every
+// analysis on the network shares: every write (construction, an option, a destructor's reset)
+// moves one process-wide counter, and a pass of an analysis whose settings were overwritten since
+// it last wrote them writes them all again first (retomaajustes).
+//
 // Bus ordering (types 2 and 9, minimum degree) keeps the candidates in ordered sets keyed by
 // (degree, position), so an ordering costs O((n + fill) log n) instead of a scan per pivot; it
 // produces the order of a first-position-wins scan. Neighbours are the distinct buses at the far
@@ -141,6 +147,13 @@ public:
     if (numeracao_ != versaonumeracao)
       renumeracao();
   }
+  // Puts this analysis's settings back into the models when another analysis wrote settings since
+  // this one last did (one comparison otherwise): every pass that reads the models starts here.
+  void retomaajustes()
+  {
+    if (ajustes_ != versaoajustes)
+      reaplica();
+  }
 
   // A generator with the values its inertia weighting reads: what m->valor finds by each name,
   // looked up once and read afresh on each call of le.
@@ -166,6 +179,27 @@ protected:
   // Moves on whenever any analysis numbers its buses (the numbers live in the buses), or changes
   // anything else another analysis's numbering rests on.
   static unsigned long versaonumeracao;
+  // Writes every setting the analysis keeps into the models, as its constructor and option setters
+  // wrote them (retomaajustes); the base writes "Vc" when setvc gave one. An override calls the
+  // base first.
+  virtual void reaplicaajustes();
+  // Called after the analysis wrote settings into models: the other analyses write theirs again
+  // before their next pass. This one's stand only when nobody else wrote since its last write
+  // (otherwise its next pass writes them all again, the one just written included).
+  void ajustou()
+  {
+    const bool atual = ajustes_ == versaoajustes;
+    ++versaoajustes;
+    if (atual)
+      ajustes_ = versaoajustes;
+  }
+  // Moves on whenever any analysis writes settings into device models.
+  static unsigned long versaoajustes;
+  // "Vc" of the constant-power and ZIP load models of the analysis's buses, kept for re-application.
+  void setvc(double valor);
+  // Every model of a device of the analysis's buses not in interface mode modo put into it and
+  // updated (the analysis's own mode, written again).
+  void retomamodo(int modo);
   // What structures built from the analysis's devices rest on: the buses' numbering, the devices'
   // models and lists, the blocks' connections and the models' contents (process-wide counters).
   struct Marca {
@@ -194,6 +228,13 @@ private:
   std::vector<std::vector<Inercia>> inercias_;
   Marca marcainercia_;
   unsigned long numeracao_ = 0; // versaonumeracao as this analysis's numera left it
+  // versaoajustes as this analysis's own writes left it: construction starts current, since
+  // nothing of this analysis stands to be written again before it writes anything.
+  unsigned long ajustes_ = versaoajustes;
+  bool temvc_ = false;
+  double vc_ = 0.0;
+  void reaplica();
+  void escrevevc();
 };
 
 #endif

@@ -33,8 +33,7 @@ DYNSIMs::~DYNSIMs()
   h_ = 1.0;
   metodo_ = 0;
   podamodelos();
-  for (MODEL *m : modelos_)
-    m->setintegr(0, 0.0);
+  setintegr(0, 0.0);
 }
 
 void DYNSIMs::setparam(int flags, double valor)
@@ -64,6 +63,8 @@ int DYNSIMs::passo(EVENTS *eventos, double t)
     Faixa f(cronometro, 10);
     eventos->exec(t);
   }
+  // Before anything reads the models this step: their histories move on from their integration.
+  retomaajustes();
   int memoria = iteracao_;
   bool historia = true;
   if (!topologiaok()) {

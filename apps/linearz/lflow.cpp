@@ -68,23 +68,14 @@ void LFLOWgen::setparam(int flags, double valor)
   if (flags & 4)
     limtap_ = valor;
   if (flags & 8)
-    for (int i = 1; i <= maxbarra(); ++i) {
-      BARRA *b = barra(i);
-      for (int j = 1; j <= b->maxshunt(); ++j) {
-        MODEL *m = b->shunt(j)->model();
-        if (m && (std::strcmp(m->name(), "CARGA#pcte") == 0 || std::strcmp(m->name(), "CARGA#zip") == 0))
-          m->setvalor("Vc", valor, nullptr);
-      }
-    }
+    setvc(valor);
 }
 
 void LFLOWgen::setoption(int flags)
 {
   LINEARZ::setoption(flags);
   if (flags & 0xC0)
-    for (MODEL *m : modelos_)
-      if (tipo(m->device(), "OLTC"))
-        m->setmodoz(m->valor("CTAP") == 0.0 && m->valor("LTAP") == 0.0 ? 1 : 0);
+    modoztap();
   if (flags & 1)
     iniciacbase();
   if (flags & 2)
@@ -93,6 +84,21 @@ void LFLOWgen::setoption(int flags)
     inicialfwdc();
   if (flags & 8)
     iniciasmart();
+}
+
+void LFLOWgen::modoztap()
+{
+  for (MODEL *m : modelos_)
+    if (tipo(m->device(), "OLTC"))
+      m->setmodoz(m->valor("CTAP") == 0.0 && m->valor("LTAP") == 0.0 ? 1 : 0);
+  ajustou();
+}
+
+void LFLOWgen::reaplicaajustes()
+{
+  SLINEAR::reaplicaajustes();
+  if (opcaotap())
+    modoztap();
 }
 
 // ---- Start strategies ---------------------------------------------------------------------------------
@@ -213,6 +219,8 @@ int LFLOWgen::resolve()
   cronometro.inicia(1);
   if (comtrace())
     std::cout << "\n CONVERGENCIA: \n---------------\n";
+  // The states saved are those of this analysis's settings, which a failed run restores.
+  retomaajustes();
   salvaestado();
   try {
     iteracao_ = 0;

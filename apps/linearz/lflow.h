@@ -50,8 +50,14 @@ public:
   // model's device for a model equation); null while the run has not diverged.
   BARRA *barradivergente() const { return divergente_; }
 
+protected:
+  // LINEARZ's, then the OLTC models' limited integrators by their tap rule.
+  void reaplicaajustes() override;
+
 private:
   void construcao();
+  // The OLTC models' limited integrators stepping when neither tap control nor tap limits act.
+  void modoztap();
   // Runs a strategy's per-island operations (bits of LFLOWstd: 1 set points, 2 flat, 4 DC, 8 one
   // fast decoupled iteration, 16 generator update) on every analysed island.
   void estrategia(int ops);

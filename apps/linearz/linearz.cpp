@@ -165,6 +165,8 @@ bool LINEARZ::numera(int metodo, double passo)
   listados_.clear();
   nrede_ = nmodelo_ = 0;
   diretos_ = false;
+  metint_ = metodo;
+  passoint_ = passo;
   auto lista = [&](MODEL *m, bool modo) {
     if (!m)
       return;
@@ -189,6 +191,7 @@ bool LINEARZ::numera(int metodo, double passo)
     for (int j = 1; j <= il->maxcco(); ++j)
       lista(static_cast<DEVICE *>(il->cco(j))->model(), false);
   }
+  ajustou();
   numeramodelos();
   for (MODEL *m : modelos_)
     nmodelo_ += (unsigned)m->nvars();
@@ -219,6 +222,16 @@ void LINEARZ::renumeracao()
   numeramodelos();
 }
 
+void LINEARZ::reaplicaajustes()
+{
+  APPS::reaplicaajustes();
+  for (MODEL *m : modelos_)
+    m->setintegr(metint_, passoint_);
+  if (modelo_ != 0)
+    retomamodo(modelo_);
+  LINEARZ::setoption(oplim_ | optap_ | oprem_ | (opmodoz_ ? opmodoz_ : 0x800));
+}
+
 // ---- Settings ---------------------------------------------------------------------------------------
 
 void LINEARZ::aplicamodo()
@@ -236,6 +249,7 @@ void LINEARZ::aplicamodo()
     for (int j = 1; j <= b->maxserie(); ++j)
       aplica(b->serie(j)->model());
   }
+  ajustou();
 }
 
 int LINEARZ::setmodelo(int modo)
@@ -293,7 +307,10 @@ void LINEARZ::setoption(int flags)
     const int on = (flags & 0x400) ? 0 : 1;
     for (MODEL *m : modelos_)
       m->setmodoz(on);
+    opmodoz_ = flags & 0xC00;
   }
+  if (flags & 0xFF0)
+    ajustou();
   if (flags & 0x4000)
     otimo_ = 1;
   if (flags & 0x8000)
@@ -304,11 +321,21 @@ void LINEARZ::setoption(int flags)
     trace_ = 0x1000;
 }
 
+void LINEARZ::setintegr(int metodo, double passo)
+{
+  metint_ = metodo;
+  passoint_ = passo;
+  for (MODEL *m : modelos_)
+    m->setintegr(metodo, passo);
+  ajustou();
+}
+
 // ---- Indexes ----------------------------------------------------------------------------------------
 
 VARMDL *LINEARZ::variavel(unsigned k)
 {
   retomanumeracao();
+  retomaajustes();
   for (MODEL *m : modelos_)
     if ((unsigned)m->indbase + (unsigned)m->nvars() >= k)
       return k > (unsigned)m->indbase ? m->var((int)(k - (unsigned)m->indbase)) : nullptr;
@@ -318,6 +345,7 @@ VARMDL *LINEARZ::variavel(unsigned k)
 int LINEARZ::indice(VARS *v)
 {
   retomanumeracao();
+  retomaajustes();
   return indicevar(v);
 }
 
@@ -620,6 +648,7 @@ bool LINEARZ::shuntdireto(int i, int j, double d[4])
 rMatriz *LINEARZ::jacobiano()
 {
   retomanumeracao();
+  retomaajustes();
   const unsigned n = nrede_ + nmodelo_;
   jac_.redimensiona(n, n, 1);
   jac_.zera();
@@ -821,6 +850,7 @@ rMatriz LINEARZ::jacobyy()
 rMatriz *LINEARZ::matrizestado()
 {
   retomanumeracao();
+  retomaajustes();
   if (jac_.nelem() == 0)
     jacobiano();
   rMatriz W(jac_);

@@ -86,6 +86,8 @@ public:
   // remote control off/on ("CREM"), 0x400/0x800 limited integrators continuous/stepping,
   // 0x4000/0x8000 optimal multiplier on/off, 0x2000/0x1000 console trace on/off ("off" bits win).
   void setoption(int flags);
+  // Gives the listed models the integration method and step (numera gives them its own).
+  void setintegr(int metodo, double passo);
 
   // Model variable at model position k (1..M); null beyond M.
   VARMDL *variavel(unsigned k);
@@ -115,6 +117,7 @@ public:
   int opcaolimites() const { return oplim_; }
   int opcaotap() const { return optap_; }
   int opcaoremoto() const { return oprem_; }
+  int opcaomodoz() const { return opmodoz_; }
   int multotimo() const { return otimo_; }
   int trace() const { return trace_; }
   bool comtrace() const { return trace_ == 0x2000; }
@@ -188,6 +191,10 @@ protected:
   // The buses' numbering and the listed models' first unknowns (indbase), which other analyses on
   // the same models overwrite as well.
   void renumeracao() override;
+  // The integration method and step of the listed models, the bus devices' models in the model
+  // mode, and the options on the models (limits, taps, remote control, limited integrators: those
+  // never chosen stepping, the form the models are built in).
+  void reaplicaajustes() override;
 
   rMatriz jac_;
   rMatriz estado_;
@@ -245,8 +252,11 @@ private:
   int oplim_ = 0;
   int optap_ = 0;
   int oprem_ = 0;
+  int opmodoz_ = 0;
   int otimo_ = 0;
   int trace_ = 0x1000;
+  int metint_ = 0;       // integration method and step the listed models were given
+  double passoint_ = 0.0;
   std::unordered_set<const MODEL *> listados_;
   std::vector<uint64_t> series_; // serial numbers of modelos_, in step
   std::vector<std::unique_ptr<dP>> linhas_;

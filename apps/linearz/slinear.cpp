@@ -132,6 +132,7 @@ static double tamresiduo(double r)
 double SLINEAR::residuo(int k)
 {
   retomanumeracao();
+  retomaajustes();
   cronometro.inicia(4);
   sis_.b.zera();
   barrares = nullptr;
@@ -186,6 +187,7 @@ double SLINEAR::residuo(int k)
 double SLINEAR::residuoquad()
 {
   retomanumeracao();
+  retomaajustes();
   double soma = 0.0;
   for (MODEL *m : modelos_)
     for (int i = 1; i <= m->nvars(); ++i) {
@@ -210,6 +212,7 @@ double SLINEAR::residuoquad()
 void SLINEAR::corrige(double f)
 {
   retomanumeracao();
+  retomaajustes();
   const double *x = &sis_.x.valor(1) - 1;
   cronometro.inicia(9);
   for (MODEL *m : modelos_)
@@ -275,6 +278,7 @@ void SLINEAR::atualiza(int reusa)
 void SLINEAR::salvaincognitas()
 {
   retomanumeracao();
+  retomaajustes();
   salvas_.resize((size_t)nincognitas() + 1);
   for (MODEL *m : modelos_)
     for (int i = 1; i <= m->nvars(); ++i)
@@ -294,6 +298,7 @@ void SLINEAR::salvaincognitas()
 void SLINEAR::restauraincognitas()
 {
   retomanumeracao();
+  retomaajustes();
   for (MODEL *m : modelos_)
     for (int i = 1; i <= m->nvars(); ++i)
       m->setvar(i, salvas_[globalmdl((unsigned)(m->indbase + i))]);

@@ -80,13 +80,7 @@ void FASTSIM::setparam(int flags, double valor)
   if (flags & 4)
     limtap_ = valor;
   if (flags & 8)
-    for (int i = 1; i <= maxbarra(); ++i) {
-      BARRA *b = barra(i);
-      for (int j = 1; j <= b->maxshunt(); ++j)
-        if (MODEL *m = b->shunt(j)->model())
-          if (std::strcmp(m->name(), "CARGA#pcte") == 0 || std::strcmp(m->name(), "CARGA#zip") == 0)
-            m->setvalor("Vc", valor, nullptr);
-    }
+    setvc(valor);
   if (flags & 0x10)
     temposimulacao = valor;
   if (flags & 0x20)
@@ -167,6 +161,7 @@ SHUNT *FASTSIM::candidato(int i, List<SHUNT *> &de, bool varre)
 int FASTSIM::setreferencia(int modo)
 {
   retomanumeracao();
+  retomaajustes();
   modoref_ = modo;
   if (modo == 2) {
     // One common-frequency unknown after the models' variables. A re-application without a
@@ -313,8 +308,7 @@ rMatriz *FASTSIM::setpasso(double h)
 {
   h_ = h;
   metodo_ = 1;
-  for (MODEL *m : modelos_)
-    m->setintegr(1, h);
+  setintegr(1, h);
   setreferencia(modoref_);
   return jacobiano();
 }
@@ -323,8 +317,7 @@ rMatriz *FASTSIM::setpassozero(double h)
 {
   h_ = h;
   metodo_ = 0;
-  for (MODEL *m : modelos_)
-    m->setintegr(0, 0.0);
+  setintegr(0, 0.0);
   setreferencia(modoref_);
   return jacobiano();
 }
@@ -577,6 +570,8 @@ int FASTSIM::passo(EVENTS *eventos, double t)
     Faixa f(cronometro, 10);
     eventos->exec(t);
   }
+  // Before anything reads the models this step: their histories move on from their integration.
+  retomaajustes();
   int memoria = iteracao_;
   if (!topologiaok()) {
     renumera();
@@ -605,6 +600,7 @@ double FASTSIM::solucaoinicial(int maxit)
     return maior;
   // The assembly numbers the buses alone: the models' first unknowns come back here first.
   retomanumeracao();
+  retomaajustes();
   cSisLin s(n);
   s.setmatriz(montaybus());
   for (unsigned k = 1; k <= n; ++k) {
