@@ -113,8 +113,15 @@ int SHORTCKT::inicializa()
       m->atualiza(0, 0);
     }
   }
+  ajustou();
   montasistema();
   return 1;
+}
+
+void SHORTCKT::reaplicaajustes()
+{
+  APPS::reaplicaajustes();
+  retomamodo(1);
 }
 
 void SHORTCKT::montasistema()
@@ -218,6 +225,8 @@ int SHORTCKT::aplica(BARRA *b, complex zg, complex za, complex zb, complex zc, i
   if (p == 0)
     return 0;
   Faixa passo(cronometro, 1);
+  // The post-fault update reads the models in current mode.
+  retomaajustes();
   const int n = nosbarra(b);
   const unsigned e = prim_[(size_t)p - 1];
   const unsigned neq = sislin_->ordem();
@@ -281,6 +290,7 @@ void SHORTCKT::posfalta(int escreve)
   BARRA *f = barrafalta_;
   if (!f)
     return;
+  retomaajustes();
   const int n = zfalta_.cols();
   auto calcula = [&](BARRA *b, unsigned e) {
     STATEbar *st = b->state();

@@ -93,6 +93,10 @@ public:
   // Whether the system is assembled and factorised.
   bool preparado() const;
 
+protected:
+  // The bus devices' models in current mode.
+  void reaplicaajustes() override;
+
 private:
   // Solution position of b in the factorised numbering (1-based), 0 when not there.
   int posicaode(const BARRA *b) const;

@@ -67,6 +67,7 @@ DYNSIMa::~DYNSIMa()
   podamodelos(modelos_, series_);
   for (MODEL *m : modelos_)
     m->setintegr(0, 0.0);
+  ajustou();
 }
 
 void DYNSIMa::setparam(int flags, double valor)
@@ -76,21 +77,17 @@ void DYNSIMa::setparam(int flags, double valor)
   if (flags & 2)
     maxiter_ = (int)valor;
   if (flags & 8)
-    for (int i = 1; i <= maxbarra(); ++i) {
-      BARRA *b = barra(i);
-      for (int j = 1; j <= b->maxshunt(); ++j)
-        if (MODEL *m = b->shunt(j)->model())
-          if (std::strcmp(m->name(), "CARGA#pcte") == 0 || std::strcmp(m->name(), "CARGA#zip") == 0)
-            m->setvalor("Vc", valor, nullptr);
-    }
+    setvc(valor);
   if (flags & 0x10)
     temposimulacao = valor;
   if (flags & 0x20)
     tfinal_ = valor;
   if (flags & 0x40) {
     h_ = valor;
+    hint_ = valor;
     for (MODEL *m : modelos_)
       m->setintegr(1, valor);
+    ajustou();
     freqbarras(valor, 1);
   }
 }
@@ -105,19 +102,29 @@ void DYNSIMa::setoption(int flags)
     metmdl_ = 4;
   if (flags & 8)
     metmdl_ = 8;
-  if (flags & 0x300)
+  if (flags & 0x300) {
     for (MODEL *m : modelos_)
       m->setlimites((flags & 0x100) ? 0 : 1);
-  if (flags & 0xC0)
+    oplim_ = flags & 0x300;
+  }
+  if (flags & 0xC0) {
     for (MODEL *m : modelos_)
       if (tipo(m->device(), "OLTC"))
         m->setvalor("CTAP", (flags & 0x80) ? 1.0 : 0.0, nullptr);
-  if (flags & 0x30)
+    optap_ = flags & 0xC0;
+  }
+  if (flags & 0x30) {
     for (MODEL *m : modelos_)
       m->setvalor("CREM", (flags & 0x20) ? -1.0 : 0.0, nullptr);
-  if (flags & 0xC00)
+    oprem_ = flags & 0x30;
+  }
+  if (flags & 0xC00) {
     for (MODEL *m : modelos_)
       m->setmodoz((flags & 0x400) ? 0 : 1);
+    opmodoz_ = flags & 0xC00;
+  }
+  if (flags & 0xFF0)
+    ajustou();
   if (flags & 0x1000)
     reles_ = 4096;
   if (flags & 0x2000)
@@ -153,6 +160,7 @@ int DYNSIMa::inicializa(double passo)
   taps_.clear();
   valtaps_.clear();
   const double h = passo != 0.0 ? passo : h_;
+  hint_ = h;
   // A tap changer is listed by both its buses; its taps are collected once.
   std::unordered_set<VAROUT *> vistos;
   for (int i = 1; i <= maxbarra(); ++i) {
@@ -173,6 +181,7 @@ int DYNSIMa::inicializa(double passo)
   for (int i = 1; i <= maxilha(); ++i)
     for (int j = 1; j <= ilha(i)->maxcco(); ++j)
       coleta(static_cast<DEVICE *>(ilha(i)->cco(j))->model(), h, false);
+  ajustou();
   // The first step's history reads the blocks' stored inputs: bring them to the present state.
   for (MODEL *m : modelos_)
     for (int k = 1; k <= m->nvars(); ++k)
@@ -203,6 +212,15 @@ void DYNSIMa::montasistema()
   ++montagens_;
 }
 
+void DYNSIMa::reaplicaajustes()
+{
+  APPS::reaplicaajustes();
+  for (MODEL *m : modelos_)
+    m->setintegr(1, hint_);
+  retomamodo(1);
+  setoption(oplim_ | optap_ | oprem_ | (opmodoz_ ? opmodoz_ : 0x800));
+}
+
 // ---- Network ---------------------------------------------------------------------------------------
 
 void DYNSIMa::montafixos()
@@ -231,6 +249,7 @@ void DYNSIMa::injecoes()
   Faixa f4(cronometro, 4);
   // The factors belong to this analysis's numbering.
   retomanumeracao();
+  retomaajustes();
   sis_.b.zera();
   carimbo_ = BLC::novocarimbo();
   if (!marcafix_.atual())
@@ -302,6 +321,7 @@ double DYNSIMa::solucaorede()
 double DYNSIMa::residuomodelos(int a)
 {
   Faixa f9(cronometro, 9);
+  retomaajustes();
   const double tolm = 10.0 * tol_;
   const int limite = maxiter_ / 2;
   double R = 0.0;
@@ -363,6 +383,8 @@ int DYNSIMa::passo(EVENTS *eventos, double t)
     Faixa f(cronometro, 10);
     agiram = eventos->exec(t);
   }
+  // Before anything reads the models this step: their histories move on from their integration.
+  retomaajustes();
   int mudancas = 0;
   for (int k = 1; k <= taps_.n; ++k) {
     const double v = taps_[k]->val();

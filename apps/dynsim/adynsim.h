@@ -51,6 +51,11 @@ public:
   // Assemblies and factorisations of the network system so far.
   int montagens() const { return montagens_; }
 
+protected:
+  // The listed models' integration step, the bus devices' models in current mode, the options on
+  // the models (limited integrators never chosen: stepping) and "Vc".
+  void reaplicaajustes() override;
+
 private:
   template <class F> void geradoresilha(int i, F f);
   void coleta(MODEL *m, double h, bool modo);
@@ -64,6 +69,10 @@ private:
   int metiter_ = 1;
   int metmdl_ = 4;
   int reles_ = 4096;
+  // The options written into the models (setoption's bits of each kind; 0: never chosen) and the
+  // integration step the listed models were given.
+  int oplim_ = 0, optap_ = 0, oprem_ = 0, opmodoz_ = 0;
+  double hint_ = 0.0;
   double tol_ = 1e-4;
   int maxiter_ = 20;
   double tfinal_ = 10.0;
