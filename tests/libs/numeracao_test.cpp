@@ -1,13 +1,18 @@
 // Two analyses alive on one network: the buses' sequence numbers and first equations (and the
 // models' first unknowns) live in the shared objects, so an analysis built later on the same
-// buses numbers them its own way. An older analysis used again after that must compute exactly
-// what it computes when no other analysis was ever built.
+// buses numbers them its own way; so do the models' settings (injection mode, integration method
+// and step, limits, option parameters), which every analysis writes when it is built, changes an
+// option or is destroyed. An older analysis used again after that must compute exactly what it
+// computes when no other analysis was ever built.
 //
 // Simulations: one machine group at bus 2 and a constant-power load at bus 3, both fed from the
 // stiff source at bus 1 (the hub), moved by a step of the regulator's reference. A short circuit
-// built in the middle of the run with minimum-degree ordering numbers the buses 2, 1, 3.
+// built in the middle of the run with minimum-degree ordering numbers the buses 2, 1, 3; a load
+// flow puts the models into power mode without integration; another simulation destroyed puts
+// their integration back to continuous form.
 // Load flow: two islands (reference generator and load each); a load flow built on the second
-// island alone numbers its buses from 1.
+// island alone numbers its buses from 1; a short circuit puts the models into current mode, a
+// simulation gives their integrators a step.
 #include "apps/dynsim/adynsim.h"
 #include "apps/linearz/dynsim.h"
 #include "apps/linearz/lflow.h"
@@ -15,6 +20,7 @@
 #include "tests/libs/barrainfinita.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,61 +83,121 @@ struct Estrela {
   }
 };
 
-// 300 steps of simulation S, every step's sample; with a short circuit built after step 50 and
-// alive until the end when curto is set.
-template <class S> std::vector<std::vector<double>> simula(bool curto)
+// Another analysis built on the same network in the middle of a run, kept alive or destroyed at
+// once (ILHA: a load flow of the load-flow network's second island, built by fluxo).
+enum Outra { NENHUMA, CURTO, FLUXO, SIMS, SIMA, ILHA };
+
+struct Intrusa {
+  Outra tipo;
+  bool viva;
+};
+
+std::unique_ptr<APPS> constroi(Outra o, SEE *see)
+{
+  switch (o) {
+  case CURTO:
+    return std::make_unique<SHORTCKT>(see, 2);
+  case FLUXO:
+    return std::make_unique<LFLOWgen>(see, 0);
+  case SIMS:
+    return std::make_unique<DYNSIMs>(see, 0);
+  case SIMA:
+    return std::make_unique<DYNSIMa>(see, 0);
+  default:
+    return nullptr;
+  }
+}
+
+std::string descreve(Intrusa i)
+{
+  static const char *nomes[] = {"nenhuma", "SHORTCKT", "LFLOWgen", "DYNSIMs", "DYNSIMa", "LFLOWgen da ilha 2"};
+  return std::string(nomes[i.tipo]) + (i.viva ? " viva" : " destruida");
+}
+
+typedef std::vector<std::vector<double>> Trajetoria;
+
+// 300 steps of simulation S, every step's sample; with another analysis built after step 50. A
+// short circuit kept alive computes a fault at the end, on its own numbering.
+template <class S> Trajetoria simula(Intrusa outra)
 {
   Estrela e;
   S s(&e.r.see, 0);
   EVENTS ev;
-  std::vector<std::vector<double>> trajetoria;
+  Trajetoria trajetoria;
   auto guarda = [&](int) {
     trajetoria.push_back(e.amostra());
     return true;
   };
   corre(s, &ev, 0, 50, guarda);
-  std::unique_ptr<SHORTCKT> sc;
-  if (curto) {
-    const int antes = e.r.bus(2)->seq;
-    sc = std::make_unique<SHORTCKT>(&e.r.see, 2);
+  const int antes = e.r.bus(2)->seq;
+  std::unique_ptr<APPS> a = constroi(outra.tipo, &e.r.see);
+  auto *sc = dynamic_cast<SHORTCKT *>(a.get());
+  if (sc) {
     EXPECT_TRUE(sc->preparado());
     // The short circuit's ordering puts bus 2 first: the buses carry other numbers now.
     EXPECT_NE(e.r.bus(2)->seq, antes);
   }
+  if (!outra.viva)
+    a.reset();
   corre(s, &ev, 50, 300, guarda);
-  if (sc) {
+  if (sc && a) {
     // The short circuit works on its own numbering after the simulation's steps.
     EXPECT_EQ(sc->aplica(e.r.bus(3), 0.0, 0.0, 0.0, 0.0, 0), 1);
   }
   return trajetoria;
 }
 
-template <class S> void comparasimulacao()
+// The same trajectory as the simulation alone, step by step.
+template <class S> void comparasimulacao(const Trajetoria &so, Intrusa o, double tol)
 {
-  const auto so = simula<S>(false), com = simula<S>(true);
-  ASSERT_EQ(so.size(), 300u);
+  SCOPED_TRACE(descreve(o));
+  const Trajetoria com = simula<S>(o);
   ASSERT_EQ(com.size(), so.size());
-  // The step moves the rotor: a numbering mix-up could not hide in a flat trajectory.
-  EXPECT_GT(std::abs(so.back()[0] - so.front()[0]), 1e-4);
   for (size_t k = 0; k < so.size(); ++k)
     for (size_t i = 0; i < so[k].size(); ++i)
-      ASSERT_NEAR(com[k][i], so[k][i], 1e-9) << "step " << k + 1 << ", sample " << i;
+      ASSERT_NEAR(com[k][i], so[k][i], tol) << "step " << k + 1 << ", sample " << i;
+}
+
+template <class S> void comparasimulacao(std::initializer_list<Intrusa> outras, double tol = 1e-9)
+{
+  const Trajetoria so = simula<S>({NENHUMA, false});
+  ASSERT_EQ(so.size(), 300u);
+  // The step moves the rotor: a numbering or settings mix-up could not hide in a flat trajectory.
+  EXPECT_GT(std::abs(so.back()[0] - so.front()[0]), 1e-4);
+  for (Intrusa o : outras)
+    comparasimulacao<S>(so, o, tol);
 }
 
 TEST_F(Numeracao, SimulacaoSimultaneaIgnoraNumeracaoDeOutraAnalise)
 {
-  comparasimulacao<DYNSIMs>();
+  comparasimulacao<DYNSIMs>({{CURTO, true}});
 }
 
 TEST_F(Numeracao, SimulacaoAlternadaIgnoraNumeracaoDeOutraAnalise)
 {
-  comparasimulacao<DYNSIMa>();
+  comparasimulacao<DYNSIMa>({{CURTO, true}});
+}
+
+TEST_F(Numeracao, SimulacaoSimultaneaIgnoraAjustesDeOutraAnalise)
+{
+  comparasimulacao<DYNSIMs>(
+      {{CURTO, false}, {FLUXO, true}, {FLUXO, false}, {SIMS, true}, {SIMS, false}, {SIMA, true}, {SIMA, false}});
+}
+
+TEST_F(Numeracao, SimulacaoAlternadaIgnoraAjustesDeOutraAnalise)
+{
+  comparasimulacao<DYNSIMa>({{CURTO, false}, {FLUXO, true}, {FLUXO, false}});
+  // Another simulation evaluates every model at the present state when it is built, which brings
+  // the inputs the blocks hold up to date; the alternating method's next history reads them, a
+  // change far below its tolerance (1e-4) that no setting carries.
+  comparasimulacao<DYNSIMa>({{SIMS, true}, {SIMS, false}, {SIMA, true}, {SIMA, false}}, 1e-8);
 }
 
 // Islands {1, 2} and {3, 4}: reference generators at 1 and 3, loads at 2 and 4. The whole network's
-// load flow is solved, the load at bus 2 changes, and it is solved again, with or without a load
-// flow of the second island alone built in between (and alive). The voltages of both solutions.
-std::vector<cx> fluxo(bool outra)
+// load flow is solved, the load at bus 2 changes, and it is solved again, with or without another
+// analysis built in between: a load flow of the second island alone (kept alive and solved), or one
+// of the others on the whole network. The voltages of both solutions.
+std::vector<cx> fluxo(Intrusa outra)
 {
   Rede r;
   for (int i = 1; i <= 4; ++i)
@@ -147,13 +213,18 @@ std::vector<cx> fluxo(bool outra)
   EXPECT_EQ(lf.resolve(), LFLOWgen::CONVERGIU);
   for (int i = 1; i <= 4; ++i)
     V.push_back(r.V(i));
-  std::unique_ptr<LFLOWgen> ilha;
-  if (outra) {
+  std::unique_ptr<APPS> a;
+  if (outra.tipo == ILHA) {
     const int antes = r.bus(3)->posicao;
-    ilha = std::make_unique<LFLOWgen>(r.bus(3)->ilha(), 0);
+    auto ilha = std::make_unique<LFLOWgen>(r.bus(3)->ilha(), 0);
     EXPECT_NE(r.bus(3)->posicao, antes);
     EXPECT_EQ(ilha->resolve(), LFLOWgen::CONVERGIU);
+    a = std::move(ilha);
+  } else {
+    a = constroi(outra.tipo, &r.see);
   }
+  if (!outra.viva)
+    a.reset();
   c2->model()->setvalor("P", 0.8, nullptr);
   EXPECT_EQ(lf.resolve(), LFLOWgen::CONVERGIU);
   for (int i = 1; i <= 4; ++i)
@@ -161,16 +232,54 @@ std::vector<cx> fluxo(bool outra)
   return V;
 }
 
-TEST_F(Numeracao, FluxoDePotenciaIgnoraNumeracaoDeOutraAnalise)
+void comparafluxo(std::initializer_list<Intrusa> outras)
 {
-  const auto so = fluxo(false), com = fluxo(true);
-  ASSERT_EQ(com.size(), so.size());
+  const auto so = fluxo({NENHUMA, false});
   // The second solution moved with the load.
   EXPECT_GT(std::abs(so[5] - so[1]), 1e-3);
-  for (size_t i = 0; i < so.size(); ++i) {
-    EXPECT_NEAR(com[i].real(), so[i].real(), 1e-10) << i;
-    EXPECT_NEAR(com[i].imag(), so[i].imag(), 1e-10) << i;
+  for (Intrusa o : outras) {
+    SCOPED_TRACE(descreve(o));
+    const auto com = fluxo(o);
+    ASSERT_EQ(com.size(), so.size());
+    for (size_t i = 0; i < so.size(); ++i) {
+      EXPECT_NEAR(com[i].real(), so[i].real(), 1e-10) << i;
+      EXPECT_NEAR(com[i].imag(), so[i].imag(), 1e-10) << i;
+    }
   }
+}
+
+TEST_F(Numeracao, FluxoDePotenciaIgnoraNumeracaoDeOutraAnalise)
+{
+  comparafluxo({{ILHA, true}});
+}
+
+TEST_F(Numeracao, FluxoDePotenciaIgnoraAjustesDeOutraAnalise)
+{
+  comparafluxo({{CURTO, true}, {CURTO, false}, {SIMS, true}, {SIMS, false}, {SIMA, true}, {SIMA, false}});
+}
+
+// An option parameter goes back with the other settings: each load flow solves with its own "Vc".
+TEST_F(Numeracao, FluxoDePotenciaUsaSeuProprioVc)
+{
+  Rede r;
+  r.barra(1);
+  r.barra(2);
+  r.linha(1, 2, 0.01, 0.1, 0.02);
+  r.gerador(1, true, 0.0, 1.02);
+  CARGA *c = r.carga(2, 0.5, 0.2);
+  MODEL *m = c->model();
+  LFLOWgen a(&r.see, 0), b(&r.see, 0);
+  a.setparam(8, 0.6);
+  b.setparam(8, 0.8);
+  EXPECT_EQ(m->valor("Vc"), 0.8);
+  EXPECT_EQ(a.resolve(), LFLOWgen::CONVERGIU);
+  EXPECT_EQ(m->valor("Vc"), 0.6);
+  EXPECT_EQ(b.resolve(), LFLOWgen::CONVERGIU);
+  EXPECT_EQ(m->valor("Vc"), 0.8);
+  // Nothing moved since b's own write: a pass of b writes nothing again.
+  m->setvalor("Vc", 0.7, nullptr);
+  EXPECT_EQ(b.resolve(), LFLOWgen::CONVERGIU);
+  EXPECT_EQ(m->valor("Vc"), 0.7);
 }
 
 } // namespace
