@@ -102,9 +102,16 @@ MODEL *criabuilt(const char *id)
 
 // The library's elements by identifier, in document order, while a bulk reader holds an
 // INDICEMODELOS on this thread.
+// The names a fresh model of an identifier has: its sub-models' and its ports'.
+struct NOMESDEF {
+  bool tem = false; // the identifier gives a model
+  std::vector<std::string> grps, inps, outs;
+};
+
 struct INDICE {
   int nivel = 0;
   std::unordered_map<std::string, std::vector<pugi::xml_node>> porid;
+  std::unordered_map<std::string, NOMESDEF> nomes; // by identifier, while the library stands still
 };
 
 thread_local INDICE indice;
@@ -306,23 +313,47 @@ void escrevesets(pugi::xml_node elem, MODEL *m, int force)
   }
 }
 
+// The names of a fresh model of the identifier, built once per identifier while a bulk reader holds
+// the library still (the reference stays valid until the next call).
+const NOMESDEF &nomesdef(const char *id)
+{
+  if (indice.nivel > 0)
+    if (auto it = indice.nomes.find(id); it != indice.nomes.end())
+      return it->second;
+  NOMESDEF n;
+  if (std::unique_ptr<MODEL> def{newmodel(id)}) {
+    n.tem = true;
+    for (int k = 1; k <= def->maxgrp(); ++k)
+      n.grps.emplace_back(def->grp(k)->name());
+    for (int i = 1; i <= def->ngrpinp(); ++i)
+      n.inps.emplace_back(def->grpinp(i)->name());
+    for (int i = 1; i <= def->ngrpout(); ++i)
+      n.outs.emplace_back(def->grpout(i)->name());
+  }
+  if (indice.nivel > 0)
+    return indice.nomes.emplace(id, std::move(n)).first->second;
+  static thread_local NOMESDEF avulso;
+  avulso = std::move(n);
+  return avulso;
+}
+
 // The ports of an embedded sub-model written by reference: each port renamed since the
 // reference's model was built is named by its built name (by position) and its new one.
 void renomeiaportas(pugi::xml_node elem, MODEL *s)
 {
-  std::unique_ptr<MODEL> novo(newmodel(s->name()));
-  if (!novo)
+  const NOMESDEF &novo = nomesdef(s->name());
+  if (!novo.tem)
     return;
-  for (int i = 1; i <= s->ngrpinp() && i <= novo->ngrpinp(); ++i)
-    if (!igual(s->grpinp(i)->name(), novo->grpinp(i)->name())) {
+  for (int i = 1; i <= s->ngrpinp() && (size_t)i <= novo.inps.size(); ++i)
+    if (!igual(s->grpinp(i)->name(), novo.inps[(size_t)i - 1].c_str())) {
       pugi::xml_node c = elem.append_child("INPT");
-      escreveatrib(c, "id", novo->grpinp(i)->name());
+      escreveatrib(c, "id", novo.inps[(size_t)i - 1].c_str());
       escreveatrib(c, "newid", s->grpinp(i)->name());
     }
-  for (int i = 1; i <= s->ngrpout() && i <= novo->ngrpout(); ++i)
-    if (!igual(s->grpout(i)->name(), novo->grpout(i)->name())) {
+  for (int i = 1; i <= s->ngrpout() && (size_t)i <= novo.outs.size(); ++i)
+    if (!igual(s->grpout(i)->name(), novo.outs[(size_t)i - 1].c_str())) {
       pugi::xml_node c = elem.append_child("OUTP");
-      escreveatrib(c, "id", novo->grpout(i)->name());
+      escreveatrib(c, "id", novo.outs[(size_t)i - 1].c_str());
       escreveatrib(c, "newid", s->grpout(i)->name());
     }
 }
@@ -349,12 +380,12 @@ void escrevesubslib(pugi::xml_node elem, MODEL *m)
 {
   if (m->maxgrp() == 0)
     return;
-  std::unique_ptr<MODEL> def(newmodel(m->name()));
-  int ndef = def ? def->maxgrp() : 0;
+  // A copy: writing the sub-models asks for their own names.
+  const std::vector<std::string> def = nomesdef(m->name()).grps;
   for (int k = 1; k <= m->maxgrp(); ++k) {
     MODEL *s = submodelo(m, k);
     int f = forma(s);
-    if (k <= ndef && igual(def->grp(k)->name(), s->name()))
+    if ((size_t)k <= def.size() && igual(def[(size_t)k - 1].c_str(), s->name()))
       escreve(elem.append_child("SMODEL"), s, 0, f == F_BUILT ? F_BUILT : F_LIBRY);
     else
       escreve(elem.append_child("MODEL"), s, 0, f);
@@ -487,6 +518,7 @@ INDICEMODELOS::INDICEMODELOS()
   if (indice.nivel++ > 0)
     return;
   indice.porid.clear();
+  indice.nomes.clear();
   for (pugi::xml_node e : libmodels.document_element().children())
     if (e.type() == pugi::node_element)
       indice.porid[texto(e, "id")].push_back(e);
@@ -494,8 +526,10 @@ INDICEMODELOS::INDICEMODELOS()
 
 INDICEMODELOS::~INDICEMODELOS()
 {
-  if (--indice.nivel == 0)
+  if (--indice.nivel == 0) {
     indice.porid.clear();
+    indice.nomes.clear();
+  }
 }
 
 int openlibmodels(const char *path)

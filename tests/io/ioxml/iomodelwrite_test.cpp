@@ -557,6 +557,12 @@ TEST(EscreveModelo, FormaDaBiblioteca)
   // parameter's expression always goes as an expression.
   m->setvalor("L", 4, nullptr);
   EXPECT_EQ(escrito(m.get()), x);
+  {
+    // A bulk reader's scope takes the definition's names once: the same text every time.
+    INDICEMODELOS indice;
+    EXPECT_EQ(escrito(m.get()), x);
+    EXPECT_EQ(escrito(m.get()), x);
+  }
   std::string f = idaevolta(m.get(), 1);
   EXPECT_NE(f.find("<SET parm=\"L\" value=\"4\"/>"), std::string::npos) << f;
   EXPECT_EQ(f.find("<SET parm=\"h\""), std::string::npos) << f;
@@ -594,6 +600,13 @@ TEST(EscreveModelo, PortasRenomeadasDeSubModelos)
                    "<OUTP id=\"K2\" newid=\"K3\"/></SMODEL>"),
             std::string::npos)
       << x;
+  // Under a bulk reader's scope, a port renamed again between two writings is named again.
+  INDICEMODELOS indice;
+  const std::string antes = escrito(m.get());
+  static_cast<MODEL *>(m->grp("Sub"))->grpinp(1)->setname("x2");
+  const std::string depois = escrito(m.get());
+  EXPECT_NE(antes.find("<INPT id=\"a\" newid=\"x\"/>"), std::string::npos) << antes;
+  EXPECT_NE(depois.find("<INPT id=\"a\" newid=\"x2\"/>"), std::string::npos) << depois;
 }
 
 // The output and input blocks of the network, built as the device code builds them.
