@@ -17,7 +17,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -69,11 +68,8 @@ size_t marca(DEVICE *d)
   DATA *data = d->data();
   for (int i = 1; i <= data->maxxml(); ++i) {
     VLXML *x = data->xml(i);
-    if (std::strcmp(x->tag(), TAG) == 0) {
-      std::ostringstream s;
-      x->doc().save(s, "", pugi::format_raw);
-      return std::hash<std::string>()(s.str());
-    }
+    if (std::strcmp(x->tag(), TAG) == 0)
+      return std::hash<std::string>()(x->texto());
   }
   return 0;
 }

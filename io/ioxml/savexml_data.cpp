@@ -27,7 +27,8 @@ MODEL *modelovivo(DEVICE *dev)
 // Writes the stored definition into elem; false when it never held a model.
 bool gravadefinicao(pugi::xml_node elem, const VLXML *def)
 {
-  pugi::xml_node raiz = def->doc().document_element();
+  pugi::xml_document doc;
+  pugi::xml_node raiz = def->elemento(doc);
   if (!raiz)
     return false;
   std::unique_ptr<MODEL> m;

@@ -158,13 +158,10 @@ VLXML::VLXML(const VLXML &fonte)
     : VALUE(fonte, XML), id_(fonte.id_), tag_(fonte.tag_), ativo_(fonte.ativo_), default_(fonte.default_)
 {
   std::unique_ptr<MODEL> m(fonte.model());
-  if (m) {
-    pugi::xml_node raiz = doc_.append_child("MODEL");
-    writemodel(raiz, m.get(), 0);
-  } else if (fonte.doc_.document_element()) {
-    // An element the reader gives no model for is kept as it was stored.
-    doc_.reset(fonte.doc_);
-  }
+  if (m)
+    setmodel(m.get(), 0);
+  else
+    texto_ = fonte.texto_; // an element the reader gives no model for is kept as it was stored
 }
 
 const char *VLXML::setid(const char *texto)
@@ -210,19 +207,51 @@ void VLXML::setdefault(int flag)
   }
 }
 
+namespace
+{
+// What the text holds comes back as it was: escapes, whitespace and every node kind.
+constexpr unsigned LEITURA = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_comments | pugi::parse_pi |
+                             pugi::parse_ws_pcdata;
+
+struct EscreveTexto : pugi::xml_writer {
+  std::string &s;
+  explicit EscreveTexto(std::string &s) : s(s) {}
+  void write(const void *dados, size_t n) override { s.append(static_cast<const char *>(dados), n); }
+};
+} // namespace
+
+void VLXML::guarda(const pugi::xml_document &d)
+{
+  texto_.clear();
+  if (d.document_element()) {
+    EscreveTexto w(texto_);
+    d.save(w, "", pugi::format_raw | pugi::format_no_declaration);
+  }
+  texto_.shrink_to_fit();
+}
+
 MODEL *VLXML::setmodel(MODEL *m, int flag)
 {
   if (!m)
     return nullptr;
-  doc_.reset();
-  pugi::xml_node raiz = doc_.append_child("MODEL");
-  writemodel(raiz, m, flag);
+  pugi::xml_document d;
+  writemodel(d.append_child("MODEL"), m, flag);
+  guarda(d);
   return m;
+}
+
+pugi::xml_node VLXML::elemento(pugi::xml_document &d) const
+{
+  d.reset();
+  if (texto_.empty() || !d.load_buffer(texto_.data(), texto_.size(), LEITURA))
+    return {};
+  return d.document_element();
 }
 
 MODEL *VLXML::model() const
 {
-  pugi::xml_node raiz = doc_.document_element();
+  pugi::xml_document d;
+  pugi::xml_node raiz = elemento(d);
   return raiz ? readmodel(raiz) : nullptr;
 }
 

@@ -132,14 +132,20 @@ public:
   // A new model read from the stored element, owned by the caller; null when none is stored.
   MODEL *model() const;
 
-  const pugi::xml_document &doc() const { return doc_; }
+  // The stored element parsed into d (the caller's, emptied first); null when none is stored.
+  pugi::xml_node elemento(pugi::xml_document &d) const;
+  // The stored element as unindented text, empty when none is stored. The element is kept as
+  // text: a document of its own per definition would hold a whole allocation page per device.
+  const std::string &texto() const { return texto_; }
 
 private:
+  void guarda(const pugi::xml_document &d);
+
   std::string id_;
   std::string tag_;
   int ativo_ = 0;
   int default_ = 0;
-  pugi::xml_document doc_;
+  std::string texto_;
 };
 
 class DATA : public VALUE

@@ -45,6 +45,32 @@ TEST(Valores, UnidadesEValoresSoAvisamQuandoMudam)
   EXPECT_EQ(d.busca("j"), i);
 }
 
+// A stored definition is kept as unindented text and comes back exactly: characters its text
+// escapes, a newline, a tab and a carriage return among them, from the definition and its copy.
+TEST(Valores, DefinicaoGuardadaComoTextoVoltaIgual)
+{
+  const char *unidade = "a&b <c> \"d\"\n\te\r f";
+  DATA d("d", static_cast<DEVICE *>(nullptr));
+  VLXML *x = new VLXML("x", &d);
+  EXPECT_EQ(x->model(), nullptr);
+  std::unique_ptr<MODEL> m(new MODEL("Proprio", nullptr));
+  PARM *p = new PARM("p", 1.5, 1);
+  m->addparm(p, 0);
+  p->setunid(unidade);
+  x->setmodel(m.get(), 0);
+  EXPECT_EQ(x->texto().find('\n'), std::string::npos) << x->texto();
+  EXPECT_EQ(x->texto().rfind("<MODEL", 0), 0u) << x->texto();
+  VLXML copia(*x);
+  for (const VLXML *v : {static_cast<const VLXML *>(x), static_cast<const VLXML *>(&copia)}) {
+    std::unique_ptr<MODEL> r(v->model());
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(r->findparm("p"), nullptr);
+    EXPECT_STREQ(r->findparm("p")->unid(), unidade);
+    EXPECT_EQ(r->valor("p"), 1.5);
+  }
+  EXPECT_EQ(copia.texto(), x->texto());
+}
+
 TEST(Valores, CopiaAvisaValorAntesDaAdicao)
 {
   DATA fonte("f", static_cast<DEVICE *>(nullptr));
