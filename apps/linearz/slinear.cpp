@@ -140,13 +140,44 @@ double SLINEAR::residuo(int k)
   modelores = nullptr;
   varres = nullptr;
   resmodelo = -1e-4;
+  // The residuals read their inputs under one stamp for the pass instead of the variables' own
+  // (0, with which every residual evaluates its whole upstream cone again): the values are the
+  // same, each block output is computed once. A residual that moves its own
+  // variable (a limited integrator held at its limit) starts a new stamp, so that nothing computed
+  // from the old value is reused; so does a history update of a block with outputs other than
+  // model variables, which its new history may change.
+  int carimbores = BLC::novocarimbo();
   for (MODEL *m : modelos_) {
     for (int i = 1; i <= m->nvars(); ++i) {
       VARMDL *v = m->var(i);
-      if (k == 0 && v->partof)
-        v->partof->atualizahist();
+      if (k == 0 && v->partof) {
+        BLC *b = v->partof;
+        b->atualizahist();
+        for (int j = 1; j <= b->nout(); ++j)
+          if (!b->out(j)->e(TV_MDL)) {
+            carimbores = BLC::novocarimbo();
+            break;
+          }
+      }
       const unsigned g = globalmdl((unsigned)(m->indbase + i));
-      const double r = livreglobal(g) ? 0.0 : v->res();
+      double r;
+      if (livreglobal(g)) {
+        r = 0.0;
+      } else if (!carimbopasse_) {
+        r = v->res();
+      } else {
+        // The variable's own stamp comes back even when its residual throws.
+        struct Carimbo {
+          VARMDL *v;
+          int proprio;
+          ~Carimbo() { v->stamp = proprio; }
+        } volta{v, v->stamp};
+        const double valor = v->v;
+        v->stamp = carimbores;
+        r = v->res();
+        if (std::memcmp(&valor, &v->v, sizeof valor) != 0)
+          carimbores = BLC::novocarimbo();
+      }
       sis_.b.elem(g) = r;
       if (tamresiduo(r) > resmodelo) {
         resmodelo = tamresiduo(r);

@@ -55,6 +55,9 @@ public:
   static double multiplicador(const std::vector<double> &a, const std::vector<double> &c, unsigned n);
 
   rSisLin &sistema() { return sis_; }
+  // The model equations' residuals read their inputs under one stamp per pass (the default) or,
+  // switched off for comparisons, each under its variable's own stamp (0: recomputed throughout).
+  void setcarimbopasse(bool sim) { carimbopasse_ = sim; }
   int iteracao() const { return iteracao_; }
   double residuomax() const { return resmax_; }
 
@@ -77,6 +80,7 @@ protected:
 
   double ultimofator_ = 1.0;
   double fatorinicial_ = 1.0;
+  bool carimbopasse_ = true;
   double resmax_ = 0.0;
   double resinicial_ = 0.0;
   int iteracao_ = 0;

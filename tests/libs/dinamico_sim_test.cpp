@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <memory>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -243,6 +244,33 @@ TEST_F(Simulacao, DegrauDeReferenciaDoRegulador)
   EXPECT_GT(vt - 1.02, 0.5 * dv);
   EXPECT_LT(vt - 1.02, dv);
   EXPECT_NEAR(c.w(), 1.0, 1e-6);
+}
+
+// The mismatch evaluates the model equations under one stamp per pass: a run whose field control
+// moves hard (a large reference step) ends, bit for bit, where it ends with residuals each
+// recomputing their whole upstream cone.
+TEST_F(Simulacao, ResiduoPorPasseIgualAoRecalculado)
+{
+  auto roda = [](bool porpasse) {
+    std::vector<double> x;
+    Caso c({"MaqSincr#Mdl:IV", "RegTensao#Mdl:Ka", "CtrlVeloc#REF"}, 0.9, 1.02, 0.25,
+           {{"Sbase", 200.0}, {"Ka", 50.0}});
+    EXPECT_EQ(c.grp->statinic(), 0);
+    DYNSIMs s(&c.r.see, 2);
+    s.setcarimbopasse(porpasse);
+    EVENTS ev;
+    c.grp->setvalor("Vref", c.grp->valor("Vref") + 0.2, nullptr);
+    corre(s, &ev, 0, 400, [](int) { return true; });
+    for (unsigned i = 1; i <= s.nincognitas(); ++i)
+      x.push_back(s.sistema().b.valor(i));
+    for (const char *n : {"delt", "w", "Efd"})
+      x.push_back(c.sinal(n));
+    x.push_back(std::abs(c.r.V(2)));
+    return x;
+  };
+  const std::vector<double> passe = roda(true), cada = roda(false);
+  ASSERT_EQ(passe.size(), cada.size());
+  EXPECT_EQ(std::memcmp(passe.data(), cada.data(), passe.size() * sizeof(double)), 0);
 }
 
 // The first-order regulator and the speed stabiliser at their defaults on the weak connection, for

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -394,6 +395,33 @@ TEST_P(FluxoGeral, CompensadorNaFaixaENoLimite)
   }
 }
 
+// The four-bus case of the comparisons below: a generator resting on its reactive limit, a tap
+// changer under control fed by a remote meter, a compensator, ZIP loads and lines.
+void montacontroles(REDE &r)
+{
+  r.barras(4);
+  r.referencia(1, 1.02);
+  MODEL *g = r.pv(2, 0.4, 1.03);
+  g->setvalor("Qmx", 0.05, nullptr);
+  r.carga(3, cx(0.6, 0.25));
+  r.carga(4, cx(0.5, 0.2));
+  r.svc(4, 1.0, 0.02, 0.3);
+  auto *med = static_cast<VOLT *>(r.se->addmedidorno(new VOLT("V4", 1, 0), 4));
+  MODEL *o = nullptr;
+  for (const TRECHO &b : std::vector<TRECHO>{
+           {1, 2, 0.01, 0.1, 0.02, 0.0}, {2, 3, 0.0, 0.08, 0.0, 1.02}, {3, 4, 0.02, 0.1, 0.01, 0.0}}) {
+    MODEL *m = r.ramo(b);
+    if (b.tap != 0.0)
+      o = m;
+  }
+  ASSERT_TRUE(o && med);
+  o->setvalor("Vref", 1.0, nullptr);
+  o->setvalor("DB", 0.0, nullptr);
+  auto *remota = dynamic_cast<iMODEL *>(o->blc("VCTRL"));
+  ASSERT_TRUE(remota);
+  remota->setdevice(med, 1);
+}
+
 // The Jacobian rows of the library's block-diagram models as the load flow evaluates them from
 // compiled plans are those of the blocks' own derivative rows: a generator resting on its reactive
 // limit, a tap changer under control fed by a remote meter, a compensator, ZIP loads and lines,
@@ -402,27 +430,9 @@ TEST_P(FluxoGeral, LinhasCompiladasIguaisAsDosBlocos)
 {
   for (int coord : {2, 1}) {
     REDE r(rep());
-    r.barras(4);
-    r.referencia(1, 1.02);
-    MODEL *g = r.pv(2, 0.4, 1.03);
-    g->setvalor("Qmx", 0.05, nullptr);
-    r.carga(3, cx(0.6, 0.25));
-    r.carga(4, cx(0.5, 0.2));
-    r.svc(4, 1.0, 0.02, 0.3);
-    auto *med = static_cast<VOLT *>(r.se->addmedidorno(new VOLT("V4", 1, 0), 4));
-    MODEL *o = nullptr;
-    for (const TRECHO &b : std::vector<TRECHO>{
-             {1, 2, 0.01, 0.1, 0.02, 0.0}, {2, 3, 0.0, 0.08, 0.0, 1.02}, {3, 4, 0.02, 0.1, 0.01, 0.0}}) {
-      MODEL *m = r.ramo(b);
-      if (b.tap != 0.0)
-        o = m;
-    }
-    ASSERT_TRUE(o && med);
-    o->setvalor("Vref", 1.0, nullptr);
-    o->setvalor("DB", 0.0, nullptr);
-    auto *remota = dynamic_cast<iMODEL *>(o->blc("VCTRL"));
-    ASSERT_TRUE(remota);
-    remota->setdevice(med, 1);
+    montacontroles(r);
+    if (HasFatalFailure())
+      return;
     LFLOWgen lf(&r.see, 2);
     ASSERT_EQ(lf.verificamodelos(), 1);
     lf.setoption(0x80 | 0x20 | 0x200 | 2);
@@ -447,6 +457,35 @@ TEST_P(FluxoGeral, LinhasCompiladasIguaisAsDosBlocos)
       lf.atualiza(0);
     }
   }
+}
+
+// The mismatch evaluates the model equations under one stamp per pass: along Newton iterations
+// from a flat start (the generator's limited integrator reaching its limit among them) every
+// mismatch is, bit for bit, the one of residuals each recomputing its whole upstream cone.
+TEST_P(FluxoGeral, ResiduoPorPasseIgualAoRecalculado)
+{
+  auto roda = [this](bool porpasse) {
+    std::vector<double> b;
+    REDE r(rep());
+    montacontroles(r);
+    if (HasFatalFailure())
+      return b;
+    LFLOWgen lf(&r.see, 2);
+    EXPECT_EQ(lf.verificamodelos(), 1);
+    lf.setoption(0x80 | 0x20 | 0x200 | 2);
+    lf.setcarimbopasse(porpasse);
+    for (int it = 0; it < 6; ++it) {
+      lf.residuo(it);
+      for (unsigned i = 1; i <= lf.nincognitas(); ++i)
+        b.push_back(lf.sistema().b.valor(i));
+      lf.atualiza(0);
+    }
+    return b;
+  };
+  const std::vector<double> passe = roda(true), cada = roda(false);
+  ASSERT_EQ(passe.size(), cada.size());
+  ASSERT_FALSE(passe.empty());
+  EXPECT_EQ(std::memcmp(passe.data(), cada.data(), passe.size() * sizeof(double)), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Representacoes, FluxoGeral, ::testing::Values(MOD_SEQPOS, MOD_PHASES));
