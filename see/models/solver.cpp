@@ -1088,11 +1088,9 @@ inline double BLCSOLVER::valorligado(const EXPRESSAO *p, const ENTRADASSIMB::LIG
   case ENTRADASSIMB::L_PARM:
     return static_cast<PARM *>(l.alvo)->valor();
   case ENTRADASSIMB::L_PI:
-    return 3.141592653589793;
   case ENTRADASSIMB::L_MVA:
-    return MVAbase;
   case ENTRADASSIMB::L_HZ:
-    return Hzbase;
+    return SOLVER::simbolo(p->simbolos()[(size_t)k], k);
   case ENTRADASSIMB::L_ZERO:
     return 0.0;
   default:
