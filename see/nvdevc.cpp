@@ -69,6 +69,11 @@ VISTADEVC vistadevc;
 [[maybe_unused]] const bool instalada = (setvistadevice(&vistadevc), true);
 } // namespace
 
+VISTADEVICE *vistadevicerede()
+{
+  return &vistadevc;
+}
+
 // ---- BARRA ---------------------------------------------------------------------------------------
 
 BARRA::BARRA(int num, const char *nome, int model)

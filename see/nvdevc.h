@@ -59,6 +59,9 @@ SERVBLC *servblc();
 // empty text. Throws EXCEPTION.
 [[noreturn]] void errodevice(int codigo);
 const char *textoerrodevice(int codigo);
+// The device view the network installs for the control models (see setvistadevice).
+class VISTADEVICE;
+VISTADEVICE *vistadevicerede();
 
 class BARRA : public DONObar
 {

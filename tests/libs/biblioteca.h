@@ -16,18 +16,6 @@
 namespace biblioteca
 {
 
-class Vista : public VISTADEVICE
-{
-public:
-  const char *grupo(DEVICE *d) override { return d->group(); }
-  const char *nome(DEVICE *d) override { return d->name(); }
-  const char *classe(DEVICE *d) override { return d->type(); }
-  CONTAINER *container(DEVICE *d) override { return d->container(); }
-  const char *nome(CONTAINER *) override { return ""; }
-  const char *classe(CONTAINER *) override { return ""; }
-  STATE *state(DEVICE *d) override { return d->state(); }
-};
-
 inline void calado(int, const char *, void *, const char *) {}
 
 template <class Base = ::testing::Test> class ComBiblioteca : public Base
@@ -41,7 +29,7 @@ protected:
   void SetUp() override
   {
     antes_ = vistadevice();
-    setvistadevice(&vista_);
+    setvistadevice(vistadevicerede());
     msg_ = notificamsg;
     notificamsg = mensagens_;
   }
@@ -55,7 +43,6 @@ protected:
   decltype(notificamsg) mensagens_ = calado;
 
 private:
-  Vista vista_;
   VISTADEVICE *antes_ = nullptr;
   decltype(notificamsg) msg_ = nullptr;
 };

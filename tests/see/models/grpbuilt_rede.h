@@ -18,7 +18,6 @@
 
 struct RedeB {
   VISTADEVICE *antes;
-  VistaReal vista;
   GRAFO g{nullptr};
   std::vector<std::unique_ptr<BARRA>> barras;
   std::vector<std::unique_ptr<DEVICE>> devs;
@@ -30,7 +29,7 @@ struct RedeB {
 
   explicit RedeB(int model) : antes(vistadevice())
   {
-    setvistadevice(&vista);
+    setvistadevice(vistadevicerede());
     carga = add(new CARGA("C", 0, model));
     g.addgrnd(carga, 1);
     reator = add(new REATOR("R", 1, model));

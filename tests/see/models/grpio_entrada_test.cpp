@@ -434,9 +434,8 @@ struct Medidor {
 
 TEST(Externa, EscolhaDaFontePelaMascara)
 {
-  VistaReal vista;
   VISTADEVICE *antes = vistadevice();
-  setvistadevice(&vista);
+  setvistadevice(vistadevicerede());
   {
     Medidor med("MEDIDOR");
     iMODEL a("E", "x2", 0), b("E", "x2", 1), c("E", "x3", 4), d("E", "x2", 9);
@@ -530,9 +529,8 @@ TEST(Externa, RenomearSemDispositivoMantemALigacaoENomesLongos)
 
 TEST(Externa, ServicoDosDispositivos)
 {
-  VistaReal vista;
   VISTADEVICE *antes = vistadevice();
-  setvistadevice(&vista);
+  setvistadevice(vistadevicerede());
   {
     std::unique_ptr<BLCOUT> o(servblc()->oothers("OUTPUT"));
     EXPECT_STREQ(o->classe(), "oOTHERS");

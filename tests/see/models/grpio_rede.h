@@ -20,19 +20,6 @@
 #include <string>
 #include <vector>
 
-// The device view as the network installs it (other tests of this program replace and clear it).
-class VistaReal : public VISTADEVICE
-{
-public:
-  const char *grupo(DEVICE *d) override { return d->group(); }
-  const char *nome(DEVICE *d) override { return d->name(); }
-  const char *classe(DEVICE *d) override { return d->type(); }
-  CONTAINER *container(DEVICE *d) override { return d->container(); }
-  const char *nome(CONTAINER *) override { return ""; }
-  const char *classe(CONTAINER *) override { return ""; }
-  STATE *state(DEVICE *d) override { return d->state(); }
-};
-
 // Devices of the groups this piece of the network does not define: group, type and state given.
 class DevT : public DEVICE
 {
@@ -79,7 +66,6 @@ public:
 
 struct Rede {
   VISTADEVICE *antes;
-  VistaReal vista;
   GRAFO g{nullptr};
   std::vector<std::unique_ptr<BARRA>> barras;
   std::vector<std::unique_ptr<DEVICE>> devs;
@@ -89,7 +75,7 @@ struct Rede {
   // Buses in phase model mb, devices in rep.
   Rede(int mb, int rep) : antes(vistadevice())
   {
-    setvistadevice(&vista);
+    setvistadevice(vistadevicerede());
     carga = add(new CARGA("C", 0, rep));
     g.addgrnd(carga, 1);
     la = add(new LT("LA", 0, rep));
