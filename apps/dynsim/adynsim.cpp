@@ -436,17 +436,6 @@ int DYNSIMa::passo(EVENTS *eventos, double t)
 
 // ---- Islands ---------------------------------------------------------------------------------------
 
-template <class F> void DYNSIMa::geradoresilha(int i, F f)
-{
-  ILHA *il = ilha(i);
-  for (int k = 1; k <= il->maxbarra(); ++k) {
-    BARRA *b = il->barra(k);
-    for (int j = 1; j <= b->maxshunt(); ++j)
-      if (SHUNT *s = b->shunt(j); tipo(s, "GERADOR") && s->model())
-        f(s->model());
-  }
-}
-
 double DYNSIMa::anguloref(int i)
 {
   double sw = 0.0, s = 0.0;
@@ -477,7 +466,8 @@ void DYNSIMa::setdelto(int i)
     return;
   }
   const double a = anguloref(i);
-  geradoresilha(i, [&](MODEL *m) { m->setvalor("delto", m->valor("delt") - a, nullptr); });
+  for (const Inercia &g : inercias(i))
+    g.m->setvalor("delto", g.le(Inercia::DELT) - a, nullptr);
 }
 
 int DYNSIMa::verificaangulo(double, double limite)

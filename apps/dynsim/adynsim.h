@@ -57,7 +57,6 @@ protected:
   void reaplicaajustes() override;
 
 private:
-  template <class F> void geradoresilha(int i, F f);
   void coleta(MODEL *m, double h, bool modo);
   // Devices whose states need no update for the network injections: built-in lines and fixed
   // transformers whose admittances are plain parameters and which inject nothing, loads and

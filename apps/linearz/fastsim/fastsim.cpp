@@ -113,19 +113,6 @@ void FASTSIM::geradores(List<Gerador> &lista)
   }
 }
 
-template <class F> void FASTSIM::geradoresilha(int i, F f)
-{
-  ILHA *il = ilha(i);
-  for (int k = 1; k <= il->maxbarra(); ++k) {
-    BARRA *b = il->barra(k);
-    for (int j = 1; j <= b->maxshunt(); ++j) {
-      SHUNT *s = b->shunt(j);
-      if (tipo(s, "GERADOR") && s->model())
-        f(s, s->model());
-    }
-  }
-}
-
 SHUNT *FASTSIM::candidato(int i, List<SHUNT *> &de, bool varre)
 {
   ILHA *il = ilha(i);
@@ -269,7 +256,8 @@ void FASTSIM::setdelto(int i)
     return;
   }
   const double a = anguloref(i);
-  geradoresilha(i, [&](SHUNT *, MODEL *m) { m->setvalor("delto", m->valor("delt") - a, nullptr); });
+  for (const Inercia &g : inercias(i))
+    g.m->setvalor("delto", g.le(Inercia::DELT) - a, nullptr);
 }
 
 double FASTSIM::inerciacomum()

@@ -92,7 +92,6 @@ private:
     SHUNT *s;
   };
   void geradores(List<Gerador> &lista);
-  template <class F> void geradoresilha(int i, F f);
   // Adds island i's inertia weights 2·H·S to sw and the speeds weighted by them to s.
   void somavelocidades(int i, double &sw, double &s);
   SHUNT *candidato(int i, List<SHUNT *> &de, bool varre);
