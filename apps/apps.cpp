@@ -21,6 +21,26 @@
 #include <unordered_map>
 #include <utility>
 
+std::string NAOFINITO::texto() const
+{
+  std::string t = "VALOR NAO FINITO";
+  if (var) {
+    t += std::string(" NA VARIAVEL ") + var->name();
+    if (modelo)
+      t += std::string(" DO MODELO ") + modelo->name();
+  }
+  if (device)
+    t += std::string(var ? " DE " : " NO DISPOSITIVO ") + device->name();
+  if (barra) {
+    char num[24];
+    std::snprintf(num, sizeof num, " %d", barra->num());
+    t += std::string(" NA BARRA") + num;
+    if (barra->name() && *barra->name())
+      t += std::string(" ") + barra->name();
+  }
+  return t;
+}
+
 int nosbarra(const BARRA *b)
 {
   return nodesmodelo(b->model3ph());

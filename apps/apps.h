@@ -31,6 +31,7 @@
 #include "utils/numeric/matriz.h"
 #include "utils/values/monofas.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <unordered_set>
@@ -44,6 +45,8 @@ class MODEL;
 class STATEser;
 class SERIE;
 class VAROUT;
+class DEVICE;
+class VARMDL;
 
 // Node count of a bus by its phase model: 1 -> 1, 2 -> 3, 3 -> 3, anything else 0.
 int nosbarra(const BARRA *b);
@@ -54,6 +57,21 @@ void subtraiinjecao(complex *I, int mb, STATEser *st, int t);
 // any mutual coupling, its output block in mode modo, whose terminal t's injection is a fixed
 // function of the terminal voltages: the sources of oSERIE::fontesfixas, given back in fontes.
 bool pifixo(SERIE *s, int t, int modo, VAROUT *fontes[6]);
+
+// Size of a mismatch or change for a convergence test: a value that is not finite is infinite, so
+// that a state gone bad is divergence, never convergence (NaN compares false with everything).
+inline double tamanho(double v) { return v == v ? (v < 0.0 ? -v : v) : HUGE_VAL; }
+
+// Where a study met a value that is not finite: the bus, the device, the model and its variable
+// (each null when it does not apply). texto() is the log's message.
+struct NAOFINITO {
+  BARRA *barra = nullptr;
+  DEVICE *device = nullptr;
+  MODEL *modelo = nullptr;
+  VARMDL *var = nullptr;
+  explicit operator bool() const { return barra || device || modelo || var; }
+  std::string texto() const;
+};
 
 class APPS
 {

@@ -279,12 +279,12 @@ double LFLOWstd::residuomax()
   double max = 0.0;
   for (int i = 1; i <= maxbarra(); ++i) {
     const complex s = balancobarra(i);
-    if (std::abs(s.real()) > max) {
-      max = std::abs(s.real());
+    if (tamanho(s.real()) > max) {
+      max = tamanho(s.real());
       posresmax_ = i;
     }
-    if (std::abs(s.imag()) > max) {
-      max = std::abs(s.imag());
+    if (tamanho(s.imag()) > max) {
+      max = tamanho(s.imag());
       posresmax_ = i;
     }
   }

@@ -279,9 +279,50 @@ void DYNSIMa::injecoes()
       }
       subtraiinjecao(I, mb, se->state(), t);
     }
-    for (int k = 1; k <= nb; ++k)
+    for (int k = 1; k <= nb; ++k) {
       sis_.b.elem((unsigned)b->posicao + (unsigned)k) = I[k];
+      if (!naofinito_ && !(std::isfinite(I[k].real()) && std::isfinite(I[k].imag())))
+        injecaonaofinita(i);
+    }
   }
+}
+
+void DYNSIMa::injecaonaofinita(int i)
+{
+  BARRA *b = barra(i);
+  naofinito_.barra = b;
+  auto finito = [](complex c) { return std::isfinite(c.real()) && std::isfinite(c.imag()); };
+  for (int j = 1; j <= b->maxshunt(); ++j) {
+    STATEsht *st = b->shunt(j)->state();
+    for (int k = 1; k <= st->nodes(); ++k)
+      if (!finito(complex(st->corrinj(k)))) {
+        naofinito_.device = b->shunt(j);
+        naofinito_.modelo = b->shunt(j)->model();
+        return;
+      }
+  }
+  for (int j = 1; j <= b->maxserie(); ++j) {
+    SERIE *se = b->serie(j);
+    complex I[4] = {0.0, 0.0, 0.0, 0.0};
+    subtraiinjecao(I, b->model3ph(), se->state(), se->terminal(b));
+    for (int k = 1; k <= nosbarra(b); ++k)
+      if (!finito(I[k])) {
+        naofinito_.device = se;
+        naofinito_.modelo = se->model();
+        return;
+      }
+  }
+}
+
+double DYNSIMa::mudanca(MODEL *m, int k, double d)
+{
+  const double t = tamanho(d);
+  if (t == HUGE_VAL && !naofinito_) {
+    naofinito_.modelo = m;
+    naofinito_.var = m->var(k);
+    naofinito_.device = m->device();
+  }
+  return t;
 }
 
 double DYNSIMa::solucaorede()
@@ -302,7 +343,7 @@ double DYNSIMa::solucaorede()
       for (int k = 1; k <= nosbarra(b); ++k) {
         const complex x = sis_.x.valor((unsigned)b->posicao + (unsigned)k);
         tens &V = b->state()->tensao(k);
-        const double d = std::abs(complex(V) - x);
+        const double d = tamanho(std::abs(complex(V) - x));
         V = tens(x.real(), x.imag());
         if (d > r) {
           r = d;
@@ -310,7 +351,9 @@ double DYNSIMa::solucaorede()
         }
       }
     }
-    if (metiter_ == 2 || r <= tol_ || passes + 1 > maxiter_)
+    if (r == HUGE_VAL && !naofinito_)
+      naofinito_.barra = barra(barramaior_);
+    if (metiter_ == 2 || r <= tol_ || r == HUGE_VAL || passes + 1 > maxiter_)
       break;
   }
   return r;
@@ -336,10 +379,10 @@ double DYNSIMa::residuomodelos(int a)
         if (a != 0)
           for (int k = 1; k <= n; ++k)
             if (m->var(k)->e(TV_ALG))
-              r = std::max(r, refaz(m->var(k), carimbo_, a));
+              r = std::max(r, mudanca(m, k, refaz(m->var(k), carimbo_, a)));
         for (int k = 1; k <= n; ++k)
           if (m->var(k)->e(TV_DIF))
-            r = std::max(r, refaz(m->var(k), carimbo_, a));
+            r = std::max(r, mudanca(m, k, refaz(m->var(k), carimbo_, a)));
       } else {
         J.redimensiona(n, n);
         J.zera();
@@ -349,7 +392,7 @@ double DYNSIMa::residuomodelos(int a)
           linha.limpa();
           const double res = m->var(k)->linhadp(&linha, a, 7);
           x(k) = res;
-          r = std::max(r, std::fabs(res));
+          r = std::max(r, mudanca(m, k, res));
           if (a != 0)
             for (dFdX *t : linha.mdl)
               if (int c = m->posvar(static_cast<VARMDL *>(t->var), 0))
@@ -365,9 +408,11 @@ double DYNSIMa::residuomodelos(int a)
         }
       }
       R = std::max(R, r);
-      if (metiter_ == 2 || a == 0 || r <= tolm || p + 1 > limite)
+      if (metiter_ == 2 || a == 0 || r <= tolm || r == HUGE_VAL || p + 1 > limite)
         break;
     }
+    if (R == HUGE_VAL)
+      break;
   }
   return R;
 }
@@ -405,14 +450,21 @@ int DYNSIMa::passo(EVENTS *eventos, double t)
     montasistema();
   }
   iter_ = 0;
+  naofinito_ = NAOFINITO();
   ultimo_ = residuomodelos(0);
-  do {
+  // A value that is not finite only spreads: the step has diverged where it arose.
+  while (ultimo_ != HUGE_VAL) {
     const double d = solucaorede();
     ++iter_;
-    const double m = residuomodelos(iter_);
+    const double m = d == HUGE_VAL ? d : residuomodelos(iter_);
     ultimo_ = std::max(d, m);
-  } while (ultimo_ > tol_ && iter_ <= maxiter_);
-  status_ = (iter_ < maxiter_ && ultimo_ <= tol_) ? 0 : 2;
+    if (ultimo_ <= tol_ || iter_ > maxiter_)
+      break;
+  }
+  if (ultimo_ == HUGE_VAL)
+    status_ = 1;
+  else
+    status_ = (iter_ < maxiter_ && ultimo_ <= tol_) ? 0 : 2;
   if (status_ == 0) {
     {
       Faixa f(cronometro, 12);

@@ -48,6 +48,9 @@ public:
   int passerele() const { return reles_; }
   int maxmodelo() const { return modelos_.n; }
   MODEL *modelo(int i) const { return modelos_[i]; }
+  // Where the last step met a value that is not finite (empty when it met none); such a step
+  // diverged (status 1).
+  const NAOFINITO &naofinito() const { return naofinito_; }
   // Assemblies and factorisations of the network system so far.
   int montagens() const { return montagens_; }
 
@@ -64,6 +67,10 @@ private:
   // (its shunt devices, then its series devices) again when anything they rest on changes.
   void montafixos();
   bool fixo(int i, int j) const { return fixos_[pfixo_[(size_t)i] + (unsigned)j - 1u] != 0; }
+  // Records the first device of bus i whose injection is not finite (the bus when none is).
+  void injecaonaofinita(int i);
+  // The change of variable k of model m, recording it when it is not finite.
+  double mudanca(MODEL *m, int k, double d);
 
   int metiter_ = 1;
   int metmdl_ = 4;
@@ -91,6 +98,7 @@ private:
   std::vector<unsigned char> fixos_;
   std::vector<unsigned> pfixo_;
   Marca marcafix_;
+  NAOFINITO naofinito_;
 };
 
 #endif

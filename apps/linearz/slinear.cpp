@@ -122,11 +122,19 @@ void SLINEAR::somabarra(BARRA *b, int n, complex *S, int stamp, bool shunts, boo
   }
 }
 
-// Size of one mismatch; a NaN counts as infinite, so a state gone bad is divergence, never
-// convergence.
-static double tamresiduo(double r)
+NAOFINITO SLINEAR::naofinito() const
 {
-  return std::isnan(r) ? HUGE_VAL : std::fabs(r);
+  NAOFINITO r;
+  if (resmax_ != HUGE_VAL)
+    return r;
+  if (tiporesiduo == 2) {
+    r.modelo = modelores;
+    r.var = varres;
+    r.device = deviceres;
+  } else {
+    r.barra = barrares;
+  }
+  return r;
 }
 
 double SLINEAR::residuo(int k)
@@ -179,8 +187,8 @@ double SLINEAR::residuo(int k)
           carimbores = BLC::novocarimbo();
       }
       sis_.b.elem(g) = r;
-      if (tamresiduo(r) > resmodelo) {
-        resmodelo = tamresiduo(r);
+      if (tamanho(r) > resmodelo) {
+        resmodelo = tamanho(r);
         deviceres = m->device();
         modelores = m;
         varres = v;
@@ -199,12 +207,12 @@ double SLINEAR::residuo(int k)
     for (int c = 1; c <= n; ++c) {
       sis_.b.elem(base + 2u * (unsigned)c - 1u) = S[c].imag();
       sis_.b.elem(base + 2u * (unsigned)c) = S[c].real();
-      if (tamresiduo(S[c].real()) > resrede) {
-        resrede = tamresiduo(S[c].real());
+      if (tamanho(S[c].real()) > resrede) {
+        resrede = tamanho(S[c].real());
         barrares = b;
       }
-      if (tamresiduo(S[c].imag()) > resrede) {
-        resrede = tamresiduo(S[c].imag());
+      if (tamanho(S[c].imag()) > resrede) {
+        resrede = tamanho(S[c].imag());
         barrares = b;
       }
     }

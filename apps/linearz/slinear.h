@@ -69,6 +69,9 @@ public:
   DEVICE *deviceres = nullptr;
   MODEL *modelores = nullptr;
   VARMDL *varres = nullptr;
+  // Where the last mismatch met a value that is not finite: the first such equation's bus, or its
+  // model, variable and device; empty when every mismatch was finite.
+  NAOFINITO naofinito() const;
 
 protected:
   // Adds the injections of the bus's series devices (and, when asked, its one-terminal devices and

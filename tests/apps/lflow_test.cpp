@@ -230,6 +230,10 @@ TEST_F(Tres, BalancoResiduosEPerdas)
   for (BARRA *b : {b1, b2})
     perdas += b->serie(b == b1 ? 1 : 2)->state()->perdas(1000);
   EXPECT_NEAR(std::abs(lf.perdas() - perdas), 0.0, 1e-14);
+  // A voltage gone bad is the largest mismatch, at its bus.
+  b2->state()->settensao(tens(std::nan(""), 0.0));
+  EXPECT_EQ(lf.residuomax(), HUGE_VAL);
+  EXPECT_EQ(lf.barraresiduomax(), 1);
 }
 
 TEST(Residuos, IlhaEquilibradaNaoMudaAPosicao)

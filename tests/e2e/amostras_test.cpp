@@ -1,7 +1,7 @@
 // Every ANAREDE sample file of the shared data, end to end: import, conversion with classical
-// machines, topology, general load flow, a bolted fault at every bus, and 2 s of simultaneous and of
+// machines, topology, general load flow, a bolted fault at every bus, and 5 s of simultaneous and of
 // alternating simulation with no event, in which no machine may drift from its load-flow
-// equilibrium. A file whose data keep it from going the whole way is named in the table below with
+// equilibrium, and a run that cannot hold it reports divergence and where it arose. A file whose data keep it from going the whole way is named in the table below with
 // the stage it stops at and why; the test checks the reason where it shows.
 #include "apps/dynsim/adynsim.h"
 #include "apps/events.h"
@@ -37,9 +37,9 @@ namespace fs = std::filesystem;
 const std::string PASTA = std::string(VZ_DATA_DIR) + "/pwf";
 
 // Step of both simulations: the classical machines' swing modes (around 1 to 2 Hz) need no less,
-// and 2 s at this step keep the whole test within seconds in a debug build.
+// and 5 s at this step keep the whole test within seconds.
 const double PASSO = 0.005;
-const double DURACAO = 2.0;
+const double DURACAO = 5.0;
 // A machine left alone in its load-flow equilibrium drifts only by the simulation's tolerance.
 const double DERIVA_ANGULO = 1e-3; // rad
 const double DERIVA_VELOCIDADE = 1e-6; // pu
@@ -61,8 +61,7 @@ const std::map<std::string, LIMITE> LIMITES = {
     // degree phase shifts of the step-up transformers of buses 1 and 3 drive 18 pu of reactive power
     // between those machines: machine 1 holds its equilibrium with a negative field voltage
     // (Efd = -5.6 pu), which is unstable (a real mode near +56 1/s), and its rotor slips once the
-    // simultaneous simulation starts. The alternating simulation is not judged on it: it holds this
-    // equilibrium for the 2 s.
+    // simultaneous simulation starts. The alternating simulation diverges on it (see simulacao).
     {"9barrascc.pwf", {SIMULACAO, "maquina 1 em equilibrio instavel (Efd negativo): o rotor escorrega"}},
 };
 
@@ -156,8 +155,13 @@ std::vector<MAQUINA> maquinas(SEE &see)
 
 struct DERIVA {
   int falhou = 0; // the step that failed, 0 when none did
+  int status = 0; // its status
+  std::string causa; // where a diverged step met a value that is not finite
   double angulo = 0.0, velocidade = 0.0;
 };
+
+// The larger of a and b, a NaN winning: a state gone bad is never within a bound.
+double maior(double a, double b) { return (b > a || b != b) ? b : a; }
 
 // Runs the simulation with no event; the largest rotor angle and speed deviations.
 template <class S> DERIVA simula(SEE &see)
@@ -170,11 +174,13 @@ template <class S> DERIVA simula(SEE &see)
   DERIVA d;
   const int n = (int)std::lround(DURACAO / PASSO);
   for (int k = 1; k <= n && !d.falhou; ++k) {
-    if (s.passo(&ev, k * PASSO) != 0)
+    if ((d.status = s.passo(&ev, k * PASSO)) != 0) {
       d.falhou = k;
+      d.causa = s.naofinito().texto();
+    }
     for (MAQUINA &q : maqs) {
-      d.angulo = std::max(d.angulo, std::abs(q.m->valor("delt") - q.delt0));
-      d.velocidade = std::max(d.velocidade, std::abs(q.m->valor("w") - 1.0));
+      d.angulo = maior(d.angulo, std::abs(q.m->valor("delt") - q.delt0));
+      d.velocidade = maior(d.velocidade, std::abs(q.m->valor("w") - 1.0));
     }
   }
   return d;
@@ -187,13 +193,24 @@ template <class S> void simulacao(const std::string &arquivo, ETAPA ate, const c
   ASSERT_EQ(c.status, LFLOWgen::CONVERGIU);
   c.see.ativadata("DYNAMIC");
   const DERIVA d = simula<S>(c.see);
-  std::printf("[          ] %s %s: passo falho %d, deriva %.3g rad %.3g pu\n", nome,
-              fs::path(arquivo).filename().c_str(), d.falhou, d.angulo, d.velocidade);
-  EXPECT_EQ(d.falhou, 0);
+  std::printf("[          ] %s %s: passo falho %d (status %d %s), deriva %.3g rad %.3g pu\n", nome,
+              fs::path(arquivo).filename().c_str(), d.falhou, d.status, d.causa.c_str(), d.angulo,
+              d.velocidade);
   if (ate == SIMULACAO) {
+    if (std::string(nome) == "DYNSIMa") {
+      // Its alternation between network and machines diverges from the first steps (the change
+      // grows thirtyfold per step where the machine's own mode grows by 1.3): reported as such,
+      // where the values overflowed.
+      EXPECT_GT(d.falhou, 0);
+      EXPECT_EQ(d.status, 1);
+      EXPECT_NE(d.causa.find("NAO FINITO"), std::string::npos) << d.causa;
+      return;
+    }
+    EXPECT_EQ(d.falhou, 0);
     EXPECT_GT(d.angulo, 1.0);
     return;
   }
+  EXPECT_EQ(d.falhou, 0);
   EXPECT_LT(d.angulo, DERIVA_ANGULO);
   EXPECT_LT(d.velocidade, DERIVA_VELOCIDADE);
 }
@@ -255,6 +272,7 @@ TEST_F(PontaAPonta, TodosOsArquivosPwf)
         maior = std::max(maior, l.valor(i).real());
       EXPECT_GT(maior, 10.0);
       simulacao<DYNSIMs>(arquivo, ate, "DYNSIMs");
+      simulacao<DYNSIMa>(arquivo, ate, "DYNSIMa");
       continue;
     }
     simulacao<DYNSIMs>(arquivo, ate, "DYNSIMs");

@@ -278,7 +278,7 @@ void FASTSIM::maiorresiduo()
   for (MODEL *m : modelos_)
     for (int i = 1; i <= m->nvars(); ++i) {
       const double r = sis_.b.valor(globalmdl((unsigned)(m->indbase + i)));
-      const double t = std::isnan(r) ? HUGE_VAL : std::fabs(r);
+      const double t = tamanho(r);
       if (t > resmodelo) {
         resmodelo = t;
         modelores = m;
@@ -404,8 +404,8 @@ double FASTSIM::residuo(int iteracao)
   sis_.b.elem(extra_) = s;
   if (fixou)
     maiorresiduo();
-  if (std::isnan(s) || std::fabs(s) > resmax_)
-    resmax_ = std::isnan(s) ? HUGE_VAL : std::fabs(s);
+  if (tamanho(s) > resmax_)
+    resmax_ = tamanho(s);
   return resmax_;
 }
 
@@ -516,15 +516,22 @@ void FASTSIM::tracecabecalho(double t)
 int FASTSIM::newton(int memoria, bool historia)
 {
   iteracao_ = 0;
+  status_ = 0;
   // The first mismatch of a step moves the dynamic blocks' history on, unless that was done.
   double r = residuo(historia ? 0 : 1);
   resinicial_ = r;
-  do {
+  // A mismatch that is not finite only spreads through the solution: the step has diverged where
+  // it arose (naofinito).
+  while (r != HUGE_VAL) {
     const bool reusa = iteracao_ <= 5 && memoria < 4 && resmax_ <= 0.5 && !semreuso_;
     atualiza(reusa ? 1 : 0);
     ++iteracao_;
     r = residuo(iteracao_);
-  } while (status_ != 1 && r > tol_ && iteracao_ <= maxiter_);
+    if (status_ == 1 || r <= tol_ || iteracao_ > maxiter_)
+      break;
+  }
+  if (r == HUGE_VAL)
+    status_ = 1;
   if (comtrace())
     std::printf("  - No. de Iters: %d\n  - Residuo Max.: %g\n", iteracao_, r);
   if (status_ != 1)
