@@ -166,7 +166,7 @@ template <class S, class F> bool corre(S &s, EVENTS *ev, int k0, int k1, F f)
   const double h = s.passotempo();
   for (int k = k0 + 1; k <= k1; ++k) {
     const int st = s.passo(ev, k * h);
-    EXPECT_EQ(st, 0) << "t = " << k * h;
+    EXPECT_EQ(st, 0) << "t = " << k * h << " " << s.naofinito().texto();
     if (st != 0)
       return false;
     if (!f(k))
