@@ -216,22 +216,32 @@ void INTEGRD::calc(VAROUT *o)
   grampeia();
 }
 
+// At a limit the output is pulled onto it; it is held there only while the input drives it further
+// out. The residual and both Jacobian rows apply this one test, so that a unit released by its
+// input is released in the Newton step too.
+bool INTEGRD::segura(VAROUT *o, double x)
+{
+  if (!limon)
+    return false;
+  if (o->v <= Lmin.v) {
+    o->v = Lmin.v;
+    if (x * K.v < 0.0)
+      return true;
+  }
+  if (o->v >= Lmax.v) {
+    o->v = Lmax.v;
+    if (x * K.v > 0.0)
+      return true;
+  }
+  return false;
+}
+
 double INTEGRD::res(VAROUT *o)
 {
   VERIFICA(o == out(1));
-  double x = ucalc(o->stamp);
-  if (limon) {
-    if (o->v <= Lmin.v) {
-      o->v = Lmin.v;
-      if (x * K.v < 0.0)
-        return 0.0;
-    }
-    if (o->v >= Lmax.v) {
-      o->v = Lmax.v;
-      if (x * K.v > 0.0)
-        return 0.0;
-    }
-  }
+  const double x = ucalc(o->stamp);
+  if (segura(o, x))
+    return 0.0;
   return b * x + c + a * o->v;
 }
 
@@ -240,16 +250,10 @@ double INTEGRD::dp(dP *linha, VAROUT *o)
   VERIFICA(o == out(1));
   udp(linha);
   linha->escala(b);
-  if (limon) {
-    if (o->v <= Lmin.v) {
-      o->v = Lmin.v;
-      linha->limpa();
-    }
-    if (o->v >= Lmax.v) {
-      o->v = Lmax.v;
-      linha->limpa();
-    }
-  }
+  const double x = uval();
+  const bool preso = segura(o, x);
+  if (preso)
+    linha->limpa();
   if (a != 0.0)
     linha->add(o, a);
   // A state whose equation names nothing would leave a singular system: it is held instead.
@@ -257,7 +261,7 @@ double INTEGRD::dp(dP *linha, VAROUT *o)
     linha->add(o, 1.0);
     return 0.0;
   }
-  return b * uval() + c + a * o->v;
+  return preso ? 0.0 : b * x + c + a * o->v;
 }
 
 bool INTEGRD::linhaparcial(VAROUT *o, double &cu, double &diag, bool &usa)
@@ -265,17 +269,7 @@ bool INTEGRD::linhaparcial(VAROUT *o, double &cu, double &diag, bool &usa)
   VERIFICA(o == out(1));
   cu = b;
   diag = a;
-  usa = true;
-  if (limon) {
-    if (o->v <= Lmin.v) {
-      o->v = Lmin.v;
-      usa = false;
-    }
-    if (o->v >= Lmax.v) {
-      o->v = Lmax.v;
-      usa = false;
-    }
-  }
+  usa = !segura(o, uval());
   return true;
 }
 

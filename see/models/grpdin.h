@@ -95,6 +95,8 @@ public:
   bool ativo();
 
 protected:
+  // Pulls the output onto a limit it reached; whether input x holds it there.
+  bool segura(VAROUT *o, double x);
   int npar() const override { return 3; }
   PARDIN *par(int i) override;
   const char *nomepar(int i) override;

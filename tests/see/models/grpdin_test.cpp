@@ -297,21 +297,39 @@ TEST(Dinamicos, IntegradorLimitado)
   EXPECT_FALSE(b.ativo());
   y->v = -2.0;
   EXPECT_TRUE(b.ativo());
-  // At a limit the input's term goes whatever its sign; in method 0 the empty row then holds
-  // the state.
+  // At a limit the input's term goes only while the input pushes outward, the residual's own test;
+  // in method 0 the row left empty then holds the state.
   dP l(1);
-  y->v = 3.5;
+  y->v = 3.5; // pulled back inside by u = -1
   b.dp(&l, y);
   EXPECT_EQ(y->v, 3.0);
+  ASSERT_EQ(l.mdl.n, 2);
+  EXPECT_EQ(l.coef(y), -1.0);
+  EXPECT_DOUBLE_EQ(l.coef(u), b.b);
+  l.limpa();
+  u->v = 1.0; // pushed outward
+  b.dp(&l, y);
   ASSERT_EQ(l.mdl.n, 1);
   EXPECT_EQ(l.coef(y), -1.0);
   b.setintegr(0, 0.0);
   l.limpa();
-  y->v = -2.5;
-  EXPECT_EQ(b.dp(&l, y), 0.0);
+  y->v = -2.5; // below Lmin, pulled back inside by u = 1
+  EXPECT_EQ(b.dp(&l, y), 1.0);
   EXPECT_EQ(y->v, -2.0);
   ASSERT_EQ(l.mdl.n, 1);
+  EXPECT_EQ(l.coef(u), 1.0);
+  double cu, diag;
+  bool usa;
+  ASSERT_TRUE(b.linhaparcial(y, cu, diag, usa));
+  EXPECT_TRUE(usa);
+  l.limpa();
+  u->v = -1.0; // pushed outward
+  EXPECT_EQ(b.dp(&l, y), 0.0);
+  ASSERT_EQ(l.mdl.n, 1);
   EXPECT_EQ(l.coef(y), 1.0);
+  ASSERT_TRUE(b.linhaparcial(y, cu, diag, usa));
+  EXPECT_FALSE(usa);
+  EXPECT_EQ(b.res(y), 0.0);
 
   // New limits pull the output inside only while the limits are on.
   EXPECT_EQ(b.setlimites(0), 0);
