@@ -502,8 +502,10 @@ void CONVANAREDE::circuitos()
       poe(m.get(), "R", l->r);
       poe(m.get(), "X", l->x);
       poe(m.get(), "tap", tap);
+      // The card's shift advances the to side (a positive shift carries power from the from bus);
+      // the model's "phs" advances the from side.
       if (l->defasagem != 0.0)
-        poe(m.get(), "phs", l->defasagem);
+        poe(m.get(), "phs", -l->defasagem);
       if (oltc) {
         poe(m.get(), "tapmn", l->tapmin);
         poe(m.get(), "tapmx", l->tapmax);

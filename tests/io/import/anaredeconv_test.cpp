@@ -543,7 +543,7 @@ TEST(AnaredeConversao, TransformadoresETrifasico)
   auto ph = guardado(c.device(4, "PHS4-5(1)"), "LFLOW");
   ASSERT_TRUE(ph);
   EXPECT_STREQ(ph->name(), "TRANSF3ph#Mdl:PhShifter");
-  EXPECT_NEAR(ph->valor("phs"), -30.0 * GRAU, 1e-9); // stored with 12 digits
+  EXPECT_NEAR(ph->valor("phs"), 30.0 * GRAU, 1e-9); // the model's sign; stored with 12 digits
   EXPECT_DOUBLE_EQ(ph->valor("tap"), 1.0);
   EXPECT_EQ(c.subest(4), c.subest(5));
 
