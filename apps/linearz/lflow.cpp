@@ -7,6 +7,7 @@
 #include "see/nvilha.h"
 #include "see/state/state.h"
 #include "utils/global.h"
+#include "utils/numeric/excecao.h"
 
 #include <cmath>
 #include <cstdio>
@@ -200,8 +201,13 @@ void LFLOWgen::atualiza(int reusa)
   if (suspenso_)
     setoption(0x40);
   refaz_ = reusa == 0 ? 1 : 0;
+  // An empty diagonal (a unit's equation that does not name its own unknown) gets a small
+  // constant. Eliminating it adds -(coupling products)/constant to the bus's diagonal; for a unit
+  // regulating its bus those products are positive and so is the bus's own term, so a negative
+  // constant adds to it where a positive one could cancel it exactly (a unit behind a stiff
+  // reactance at equal voltages).
   if (reusa == 0 || sis_.A.nelem() == 0 || sis_.estado() != 1)
-    montafatora(1e-4);
+    montafatora(-1e-4);
   cronometro.inicia(7);
   sis_.resolve();
   cronometro.para(7);
@@ -214,6 +220,43 @@ void LFLOWgen::atualiza(int reusa)
   setoption(tap);
 }
 
+// After an evaluation that failed: the element that ran away. A model whose unknowns are no longer
+// finite, or a transformer whose ratio reached zero, is named with the bus of its first terminal;
+// otherwise the bus whose voltage is not finite or lies farthest from 1 pu.
+void LFLOWgen::localizafuga()
+{
+  for (MODEL *m : modelos_) {
+    bool fugiu = false;
+    for (int i = 1; i <= m->nvars() && !fugiu; ++i)
+      fugiu = !std::isfinite(m->var(i)->val());
+    if (!fugiu)
+      if (VARMDL *t = m->var("tap"))
+        fugiu = !(t->val() > 0.0);
+    if (!fugiu)
+      continue;
+    DEVICE *d = m->device();
+    BARRA *b = nullptr;
+    if (auto *s = dynamic_cast<SHUNT *>(d))
+      b = s->barra();
+    else if (auto *s = dynamic_cast<SERIE *>(d))
+      b = s->barra01();
+    diverge(b);
+    devicedivergente_ = d;
+    return;
+  }
+  BARRA *pior = nullptr;
+  double desvio = -1.0;
+  for (int i = 1; i <= maxbarra(); ++i) {
+    const double v = modulo(barra(i));
+    const double e = std::isfinite(v) ? std::abs(v - 1.0) : HUGE_VAL;
+    if (e > desvio) {
+      desvio = e;
+      pior = barra(i);
+    }
+  }
+  diverge(pior ? pior : barrares);
+}
+
 int LFLOWgen::resolve()
 {
   cronometro.inicia(1);
@@ -222,6 +265,9 @@ int LFLOWgen::resolve()
   // The states saved are those of this analysis's settings, which a failed run restores.
   retomaajustes();
   salvaestado();
+  causa_.clear();
+  devicedivergente_ = nullptr;
+  bool moveu = false;
   try {
     iteracao_ = 0;
     double r = residuo(0);
@@ -231,11 +277,24 @@ int LFLOWgen::resolve()
       if (iteracao_ > maxit_)
         break;
       atualiza(0);
+      moveu = true;
       r = residuo(0);
     }
     if (status_ != DIVERGIU)
       status_ = (iteracao_ < maxit_ && r <= tol_) ? CONVERGIU : NAOCONVERGIU;
     atualizacargas();
+  } catch (const EXCEPTION &e) {
+    // Once the unknowns have moved, a failure of the models or of the linear system is the run
+    // running away (a tap through zero, a voltage gone to infinity): the run diverged. A failure
+    // at the starting point belongs to the case and reaches the caller.
+    if (!moveu) {
+      restauraestado();
+      cronometro.para(1);
+      throw;
+    }
+    causa_ = e.msg();
+    localizafuga();
+    status_ = DIVERGIU;
   } catch (...) {
     restauraestado();
     cronometro.para(1);
@@ -252,6 +311,10 @@ int LFLOWgen::resolve()
       if (divergente_->name() && *divergente_->name())
         t += std::string(" ") + divergente_->name();
     }
+    if (devicedivergente_ && devicedivergente_->name())
+      t += std::string(" (") + devicedivergente_->name() + ")";
+    if (!causa_.empty())
+      t += ": " + causa_;
     notificamsg(3, "BARRA", divergente_, t.c_str());
   }
   cronometro.para(1);

@@ -6,12 +6,16 @@
 // Divergence: a largest mismatch above 1e10 at any evaluation, or, from the third counted update
 // on, a bus whose positive-sequence voltage exceeds 3 pu. A run that diverges or reaches the
 // iteration limit restores every state saved before it and names the bus where it diverged
-// (barradivergente, and the message hook); an exception of the linear system or of a model restores
-// the states too and reaches the caller.
+// (barradivergente, and the message hook). An exception of the linear system or of a model once
+// the unknowns have moved is the run running away: it diverged, and the device that ran away is
+// named when one did (devicedivergente); at the starting point the exception restores the states
+// and reaches the caller.
 #ifndef APPS_LINEARZ_LFLOW_H
 #define APPS_LINEARZ_LFLOW_H
 
 #include "apps/linearz/slinear.h"
+
+#include <string>
 
 class LFLOWgen : public SLINEAR
 {
@@ -49,6 +53,10 @@ public:
   // The bus where the run diverged: over 3 pu, or the largest mismatch beyond 1e10 (the bus of the
   // model's device for a model equation); null while the run has not diverged.
   BARRA *barradivergente() const { return divergente_; }
+  // The device that ran away (a tap through zero, an unknown no longer finite), when one did.
+  DEVICE *devicedivergente() const { return devicedivergente_; }
+  // The failure that ended a run once its unknowns had moved; empty otherwise.
+  const std::string &causadivergencia() const { return causa_; }
 
 protected:
   // LINEARZ's, then the OLTC models' limited integrators by their tap rule.
@@ -62,6 +70,7 @@ private:
   // fast decoupled iteration, 16 generator update) on every analysed island.
   void estrategia(int ops);
   void diverge(BARRA *b);
+  void localizafuga();
 
   double tol_ = 0.01;
   int maxit_ = 20;
@@ -70,6 +79,8 @@ private:
   int refaz_ = 0;
   int suspenso_ = 1;
   BARRA *divergente_ = nullptr;
+  DEVICE *devicedivergente_ = nullptr;
+  std::string causa_;
 };
 
 #endif

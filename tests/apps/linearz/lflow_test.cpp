@@ -212,6 +212,49 @@ TEST(LFLOWgen, DivergenciaRestauraOsEstadosENomeiaABarra)
   EXPECT_NE(avisos.back().msg.find("DIVERGENTE"), std::string::npos);
 }
 
+// A tap changer asked for 50 pu drives its tap through zero, where its admittances fail: the run
+// does not throw, it ends diverged with the states back and the tap changer named.
+TEST(LFLOWgen, TapQueAtravessaZeroDivergeSemExcecao)
+{
+  Rede r;
+  r.barra(1);
+  r.barra(2);
+  r.gerador(1, true, 0.0, 1.0);
+  r.carga(2, 0.2, 0.0);
+  OLTC *o = r.oltc(1, 2, 0.3, 1.0, 1.0);
+  const complex antes = r.V(2);
+  avisos.clear();
+  notificamsg = anota;
+  LFLOWgen lf(&r.see, 2);
+  lf.setparam(4, 1e9); // the tap control never suspended
+  lf.setoption(0x80 | 0x100);
+  o->model()->setvalor("Vref", 50.0, nullptr);
+  int st = -1;
+  EXPECT_NO_THROW(st = lf.resolve());
+  notificamsg = nullptr;
+  EXPECT_EQ(st, LFLOWgen::DIVERGIU);
+  EXPECT_EQ(lf.devicedivergente(), o);
+  EXPECT_EQ(lf.barradivergente(), o->barra01());
+  EXPECT_NE(lf.causadivergencia().find("gs/tap"), std::string::npos);
+  EXPECT_EQ(r.V(2), antes);
+  EXPECT_EQ(o->model()->valor("tap"), 1.0);
+  ASSERT_FALSE(avisos.empty());
+  EXPECT_NE(avisos.back().msg.find(o->name()), std::string::npos);
+}
+
+// A failure at the starting point belongs to the case: it reaches the caller.
+TEST(LFLOWgen, FalhaNoPontoDePartidaChegaAoChamador)
+{
+  Rede r;
+  r.barra(1);
+  r.barra(2);
+  r.gerador(1, true, 0.0, 1.0);
+  OLTC *o = r.oltc(1, 2, 0.3, 1.0, 1.0);
+  LFLOWgen lf(&r.see, 2);
+  o->model()->var("tap")->v = 0.0;
+  EXPECT_THROW(lf.resolve(), EXCEPTION);
+}
+
 TEST(LFLOWgen, ResiduoEnormeNaPrimeiraAvaliacaoDiverge)
 {
   Rede r;

@@ -18,6 +18,7 @@
 #include "see/nvdevcs.h"
 #include "see/nvsee.h"
 #include "see/state/state.h"
+#include "utils/numeric/excecao.h"
 #include "utils/values/monofas.h"
 
 #include <cmath>
@@ -39,9 +40,12 @@ public:
     for (int i = 1; i <= 6; ++i)
       out(i)->v = f(i, t());
   }
+  // A tap at or through zero fails as the library's expressions do when it reaches zero.
   void calc(VAROUT *o) override
   {
     double t = inp(1)->ptrcnx->calc(o->stamp);
+    if (!(t > 0.0))
+      throw EXCEPTION("Divisao por zero em expressao: gs/tap");
     o->v = f(pos(o), t);
   }
   double res(VAROUT *) override { return 0.0; }
@@ -50,6 +54,8 @@ public:
     dPtemp r(linha);
     inp(1)->ptrcnx->dp(r.get());
     const double t = this->t();
+    if (!(t > 0.0))
+      throw EXCEPTION("Divisao por zero em expressao: gs/tap");
     const int i = pos(o);
     linha->soma(r.get(), df(i, t));
     o->v = f(i, t);

@@ -1,0 +1,189 @@
+// ANAREDE cases as real files write them, solved by the general load flow: phase shifters against
+// a hand computation, generators on their reactive limits, a generator behind a stiff reactance.
+#include "io/import/anarede.h"
+
+#include "anaredeapoio.h"
+#include "apps/linearz/lflow.h"
+#include "io/ioxml/iomodel.h"
+#include "see/models/models.h"
+#include "see/nvdevcs.h"
+#include "see/nvsee.h"
+#include "see/state/state.h"
+#include "utils/global.h"
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+void calado(int, const char *, void *, const char *) {}
+
+class AnaredeReal : public ::testing::Test
+{
+protected:
+  decltype(notificamsg) antes_ = nullptr;
+  static void SetUpTestSuite()
+  {
+    ASSERT_EQ(openlibmodels((std::string(VZ_SOURCE_DIR) + "/LIBS/LIBMODELS.xml").c_str()), 0);
+  }
+  void SetUp() override
+  {
+    antes_ = notificamsg;
+    notificamsg = calado;
+  }
+  void TearDown() override { notificamsg = antes_; }
+};
+
+// A file converted in positive sequence, its topology built and its load-flow models active.
+struct CASO {
+  ANAREDE a;
+  SEE see{"caso"};
+  explicit CASO(const std::string &arquivo)
+  {
+    EXPECT_GT(importa(a, arquivo), 0);
+    a.converte(&see, 1, 0);
+    see.montatopologia(0);
+    EXPECT_EQ(see.topologia(), 1);
+    see.ativadata("LFLOW");
+  }
+  complex V(int n)
+  {
+    BARMTO *s = see.area()->buscabarmtoid(n);
+    EXPECT_TRUE(s && s->barra()) << n;
+    return s && s->barra() ? complex(s->barra()->state()->tensaopos(1000)) : complex(0.0);
+  }
+  // The load flow with the options given and a start (0: the file's own voltages); its status.
+  int resolve(int opcoes, int partida, int *iteracoes = nullptr)
+  {
+    LFLOWgen lf(&see, 2);
+    EXPECT_EQ(lf.verificamodelos(), 1);
+    lf.setparam(1, 1e-8);
+    lf.setparam(2, 30);
+    lf.setoption(opcoes);
+    if (partida)
+      lf.setoption(partida);
+    const int st = lf.resolve();
+    if (iteracoes)
+      *iteracoes = lf.iteracao();
+    return st;
+  }
+};
+
+const int SEMCONTROLES = 0x100 | 0x40 | 0x10;
+const int PARTIDAS[] = {0, 2, 8}; // the file's voltages, flat, smart
+
+// Five-digit DBAR card: number, type, name, voltage and angle texts, then generation, limits, load.
+std::string dbar(int n, int tipo, const char *v, const char *a, const char *pg = "", const char *qn = "",
+                 const char *qm = "", const char *pl = "", const char *ql = "")
+{
+  return cols({{1, std::to_string(n)}, {8, std::to_string(tipo)}, {11, "B" + std::to_string(n)}, {25, v},
+               {29, a}, {33, pg}, {43, qn}, {48, qm}, {59, pl}, {64, ql}}) +
+         "\n";
+}
+
+// Five-digit DLIN card: from, to, R %, X %, tap and phase texts.
+std::string dlin(int de, int para, const char *r, const char *x, const char *tap = "", const char *fase = "")
+{
+  return cols({{1, std::to_string(de)}, {11, std::to_string(para)}, {21, r}, {27, x}, {39, tap}, {54, fase}}) +
+         "\n";
+}
+
+std::string arquivo(const std::string &nome, const std::string &barras, const std::string &circuitos)
+{
+  return gravatemp(nome, "TITU\n" + nome + "\nDBAR\n" + barras + "99999\nDLIN\n" + circuitos + "99999\nFIM\n");
+}
+
+// V2 of a load S fed from V1 through the series reactance x, behind the internal voltage E.
+complex alimentada(complex E, double x, complex S)
+{
+  complex V2 = E;
+  for (int i = 0; i < 200; ++i)
+    V2 = E - complex(0.0, x) * std::conj(S / V2);
+  return V2;
+}
+
+} // namespace
+
+// A card's phase of +phi advances the to bus by phi at no load: 1 pu at 0 rad feeds the load of bus
+// 2 through the internal voltage e^(j phi) behind the shifter's reactance.
+TEST_F(AnaredeReal, DefasadorDeDuasBarrasAMao)
+{
+  for (const char *fase : {" 10.", "-25."}) {
+    SCOPED_TRACE(fase);
+    CASO c(arquivo("defasador.pwf", dbar(1, 2, "1000", "  0.") + dbar(2, 0, "1000", "  0.", "", "", "", " 60.", " 20."),
+                   dlin(1, 2, "", "  5.", "", fase)));
+    for (int partida : PARTIDAS) {
+      ASSERT_EQ(c.resolve(SEMCONTROLES, partida), LFLOWgen::CONVERGIU) << partida;
+      const double phi = std::atof(fase) * GRAU;
+      const complex V2 = alimentada(std::polar(1.0, phi), 0.05, complex(0.6, 0.2));
+      EXPECT_NEAR(std::abs(c.V(2) - V2), 0.0, 1e-7) << partida;
+      EXPECT_NEAR(std::abs(c.V(1) - 1.0), 0.0, 1e-9);
+    }
+  }
+}
+
+// The only generator (the reference) behind 0.01 % reactance, both buses at 1 pu: from the file's
+// voltages and from a flat start the first Jacobian has no zero pivot.
+TEST_F(AnaredeReal, GeradorAtrasDeReatanciaRigida)
+{
+  CASO c(arquivo("rigido.pwf", dbar(1, 2, "1000", "  0.", " 50.", "-100.", " 100.") + dbar(2, 0, "1000", "  0.", "", "", "", " 50."),
+                 dlin(1, 2, "", " .01")));
+  for (int partida : PARTIDAS) {
+    ASSERT_EQ(c.resolve(0x200 | 0x40 | 0x10, partida), LFLOWgen::CONVERGIU) << partida;
+    EXPECT_NEAR(std::abs(c.V(2) - alimentada(1.0, 1e-4, complex(0.5, 0.0))), 0.0, 1e-7) << partida;
+  }
+}
+
+// In 9barrascc.pwf the step-up transformers of buses 1 and 3 shift by -16.1 degrees: each to bus
+// lags its generator bus by the shift (less the small drop across 0.06 % reactance).
+TEST_F(AnaredeReal, DefasadoresDe9barrascc)
+{
+  const std::string f = std::string(VZ_DATA_DIR) + "/pwf/9barrascc.pwf";
+  if (!std::filesystem::exists(f))
+    GTEST_SKIP() << "sem o arquivo " << f;
+  CASO c(f);
+  ASSERT_EQ(c.resolve(SEMCONTROLES, 8), LFLOWgen::CONVERGIU);
+  for (auto [de, para] : {std::pair{1, 4}, std::pair{3, 9}})
+    EXPECT_NEAR(std::arg(c.V(para) / c.V(de)) / GRAU, -16.1, 0.1) << de << "-" << para;
+}
+
+// IEEE118.PWF with reactive limits converges from any start; every voltage-controlled unit either
+// holds its set point within its limits or sits on the limit that its voltage error pushes it to.
+TEST_F(AnaredeReal, LimitesReativosNoIeee118)
+{
+  const std::string f = std::string(VZ_DATA_DIR) + "/pwf/IEEE118.PWF";
+  if (!std::filesystem::exists(f))
+    GTEST_SKIP() << "sem o arquivo " << f;
+  for (int partida : PARTIDAS) {
+    SCOPED_TRACE(partida);
+    CASO c(f);
+    int it = 0;
+    ASSERT_EQ(c.resolve(0x200 | 0x40 | 0x10, partida, &it), LFLOWgen::CONVERGIU);
+    EXPECT_LE(it, 10);
+    int nolimite = 0;
+    for (ANAREDE::DBAR *b : c.a.dbar) {
+      if (b->tipo != 1)
+        continue;
+      BARMTO *s = c.see.area()->buscabarmtoid(b->numero);
+      for (int j = 1; j <= s->barra()->maxshunt(); ++j)
+        if (MODEL *g = s->barra()->shunt(j)->model(); g && g->var("Q") && g->valor("Qmx") > g->valor("Qmn")) {
+          const double Q = g->valor("Q"), v = std::abs(c.V(b->numero)), vref = g->valor("Vref");
+          EXPECT_GE(Q, g->valor("Qmn") - 1e-9) << b->numero;
+          EXPECT_LE(Q, g->valor("Qmx") + 1e-9) << b->numero;
+          if (Q >= g->valor("Qmx") - 1e-9) {
+            EXPECT_LE(v, vref + 1e-6) << b->numero;
+            ++nolimite;
+          } else if (Q <= g->valor("Qmn") + 1e-9) {
+            EXPECT_GE(v, vref - 1e-6) << b->numero;
+            ++nolimite;
+          } else {
+            EXPECT_NEAR(v, vref, 1e-6) << b->numero;
+          }
+        }
+    }
+    EXPECT_GT(nolimite, 0);
+  }
+}
