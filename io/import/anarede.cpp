@@ -37,6 +37,7 @@ void ANAREDE::limpa()
   apaga(dcli);
   apaga(dcnv);
   apaga(dccv);
+  apaga(dcai);
   apaga(dmed);
   idxbar_.zera();
   idxlin_.zera();

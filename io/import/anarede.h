@@ -94,6 +94,9 @@ public:
     char modo = 0;
     int extremidade = 0;        // the bus the bank sits at: `de` or `para`
     int grupo = 0;              // number of the bank's last unit line
+    // Units in operation times unit reactive power over the bank's unit lines, pu; the bank's
+    // injection when its header leaves the initial value blank.
+    double qunidades = 0.0;
   };
 
   // Equivalent injection at a bus.
@@ -180,6 +183,20 @@ public:
     int linha = 0;
     std::string grupo;          // up to 2 characters, trimmed
     double tensao = 0.0;        // kV
+  };
+
+  // Individual load (five-digit files): units of one load group at a bus.
+  struct DCAI {
+    int linha = 0;
+    int barra = 0;
+    char operacao = 0;
+    int grupo = 0;              // a blank or 0 reads as 1
+    char estado = 0;            // 'L' in service (a blank reads as 'L'), 'D' out of service
+    int unidades = 0;
+    int operando = 0;           // units in operation; a blank reads as `unidades`
+    double p = 0.0, q = 0.0;    // pu, per unit in operation
+    double a = 0.0, b = 0.0, c = 0.0, d = 0.0;   // fractions of 1, as in DCAR
+    double vfld = 0.0;          // pu, 0.70 when blank
   };
 
   // DC link.
@@ -269,6 +286,7 @@ public:
   List<DCLI *> dcli;
   List<DCNV *> dcnv;
   List<DCCV *> dccv;
+  List<DCAI *> dcai;
   // Execution options (DOPC), 1 on.
   int qlim = 1;
   int crem = 0;
@@ -296,7 +314,7 @@ public:
   ANAREDE(const ANAREDE &) = delete;
   ANAREDE &operator=(const ANAREDE &) = delete;
 
-  // Deletes every record of the eighteen lists; options, constants, tags and callback stay.
+  // Deletes every record of every list; options, constants, tags and callback stay.
   void limpa();
 
   // First record in list order, or null. Lookups stay constant-time on large files: each keeps

@@ -113,9 +113,17 @@ void CONVANAREDE::envia(int n, const char *texto, const char *status)
 void CONVANAREDE::executa()
 {
   envia(-1, "=== Conversao dos Dados ANAREDE ===", "");
+  for (ANAREDE::DBAR *b : a_.dbar)
+    if (b->estado == 'D')
+      barrasdesligadas_.insert(b->numero);
+  auto desligado = [&](int de, int para, int circuito, char estado) {
+    if (estado == 'D' || barrasdesligadas_.count(de) || barrasdesligadas_.count(para))
+      desligados_.insert({std::min(de, para), std::max(de, para), circuito});
+  };
   for (ANAREDE::DLIN *l : a_.dlin)
-    if (l->estado == 'D')
-      desligados_.insert({std::min(l->de, l->para), std::max(l->de, l->para), l->circuito});
+    desligado(l->de, l->para, l->circuito, l->estado);
+  for (ANAREDE::DCSC *c : a_.dcsc)
+    desligado(c->de, c->para, c->circuito, c->estado);
   areas();
   subestacoesunidas();
   subestacoesbarras();
@@ -125,7 +133,9 @@ void CONVANAREDE::executa()
   shuntsindividuais();
   equivalentes();
   compensadores();
+  compensadoresserie();
   cargasvariaveis();
+  cargasindividuais();
   envia(-1, "=== Importacao ANAREDE concluida ===", "");
 }
 
@@ -384,6 +394,8 @@ void CONVANAREDE::barras()
 
   int nger = 0, ncarga = 0, ncap = 0, nreat = 0;
   for (ANAREDE::DBAR *b : a_.dbar) {
+    if (barrasdesligadas_.count(b->numero))
+      continue;
     BARMTO *S = secao(b->numero);
     SUBEST *B = subestde(S);
     EMPRESA *E = S->owner();
@@ -459,6 +471,48 @@ void CONVANAREDE::barras()
     envia(ncap, "+ Capacitores              : ", TOT);
     envia(nreat, "+ Reatores                 : ", TOT);
   }
+  if (!barrasdesligadas_.empty())
+    envia((int)barrasdesligadas_.size(), "+ Barras desligadas        : ", TOT);
+}
+
+DISP_SER *CONVANAREDE::capacitorserie(const std::string &nm, int circuito, SUBEST *B, int de, int para, double x,
+                                      double vnom, double snom, double smax, std::unique_ptr<MODEL> &m)
+{
+  DISP_SER *dev = new DISP_SER(nm.c_str(), circuito, model3ph_);
+  dev->setvnom(vnom);
+  dev->setsnom(snom);
+  dev->setsmax(smax);
+  B->addserie(dev, de, para);
+  m = modelo(MDL_CAPSERIE);
+  if (model3ph_ == 3) {
+    for (const char *n : {"Rpos", "Bpos", "Rzer", "Bzer"})
+      poe(m.get(), n, 0.0);
+    poe(m.get(), "Xpos", x);
+    poe(m.get(), "Xzer", x);
+  } else {
+    poe(m.get(), "R", 0.0);
+    poe(m.get(), "X", x);
+    poe(m.get(), "B", 0.0);
+  }
+  return dev;
+}
+
+void CONVANAREDE::desliga(SERIE *dev, int de, int para)
+{
+  for (int t = 1; t <= 2; ++t) {
+    DISJNT *dj = new DISJNT(t == 1 ? nome("DJ%u-%u", de, para).c_str() : nome("DJ%u-%u", para, de).c_str(), 1, 1,
+                            model3ph_);
+    dev->inserelogico(dj, t, 0);
+    if (!dj->container())
+      delete dj;
+    else
+      abre(dj);
+  }
+}
+
+BARMTO *CONVANAREDE::secaoativa(int numero)
+{
+  return barrasdesligadas_.count(numero) ? nullptr : secao(numero);
 }
 
 // ---- Circuits --------------------------------------------------------------------------------------
@@ -547,38 +601,13 @@ void CONVANAREDE::circuitos()
       }
       ++nlt;
     } else {
-      dev = new DISP_SER(nome("CS%u-%u(%u)", l->de, l->para, l->circuito).c_str(), l->circuito, model3ph_);
-      dev->setvnom(Vf == Vt ? Vf : 1.0);
-      dev->setsnom(l->snom * MVAbase);
-      dev->setsmax(l->smax * MVAbase);
-      Bd->addserie(dev, l->de, l->para);
-      m = modelo(MDL_CAPSERIE);
-      if (model3ph_ == 3) {
-        for (const char *n : {"Rpos", "Bpos", "Rzer", "Bzer"})
-          poe(m.get(), n, 0.0);
-        poe(m.get(), "Xpos", l->x);
-        poe(m.get(), "Xzer", l->x);
-      } else {
-        poe(m.get(), "R", 0.0);
-        poe(m.get(), "X", l->x);
-        poe(m.get(), "B", 0.0);
-      }
+      dev = capacitorserie(nome("CS%u-%u(%u)", l->de, l->para, l->circuito), l->circuito, Bd, l->de, l->para, l->x,
+                           Vf == Vt ? Vf : 1.0, l->snom * MVAbase, l->smax * MVAbase, m);
       ++ncs;
     }
     dono(Bd ? Bd->owner() : nullptr, dev);
-
-    if (l->estado == 'D') {
-      for (int t = 1; t <= 2; ++t) {
-        DISJNT *dj = new DISJNT(t == 1 ? nome("DJ%u-%u", l->de, l->para).c_str()
-                                       : nome("DJ%u-%u", l->para, l->de).c_str(),
-                                1, 1, model3ph_);
-        dev->inserelogico(dj, t, 0);
-        if (!dj->container())
-          delete dj;
-        else
-          abre(dj);
-      }
-    }
+    if (foradeservico(l->de, l->para, l->circuito))
+      desliga(dev, l->de, l->para);
     if (oltc && l->barracontrolada != 0)
       controleremoto(m.get(), std::abs(l->barracontrolada), Sf, St, true);
     guarda(dev, m.get(), nullptr);
@@ -601,7 +630,7 @@ void CONVANAREDE::shuntslinha()
 {
   int n = 0;
   auto ponta = [&](int barra, int outra, int circuito, double q, const std::string &estado) {
-    BARMTO *S = secao(barra);
+    BARMTO *S = secaoativa(barra);
     if (!S || q == 0.0)
       return;
     const bool cap = q > 0.0;
@@ -639,7 +668,7 @@ void CONVANAREDE::shuntsindividuais()
   for (ANAREDE::DBSH *r : a_.dbsh) {
     const int h = (r->para != 0 && r->extremidade == r->para) ? r->para : r->de;
     const int outra = h == r->de ? r->para : r->de;
-    BARMTO *S = secao(h);
+    BARMTO *S = secaoativa(h);
     if (!S || r->q == 0.0)
       continue;
     const bool cap = r->q > 0.0;
@@ -672,7 +701,7 @@ void CONVANAREDE::equivalentes()
 {
   int n = 0;
   for (ANAREDE::DINJ *r : a_.dinj) {
-    BARMTO *S = secao(r->barra);
+    BARMTO *S = secaoativa(r->barra);
     if (!S)
       continue;
     DISP_SHT *d = new DISP_SHT("EQUIVREDE", 1, model3ph_);
@@ -695,7 +724,7 @@ void CONVANAREDE::equivalentes()
 void CONVANAREDE::compensadores()
 {
   for (ANAREDE::DCER *r : a_.dcer) {
-    BARMTO *S = secao(r->barra);
+    BARMTO *S = secaoativa(r->barra);
     if (!S)
       continue;
     DISP_SHT *d = new DISP_SHT(nome("SVC%u", r->barra).c_str(), r->grupo, model3ph_);
@@ -723,6 +752,86 @@ void CONVANAREDE::compensadores()
   }
 }
 
+void CONVANAREDE::poezip(MODEL *m, double a, double b, double c, double d)
+{
+  poe(m, "a1", 1.0 - (a + b));
+  poe(m, "b1", a);
+  poe(m, "c1", b);
+  poe(m, "a2", 1.0 - (c + d));
+  poe(m, "b2", c);
+  poe(m, "c2", d);
+  // The positive-sequence polynomial load names its shares of constant current and constant
+  // impedance differently; a name the model lacks changes nothing.
+  poe(m, "P1", a);
+  poe(m, "P2", b);
+  poe(m, "Q1", c);
+  poe(m, "Q2", d);
+}
+
+// Each in-service individual load is a load of its own at its bus: its units in operation times
+// the unit's power, at constant power or with the shares of constant current and impedance of its
+// card. Made after the voltage-dependent characteristics, which describe the bus loads.
+void CONVANAREDE::cargasindividuais()
+{
+  int n = 0;
+  for (ANAREDE::DCAI *r : a_.dcai) {
+    BARMTO *S = secaoativa(r->barra);
+    if (!S || r->estado == 'D' || r->operando <= 0)
+      continue;
+    const double P = r->operando * r->p, Q = r->operando * r->q;
+    // The group names the load; its circuit number is the next free one at the node.
+    CARGA *c = new CARGA(nome("CI%u(%u)", r->barra, r->grupo).c_str(), 1, model3ph_);
+    c->setsnom(std::hypot(P, Q) * MVAbase);
+    c->setvnom(S->vnom());
+    c->state()->setpotenciainicial(pot(P, Q), -1);
+    SUBEST *B = subestde(S);
+    B->addshunt(c, r->barra);
+    dono(S->owner(), c);
+    const bool zip = r->a != 0.0 || r->b != 0.0 || r->c != 0.0 || r->d != 0.0;
+    std::unique_ptr<MODEL> me = modelo(zip ? MDL_CARGAZIP : MDL_CARGA), md = modelo(MDL_CARGADIN);
+    if (zip)
+      poezip(me.get(), r->a, r->b, r->c, r->d);
+    else if (me && me->parm("Vc"))
+      poe(me.get(), "Vc", r->vfld);
+    poefases(me.get(), "P", P);
+    poefases(me.get(), "Q", Q);
+    guarda(c, me.get(), md.get());
+    ++n;
+  }
+  if (a_.dcai.n > 0)
+    envia(n, "+ Cargas individualizadas  : ", TOT);
+}
+
+// A controlled series capacitor is a series capacitor of its initial reactance: the load flow
+// holds it there whatever its control mode, which the log names when it is not fixed reactance.
+void CONVANAREDE::compensadoresserie()
+{
+  int n = 0;
+  for (ANAREDE::DCSC *r : a_.dcsc) {
+    BARMTO *Sf = secao(r->de), *St = secao(r->para);
+    VERIFICA(Sf && St);
+    SUBEST *Bd = subestde(r->proprietario == 'T' ? St : Sf);
+    // A blank reactance range gives no reactance: the smallest impedance of the file instead.
+    double x = r->xinicial;
+    if (x == 0.0)
+      x = -a_.zmin * 0.01;
+    std::unique_ptr<MODEL> m;
+    const std::string nm = nome("CSC%u-%u(%u)", r->de, r->para, r->circuito);
+    DISP_SER *dev = capacitorserie(nm, r->circuito, Bd, r->de, r->para, x, Sf->vnom() == St->vnom() ? Sf->vnom() : 1.0,
+                                   0.0, 0.0, m);
+    dono(Bd->owner(), dev);
+    if (foradeservico(r->de, r->para, r->circuito))
+      desliga(dev, r->de, r->para);
+    guarda(dev, m.get(), nullptr);
+    if (r->modocontrole != 'X')
+      envia(0, (nm + ": controle '" + std::string(1, r->modocontrole) + "' fixo na reatancia inicial").c_str(),
+            "PROCESSADO PARCIALMENTE");
+    ++n;
+  }
+  if (a_.dcsc.n > 0)
+    envia(n, "+ Capacitores Serie Contr. : ", TOT);
+}
+
 // ---- Voltage-dependent loads -----------------------------------------------------------------------
 
 void CONVANAREDE::cargasvariaveis()
@@ -730,18 +839,7 @@ void CONVANAREDE::cargasvariaveis()
   int n = 0;
   auto aplica = [&](const ANAREDE::DCAR &r, SHUNT *c) {
     std::unique_ptr<MODEL> me = modelo(MDL_CARGAZIP), md = modelo(MDL_CARGADIN);
-    poe(me.get(), "a1", 1.0 - (r.a + r.b));
-    poe(me.get(), "b1", r.a);
-    poe(me.get(), "c1", r.b);
-    poe(me.get(), "a2", 1.0 - (r.c + r.d));
-    poe(me.get(), "b2", r.c);
-    poe(me.get(), "c2", r.d);
-    // The positive-sequence polynomial load names its shares of constant current and constant
-    // impedance differently; a name the model lacks changes nothing.
-    poe(me.get(), "P1", r.a);
-    poe(me.get(), "P2", r.b);
-    poe(me.get(), "Q1", r.c);
-    poe(me.get(), "Q2", r.d);
+    poezip(me.get(), r.a, r.b, r.c, r.d);
     const complex S = c->state()->potenciatotal(1000);
     poefases(me.get(), "P", S.real());
     poefases(me.get(), "Q", S.imag());

@@ -4,7 +4,9 @@
 // substation per group of buses that transformers and series capacitors join (the owner side
 // names it and absorbs the other side's substation), then one per remaining bus; generators,
 // loads and shunts per bus; circuits, circuit shunts, individual shunts, network equivalents and
-// static var compensators; finally the voltage-dependent load characteristics. Every device
+// static var compensators; the controlled series capacitors; the voltage-dependent load
+// characteristics; finally the individual loads. A bus whose record is out of service keeps its
+// section, loses its devices and has every circuit that reaches it opened. Every device
 // receives a static model (tag ANAREDE::grpest, the default) and most a dynamic one (tag
 // ANAREDE::grpdin), stored in its attribute data; none is installed. Each pass ends with its
 // summary lines in the log.
@@ -32,6 +34,7 @@ class BARMTO;
 class DEVICE;
 class SHUNT;
 class SERIE;
+class DISP_SER;
 class LOGICO;
 class MODEL;
 class VOLT;
@@ -89,6 +92,18 @@ private:
   void equivalentes();
   void compensadores();
   void cargasvariaveis();
+  void compensadoresserie();
+  void cargasindividuais();
+  // The series branch of a series capacitor (a DLIN record's or a controlled one's) between the
+  // nodes of its buses in the owner substation.
+  DISP_SER *capacitorserie(const std::string &nome, int circuito, SUBEST *dono, int de, int para, double x,
+                           double vnom, double snom, double smax, std::unique_ptr<MODEL> &m);
+  // The two open breakers of an out-of-service circuit at its terminals.
+  void desliga(SERIE *dev, int de, int para);
+  // Shares of constant current and constant impedance of a voltage-dependent load model.
+  static void poezip(MODEL *m, double a, double b, double c, double d);
+  // The section of a bus in service: null for a bus without one or disconnected by its record.
+  BARMTO *secaoativa(int numero);
 
   EMPRESA *empresa(int id);
   EMPRESA *criaempresa(int area);
@@ -131,6 +146,7 @@ private:
   std::unordered_map<int, AREA *> areas_;
   std::unordered_map<std::string, int> nomessubest_;
   std::unordered_set<CHAVECIR, HASHCIR> desligados_;
+  std::unordered_set<int> barrasdesligadas_;
   std::unordered_set<std::string> semmodelo_;
 };
 

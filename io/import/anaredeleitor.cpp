@@ -112,6 +112,8 @@ void LEITORANAREDE::le(const std::string &arquivo)
        false},
       {"DCCV", &LEITORANAREDE::dccv, 0, "DCCV: Dados de Controle do Conversor CA-CC", "IGNORADO",
        false, false},
+      {"DCAI", &LEITORANAREDE::dcai, 0, "DCAI: Dados de Carga Individualizada", "PROCESSADO", false,
+       true},
       {"DCQV", nullptr, 1, "DCQV: Dados para Determinacao de Curvas QxV", "IGNORADO", true, false},
       {"DCRE", nullptr, 1, "DCRE: Dados de Remocao de Polos ou Elos CC", "IGNORADO", true, false},
       {"DCTG", nullptr, 1, "DCTG: Dados de Contingencias", "IGNORADO", true, false},
@@ -213,20 +215,43 @@ void LEITORANAREDE::le(const std::string &arquivo)
         break;
       codigo_ = linha_.substr(0, 4);
       strupper(codigo_);
+      bool conhecido = false;
       for (const CARTAO &c : cartoes) {
         if (codigo_ != c.codigo || (c.so5 && !d5_))
           continue;
         int n = c.acao ? (this->*c.acao)() : c.n;
         if (n > 0 || c.sempre)
           registra(n, c.texto, c.status);
+        conhecido = true;
         break;
       }
+      if (!conhecido)
+        anotadesconhecido();
     }
   } catch (...) {
     a_.compactalistas();
     throw;
   }
   a_.compactalistas();
+  for (const auto &[codigo, n] : desconhecidos_)
+    registra(n, (codigo + ": Codigo nao reconhecido pelo importador").c_str(), "IGNORADO");
+}
+
+// The data lines of cards ignored line by line, comments and stray markers are passed over in
+// silence; a code of four letters is a card the reader does not know, and is counted.
+void LEITORANAREDE::anotadesconhecido()
+{
+  if (codigo_.size() != 4 || codigo_ == "FIM ")
+    return;
+  for (char c : codigo_)
+    if (c < 'A' || c > 'Z')
+      return;
+  for (auto &[codigo, n] : desconhecidos_)
+    if (codigo == codigo_) {
+      ++n;
+      return;
+    }
+  desconhecidos_.emplace_back(codigo_, 1);
 }
 
 int LEITORANAREDE::titu()
@@ -462,6 +487,7 @@ int LEITORANAREDE::dbsh()
     if (r->extremidade != r->de && r->extremidade != r->para)
       erro(250);
     r->q /= MVAbase;
+    const bool semqini = ct(36, 6).empty();
     // The unit lines up to "FBAN" belong to the bank: none of them is an end marker or a card.
     bool fim = true;
     while (proxima()) {
@@ -469,9 +495,13 @@ int LEITORANAREDE::dbsh()
         fim = false;
         break;
       }
-      if (cc(1) != '(')
+      if (cc(1) != '(') {
         r->grupo = ci(1, 2);
+        r->qunidades += ci(13, 3) * cr(17, 6, 0) / MVAbase;
+      }
     }
+    if (semqini)
+      r->q = r->qunidades;
     if (adiciona(r->operacao))
       a_.dbsh.add(r.release());
     return !fim;
@@ -881,6 +911,41 @@ int LEITORANAREDE::dccv()
     return true;
   });
   return a_.dccv.n;
+}
+
+// Individual loads (five-digit layout): bus 1-5, operation 7, group 10-11, state 13, units 15-17,
+// units in operation 19-21, P 23-27 and Q 29-33 per unit, A to D 35-37, 39-41, 43-45, 47-49 (%),
+// voltage limit 51-55 (%).
+int LEITORANAREDE::dcai()
+{
+  bloco(5, COLUNAS, "99999", nullptr, [&] {
+    std::unique_ptr<ANAREDE::DCAI> r(new ANAREDE::DCAI);
+    r->linha = (int)nlinha_;
+    r->barra = ci(1, 5);
+    r->operacao = operacao(cc(7));
+    r->grupo = ci(10, 2);
+    r->estado = padrao(cc(13), 'L');
+    r->unidades = ci(15, 3);
+    if (r->unidades == 0)
+      r->unidades = 1;
+    r->operando = ct(19, 3).empty() ? r->unidades : ci(19, 3);
+    r->p = cr(23, 5, 0) / MVAbase;
+    r->q = cr(29, 5, 0) / MVAbase;
+    r->a = cr(35, 3, 0) * 0.01;
+    r->b = cr(39, 3, 0) * 0.01;
+    r->c = cr(43, 3, 0) * 0.01;
+    r->d = cr(47, 3, 0) * 0.01;
+    r->vfld = cr(51, 5, 0);
+    if (r->vfld == 0.0)
+      r->vfld = 70.0;
+    r->vfld *= 0.01;
+    if (r->grupo == 0)
+      r->grupo = 1;
+    if (r->barra != 0 && adiciona(r->operacao))
+      a_.dcai.add(r.release());
+    return true;
+  });
+  return a_.dcai.n;
 }
 
 int LEITORANAREDE::dopc()

@@ -13,6 +13,8 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 class LEITORANAREDE {
 public:
@@ -56,6 +58,7 @@ private:
   int dcli();
   int dcnv();
   int dccv();
+  int dcai();
   int dopc();
   int dcte();
 
@@ -68,6 +71,10 @@ private:
   std::string linha_;
   unsigned nlinha_ = 0;
   std::string codigo_;
+  // Codes of cards this reader does not know, with their counts, in order of first appearance.
+  std::vector<std::pair<std::string, int>> desconhecidos_;
+  // Whether a line outside any block names an unknown card: four letters in its code columns.
+  void anotadesconhecido();
 };
 
 #endif

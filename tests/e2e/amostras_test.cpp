@@ -54,9 +54,8 @@ struct LIMITE {
 const std::map<std::string, LIMITE> LIMITES = {
     // 36 pu of capacitors at buses 2 and 6 (switched by voltage control in the program that wrote
     // the file) and compensators at their stored outputs leave the data without a solution near the
-    // stored voltages: the flow ends on one with bus 6 collapsed to 0 pu, where the constant-power
-    // load of bus 6 leaves no equilibrium to simulate.
-    {"9barras1.pwf", {CURTO, "o fluxo termina com a barra 6 em 0 pu: nao ha equilibrio a simular"}},
+    // stored voltages: the flow ends on one with bus 9 near 2 pu, no operating point to simulate.
+    {"9barras1.pwf", {CURTO, "o fluxo termina com a barra 9 perto de 2 pu: nao ha equilibrio a simular"}},
     // Its impedances are written in per unit in the percent columns (X = 0.0576 %), so the -16.1
     // degree phase shifts of the step-up transformers of buses 1 and 3 drive 18 pu of reactive power
     // between those machines: machine 1 holds its equilibrium with a negative field voltage
@@ -238,12 +237,13 @@ TEST_F(PontaAPonta, TodosOsArquivosPwf)
       SHORTCKT sc(&c.see, 2);
       ASSERT_TRUE(sc.preparado());
       ASSERT_GT(sc.maxbarra(), 0);
-      double vmin = INFINITY;
+      double vmin = INFINITY, vmax = 0.0;
       for (int i = 1; i <= sc.maxbarra(); ++i) {
         ASSERT_EQ(sc.aplica(sc.barra(i), 0.0, 0.0, 0.0, 0.0, 0), 1) << i;
         const double ik = std::abs(sc.corrente(1, 1000));
         const double v0 = std::abs(complex(sc.barra(i)->state()->tensaopos(1000)));
         vmin = std::min(vmin, v0);
+        vmax = std::max(vmax, v0);
         EXPECT_TRUE(std::isfinite(ik)) << "barra " << sc.barra(i)->num();
         // A bus collapsed in the load flow feeds its fault with what it had: nothing.
         if (v0 > 0.5) {
@@ -251,11 +251,12 @@ TEST_F(PontaAPonta, TodosOsArquivosPwf)
         }
         EXPECT_LT(std::abs(sc.tensao(1, 1000)), 1e-6) << "barra " << sc.barra(i)->num();
       }
-      // A collapsed bus is what stops a file at this stage; no other file has one.
+      // A voltage collapsed or run away is what stops a file at this stage; no other file has one.
       if (ate == CURTO) {
-        EXPECT_LT(vmin, 0.1);
+        EXPECT_TRUE(vmin < 0.1 || vmax > 1.5) << vmin << " " << vmax;
       } else {
         EXPECT_GT(vmin, 0.5);
+        EXPECT_LT(vmax, 1.5);
       }
     }
     if (ate == CURTO)

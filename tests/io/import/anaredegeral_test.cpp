@@ -71,14 +71,14 @@ const int C = LFLOWgen::CONVERGIU, D = LFLOWgen::DIVERGIU;
 
 // 9barras1.pwf: 36 pu of capacitors at buses 2 and 6 (switched by voltage control in the program
 // that wrote it) and compensators at their stored outputs leave the data without a solution near
-// the DBAR values. The phase flow diverges at bus 5; the positive-sequence flow ends on a solution
-// far from the stored one, with bus 6 collapsed to 0 pu, so nothing is compared there.
+// the DBAR values. The phase flow diverges at bus 4; the positive-sequence flow ends on a solution
+// far from the stored one, with bus 9 near 2 pu, so nothing is compared there.
 // IEEE118.PWF: its DBAR values are no solution (angles all 0); its loads at buses 44-45 (318 MW at
 // bus 45) put buses 43-50 near the nose of their curve (0.77 pu at bus 45).
 // pwfjl-3bus.pwf: its DBAR values are no solution; its one free bus is checked in closed form.
 // 9barrascc.pwf: two of its buses are joined by a DC link that the conversion does not build.
 const CASO CASOS[] = {
-    {"9barras1.pwf", {C, D}, {0, 5}, false, nullptr, false},
+    {"9barras1.pwf", {C, D}, {0, 4}, false, nullptr, false},
     {"pwfjl-9bus.pwf", {C, C}, {0, 0}, true, "pwfjl-9bus.csv", true},
     {"d_16barras_Med.pwf", {C, C}, {0, 0}, true, "d_16barras_Med.csv", true},
     {"d_33barras.pwf", {C, C}, {0, 0}, true, "d_33barras.csv", true},

@@ -78,6 +78,8 @@ TEST(AnaredeQuatro, TodosOsCartoes)
       {1, "DCLI: Dados de Linha CC", "IGNORADO"},
       {1, "DCNV: Dados de Conversor CA-CC", "IGNORADO"},
       {1, "DCCV: Dados de Controle do Conversor CA-CC", "IGNORADO"},
+      // The constant left after its block ended is named, not passed over in silence.
+      {1, "ZMAX: Codigo nao reconhecido pelo importador", "IGNORADO"},
   };
   EXPECT_EQ(l.log, log);
 
@@ -622,10 +624,12 @@ TEST(AnaredeCinco, BancosDeShunt)
     EXPECT_TRUE(l.log.empty());
   }
   {
-    // Four-digit files have no such card: its lines are passed over as card lines.
+    // Four-digit files have no such card: its lines are passed over as card lines, the card named
+    // as one the reader does not know.
     LIDO l = letexto("DBSH\n" + cab + "\nFBAN\n9999\n", 4);
     EXPECT_EQ(l.a->dbsh.n, 0);
-    EXPECT_TRUE(l.log.empty());
+    EXPECT_EQ(l.log, (std::vector<LINHALOG>{{1, "DBSH: Codigo nao reconhecido pelo importador", "IGNORADO"},
+                                            {1, "FBAN: Codigo nao reconhecido pelo importador", "IGNORADO"}}));
   }
 }
 
@@ -784,7 +788,8 @@ TEST(AnaredePublicos, NoveBarras)
   }
 
   const int de[] = {1, 2, 3, 6}, para[] = {0, 0, 4, 0}, ext[] = {0, 0, 3, 0}, grupo[] = {10, 30, 10, 40};
-  const double q[] = {-1.8, 22.23, 0.0, 14.0};
+  // The bank of bus 3 leaves its initial value blank: its one unit in operation of -110 Mvar.
+  const double q[] = {-1.8, 22.23, -1.1, 14.0};
   for (int i = 0; i < 4; ++i) {
     const ANAREDE::DBSH &s = *a.dbsh[i + 1];
     EXPECT_EQ(s.de, de[i]) << i;

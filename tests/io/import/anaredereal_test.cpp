@@ -11,6 +11,7 @@
 #include "see/state/state.h"
 #include "utils/global.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -186,4 +187,69 @@ TEST_F(AnaredeReal, LimitesReativosNoIeee118)
     }
     EXPECT_GT(nolimite, 0);
   }
+}
+
+// The cards a real case carries beside its buses and circuits: a controlled series capacitor
+// (the only path to bus 3), a bank whose initial value is blank, individual loads, a bus out of
+// service and a card the reader does not know.
+TEST_F(AnaredeReal, CartoesAlemDeBarrasECircuitos)
+{
+  std::string t = "TITU\ncartoes\nDBAR\n" + dbar(1, 2, "1000", "  0.") + dbar(2, 0, "1000", "  0.") +
+                  dbar(3, 0, "1000", "  0.");
+  std::string b4 = dbar(4, 0, "1000", "  0.", "", "", "", " 10.");
+  b4[6] = 'D';
+  t += b4 + "99999\nDLIN\n" + dlin(1, 2, "", " 10.") + dlin(3, 4, "", " 10.") + "99999\n";
+  t += "DCSC\n" + cols({{1, "    2"}, {10, "    3"}, {15, " 1"}, {26, "  -4."}, {32, "  -6."}, {38, "  -5."}, {44, "P"}}) +
+       "\n99999\n";
+  t += "DBSH\n" + cols({{1, "    3"}, {18, "F"}}) + "\n" + cols({{1, "10"}, {11, "3"}, {15, "1"}, {17, "  20."}, {24, "S"}}) +
+       "\nFBAN\n99999\n";
+  t += "DCAI\n" + cols({{1, "    3"}, {10, " 1"}, {15, "  2"}, {19, "  2"}, {23, "  10."}, {29, "   5."}}) + "\n" +
+       cols({{1, "    3"}, {10, " 2"}, {15, "  1"}, {23, "  30."}, {35, " 50"}, {39, " 50"}}) + "\n" +
+       cols({{1, "    3"}, {10, " 3"}, {13, "D"}, {15, "  1"}, {23, "  99."}}) + "\n99999\n";
+  t += "DXYZ\n1 2 3\nDXYZ\nFIM\n";
+  registros().clear();
+  ANAREDE a;
+  a.log = capturalog;
+  SEE see("caso");
+  ASSERT_EQ(importa(a, gravatemp("cartoes.pwf", t)), 5);
+  a.converte(&see, 1, 0);
+  const std::vector<LINHALOG> log = registros();
+  auto tem = [&](const LINHALOG &l) { return std::find(log.begin(), log.end(), l) != log.end(); };
+  EXPECT_TRUE(tem({2, "DXYZ: Codigo nao reconhecido pelo importador", "IGNORADO"}));
+  EXPECT_TRUE(tem({3, "DCAI: Dados de Carga Individualizada", "PROCESSADO"}));
+  EXPECT_TRUE(tem({1, "+ Capacitores Serie Contr. : ", "TOTALIZDR"}));
+  EXPECT_TRUE(tem({2, "+ Cargas individualizadas  : ", "TOTALIZDR"}));
+  EXPECT_TRUE(tem({1, "+ Barras desligadas        : ", "TOTALIZDR"}));
+  EXPECT_TRUE(tem({0, "CSC2-3(1): controle 'P' fixo na reatancia inicial", "PROCESSADO PARCIALMENTE"}));
+
+  see.montatopologia(0);
+  see.ativadata("LFLOW");
+  auto dev = [&](int barra, const char *nome) {
+    return dynamic_cast<SUBEST *>(see.area()->buscabarmtoid(barra)->container())->buscadevice(nome);
+  };
+  DEVICE *csc = dev(2, "CSC2-3(1)");
+  ASSERT_TRUE(csc && csc->model());
+  EXPECT_DOUBLE_EQ(csc->model()->valor("X"), -0.05);
+  DEVICE *cp = dev(3, "CPi_3");
+  ASSERT_TRUE(cp && cp->model());
+  EXPECT_DOUBLE_EQ(cp->model()->valor("Q"), 0.2);
+  // Bus 4 keeps its section and loses its load; its circuit is opened at both ends.
+  EXPECT_FALSE(dev(4, "CR4"));
+  EXPECT_TRUE(dev(3, "DJ3-4") && dev(4, "DJ4-3"));
+
+  LFLOWgen lf(&see, 2);
+  ASSERT_EQ(lf.verificamodelos(), 1);
+  lf.setparam(1, 1e-9);
+  lf.setoption(SEMCONTROLES);
+  ASSERT_EQ(lf.resolve(), LFLOWgen::CONVERGIU);
+  // Bus 3 hangs on the series capacitor; its loads: 2 x (10 + j5) at constant power and 30 MW
+  // half constant current, half constant impedance; the bank's 20 Mvar at its voltage squared.
+  BARRA *b3 = see.area()->buscabarmtoid(3)->barra();
+  const complex V3 = b3->state()->tensaopos(1000);
+  const double v = std::abs(V3);
+  const complex S3(0.2 + 0.3 * (0.5 * v + 0.5 * v * v), 0.1 - 0.2 * v * v);
+  const complex V2 = see.area()->buscabarmtoid(2)->barra()->state()->tensaopos(1000);
+  EXPECT_NEAR(std::abs((V2 - V3) / complex(0.0, -0.05) - std::conj(S3 / V3)), 0.0, 1e-7);
+  EXPECT_FALSE(see.area()->buscabarmtoid(4)->barra()->ilha() && see.area()->buscabarmtoid(4)->barra()->ilha() ==
+                                                                    b3->ilha());
 }
