@@ -444,17 +444,20 @@ void FASTSIM::atualiza(int reusa)
     }
   }
   remonta_ = reusa ? 0 : 1;
-  if (!reusa || sis_.A.nelem() == 0 || sis_.estado() != 1)
+  reusou_ = true;
+  if (!reusa || sis_.A.nelem() == 0 || sis_.estado() != 1) {
     montafatora(1e-4);
+    reusou_ = false;
+  }
   cronometro.inicia(7);
   sis_.resolve();
   cronometro.para(7);
-  if (multotimo()) {
-    ultimofator_ = fatorpasso();
-    corrige(ultimofator_);
-  } else {
-    corrige(1.0);
-  }
+  const double fator = multotimo() ? (ultimofator_ = fatorpasso()) : 1.0;
+  correcao_ = 0.0;
+  const double *x = &sis_.x.valor(1);
+  for (unsigned i = 0, n = nincognitas(); i < n; ++i)
+    correcao_ = std::max(correcao_, tamanho(fator * x[i]));
+  corrige(fator);
   if (optap)
     LINEARZ::setoption(optap);
 }
@@ -522,12 +525,20 @@ int FASTSIM::newton(int memoria, bool historia)
   resinicial_ = r;
   // A mismatch that is not finite only spreads through the solution: the step has diverged where
   // it arose (naofinito).
+  //
+  // An update solved with an earlier factorisation converges only linearly: its mismatch may fall
+  // within the tolerance while the unknowns still lie a step's change away from the solution, and
+  // over many steps the machines' common speed drifts by as much. Such an update counts only when
+  // its correction is within the tolerance as well; a fresh one converges quadratically and its
+  // mismatch alone tells.
+  bool convergiu = false;
   while (r != HUGE_VAL) {
     const bool reusa = iteracao_ <= 5 && memoria < 4 && resmax_ <= 0.5 && !semreuso_;
     atualiza(reusa ? 1 : 0);
     ++iteracao_;
     r = residuo(iteracao_);
-    if (status_ == 1 || r <= tol_ || iteracao_ > maxiter_)
+    convergiu = r <= tol_ && (!reusou_ || correcao_ <= tol_);
+    if (status_ == 1 || convergiu || iteracao_ > maxiter_)
       break;
   }
   if (r == HUGE_VAL)
@@ -535,7 +546,7 @@ int FASTSIM::newton(int memoria, bool historia)
   if (comtrace())
     std::printf("  - No. de Iters: %d\n  - Residuo Max.: %g\n", iteracao_, r);
   if (status_ != 1)
-    status_ = (iteracao_ < maxiter_ && r <= tol_) ? 0 : 2;
+    status_ = (iteracao_ < maxiter_ && convergiu) ? 0 : 2;
   return status_;
 }
 

@@ -56,6 +56,10 @@ public:
   int passerele() const { return reles_; }
   int reusoproibido() const { return semreuso_; }
   int remontou() const { return remonta_; }
+  // Whether the last update solved with a factorisation of an earlier one, and the largest
+  // change it made to an unknown.
+  bool reusou() const { return reusou_; }
+  double ultimacorrecao() const { return correcao_; }
   int suspendeutap() const { return suspende_; }
   int metodointegr() const { return metodo_; }
   int maxref() const { return refs_.n; }
@@ -81,6 +85,8 @@ protected:
   int status_ = 3;
   int remonta_ = 0;
   int suspende_ = 1;
+  bool reusou_ = false;
+  double correcao_ = 0.0;
   List<SHUNT *> refs_;
   SHUNT *refusuario_ = nullptr;
   int metodo_ = 0;
