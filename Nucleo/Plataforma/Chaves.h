@@ -1,0 +1,34 @@
+// Every settings section and key of the program, in one place. Windows read and write their keys
+// through Configuracao() with these names only.
+#ifndef NUCLEO_PLATAFORMA_CHAVES_H
+#define NUCLEO_PLATAFORMA_CHAVES_H
+
+namespace Chave {
+
+// Placement of a window, under a section the window chooses (the main window uses the root).
+inline constexpr char Top[] = "Top";
+inline constexpr char Left[] = "Left";
+inline constexpr char Width[] = "Width";
+inline constexpr char Height[] = "Height";
+inline constexpr char Status[] = "Status";
+
+// Main window, at the root.
+inline constexpr char ExibirBarraFerramentas[] = "exibirBarradeFerramentas";
+inline constexpr char ExibirBarraStatus[] = "exibirBarradeStatus";
+inline constexpr char ExibirLogMensagens[] = "exibirLogdeMensagens";
+inline constexpr char DlgOpen[] = "dlgOpen";
+inline constexpr char ShellOpen[] = "ShellOpen";
+
+// Recent cases: section "Files", values "File_" followed by the index.
+inline constexpr char SecaoArquivos[] = "Files";
+inline constexpr char PrefixoArquivo[] = "File_";
+
+// Library paths: section "Paths".
+inline constexpr char SecaoCaminhos[] = "Paths";
+inline constexpr char LibModels[] = "LIBMODELS";
+inline constexpr char LibGraphs[] = "LIBGRAPHS";
+inline constexpr char LibCables[] = "LIBCABLES";
+
+} // namespace Chave
+
+#endif

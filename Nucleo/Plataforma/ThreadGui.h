@@ -1,0 +1,105 @@
+// Work off the GUI thread.
+//
+// NaThreadGui(f) runs f on the GUI thread and returns its result: directly when called there,
+// else through a blocking queued call that the calling thread waits for. An exception thrown by
+// f is carried back and rethrown in the caller's thread. The GUI thread must keep its event loop
+// running while workers call it: it never blocks on a worker but through TrabalhadorBase::Espera.
+//
+// TrabalhadorBase: a thread that runs Executa once per Inicia. Its inputs are set before Inicia;
+// Executa checks Parado() between steps; progress goes out by queued signals or NaThreadGui; an
+// exception escaping Executa ends the run and its text is kept in Erro(). When the run ends the
+// GUI thread runs Terminou (take the results there), then emits terminou(), then deletes the
+// worker if ApagaAoTerminar was set. Its owner stops a running worker (Para, then Espera) before
+// destroying it.
+#ifndef NUCLEO_PLATAFORMA_THREADGUI_H
+#define NUCLEO_PLATAFORMA_THREADGUI_H
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <exception>
+#include <optional>
+#include <type_traits>
+
+bool NaThreadGuiAgora();
+
+template <class F>
+auto NaThreadGui(F &&f) -> std::invoke_result_t<F &>
+{
+  using R = std::invoke_result_t<F &>;
+  if (NaThreadGuiAgora())
+    return f();
+  std::exception_ptr erro;
+  if constexpr (std::is_void_v<R>) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&] {
+          try {
+            f();
+          } catch (...) {
+            erro = std::current_exception();
+          }
+        },
+        Qt::BlockingQueuedConnection);
+    if (erro)
+      std::rethrow_exception(erro);
+  } else {
+    std::optional<R> r;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&] {
+          try {
+            r.emplace(f());
+          } catch (...) {
+            erro = std::current_exception();
+          }
+        },
+        Qt::BlockingQueuedConnection);
+    if (erro)
+      std::rethrow_exception(erro);
+    return std::move(*r);
+  }
+}
+
+class TrabalhadorBase : public QThread
+{
+  Q_OBJECT
+
+public:
+  explicit TrabalhadorBase(QObject *pai = nullptr);
+  ~TrabalhadorBase() override;
+
+  // Starts a run unless one is going; clears the stop flag and the error.
+  void Inicia();
+  void Para() { parar_ = true; }
+  bool Parado() const { return parar_; }
+  // On the GUI thread: waits for the end of the run (and its Terminou) while serving the calls
+  // and events of the GUI; true when the run ended within the time (ms, -1 for no limit).
+  bool Espera(int ms = -1);
+  bool Rodando() const { return rodando_; }
+  QString Erro() const { return erro_; }
+  void ApagaAoTerminar(bool apaga) { apaga_ = apaga; }
+
+signals:
+  void terminou();
+
+protected:
+  // Worker thread.
+  virtual void Executa() = 0;
+  // GUI thread, once per run, after Executa returned or raised.
+  virtual void Terminou() {}
+
+private:
+  void run() final;
+  void Fim();
+
+  std::atomic<bool> parar_{false};
+  bool rodando_ = false;
+  bool apaga_ = false;
+  QString erro_;
+};
+
+#endif
