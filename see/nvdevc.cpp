@@ -476,6 +476,10 @@ MODEL *DEVICE::setmodel(MODEL *m)
     return model_;
   if (!aceitamodelo(m))
     errodevice(900);
+  // An output block working on another number of components than the state would index past it.
+  if (m && m->saida && m->saida->model3ph() != 0 && model3ph() != 0 &&
+      ncomp(m->saida->model3ph()) != ncomp(model3ph()))
+    errodevice(900);
   STATE *st = state();
   MODEL *velho = model_;
   BLCOUT *vsaida = velho && velho->saida && velho->saida->device() == this ? velho->saida : nullptr;

@@ -647,6 +647,8 @@ struct ANAFAS::Leitor {
     b->estado = caractere(l, 7, 'L');
     b->tipo = lecampoint(l, 8, 1);
     b->nome = texto(l, 10, 12);
+    if (trocacontrole(b->nome) > 0)
+      a.aviso("Linha %5u [DBAR]: caractere de controle substituido por '_' no nome", nlinha);
     b->vpre = lecamporeal(l, 23, 4, 3);
     b->angpre = lecamporeal(l, 27, 4, 0);
     b->vbase = lecamporeal(l, 32, 4, 0);
@@ -1052,6 +1054,8 @@ struct ANAFAS::Leitor {
     // A card that ends before the operation column adds, as a blank one does.
     d->operacao = (op == ' ' || op == 0) ? 'A' : op;
     d->nome = texto(l, 18, 36);
+    if (trocacontrole(d->nome) > 0)
+      a.aviso("Linha %5u [DARE]: caractere de controle substituido por '_' no nome", nlinha);
     if (d->numero == 0)
       a.erro(150, (unsigned)nlinha);
     if (operacao(d->operacao) == INCLUI)

@@ -198,9 +198,7 @@ struct Conversao {
 
   SUBEST *criasubest(ANAFAS::DBAR *b, AREA *alvo)
   {
-    std::string nome = b->nome;
-    if (nomes.count(nome) && nomes[nome] > 0)
-      nome = montanome(b->nome, "_#", (unsigned)b->numero);
+    const std::string nome = nomesubest(nomes, b->nome, (unsigned)b->numero);
     SUBEST *s = new SUBEST(b->numero, nome.c_str());
     alvo->addsubest(s);
     ++nomes[nome];

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -68,6 +69,15 @@ std::string nome(const char *fmt, int a, int b, int c)
 }
 
 const char *const TOT = "TOTALIZDR";
+
+// Hands a new object to the network through `poe`; when the network refuses it (a name or circuit
+// already taken), it is freed before the error goes on.
+template <class T, class F> void entrega(T *novo, F poe)
+{
+  std::unique_ptr<T> dono(novo);
+  poe();
+  dono.release();
+}
 } // namespace
 
 const char *idmodeloanarede(int uso, int model3ph)
@@ -182,8 +192,7 @@ SUBEST *CONVANAREDE::novasubest(const std::string &nomebarra, int id, int area)
 {
   // Names are counted as substations come and go (merges delete the absorbed one), so a bus
   // name already taken anywhere in the tree is found without a search.
-  int &n = nomessubest_[nomebarra];
-  std::string nm = n > 0 ? montanome(nomebarra, "_#", (unsigned)id) : nomebarra;
+  const std::string nm = nomesubest(nomessubest_, nomebarra, (unsigned)id);
   SUBEST *s = areade(area)->addsubest(new SUBEST(id, nm.c_str()));
   ++nomessubest_[nm];
   if (EMPRESA *e = empresa(area))
@@ -194,7 +203,7 @@ SUBEST *CONVANAREDE::novasubest(const std::string &nomebarra, int id, int area)
 BARMTO *CONVANAREDE::novasecao(SUBEST *s, const ANAREDE::DBAR &b)
 {
   BARMTO *m = new BARMTO(b.numero, b.nome.c_str(), 0.0, model3ph_);
-  s->addbarmto(m);
+  entrega(m, [&] { s->addbarmto(m); });
   secoes_[b.numero] = m;
   dono(empresa(b.area), m);
   return m;
@@ -363,7 +372,7 @@ void CONVANAREDE::abre(LOGICO *chave)
 void CONVANAREDE::disjuntorshunt(SHUNT *s, const std::string &nm)
 {
   DISJNT *dj = new DISJNT(nm.c_str(), 1, 1, model3ph_);
-  s->inserelogico(dj, 0);
+  entrega(dj, [&] { s->inserelogico(dj, 0); });
   if (!dj->container()) {
     delete dj;
     return;
@@ -412,7 +421,7 @@ void CONVANAREDE::barras()
       g->setsnom(snom);
       g->setvnom(vbase);
       g->state()->setpotenciainicial(pot(-b->pger, -b->qger), -1);
-      B->addshunt(g, b->numero);
+      entrega(g, [&] { B->addshunt(g, b->numero); });
       dono(E, g);
       mg = modelo(ref ? MDL_GERREF : b->qmin != b->qmax ? MDL_GERPV : MDL_GERPQ);
       std::unique_ptr<MODEL> din = modelogerador(snom);
@@ -441,7 +450,7 @@ void CONVANAREDE::barras()
       c->setsnom(std::hypot(b->pcarga, b->qcarga) * MVAbase);
       c->setvnom(vbase);
       c->state()->setpotenciainicial(pot(b->pcarga, b->qcarga), -1);
-      B->addshunt(c, b->numero);
+      entrega(c, [&] { B->addshunt(c, b->numero); });
       dono(E, c);
       std::unique_ptr<MODEL> me = modelo(MDL_CARGA), md = modelo(MDL_CARGADIN);
       poefases(me.get(), "P", b->pcarga);
@@ -457,7 +466,7 @@ void CONVANAREDE::barras()
       s->setsnom(std::fabs(b->shunt) * MVAbase);
       s->setvnom(vbase);
       s->state()->setpotenciainicial(pot(0.0, -b->shunt * b->tensao * b->tensao), -1);
-      B->addshunt(s, b->numero);
+      entrega(s, [&] { B->addshunt(s, b->numero); });
       dono(E, s);
       std::unique_ptr<MODEL> m = modelo(cap ? MDL_CAPACTR : MDL_REATOR);
       poefases(m.get(), "Q", std::fabs(b->shunt));
@@ -482,7 +491,7 @@ DISP_SER *CONVANAREDE::capacitorserie(const std::string &nm, int circuito, SUBES
   dev->setvnom(vnom);
   dev->setsnom(snom);
   dev->setsmax(smax);
-  B->addserie(dev, de, para);
+  entrega(dev, [&] { B->addserie(dev, de, para); });
   m = modelo(MDL_CAPSERIE);
   if (model3ph_ == 3) {
     for (const char *n : {"Rpos", "Bpos", "Rzer", "Bzer"})
@@ -502,7 +511,7 @@ void CONVANAREDE::desliga(SERIE *dev, int de, int para)
   for (int t = 1; t <= 2; ++t) {
     DISJNT *dj = new DISJNT(t == 1 ? nome("DJ%u-%u", de, para).c_str() : nome("DJ%u-%u", para, de).c_str(), 1, 1,
                             model3ph_);
-    dev->inserelogico(dj, t, 0);
+    entrega(dj, [&] { dev->inserelogico(dj, t, 0); });
     if (!dj->container())
       delete dj;
     else
@@ -552,7 +561,7 @@ void CONVANAREDE::circuitos()
       }
       dev->setsnom(l->snom * MVAbase);
       dev->setsmax(l->smax * MVAbase);
-      Bd->addserie(dev, l->de, l->para);
+      entrega(dev, [&] { Bd->addserie(dev, l->de, l->para); });
       poe(m.get(), "R", l->r);
       poe(m.get(), "X", l->x);
       poe(m.get(), "tap", tap);
@@ -642,7 +651,7 @@ void CONVANAREDE::shuntslinha()
     const double V = modulo(barra);
     s->state()->setpotenciainicial(pot(0.0, V * V * -q), -1);
     SUBEST *B = subestde(S);
-    B->addshunt(s, barra);
+    entrega(s, [&] { B->addshunt(s, barra); });
     std::unique_ptr<MODEL> m = modelo(cap ? MDL_CAPACTR : MDL_REATOR);
     poefases(m.get(), "Q", std::fabs(q));
     guarda(s, m.get(), nullptr);
@@ -682,7 +691,7 @@ void CONVANAREDE::shuntsindividuais()
     const double V = modulo(h);
     s->state()->setpotenciainicial(pot(0.0, V * V * -r->q), -1);
     SUBEST *B = subestde(S);
-    B->addshunt(s, h);
+    entrega(s, [&] { B->addshunt(s, h); });
     dono(B->owner(), s);
     std::unique_ptr<MODEL> m = modelo(cap ? MDL_CAPACTR : MDL_REATOR);
     poefases(m.get(), "Q", std::fabs(r->q));
@@ -708,7 +717,7 @@ void CONVANAREDE::equivalentes()
     d->setvnom(S->vnom());
     d->setsnom(MVAbase);
     SUBEST *B = subestde(S);
-    B->addshunt(d, r->barra);
+    entrega(d, [&] { B->addshunt(d, r->barra); });
     dono(B->owner(), d);
     std::unique_ptr<MODEL> m = modelo(MDL_EQUIV);
     poe(m.get(), "P", r->p);
@@ -732,7 +741,7 @@ void CONVANAREDE::compensadores()
     d->setsnom(MVAbase);
     d->state()->setpotenciainicial(pot(0.0, -r->qger), -1);
     SUBEST *B = subestde(S);
-    B->addshunt(d, r->barra);
+    entrega(d, [&] { B->addshunt(d, r->barra); });
     dono(B->owner(), d);
     std::unique_ptr<MODEL> me = modelo(r->controle == 'P' ? MDL_SVCP : MDL_SVCI);
     std::unique_ptr<MODEL> md = modelo(MDL_SVCDIN);
@@ -785,7 +794,7 @@ void CONVANAREDE::cargasindividuais()
     c->setvnom(S->vnom());
     c->state()->setpotenciainicial(pot(P, Q), -1);
     SUBEST *B = subestde(S);
-    B->addshunt(c, r->barra);
+    entrega(c, [&] { B->addshunt(c, r->barra); });
     dono(S->owner(), c);
     const bool zip = r->a != 0.0 || r->b != 0.0 || r->c != 0.0 || r->d != 0.0;
     std::unique_ptr<MODEL> me = modelo(zip ? MDL_CARGAZIP : MDL_CARGA), md = modelo(MDL_CARGADIN);
@@ -929,7 +938,7 @@ VOLT *CONVANAREDE::medidortensao(SUBEST *s, int c)
   if (auto *v = dynamic_cast<VOLT *>(s->buscamedidor(nm.c_str())))
     return v;
   auto *v = new VOLT(nm.c_str(), 1, 0);
-  s->addmedidorno(v, c);
+  entrega(v, [&] { s->addmedidorno(v, c); });
   v->setregistro(1);
   return v;
 }
@@ -938,5 +947,7 @@ RTU *CONVANAREDE::unidade(SUBEST *s)
 {
   if (RTU *u = s->buscartu("UTR"))
     return u;
-  return s->addrtu(new RTU("UTR"));
+  RTU *u = new RTU("UTR");
+  entrega(u, [&] { s->addrtu(u); });
+  return u;
 }

@@ -3,6 +3,7 @@
 #include "utils/global.h"
 #include "utils/numeric/texto.h"
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -56,12 +57,23 @@ char LEITORANAREDE::cc(int col) const
 
 std::string LEITORANAREDE::ct(int col, int larg) const
 {
-  return paraUtf8(lecampo(linha_, col, larg, 2));
+  return semcontrole(lecampo(linha_, col, larg, 2));
 }
 
 std::string LEITORANAREDE::cbruto(int col, int larg) const
 {
-  return paraUtf8(lecampo(linha_, col, larg, 0));
+  return semcontrole(lecampo(linha_, col, larg, 0));
+}
+
+std::string LEITORANAREDE::semcontrole(std::string t) const
+{
+  if (trocacontrole(t) > 0 && a_.log) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "Linha %u: caractere de controle substituido por '_' no campo de texto",
+                  nlinha_);
+    a_.log(-1, buf, "AVISO");
+  }
+  return paraUtf8(t);
 }
 
 void LEITORANAREDE::registra(int n, const char *texto, const char *status)

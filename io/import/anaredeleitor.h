@@ -38,6 +38,8 @@ private:
   char cc(int col) const;
   std::string ct(int col, int larg) const;     // trimmed text
   std::string cbruto(int col, int larg) const; // text as it stands
+  // Control bytes replaced (and logged as a warning), then UTF-8.
+  std::string semcontrole(std::string t) const;
 
   // One per card; each returns the count of its log line (the size of its list).
   int titu();

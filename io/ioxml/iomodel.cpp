@@ -574,11 +574,22 @@ MODEL *newmodel(const char *id)
   return lelib(id);
 }
 
+// Models being read on this thread, outermost included: nested MODEL and SMODEL elements and
+// library references recurse through readmodel, so the depth is bounded before the stack is.
+thread_local int profundidade = 0;
+
 MODEL *readmodel(pugi::xml_node elem)
 {
   if (!elem)
     return nullptr;
   const char *id = atualizaid(texto(elem, "id"));
+  if (profundidade >= LIMMODELOS)
+    throw EXCEPTION(std::string("Modelo \"") + id + "\" : mais de " + std::to_string(LIMMODELOS) +
+                    " niveis de modelos aninhados");
+  struct Nivel {
+    Nivel() { ++profundidade; }
+    ~Nivel() { --profundidade; }
+  } nivel;
   pugi::xml_attribute a = elem.attribute("source");
   const char *origem = a ? a.value() : "USERS";
   if (igual(origem, "BUILT"))

@@ -51,7 +51,12 @@ int isbuiltinmodel(const char *id);
 // A new model for the identifier, owned by the caller; null when there is none. Built-in
 // identifiers never consult the library; library identifiers are taken as stored.
 MODEL *newmodel(const char *id);
+// Deepest nesting of models (nested models, sub-models and library references) a reading
+// accepts, far above any real model.
+constexpr int LIMMODELOS = 64;
+
 // A new model read from a model element, owned by the caller; null when the element gives none.
+// Nesting beyond LIMMODELOS throws EXCEPTION naming the model.
 MODEL *readmodel(pugi::xml_node elem);
 // Applies one `SET` element to a model or one of its sub-models.
 void readset(pugi::xml_node elem, GRP *m);

@@ -4,6 +4,7 @@
 #include "see/data/data.h"
 #include "see/models/models.h"
 #include "see/nvdevc.h"
+#include "see/nvsee.h"
 #include "utils/numeric/excecao.h"
 #include "utils/numeric/texto.h"
 #include "utils/verifica.h"
@@ -40,6 +41,17 @@ double real(pugi::xml_node e, const char *nome)
   throw EXCEPTION(msg);
 }
 
+void verificarepresentacao(MODEL *m, DEVICE *dev)
+{
+  const int rm = m->model3ph(), rd = dev->model3ph();
+  if (rm == 0 || rd == 0 || ncomp(rm) == ncomp(rd))
+    return;
+  const CONTAINER *c = dev->container();
+  throw EXCEPTION(std::string("Modelo \"") + m->name() + "\" de representacao " + std::to_string(rm) +
+                  " incompativel com o dispositivo \"" + (c ? std::string(c->name()) + "/" : std::string()) +
+                  dev->name() + "\" de representacao " + std::to_string(rd));
+}
+
 void readmdl(pugi::xml_node elem, DEVICE *dev)
 {
   VERIFICA(dev && dev->data());
@@ -50,6 +62,7 @@ void readmdl(pugi::xml_node elem, DEVICE *dev)
     std::unique_ptr<MODEL> m(readmodel(e));
     if (!m)
       errobiblioteca(2, id.c_str());
+    verificarepresentacao(m.get(), dev);
     VLXML *def = new VLXML(m->name(), dev->data());
     def->settag(grupo.c_str());
     def->setid(m->name());

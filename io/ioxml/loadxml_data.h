@@ -8,6 +8,7 @@
 
 class DATA;
 class DEVICE;
+class MODEL;
 
 // Every `MODEL` child, in document order, becomes a new inactive definition at the end of the
 // device's DATA, tagged by `group`, default when `default` is exactly "S"; the device itself gets
@@ -20,5 +21,9 @@ void readdata(pugi::xml_node elem, DATA *data);
 // Kind 1 "Modelo de Funcao de Protecao inexistente na biblioteca: <id>", kind 2 "Modelo
 // inexistente na biblioteca: <id>", any other kind the empty text; thrown as EXCEPTION.
 [[noreturn]] void errobiblioteca(int tipo, const char *id);
+// A model whose output works on another number of components than the device's state (a
+// three-phase model on a single-phase device, or the reverse) is refused: EXCEPTION naming the
+// model, the device (substation/name) and both representations.
+void verificarepresentacao(MODEL *m, DEVICE *dev);
 
 #endif

@@ -269,6 +269,17 @@ std::string paraUtf8(std::string_view t)
   return r;
 }
 
+int trocacontrole(std::string &texto)
+{
+  int n = 0;
+  for (char &c : texto)
+    if ((unsigned char)c < 0x20 || c == 0x7F) {
+      c = '_';
+      ++n;
+    }
+  return n;
+}
+
 void semfimlinha(std::string &linha)
 {
   while (!linha.empty() && (linha.back() == '\r' || linha.back() == '\n'))

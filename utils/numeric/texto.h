@@ -49,6 +49,10 @@ double lereal(std::string_view texto);
 // Returns the text unchanged when it is valid UTF-8, else converts it from Windows-1252.
 std::string paraUtf8(std::string_view texto);
 
+// Replaces each control byte of the text (below 0x20, and 0x7F) with '_', so that a name read from
+// a card keeps its length and stays one XML attribute value; the count replaced.
+int trocacontrole(std::string &texto);
+
 // Removes a trailing '\r' (and '\n') of a card line.
 void semfimlinha(std::string &linha);
 

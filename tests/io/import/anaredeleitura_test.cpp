@@ -441,6 +441,25 @@ TEST(AnaredeQuatro, FimDeLinhaCRLFENomesWindows1252)
   EXPECT_EQ(l.a->dbar[2]->grupolimite, "X");
 }
 
+// A NUL or other control byte inside a name would cut or break the name in a saved case: it is
+// replaced and the line logged as a warning.
+TEST(AnaredeQuatro, CaracteresDeControleNosNomes)
+{
+  std::string t = "DBAR\n" + cols({{3, "10"}, {10, std::string("UM\0DOIS", 7)}}) + "\n" +
+                  cols({{3, "11"}, {10, "TR\x01S\x7F"}}) + "\n9999\n";
+  LIDO l = letexto(t, 4);
+  ASSERT_EQ(l.a->dbar.n, 2);
+  EXPECT_EQ(l.a->dbar[1]->nome, "UM_DOIS");
+  EXPECT_EQ(l.a->dbar[2]->nome, "TR_S_");
+  std::vector<LINHALOG> avisos;
+  for (const LINHALOG &r : l.log)
+    if (r.status == "AVISO")
+      avisos.push_back(r);
+  EXPECT_EQ(avisos, (std::vector<LINHALOG>{
+                        {-1, "Linha 2: caractere de controle substituido por '_' no campo de texto", "AVISO"},
+                        {-1, "Linha 3: caractere de controle substituido por '_' no campo de texto", "AVISO"}}));
+}
+
 TEST(AnaredeCinco, CartoesDeCincoDigitos)
 {
   LIDO l = le(fixture("cinco.pwf"));

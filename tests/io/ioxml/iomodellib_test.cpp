@@ -220,3 +220,36 @@ TEST(LibModels, IndiceDeIdentificadores)
 }
 
 } // namespace
+
+// Nested models, sub-models and library references recurse in the reader: a nesting deeper than
+// any real model is refused with an error naming the model, in a case's element and through the
+// library alike, and the reader stays usable afterwards.
+TEST(LibModels, AninhamentoLimitado)
+{
+  auto aninha = [](int n, const char *tag) {
+    std::string x;
+    for (int i = 1; i <= n; ++i)
+      x += std::string("<") + (i == 1 ? "MODEL" : tag) + " id='m" + std::to_string(i) + "'>";
+    for (int i = n; i >= 1; --i)
+      x += std::string("</") + (i == 1 ? "MODEL" : tag) + ">";
+    return x;
+  };
+  for (const char *tag : {"MODEL", "SMODEL"}) {
+    std::unique_ptr<MODEL> m;
+    EXPECT_EQ(erro([&] { m.reset(le(aninha(LIMMODELOS, tag).c_str())); }), "(nenhum erro)") << tag;
+    EXPECT_NE(m, nullptr);
+    std::string e = erro([&] { m.reset(le(aninha(LIMMODELOS + 1, tag).c_str())); });
+    EXPECT_EQ(e, "Modelo \"m" + std::to_string(LIMMODELOS + 1) + "\" : mais de " + std::to_string(LIMMODELOS) +
+                     " niveis de modelos aninhados")
+        << tag;
+  }
+  // A chain of library references: each model nests the next by identifier.
+  std::string lib = "<LIB version='2'>";
+  for (int i = 1; i <= 2 * LIMMODELOS; ++i)
+    lib += "<MODEL id='r" + std::to_string(i) + "'><MODEL id='r" + std::to_string(i + 1) + "' source='LIBRY'/></MODEL>";
+  lib += "<MODEL id='r" + std::to_string(2 * LIMMODELOS + 1) + "'/></LIB>";
+  Biblioteca b(lib.c_str());
+  EXPECT_NE(erro([] { delete newmodel("r1"); }).find("niveis de modelos aninhados"), std::string::npos);
+  std::unique_ptr<MODEL> raso(newmodel(("r" + std::to_string(2 * LIMMODELOS - 10)).c_str()));
+  EXPECT_NE(raso, nullptr);
+}
