@@ -67,6 +67,28 @@ void subtraiinjecao(complex *I, int mb, STATEser *st, int t)
   }
 }
 
+bool transferencia(SERIE *s, int t, complex &k)
+{
+  MODEL *m = s ? s->model() : nullptr;
+  if (!m)
+    return false;
+  PARM *g = m->parm(t == 1 ? "k1g" : "k2g");
+  if (!g)
+    return false;
+  PARM *b = m->parm(t == 1 ? "k1b" : "k2b");
+  if (!b)
+    return false;
+  k = complex(m->valor(t == 1 ? "k1g" : "k2g"), m->valor(t == 1 ? "k1b" : "k2b"));
+  return true;
+}
+
+void subtraiinjecao(complex *I, int mb, SERIE *s, int t)
+{
+  complex k;
+  if (!transferencia(s, t, k))
+    subtraiinjecao(I, mb, s->state(), t);
+}
+
 // ---- Timers ---------------------------------------------------------------------------------------
 
 int64_t APPS::timer::agora()
@@ -841,6 +863,26 @@ cMatriz &APPS::montaybus()
       const unsigned t = (unsigned)f->posicao;
       STATEser *st = s->state();
       auto ypos = [&]() { return md == MOD_SEQPOS ? complex(st->admtmutua(L, 1, 1)) : complex(st->admtmutuapos(L)); };
+      // A phase shift: a transfer admittance of its own, the same in every phase and sequence.
+      complex kt = 0.0;
+      if (transferencia(s, L, kt)) {
+        if (mb == MOD_PHASES && mf == MOD_PHASES) {
+          for (int i = 1; i <= 3; ++i)
+            y_.elem(e + (unsigned)i, t + (unsigned)i) += kt;
+        } else if (mb == MOD_SEQPOS && mf == MOD_PHASES) {
+          for (int k = 1; k <= 3; ++k)
+            y_.elem(e + 1, t + (unsigned)k) += POSDEFAS[k - 1] * kt;
+        } else if (mb == MOD_PHASES && mf == MOD_SEQPOS) {
+          for (int i = 1; i <= 3; ++i)
+            y_.elem(e + (unsigned)i, t + 1) += kt * FASDEPOS[i - 1];
+        } else {
+          y_.elem(e + 1, t + 1) += kt;
+          if (mb == MOD_SEQPNZ && mf == MOD_SEQPNZ && md == MOD_PHASES) {
+            y_.elem(e + 2, t + 2) += kt;
+            y_.elem(e + 3, t + 3) += kt;
+          }
+        }
+      }
       if (mb == MOD_SEQPOS && mf != MOD_PHASES) {
         y_.elem(e + 1, t + 1) -= ypos();
       } else if (mb == MOD_SEQPOS) {

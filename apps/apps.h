@@ -53,6 +53,14 @@ int nosbarra(const BARRA *b);
 // Subtracts from I (1-based, in the bus's representation mb) the current a series device's state
 // injects at its terminal t, taken from the device's representation to the bus's.
 void subtraiinjecao(complex *I, int mb, STATEser *st, int t);
+// The same for device s, except a device whose transfer admittance montaybus holds (transferencia):
+// its injection is that admittance's current, already in the matrix.
+void subtraiinjecao(complex *I, int mb, SERIE *s, int t);
+// The transfer admittance that series device s adds at its terminal t to the one of its pi, when
+// its model carries one as current injections (a phase shifter: k1 = k1g + j k1b at terminal 1
+// times the voltage of terminal 2, k2 at terminal 2 times that of terminal 1, the same in every
+// phase of a phase model).
+bool transferencia(SERIE *s, int t, complex &k);
 // Whether series device s carries a built-in pi model (line, lateral, fixed transformer) outside
 // any mutual coupling, its output block in mode modo, whose terminal t's injection is a fixed
 // function of the terminal voltages: the sources of oSERIE::fontesfixas, given back in fontes.

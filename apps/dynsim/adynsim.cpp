@@ -277,7 +277,7 @@ void DYNSIMa::injecoes()
         Faixa f(cronometro, 6);
         m->atualiza(carimbo_, 0);
       }
-      subtraiinjecao(I, mb, se->state(), t);
+      subtraiinjecao(I, mb, se, t);
     }
     for (int k = 1; k <= nb; ++k) {
       sis_.b.elem((unsigned)b->posicao + (unsigned)k) = I[k];
@@ -304,7 +304,7 @@ void DYNSIMa::injecaonaofinita(int i)
   for (int j = 1; j <= b->maxserie(); ++j) {
     SERIE *se = b->serie(j);
     complex I[4] = {0.0, 0.0, 0.0, 0.0};
-    subtraiinjecao(I, b->model3ph(), se->state(), se->terminal(b));
+    subtraiinjecao(I, b->model3ph(), se, se->terminal(b));
     for (int k = 1; k <= nosbarra(b); ++k)
       if (!finito(I[k])) {
         naofinito_.device = se;

@@ -59,8 +59,8 @@ const std::map<std::string, LIMITE> LIMITES = {
     // Its impedances are written in per unit in the percent columns (X = 0.0576 %), so the -16.1
     // degree phase shifts of the step-up transformers of buses 1 and 3 drive 18 pu of reactive power
     // between those machines: machine 1 holds its equilibrium with a negative field voltage
-    // (Efd = -5.6 pu), which is unstable (a real mode near +56 1/s), and its rotor slips once the
-    // simultaneous simulation starts. The alternating simulation diverges on it (see simulacao).
+    // (Efd = -5.6 pu), which is unstable (a real mode near +56 1/s), and its rotor slips once
+    // either simulation starts.
     {"9barrascc.pwf", {SIMULACAO, "maquina 1 em equilibrio instavel (Efd negativo): o rotor escorrega"}},
 };
 
@@ -125,15 +125,8 @@ template <class S> void simulacao(const std::string &arquivo, ETAPA ate, const c
               fs::path(arquivo).filename().c_str(), d.falhou, d.status, d.causa.c_str(), d.angulo,
               d.velocidade);
   if (ate == SIMULACAO) {
-    if (std::string(nome) == "DYNSIMa") {
-      // Its alternation between network and machines diverges from the first steps (the change
-      // grows thirtyfold per step where the machine's own mode grows by 1.3): reported as such,
-      // where the values overflowed.
-      EXPECT_GT(d.falhou, 0);
-      EXPECT_EQ(d.status, 1);
-      EXPECT_NE(d.causa.find("NAO FINITO"), std::string::npos) << d.causa;
-      return;
-    }
+    // Both simulations follow the slip (the alternating one holds the shifters in its admittance
+    // matrix, so the 18 pu they carry no longer lag a step behind).
     EXPECT_EQ(d.falhou, 0);
     EXPECT_GT(d.angulo, 1.0);
     return;

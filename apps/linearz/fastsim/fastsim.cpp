@@ -651,7 +651,7 @@ double FASTSIM::solucaoinicial(int maxit)
         }
         STATEser *st = se->state();
         st->setterminal(t);
-        subtraiinjecao(I, b->model3ph(), st, t);
+        subtraiinjecao(I, b->model3ph(), se, t);
       }
       for (int k = 1; k <= nb; ++k)
         s.b.elem((unsigned)b->posicao + (unsigned)k) = I[k];

@@ -4,6 +4,7 @@
 
 #include "anaredeapoio.h"
 #include "apps/linearz/lflow.h"
+#include "apps/shortckt.h"
 #include "io/ioxml/iomodel.h"
 #include "see/models/models.h"
 #include "see/nvdevcs.h"
@@ -42,10 +43,10 @@ protected:
 struct CASO {
   ANAREDE a;
   SEE see{"caso"};
-  explicit CASO(const std::string &arquivo)
+  explicit CASO(const std::string &arquivo, int modelo = 0)
   {
     EXPECT_GT(importa(a, arquivo), 0);
-    a.converte(&see, 1, 0);
+    a.converte(&see, 1, modelo);
     see.montatopologia(0);
     EXPECT_EQ(see.topologia(), 1);
     see.ativadata("LFLOW");
@@ -252,4 +253,38 @@ TEST_F(AnaredeReal, CartoesAlemDeBarrasECircuitos)
   EXPECT_NEAR(std::abs((V2 - V3) / complex(0.0, -0.05) - std::conj(S3 / V3)), 0.0, 1e-7);
   EXPECT_FALSE(see.area()->buscabarmtoid(4)->barra()->ilha() && see.area()->buscabarmtoid(4)->barra()->ilha() ==
                                                                     b3->ilha());
+}
+
+// A bolted fault at the far side of a shifter: bus 1 (the machine behind its admittance yg) keeps
+// Y11 V1 + Y12 V2 = Ig, so V1 after the fault is V1 + (Y12 / Y11) V2 before it, with the complex
+// ratio in Y12 = -y e^(j phs) / t and Y11 = y / t^2 + yg.
+TEST_F(AnaredeReal, CurtoAoLadoDeDefasador)
+{
+  CASO c(arquivo("curto.pwf", dbar(1, 2, "1000", "  0.", " 50.") + dbar(2, 0, "1000", "  0.", "", "", "", " 50.", " 10."),
+                 dlin(1, 2, "", " 10.", "1050", " 30.")),
+         1);
+  ASSERT_EQ(c.resolve(SEMCONTROLES, 0), LFLOWgen::CONVERGIU);
+  const complex V1 = c.V(1), V2 = c.V(2);
+  c.see.ativadata("DYNAMIC");
+  SHORTCKT sc(&c.see, 2);
+  ASSERT_TRUE(sc.preparado());
+  BARRA *b1 = c.see.area()->buscabarmtoid(1)->barra(), *b2 = c.see.area()->buscabarmtoid(2)->barra();
+  auto shunts = [](BARRA *b) {
+    complex y = 0.0;
+    for (int j = 1; j <= b->maxshunt(); ++j)
+      y += complex(b->shunt(j)->state()->admtpos());
+    return y;
+  };
+  const complex yg = shunts(b1), yl = shunts(b2);
+  ASSERT_GT(std::abs(yg), 1.0);
+  ASSERT_EQ(sc.aplica(b2, 0.0, 0.0, 0.0, 0.0, 1), 1);
+  const complex y = 1.0 / complex(0.0, 0.1);
+  const double t = 1.05, phs = -30.0 * GRAU;
+  const complex Y11 = y / (t * t) + yg, Y12 = -y * std::polar(1.0, phs) / t;
+  const complex esperado = V1 + Y12 / Y11 * V2;
+  EXPECT_NEAR(std::abs(c.V(1) - esperado), 0.0, 1e-7);
+  EXPECT_NEAR(std::abs(c.V(2)), 0.0, 1e-7);
+  // The fault current is V2 over the Thevenin impedance (the load of bus 2 beside it), which the
+  // shift leaves alone: Y21 Y12 = y^2 / t^2.
+  EXPECT_NEAR(std::abs(sc.corrente1(1000)), std::abs(V2 * (y + yl - y * y / (t * t) / Y11)), 1e-6);
 }
