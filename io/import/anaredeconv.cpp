@@ -11,6 +11,7 @@
 #include "utils/global.h"
 #include "utils/verifica.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -146,6 +147,7 @@ void CONVANAREDE::executa()
   compensadoresserie();
   cargasvariaveis();
   cargasindividuais();
+  elosdc();
   envia(-1, "=== Importacao ANAREDE concluida ===", "");
 }
 
@@ -839,6 +841,112 @@ void CONVANAREDE::compensadoresserie()
   }
   if (a_.dcsc.n > 0)
     envia(n, "+ Capacitores Serie Contr. : ", TOT);
+}
+
+// ---- DC links ------------------------------------------------------------------------------------
+
+void CONVANAREDE::potenciafixa(const std::string &nm, int barra, double P, double Q)
+{
+  BARMTO *S = secaoativa(barra);
+  CARGA *c = new CARGA(nm.c_str(), 1, model3ph_);
+  c->setsnom(std::hypot(P, Q) * MVAbase);
+  c->setvnom(S->vnom());
+  c->state()->setpotenciainicial(pot(P, Q), -1);
+  SUBEST *B = subestde(S);
+  entrega(c, [&] { B->addshunt(c, barra); });
+  dono(S->owner(), c);
+  std::unique_ptr<MODEL> m = modelo(MDL_CARGA);
+  poefases(m.get(), "P", P);
+  poefases(m.get(), "Q", Q);
+  guarda(c, m.get(), nullptr);
+}
+
+// A two-terminal link in service becomes fixed powers at its converters' AC buses. The power
+// order is the rectifier's control: power in MW, or current in A times the rectifier's DC bus
+// voltage in kV. The rectifier draws it, the inverter injects it less the DC line's loss I^2 R.
+// Each converter consumes reactive power P tan(phi), with the displacement factor
+// cos(phi) = cos(angle) - Xc Id / 2 (angle: the control's firing or extinction angle; Xc the
+// commutation reactance in pu, Id in pu of the converter's rated current). One log line per link
+// says what it became, or why it was left out.
+void CONVANAREDE::elosdc()
+{
+  for (ANAREDE::DELO *e : a_.delo) {
+    char texto[200];
+    auto recusa = [&](const char *motivo) {
+      std::snprintf(texto, sizeof texto, "Elo CC %d nao convertido: %s", e->numero, motivo);
+      envia(0, texto, "IGNORADO");
+    };
+    if (e->estado == 'D') {
+      recusa("elo desligado");
+      continue;
+    }
+    std::unordered_map<int, const ANAREDE::DCBA *> barras;
+    for (ANAREDE::DCBA *b : a_.dcba)
+      if (b->elo == e->numero)
+        barras[b->numero] = b;
+    const ANAREDE::DCNV *ret = nullptr, *inv = nullptr;
+    for (ANAREDE::DCNV *c : a_.dcnv)
+      if (barras.count(c->barracc)) {
+        if (c->tipo == 'R' && !ret)
+          ret = c;
+        else if (c->tipo == 'I' && !inv)
+          inv = c;
+      }
+    if (!ret || !inv) {
+      recusa("sem retificador e inversor");
+      continue;
+    }
+    if (!secaoativa(ret->barraca) || !secaoativa(inv->barraca)) {
+      recusa("barra CA de conversor inexistente ou desligada");
+      continue;
+    }
+    const ANAREDE::DCCV *cr = nullptr, *ci = nullptr;
+    for (ANAREDE::DCCV *c : a_.dccv) {
+      if (c->numero == ret->numero && !cr)
+        cr = c;
+      if (c->numero == inv->numero && !ci)
+        ci = c;
+    }
+    if (!cr) {
+      recusa("sem controle do retificador");
+      continue;
+    }
+    // The pole's voltage (the neutral's, read with the card's default of 1, is left aside).
+    const double vd = barras[ret->barracc]->tensao;
+    double r = 0.0;
+    for (ANAREDE::DCLI *l : a_.dcli)
+      if (barras.count(l->de) && barras.count(l->para)) {
+        r = l->resistencia;
+        break;
+      }
+    double p = 0.0; // MW at the rectifier
+    if (cr->tipo == 'P')
+      p = cr->valor1;
+    else if (cr->tipo == 'C')
+      p = cr->valor1 * vd / 1000.0;
+    if (!(p > 0.0) || !(vd > 0.0) || !std::isfinite(p)) {
+      recusa("potencia ou tensao CC especificada invalida");
+      continue;
+    }
+    const double id = p / vd;                    // kA
+    const double perdas = id * id * r;           // MW (kA^2 ohm)
+    const double pi = p - perdas;
+    auto reativo = [&](const ANAREDE::DCNV &c, const ANAREDE::DCCV *ctl, double pot) {
+      const double angulo = (ctl ? ctl->valor4 : 0.0) * 0.017453292519943295;
+      const double ipu = c.valor1 > 0.0 ? id * 1000.0 / c.valor1 : 0.0;
+      double fp = std::cos(angulo) - c.valor2 * ipu / 2.0;
+      fp = std::min(1.0, std::max(fp, 0.1));
+      return pot * std::sqrt(1.0 - fp * fp) / fp;
+    };
+    const double qr = reativo(*ret, cr, p), qi = reativo(*inv, ci, pi);
+    potenciafixa(nome("ELO%u_RET%u", e->numero, ret->numero), ret->barraca, p / MVAbase, qr / MVAbase);
+    potenciafixa(nome("ELO%u_INV%u", e->numero, inv->numero), inv->barraca, -pi / MVAbase, qi / MVAbase);
+    std::snprintf(texto, sizeof texto,
+                  "Elo CC %d: %.1f MW da barra %d a barra %d (perdas %.2f MW), %.1f e %.1f Mvar nos conversores "
+                  "como potencias fixas",
+                  e->numero, p, ret->barraca, inv->barraca, perdas, qr, qi);
+    envia(0, texto, "PROCESSADO PARCIALMENTE");
+  }
 }
 
 // ---- Voltage-dependent loads -----------------------------------------------------------------------

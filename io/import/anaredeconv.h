@@ -5,7 +5,8 @@
 // names it and absorbs the other side's substation), then one per remaining bus; generators,
 // loads and shunts per bus; circuits, circuit shunts, individual shunts, network equivalents and
 // static var compensators; the controlled series capacitors; the voltage-dependent load
-// characteristics; finally the individual loads. A bus whose record is out of service keeps its
+// characteristics; the individual loads; finally the two-terminal DC links, each as fixed powers
+// at its converters' AC buses. A bus whose record is out of service keeps its
 // section, loses its devices and has every circuit that reaches it opened. Every device
 // receives a static model (tag ANAREDE::grpest, the default) and most a dynamic one (tag
 // ANAREDE::grpdin), stored in its attribute data; none is installed. Each pass ends with its
@@ -94,6 +95,9 @@ private:
   void cargasvariaveis();
   void compensadoresserie();
   void cargasindividuais();
+  void elosdc();
+  // A fixed power drawn at a bus (negative P: injected), for the AC side of a DC converter.
+  void potenciafixa(const std::string &nome, int barra, double P, double Q);
   // The series branch of a series capacitor (a DLIN record's or a controlled one's) between the
   // nodes of its buses in the owner substation.
   DISP_SER *capacitorserie(const std::string &nome, int circuito, SUBEST *dono, int de, int para, double x,

@@ -76,7 +76,8 @@ const int C = LFLOWgen::CONVERGIU, D = LFLOWgen::DIVERGIU;
 // IEEE118.PWF: its DBAR values are no solution (angles all 0); its loads at buses 44-45 (318 MW at
 // bus 45) put buses 43-50 near the nose of their curve (0.77 pu at bus 45).
 // pwfjl-3bus.pwf: its DBAR values are no solution; its one free bus is checked in closed form.
-// 9barrascc.pwf: two of its buses are joined by a DC link that the conversion does not build.
+// 9barrascc.pwf: its stored angles show none of the -16.1 degree shifts of its step-up
+// transformers; its DC link becomes fixed powers at buses 9 and 4.
 const CASO CASOS[] = {
     {"9barras1.pwf", {C, D}, {0, 4}, false, nullptr, false},
     {"pwfjl-9bus.pwf", {C, C}, {0, 0}, true, "pwfjl-9bus.csv", true},

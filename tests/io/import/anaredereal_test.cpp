@@ -288,3 +288,52 @@ TEST_F(AnaredeReal, CurtoAoLadoDeDefasador)
   // shift leaves alone: Y21 Y12 = y^2 / t^2.
   EXPECT_NEAR(std::abs(sc.corrente1(1000)), std::abs(V2 * (y + yl - y * y / (t * t) / Y11)), 1e-6);
 }
+
+// A two-terminal DC link of 100 MW at 500 kV over 10 ohm: the rectifier's bus draws 100 MW and the
+// inverter's bus receives 100 - 0.2^2 x 10 = 99.6 MW, each converter consuming P tan(phi) with
+// cos(phi) = cos(angle) - Xc Id / 2. A link without converters is logged and left out.
+TEST_F(AnaredeReal, EloCCComoPotenciasFixas)
+{
+  std::string t = "TITU\nelo\nDBAR\n" + dbar(1, 2, "1000", "  0.") + dbar(2, 0, "1000", "  0.", "", "", "", "100.") +
+                  "99999\nDLIN\n" + dlin(1, 2, "", " 10.") + "99999\n";
+  t += "DELO\n" + cols({{1, "   1"}, {8, " 500."}, {14, "1000."}, {41, "N"}, {43, "L"}}) + "\n" +
+       cols({{1, "   2"}, {8, " 500."}, {43, "L"}}) + "\n99999\n";
+  t += "DCBA\n" + cols({{1, "  10"}, {8, "0"}, {10, "NEUTRO"}, {24, "   0."}, {72, "   1"}}) + "\n" +
+       cols({{1, "  11"}, {8, "1"}, {10, "RET"}, {24, " 500."}, {72, "   1"}}) + "\n" +
+       cols({{1, "  12"}, {8, "0"}, {10, "INV"}, {24, " 495."}, {72, "   1"}}) + "\n99999\n";
+  t += "DCLI\n" + cols({{1, "  11"}, {9, "  12"}, {13, " 1"}, {18, "   10."}}) + "\n99999\n";
+  t += "DCNV\n" + cols({{1, "   1"}, {8, "    1"}, {14, "  11"}, {19, "  10"}, {24, "R"}, {26, "2"}, {28, "1000."}, {34, "  10."}}) +
+       "\n" + cols({{1, "   2"}, {8, "    2"}, {14, "  12"}, {19, "  10"}, {24, "I"}, {26, "2"}, {28, "1000."}, {34, "  10."}}) +
+       "\n99999\n";
+  t += "DCCV\n" + cols({{1, "   1"}, {10, "P"}, {12, " 100."}, {30, "  15."}}) + "\n" +
+       cols({{1, "   2"}, {10, "C"}, {12, " 100."}, {30, "  18."}}) + "\n99999\nFIM\n";
+  registros().clear();
+  ANAREDE a;
+  a.log = capturalog;
+  SEE see("caso");
+  ASSERT_EQ(importa(a, gravatemp("elo.pwf", t)), 5);
+  a.converte(&see, 1, 0);
+  const std::vector<LINHALOG> log = registros();
+  auto tem = [&](const std::string &inicio, const char *status) {
+    return std::any_of(log.begin(), log.end(),
+                       [&](const LINHALOG &l) { return l.texto.rfind(inicio, 0) == 0 && l.status == status; });
+  };
+  EXPECT_TRUE(tem("Elo CC 1: 100.0 MW da barra 1 a barra 2 (perdas 0.40 MW)", "PROCESSADO PARCIALMENTE"));
+  EXPECT_TRUE(tem("Elo CC 2 nao convertido: sem retificador e inversor", "IGNORADO"));
+
+  see.ativadata("LFLOW");
+  auto modelo = [&](int barra, const char *nome) -> MODEL * {
+    DEVICE *d = dynamic_cast<SUBEST *>(see.area()->buscabarmtoid(barra)->container())->buscadevice(nome);
+    return d ? d->model() : nullptr;
+  };
+  MODEL *r = modelo(1, "ELO1_RET1"), *i = modelo(2, "ELO1_INV2");
+  ASSERT_TRUE(r && i);
+  auto q = [](double p, double angulo) {
+    const double fp = std::cos(angulo * GRAU) - 0.1 * 0.2 / 2.0;
+    return p * std::sqrt(1.0 - fp * fp) / fp;
+  };
+  EXPECT_DOUBLE_EQ(r->valor("P"), 1.0);
+  EXPECT_NEAR(r->valor("Q"), q(1.0, 15.0), 1e-12);
+  EXPECT_NEAR(i->valor("P"), -0.996, 1e-12);
+  EXPECT_NEAR(i->valor("Q"), q(0.996, 18.0), 1e-12);
+}
