@@ -337,3 +337,27 @@ TEST_F(AnaredeReal, EloCCComoPotenciasFixas)
   EXPECT_NEAR(i->valor("P"), -0.996, 1e-12);
   EXPECT_NEAR(i->valor("Q"), q(0.996, 18.0), 1e-12);
 }
+
+// The shared files whose records hold a solution, solved with the controls their DOPC cards ask
+// for (reactive limits, remote voltage control, tap control) from their own voltages: the stored
+// voltages within 0.005 pu (the tap changers hold their buses within their dead band) and angles
+// within 0.5 degree.
+TEST_F(AnaredeReal, ArquivosComOsControlesDoDopc)
+{
+  for (const char *nome : {"pwfjl-9bus.pwf", "d_16barras_Med.pwf", "d_33barras.pwf"}) {
+    SCOPED_TRACE(nome);
+    const std::string f = std::string(VZ_DATA_DIR) + "/pwf/" + nome;
+    if (!std::filesystem::exists(f))
+      GTEST_SKIP() << "sem o arquivo " << f;
+    CASO c(f);
+    const int opcoes = (c.a.qlim ? 0x200 : 0x100) | (c.a.ctap ? 0x80 : 0x40) | (c.a.crem ? 0x20 : 0x10);
+    EXPECT_EQ(c.a.qlim, 1);
+    int it = 0;
+    ASSERT_EQ(c.resolve(opcoes, 0, &it), LFLOWgen::CONVERGIU);
+    EXPECT_LE(it, 10);
+    for (auto &[n, s] : armazenada(c.a)) {
+      EXPECT_NEAR(std::abs(c.V(n)), s.v, 0.005) << n;
+      EXPECT_NEAR(std::arg(c.V(n)) / GRAU, s.a, 0.5) << n;
+    }
+  }
+}
