@@ -1,5 +1,7 @@
-// ANAREDE cases as real files write them, solved by the general load flow: phase shifters against
-// a hand computation, generators on their reactive limits, a generator behind a stiff reactance.
+// ANAREDE cases as real files write them: phase shifters against hand computations (load flow and
+// a fault beside one), generators on their reactive limits, a generator behind a stiff reactance,
+// the cards beside buses and circuits (controlled series capacitors, banks, individual loads, a bus
+// out of service, DC links, unknown cards) and the shared files with their own controls.
 #include "io/import/anarede.h"
 
 #include "anaredeapoio.h"
@@ -16,6 +18,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +99,16 @@ std::string dlin(int de, int para, const char *r, const char *x, const char *tap
 std::string arquivo(const std::string &nome, const std::string &barras, const std::string &circuitos)
 {
   return gravatemp(nome, "TITU\n" + nome + "\nDBAR\n" + barras + "99999\nDLIN\n" + circuitos + "99999\nFIM\n");
+}
+
+// The text read as a five-digit file and converted in positive sequence; the log of both.
+std::vector<LINHALOG> converte(ANAREDE &a, SEE &see, const std::string &nome, const std::string &texto)
+{
+  registros().clear();
+  a.log = capturalog;
+  EXPECT_EQ(importa(a, gravatemp(nome, texto)), 5);
+  a.converte(&see, 1, 0);
+  return registros();
 }
 
 // V2 of a load S fed from V1 through the series reactance x, behind the internal voltage E.
@@ -208,13 +221,9 @@ TEST_F(AnaredeReal, CartoesAlemDeBarrasECircuitos)
        cols({{1, "    3"}, {10, " 2"}, {15, "  1"}, {23, "  30."}, {35, " 50"}, {39, " 50"}}) + "\n" +
        cols({{1, "    3"}, {10, " 3"}, {13, "D"}, {15, "  1"}, {23, "  99."}}) + "\n99999\n";
   t += "DXYZ\n1 2 3\nDXYZ\nFIM\n";
-  registros().clear();
   ANAREDE a;
-  a.log = capturalog;
   SEE see("caso");
-  ASSERT_EQ(importa(a, gravatemp("cartoes.pwf", t)), 5);
-  a.converte(&see, 1, 0);
-  const std::vector<LINHALOG> log = registros();
+  const std::vector<LINHALOG> log = converte(a, see, "cartoes.pwf", t);
   auto tem = [&](const LINHALOG &l) { return std::find(log.begin(), log.end(), l) != log.end(); };
   EXPECT_TRUE(tem({2, "DXYZ: Codigo nao reconhecido pelo importador", "IGNORADO"}));
   EXPECT_TRUE(tem({3, "DCAI: Dados de Carga Individualizada", "PROCESSADO"}));
@@ -307,13 +316,9 @@ TEST_F(AnaredeReal, EloCCComoPotenciasFixas)
        "\n99999\n";
   t += "DCCV\n" + cols({{1, "   1"}, {10, "P"}, {12, " 100."}, {30, "  15."}}) + "\n" +
        cols({{1, "   2"}, {10, "C"}, {12, " 100."}, {30, "  18."}}) + "\n99999\nFIM\n";
-  registros().clear();
   ANAREDE a;
-  a.log = capturalog;
   SEE see("caso");
-  ASSERT_EQ(importa(a, gravatemp("elo.pwf", t)), 5);
-  a.converte(&see, 1, 0);
-  const std::vector<LINHALOG> log = registros();
+  const std::vector<LINHALOG> log = converte(a, see, "elo.pwf", t);
   auto tem = [&](const std::string &inicio, const char *status) {
     return std::any_of(log.begin(), log.end(),
                        [&](const LINHALOG &l) { return l.texto.rfind(inicio, 0) == 0 && l.status == status; });
