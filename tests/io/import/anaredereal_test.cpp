@@ -46,10 +46,10 @@ protected:
 struct CASO {
   ANAREDE a;
   SEE see{"caso"};
-  explicit CASO(const std::string &arquivo, int modelo = 0)
+  explicit CASO(const std::string &arquivo, int modelo = 0, int fases = 1)
   {
     EXPECT_GT(importa(a, arquivo), 0);
-    a.converte(&see, 1, modelo);
+    a.converte(&see, fases, modelo);
     see.montatopologia(0);
     EXPECT_EQ(see.topologia(), 1);
     see.ativadata("LFLOW");
@@ -266,12 +266,14 @@ TEST_F(AnaredeReal, CartoesAlemDeBarrasECircuitos)
 
 // A bolted fault at the far side of a shifter: bus 1 (the machine behind its admittance yg) keeps
 // Y11 V1 + Y12 V2 = Ig, so V1 after the fault is V1 + (Y12 / Y11) V2 before it, with the complex
-// ratio in Y12 = -y e^(j phs) / t and Y11 = y / t^2 + yg.
+// ratio in Y12 = -y e^(j phs) / t and Y11 = y / t^2 + yg; in positive sequence and in phases.
 TEST_F(AnaredeReal, CurtoAoLadoDeDefasador)
 {
+  for (int fases : {1, 3}) {
+  SCOPED_TRACE(fases);
   CASO c(arquivo("curto.pwf", dbar(1, 2, "1000", "  0.", " 50.") + dbar(2, 0, "1000", "  0.", "", "", "", " 50.", " 10."),
                  dlin(1, 2, "", " 10.", "1050", " 30.")),
-         1);
+         1, fases);
   ASSERT_EQ(c.resolve(SEMCONTROLES, 0), LFLOWgen::CONVERGIU);
   const complex V1 = c.V(1), V2 = c.V(2);
   c.see.ativadata("DYNAMIC");
@@ -296,6 +298,7 @@ TEST_F(AnaredeReal, CurtoAoLadoDeDefasador)
   // The fault current is V2 over the Thevenin impedance (the load of bus 2 beside it), which the
   // shift leaves alone: Y21 Y12 = y^2 / t^2.
   EXPECT_NEAR(std::abs(sc.corrente1(1000)), std::abs(V2 * (y + yl - y * y / (t * t) / Y11)), 1e-6);
+  }
 }
 
 // A two-terminal DC link of 100 MW at 500 kV over 10 ohm: the rectifier's bus draws 100 MW and the
