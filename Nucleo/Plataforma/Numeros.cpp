@@ -198,5 +198,5 @@ double TextoParaReal(const QString &texto)
 bool EhNumero(const QString &texto)
 {
   double v;
-  return Le(texto, v);
+  return !texto.trimmed().isEmpty() && Le(texto, v);
 }

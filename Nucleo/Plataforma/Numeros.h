@@ -25,7 +25,7 @@ QString FormatFloat(const char *padrao, double valor);
 // The value of a text: blanks around it are ignored, an empty (or blank) text is 0; sign,
 // digits, '.' and an exponent are accepted, nothing else (no ',', no "inf").
 double TextoParaReal(const QString &texto);
-// True when TextoParaReal would read the text without raising.
+// True when the text reads as a number: as TextoParaReal, but an empty or blank text is none.
 bool EhNumero(const QString &texto);
 
 #endif

@@ -71,7 +71,7 @@ TEST(TextoParaReal, LeSoPontoDecimal)
       {"0x10", false, 0},   {"1e999", false, 0},  {"1 2", false, 0},   {"--1", false, 0},
   };
   for (const Caso &c : casos) {
-    EXPECT_EQ(EhNumero(c.texto), c.numero) << c.texto;
+    EXPECT_EQ(EhNumero(c.texto), c.numero && QString(c.texto).trimmed() != "") << c.texto;
     if (c.numero)
       EXPECT_DOUBLE_EQ(TextoParaReal(c.texto), c.valor) << c.texto;
     else

@@ -1,0 +1,4 @@
+#include "Nucleo/Globais.h"
+
+SEE *SistemaAtual = nullptr;
+QString AplicativoAtivo;
