@@ -92,7 +92,9 @@ for a in "${lista[@]}"; do
     -max_len=16384 -print_final_stats=1 -artifact_prefix="$dir/achados/$a/" "$@" >"$dir/$a.log" 2>&1
   rc=$?
   set -e
-  grep -E '^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb)' "$dir/$a.log" || true
+  # Executions: the final statistics of a plain run, the last progress line of a -fork run.
+  grep -E '^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb)' "$dir/$a.log" ||
+    grep -E '^#[0-9]+: ' "$dir/$a.log" | tail -n 1 || true
   n=$(find "$dir/achados/$a" -type f | wc -l)
   echo "fuzz: $a ended with code $rc; $n finding file(s) in $dir/achados/$a"
 done

@@ -679,8 +679,15 @@ struct ANAFAS::Leitor {
         a.anexabarra(b.release());
       if (cortou)
         a.religa();
-    } else if (op == INCLUI)
-      a.anexabarra(b.release());
+    } else if (op == INCLUI) {
+      // A bus added twice: the later card's data replace the earlier record in its place.
+      if (DBAR *velha = a.buscabarra(b->numero)) {
+        a.aviso("Linha %5u [DBAR]: Barra repetida nos Dados de Barra; valem os dados desta linha", nlinha);
+        *velha = *b;
+      } else {
+        a.anexabarra(b.release());
+      }
+    }
   }
 
   void circuito(const std::string &l)

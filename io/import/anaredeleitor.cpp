@@ -335,9 +335,21 @@ int LEITORANAREDE::dbar()
     r->qcarga /= MVAbase;
     r->shunt /= MVAbase;
     char op = r->operacao;
-    if (adiciona(op))
-      a_.dbar.add(r.release());
-    else if (exclui(op) || modifica(op)) {
+    if (adiciona(op)) {
+      // A bus added twice would become two sets of devices at one bus: the later card's data
+      // replace the earlier record in its place, as the warning says.
+      if (ANAREDE::DBAR *velho = a_.buscabarra(r->numero)) {
+        if (a_.log) {
+          char buf[112];
+          std::snprintf(buf, sizeof buf, "Linha %u: Barra %d repetida nos Dados de Barra; valem os dados desta linha",
+                        nlinha_, r->numero);
+          a_.log(-1, buf, "AVISO");
+        }
+        *velho = *r;
+      } else {
+        a_.dbar.add(r.release());
+      }
+    } else if (exclui(op) || modifica(op)) {
       if (ANAREDE::DBAR *velho = a_.buscabarra(r->numero))
         a_.removebarra(velho);
       if (modifica(op))

@@ -642,6 +642,26 @@ TEST(AnafasOperacoes, BarrasExcluidasESubstituidas)
   EXPECT_EQ(a.dcir.n, 0);
 }
 
+// A bus added twice keeps one record, the later card's, in the earlier one's place; control bytes
+// in a name are replaced. Both are logged as warnings.
+TEST(AnafasOperacoes, BarraRepetidaENomeComControle)
+{
+  ANAFAS a;
+  std::string t = "DBAR\n" + cartao({{1, 5, "1"}, {10, 0, "UM"}}) + "\n" + cartao({{1, 5, "2"}}) + "\n" +
+                  cartao({{1, 5, "1"}, {10, 0, std::string("O\0TRA", 5)}}) + "\n99999\n";
+  ASSERT_EQ(importa(a, t), "OK");
+  ASSERT_EQ(a.dbar.n, 2);
+  EXPECT_EQ(a.dbar[1]->numero, 1);
+  EXPECT_EQ(a.dbar[1]->nome, "O_TRA");
+  std::vector<std::string> avisos;
+  for (const Registro &g : registros)
+    if (g.status == "AVISO")
+      avisos.push_back(g.texto);
+  EXPECT_EQ(avisos, (std::vector<std::string>{
+                        "Linha     4 [DBAR]: caractere de controle substituido por '_' no nome",
+                        "Linha     4 [DBAR]: Barra repetida nos Dados de Barra; valem os dados desta linha"}));
+}
+
 TEST(AnafasOperacoes, CircuitosEMutuas)
 {
   ANAFAS a;

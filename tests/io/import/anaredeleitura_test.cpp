@@ -460,6 +460,22 @@ TEST(AnaredeQuatro, CaracteresDeControleNosNomes)
                         {-1, "Linha 3: caractere de controle substituido por '_' no campo de texto", "AVISO"}}));
 }
 
+// A bus added twice would give two sets of devices at one bus: the later card replaces the earlier
+// record in its place, with a warning.
+TEST(AnaredeQuatro, BarraRepetida)
+{
+  std::string t = "DBAR\n" + cols({{3, "10"}, {10, "UM"}}) + "\n" + cols({{3, "11"}, {10, "DOIS"}}) + "\n" +
+                  cols({{3, "10"}, {10, "OUTRA"}, {56, "30."}}) + "\n9999\n";
+  LIDO l = letexto(t, 4);
+  ASSERT_EQ(l.a->dbar.n, 2);
+  EXPECT_EQ(l.a->dbar[1]->numero, 10);
+  EXPECT_EQ(l.a->dbar[1]->nome, "OUTRA");
+  EXPECT_NE(l.a->dbar[1]->pcarga, 0.0);
+  EXPECT_NE(std::find(l.log.begin(), l.log.end(),
+                      LINHALOG{-1, "Linha 4: Barra 10 repetida nos Dados de Barra; valem os dados desta linha", "AVISO"}),
+            l.log.end());
+}
+
 TEST(AnaredeCinco, CartoesDeCincoDigitos)
 {
   LIDO l = le(fixture("cinco.pwf"));
