@@ -128,6 +128,15 @@ inline void ativa(SEE &see)
   }
 }
 
+// A network read from outside: the round trip, then (when it held) topology and models.
+inline std::string confere(SEE &see, std::string *caso = nullptr)
+{
+  std::string r = idavolta(see, caso);
+  if (r.empty())
+    ativa(see);
+  return r;
+}
+
 // An ANAREDE card file; the phase model and the generator model come from the input's length so
 // that every conversion variant is reached.
 inline std::string examinaanarede(const std::string &dados, std::string *caso = nullptr)
@@ -146,10 +155,7 @@ inline std::string examinaanarede(const std::string &dados, std::string *caso = 
   } catch (const EXCEPTION &) {
     return "";
   }
-  std::string r = idavolta(see, caso);
-  if (r.empty())
-    ativa(see);
-  return r;
+  return confere(see, caso);
 }
 
 inline std::string examinaanafas(const std::string &dados, std::string *caso = nullptr)
@@ -164,10 +170,7 @@ inline std::string examinaanafas(const std::string &dados, std::string *caso = n
   } catch (const EXCEPTION &) {
     return "";
   }
-  std::string r = idavolta(see, caso);
-  if (r.empty())
-    ativa(see);
-  return r;
+  return confere(see, caso);
 }
 
 // A case file: read, saved and read back, then its topology built and its models activated.
@@ -182,10 +185,7 @@ inline std::string examinacaso(const std::string &dados)
   } catch (const EXCEPTION &) {
     return "";
   }
-  std::string r = idavolta(see);
-  if (r.empty())
-    ativa(see);
-  return r;
+  return confere(see);
 }
 
 // A model library: opened, then every model of it made (its nested and library models with it)
