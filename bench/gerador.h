@@ -8,11 +8,11 @@
 // voltage-controlled generator at the active power the reference takes when one copy is solved on
 // its own. Each copy is joined to its right-hand neighbour by two ties (bus 49 to bus 49, bus 100
 // to bus 100) and to the copy below by two (bus 80, bus 12), of 1 % reactance, lossless and without
-// charging. The ties join buses that have the same voltage in every copy, so the file's own solution repeated in
-// every copy solves the joined network with no flow on them: the cases have a load-flow solution
-// by construction, and it is the one the flow from a flat start should reach. From the flat start,
-// before the losses appear, every copy's share of them flows towards the reference: hence the
-// reference mid-grid and the strong ties.
+// charging. The ties join buses that have the same voltage in every copy, so the file's own solution repeated
+// in every copy solves the joined network with no flow on them: the cases have a load-flow solution by
+// construction, and it is the one the flow from a flat start should reach. From the flat start, before the
+// losses appear, every copy's share of them flows towards the reference: hence the reference mid-grid and the
+// strong ties.
 #ifndef BENCH_GERADOR_H
 #define BENCH_GERADOR_H
 
@@ -20,6 +20,8 @@
 #include "io/import/anarede.h"
 #include "io/ioxml/iograph.h"
 #include "io/ioxml/iomodel.h"
+#include "see/data/data.h"
+#include "see/models/models.h"
 #include "see/nvdevc.h"
 #include "see/nvdevcs.h"
 #include "see/nvsee.h"
@@ -31,6 +33,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,6 +71,48 @@ inline void opcoes(LFLOWgen &lf)
   lf.setparam(1, 1e-6);
   lf.setparam(2, 30);
   lf.setoption(0x100 | 0x40 | 0x10);
+}
+
+// Detailed dynamics: every generator's dynamic model becomes a group of a detailed machine, an
+// exciter and a governor from the library (defaults, "Sbase" the unit's rating), in four
+// combinations taken in turn, in place of the classical machine with fixed field and power.
+inline void detalha(AREA *a, int &n)
+{
+  static const char *const GRUPOS[4][3] = {
+      {"MaqSincr#Mdl:IV", "RegTensao#Mdl:1oORD", "CtrlVeloc#Mdl:Termo"},
+      {"MaqSincr#Mdl:V", "RegTensao#IEEE ST2A", "CtrlVeloc#Mdl:Termo"},
+      {"MaqSincr#ANATEM MD02", "RegTensao#Mdl:1oORDe", "RegVeloc#Hidro-01"},
+      {"MaqSincr#ANATEM MD03", "RegTensao#Mdl:Ka", "CtrlVeloc#ANATEM MD02"},
+  };
+  for (int s = 1; s <= a->maxsubest(); ++s) {
+    SUBEST *se = a->subest(s);
+    for (int i = 1; i <= se->maxdevice(); ++i) {
+      DEVICE *d = se->device(i);
+      if (std::string(d->type()) != "GERADOR")
+        continue;
+      std::unique_ptr<MODEL> grp(newmodel("GERADOR#GRP"));
+      if (!grp)
+        throw EXCEPTION("GERADOR#GRP ausente");
+      for (const char *id : GRUPOS[n % 4]) {
+        MODEL *m = newmodel(id);
+        if (!m)
+          throw EXCEPTION(std::string("modelo ausente: ") + id);
+        grp->addblc(m, 1);
+      }
+      grp->setvalor("Sbase", static_cast<SHUNT *>(d)->snom(), nullptr);
+      guardamodelo(d, grp.get(), "DYNAMIC", 0);
+      ++n;
+    }
+  }
+  for (int i = 1; i <= a->maxarea(); ++i)
+    detalha(a->area(i), n);
+}
+
+inline int detalha(SEE &see)
+{
+  int n = 0;
+  detalha(see.area(), n);
+  return n;
 }
 
 struct CASO {

@@ -10,6 +10,8 @@
 // into an empty network (loadsee).
 // BM_DYNSIMs / BM_DYNSIMa: 1 s at 1 ms from the load-flow equilibrium with a bolted fault at bus
 // 49 of the middle copy from 0.1 to 0.2 s.
+// The *Det variants (about 1,000, 2,000 and 5,000 buses) do the same with detailed machines,
+// exciters and governors (gerador::detalha); their voltage files carry a "d" before the size.
 //
 // Counters common to all: "barras"; "pico_MB" the peak resident memory while the benchmark ran
 // (the kernel's high-water mark is reset before each one, after the previous cases were freed and
@@ -84,7 +86,7 @@ struct REDE {
   SEE see{"nacional"};
   double msleitura = 0.0, msconversao = 0.0;
 
-  explicit REDE(const gerador::CASO &c)
+  explicit REDE(const gerador::CASO &c, bool detalhado = false)
   {
     gerador::biblioteca();
     const double t0 = agora();
@@ -93,13 +95,15 @@ struct REDE {
     a.converte(&see, 1, 1);
     msleitura = t1 - t0;
     msconversao = agora() - t1;
+    if (detalhado)
+      gerador::detalha(see);
   }
 };
 
 // Imported, built and solved: the machines' equilibrium for the simulations.
-std::unique_ptr<REDE> resolvida(const gerador::CASO &c)
+std::unique_ptr<REDE> resolvida(const gerador::CASO &c, bool detalhado = false)
 {
-  auto r = std::make_unique<REDE>(c);
+  auto r = std::make_unique<REDE>(c, detalhado);
   r->see.montatopologia(0);
   r->see.ativadata("LFLOW");
   {
@@ -151,13 +155,19 @@ void BM_Topologia(benchmark::State &st)
   }
 }
 
-void BM_Fluxo(benchmark::State &st)
+// Suffix of the VZ_BENCH_TENSOES files of the cases with detailed dynamics.
+std::string sufixo(bool detalhado)
+{
+  return detalhado ? "d" : "";
+}
+
+void fluxo(benchmark::State &st, bool detalhado)
 {
   const gerador::CASO &c = caso((int)st.range(0));
   zerapico();
   for (auto _ : st) {
     st.PauseTiming();
-    auto r = std::make_unique<REDE>(c);
+    auto r = std::make_unique<REDE>(c, detalhado);
     r->see.montatopologia(0);
     r->see.ativadata("LFLOW");
     st.ResumeTiming();
@@ -172,7 +182,7 @@ void BM_Fluxo(benchmark::State &st)
     st.PauseTiming();
     // Outside the timing: every bus voltage exactly, to compare two builds' solutions.
     if (const char *arq = std::getenv("VZ_BENCH_TENSOES")) {
-      std::string nome = std::string(arq) + "." + std::to_string(st.range(0));
+      std::string nome = std::string(arq) + "." + sufixo(detalhado) + std::to_string(st.range(0));
       FILE *f = std::fopen(nome.c_str(), "w");
       if (!f)
         throw std::runtime_error("nao foi possivel gravar " + nome);
@@ -180,7 +190,8 @@ void BM_Fluxo(benchmark::State &st)
       for (int i = 1; i <= lf->maxbarra(); ++i) {
         BARRA *b = lf->barra(i);
         for (int k = 1; k <= nosbarra(b); ++k)
-          std::fprintf(f, "%d %d %a %a\n", b->num(), k, b->state()->tensao(k).real(), b->state()->tensao(k).imag());
+          std::fprintf(f, "%d %d %a %a\n", b->num(), k, b->state()->tensao(k).real(),
+                       b->state()->tensao(k).imag());
       }
       std::fclose(f);
     }
@@ -201,6 +212,15 @@ void BM_Fluxo(benchmark::State &st)
   }
 }
 
+void BM_Fluxo(benchmark::State &st)
+{
+  fluxo(st, false);
+}
+void BM_FluxoDet(benchmark::State &st)
+{
+  fluxo(st, true);
+}
+
 double residente()
 {
   std::ifstream f("/proc/self/status");
@@ -213,9 +233,9 @@ double residente()
 
 const char *const ASSINATURA = "KAVEL";
 
-std::string arquivofdx(const gerador::CASO &c)
+std::string arquivofdx(const gerador::CASO &c, bool detalhado = false)
 {
-  return std::filesystem::path(c.arquivo).replace_extension(".fdx").string();
+  return std::filesystem::path(c.arquivo).replace_extension(detalhado ? ".d.fdx" : ".fdx").string();
 }
 
 void BM_Grava(benchmark::State &st)
@@ -239,12 +259,12 @@ void BM_Grava(benchmark::State &st)
   }
 }
 
-void BM_Carrega(benchmark::State &st)
+void carrega(benchmark::State &st, bool detalhado)
 {
   const gerador::CASO &c = caso((int)st.range(0));
-  const std::string f = arquivofdx(c);
+  const std::string f = arquivofdx(c, detalhado);
   if (!std::filesystem::exists(f)) {
-    REDE r(c);
+    REDE r(c, detalhado);
     if (!savesee(f.c_str(), &r.see, ASSINATURA))
       throw EXCEPTION("savesee falhou");
   }
@@ -262,6 +282,15 @@ void BM_Carrega(benchmark::State &st)
     see.reset();
     st.ResumeTiming();
   }
+}
+
+void BM_Carrega(benchmark::State &st)
+{
+  carrega(st, false);
+}
+void BM_CarregaDet(benchmark::State &st)
+{
+  carrega(st, true);
 }
 
 void BM_Curto(benchmark::State &st)
@@ -294,13 +323,13 @@ void BM_Curto(benchmark::State &st)
   }
 }
 
-template <class SIM> void simula(benchmark::State &st)
+template <class SIM> void simula(benchmark::State &st, bool detalhado)
 {
   const gerador::CASO &c = caso((int)st.range(0));
   zerapico();
   for (auto _ : st) {
     st.PauseTiming();
-    std::unique_ptr<REDE> r = resolvida(c);
+    std::unique_ptr<REDE> r = resolvida(c, detalhado);
     BARMTO *falta = r->see.area()->buscabarmtoid(c.barrafalta);
     EVENTS ev;
     ev.addevento(new APCB(falta, 0.1, 0.0, 0.0, 0.0, 0.0));
@@ -327,7 +356,7 @@ template <class SIM> void simula(benchmark::State &st)
     // Outside the timing: every bus voltage after the last step, exactly.
     if (const char *arq = std::getenv("VZ_BENCH_TENSOES")) {
       std::string nome = std::string(arq) + "." + (std::is_same_v<SIM, DYNSIMa> ? "a" : "s") + "." +
-                         std::to_string(st.range(0));
+                         sufixo(detalhado) + std::to_string(st.range(0));
       FILE *f = std::fopen(nome.c_str(), "w");
       if (!f)
         throw std::runtime_error("nao foi possivel gravar " + nome);
@@ -335,7 +364,8 @@ template <class SIM> void simula(benchmark::State &st)
       for (int i = 1; i <= sim->maxbarra(); ++i) {
         BARRA *b = sim->barra(i);
         for (int k = 1; k <= nosbarra(b); ++k)
-          std::fprintf(f, "%d %d %a %a\n", b->num(), k, b->state()->tensao(k).real(), b->state()->tensao(k).imag());
+          std::fprintf(f, "%d %d %a %a\n", b->num(), k, b->state()->tensao(k).real(),
+                       b->state()->tensao(k).imag());
       }
       std::fclose(f);
     }
@@ -352,8 +382,22 @@ template <class SIM> void simula(benchmark::State &st)
   }
 }
 
-void BM_DYNSIMs(benchmark::State &st) { simula<DYNSIMs>(st); }
-void BM_DYNSIMa(benchmark::State &st) { simula<DYNSIMa>(st); }
+void BM_DYNSIMs(benchmark::State &st)
+{
+  simula<DYNSIMs>(st, false);
+}
+void BM_DYNSIMa(benchmark::State &st)
+{
+  simula<DYNSIMa>(st, false);
+}
+void BM_DYNSIMsDet(benchmark::State &st)
+{
+  simula<DYNSIMs>(st, true);
+}
+void BM_DYNSIMaDet(benchmark::State &st)
+{
+  simula<DYNSIMa>(st, true);
+}
 
 #define TAMANHOS ->Arg(1000)->Arg(5000)->Arg(10000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_Importa) TAMANHOS;
@@ -364,5 +408,12 @@ BENCHMARK(BM_Grava) TAMANHOS;
 BENCHMARK(BM_Carrega) TAMANHOS;
 BENCHMARK(BM_DYNSIMs) TAMANHOS;
 BENCHMARK(BM_DYNSIMa) TAMANHOS;
+
+// Detailed machines, exciters and governors (gerador::detalha) on the smaller cases.
+#define DETALHADOS ->Arg(1000)->Arg(2000)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_FluxoDet) DETALHADOS;
+BENCHMARK(BM_CarregaDet) DETALHADOS;
+BENCHMARK(BM_DYNSIMsDet) DETALHADOS;
+BENCHMARK(BM_DYNSIMaDet) DETALHADOS;
 
 } // namespace
