@@ -309,9 +309,9 @@ void CONVANAREDE::subestacoesbarras()
 
 // ---- Models ----------------------------------------------------------------------------------------
 
-std::unique_ptr<MODEL> CONVANAREDE::modelo(const char *id)
+MODEL *CONVANAREDE::novo(const char *id)
 {
-  std::unique_ptr<MODEL> m(newmodel(id));
+  MODEL *m = newmodel(id);
   if (!m && semmodelo_.insert(id).second) {
     std::string t = std::string("Modelo nao disponivel na biblioteca: ") + id;
     envia(-1, t.c_str(), "AVISO");
@@ -319,27 +319,35 @@ std::unique_ptr<MODEL> CONVANAREDE::modelo(const char *id)
   return m;
 }
 
-std::unique_ptr<MODEL> CONVANAREDE::modelo(int uso)
+MODELOEMPRESTADO CONVANAREDE::modelo(const char *id)
+{
+  return emprestamodelo(std::string("id\x1f") + id, [this, id] { return novo(id); });
+}
+
+MODELOEMPRESTADO CONVANAREDE::modelo(int uso)
 {
   return modelo(idmodeloanarede(uso, model3ph_));
 }
 
 // The machine model alone for choice 0; otherwise a generator group holding the machine, a
 // voltage regulator and a speed governor.
-std::unique_ptr<MODEL> CONVANAREDE::modelogerador(double snom)
+MODELOEMPRESTADO CONVANAREDE::modelogerador(double snom)
 {
-  std::unique_ptr<MODEL> maq = modelo(idmaquinaanarede(modelo_, model3ph_));
+  const char *maq = idmaquinaanarede(modelo_, model3ph_);
   if (modelo_ == 0)
-    return maq;
-  std::unique_ptr<MODEL> grp = modelo("GERADOR#GRP");
-  if (!grp)
-    return nullptr;
-  if (maq)
-    grp->addblc(maq.release(), 1);
-  if (std::unique_ptr<MODEL> reg = modelo("RegTensao#REF"))
-    grp->addblc(reg.release(), 1);
-  if (std::unique_ptr<MODEL> vel = modelo("CtrlVeloc#REF"))
-    grp->addblc(vel.release(), 1);
+    return modelo(maq);
+  MODELOEMPRESTADO grp = emprestamodelo(std::string("GERADOR#GRP\x1f") + maq, [this, maq]() -> MODEL * {
+    std::unique_ptr<MODEL> m(novo(maq));
+    std::unique_ptr<MODEL> g(novo("GERADOR#GRP"));
+    if (!g)
+      return nullptr;
+    if (m)
+      g->addblc(m.release(), 1);
+    for (const char *id : {"RegTensao#REF", "CtrlVeloc#REF"})
+      if (MODEL *s = novo(id))
+        g->addblc(s, 1);
+    return g.release();
+  });
   poe(grp.get(), "Sbase", snom);
   return grp;
 }
@@ -413,7 +421,7 @@ void CONVANAREDE::barras()
     const double vbase = S->vnom();
 
     GERADOR *g = nullptr;
-    std::unique_ptr<MODEL> mg;
+    MODELOEMPRESTADO mg;
     const bool ref = b->tipo == 2;
     if (ref || b->tipo == 1 || b->pger != 0.0 || b->qger != 0.0) {
       double snom = std::hypot(b->pger, b->qger) * 1.1 * MVAbase;
@@ -426,7 +434,7 @@ void CONVANAREDE::barras()
       entrega(g, [&] { B->addshunt(g, b->numero); });
       dono(E, g);
       mg = modelo(ref ? MDL_GERREF : b->qmin != b->qmax ? MDL_GERPV : MDL_GERPQ);
-      std::unique_ptr<MODEL> din = modelogerador(snom);
+      MODELOEMPRESTADO din = modelogerador(snom);
       if (!ref) {
         poe(mg.get(), "P", b->pger);
         poe(mg.get(), "Q", b->qger);
@@ -442,7 +450,7 @@ void CONVANAREDE::barras()
           poe(mg.get(), n, 0.0);
       }
       if (b->barracontrolada != 0)
-        controleremoto(mg.get(), std::abs(b->barracontrolada), S, nullptr, false);
+        controleremoto(mg, std::abs(b->barracontrolada), S, nullptr, false);
       guarda(g, mg.get(), din.get());
       ++nger;
     }
@@ -454,7 +462,7 @@ void CONVANAREDE::barras()
       c->state()->setpotenciainicial(pot(b->pcarga, b->qcarga), -1);
       entrega(c, [&] { B->addshunt(c, b->numero); });
       dono(E, c);
-      std::unique_ptr<MODEL> me = modelo(MDL_CARGA), md = modelo(MDL_CARGADIN);
+      MODELOEMPRESTADO me = modelo(MDL_CARGA), md = modelo(MDL_CARGADIN);
       poefases(me.get(), "P", b->pcarga);
       poefases(me.get(), "Q", b->qcarga);
       guarda(c, me.get(), md.get());
@@ -470,7 +478,7 @@ void CONVANAREDE::barras()
       s->state()->setpotenciainicial(pot(0.0, -b->shunt * b->tensao * b->tensao), -1);
       entrega(s, [&] { B->addshunt(s, b->numero); });
       dono(E, s);
-      std::unique_ptr<MODEL> m = modelo(cap ? MDL_CAPACTR : MDL_REATOR);
+      MODELOEMPRESTADO m = modelo(cap ? MDL_CAPACTR : MDL_REATOR);
       poefases(m.get(), "Q", std::fabs(b->shunt));
       guarda(s, m.get(), nullptr);
       ++(cap ? ncap : nreat);
@@ -486,8 +494,8 @@ void CONVANAREDE::barras()
     envia((int)barrasdesligadas_.size(), "+ Barras desligadas        : ", TOT);
 }
 
-DISP_SER *CONVANAREDE::capacitorserie(const std::string &nm, int circuito, SUBEST *B, int de, int para, double x,
-                                      double vnom, double snom, double smax, std::unique_ptr<MODEL> &m)
+DISP_SER *CONVANAREDE::capacitorserie(const std::string &nm, int circuito, SUBEST *B, int de, int para,
+                                      double x, double vnom, double snom, double smax, MODELOEMPRESTADO &m)
 {
   DISP_SER *dev = new DISP_SER(nm.c_str(), circuito, model3ph_);
   dev->setvnom(vnom);
@@ -511,8 +519,8 @@ DISP_SER *CONVANAREDE::capacitorserie(const std::string &nm, int circuito, SUBES
 void CONVANAREDE::desliga(SERIE *dev, int de, int para)
 {
   for (int t = 1; t <= 2; ++t) {
-    DISJNT *dj = new DISJNT(t == 1 ? nome("DJ%u-%u", de, para).c_str() : nome("DJ%u-%u", para, de).c_str(), 1, 1,
-                            model3ph_);
+    DISJNT *dj = new DISJNT(t == 1 ? nome("DJ%u-%u", de, para).c_str() : nome("DJ%u-%u", para, de).c_str(), 1,
+                            1, model3ph_);
     entrega(dj, [&] { dev->inserelogico(dj, t, 0); });
     if (!dj->container())
       delete dj;
@@ -538,7 +546,7 @@ void CONVANAREDE::circuitos()
     SUBEST *Bd = l->proprietario == 'T' ? Bt : Bf;
     const double Vf = Sf->vnom(), Vt = St->vnom();
     SERIE *dev = nullptr;
-    std::unique_ptr<MODEL> m;
+    MODELOEMPRESTADO m;
     const bool trafo = l->tap != 0.0 || l->defasagem != 0.0;
     bool oltc = false;
     if (trafo) {
@@ -612,15 +620,15 @@ void CONVANAREDE::circuitos()
       }
       ++nlt;
     } else {
-      dev = capacitorserie(nome("CS%u-%u(%u)", l->de, l->para, l->circuito), l->circuito, Bd, l->de, l->para, l->x,
-                           Vf == Vt ? Vf : 1.0, l->snom * MVAbase, l->smax * MVAbase, m);
+      dev = capacitorserie(nome("CS%u-%u(%u)", l->de, l->para, l->circuito), l->circuito, Bd, l->de, l->para,
+                           l->x, Vf == Vt ? Vf : 1.0, l->snom * MVAbase, l->smax * MVAbase, m);
       ++ncs;
     }
     dono(Bd ? Bd->owner() : nullptr, dev);
     if (foradeservico(l->de, l->para, l->circuito))
       desliga(dev, l->de, l->para);
     if (oltc && l->barracontrolada != 0)
-      controleremoto(m.get(), std::abs(l->barracontrolada), Sf, St, true);
+      controleremoto(m, std::abs(l->barracontrolada), Sf, St, true);
     guarda(dev, m.get(), nullptr);
   }
   if (a_.dlin.n > 0) {
@@ -654,7 +662,7 @@ void CONVANAREDE::shuntslinha()
     s->state()->setpotenciainicial(pot(0.0, V * V * -q), -1);
     SUBEST *B = subestde(S);
     entrega(s, [&] { B->addshunt(s, barra); });
-    std::unique_ptr<MODEL> m = modelo(cap ? MDL_CAPACTR : MDL_REATOR);
+    MODELOEMPRESTADO m = modelo(cap ? MDL_CAPACTR : MDL_REATOR);
     poefases(m.get(), "Q", std::fabs(q));
     guarda(s, m.get(), nullptr);
     char e = estado.empty() ? 'L' : estado[0];
@@ -695,7 +703,7 @@ void CONVANAREDE::shuntsindividuais()
     SUBEST *B = subestde(S);
     entrega(s, [&] { B->addshunt(s, h); });
     dono(B->owner(), s);
-    std::unique_ptr<MODEL> m = modelo(cap ? MDL_CAPACTR : MDL_REATOR);
+    MODELOEMPRESTADO m = modelo(cap ? MDL_CAPACTR : MDL_REATOR);
     poefases(m.get(), "Q", std::fabs(r->q));
     guarda(s, m.get(), nullptr);
     if (r->para != 0 && foradeservico(r->de, r->para, r->circuito))
@@ -721,7 +729,7 @@ void CONVANAREDE::equivalentes()
     SUBEST *B = subestde(S);
     entrega(d, [&] { B->addshunt(d, r->barra); });
     dono(B->owner(), d);
-    std::unique_ptr<MODEL> m = modelo(MDL_EQUIV);
+    MODELOEMPRESTADO m = modelo(MDL_EQUIV);
     poe(m.get(), "P", r->p);
     poe(m.get(), "Q", r->q);
     poe(m.get(), "Qsh", r->qsh);
@@ -745,8 +753,8 @@ void CONVANAREDE::compensadores()
     SUBEST *B = subestde(S);
     entrega(d, [&] { B->addshunt(d, r->barra); });
     dono(B->owner(), d);
-    std::unique_ptr<MODEL> me = modelo(r->controle == 'P' ? MDL_SVCP : MDL_SVCI);
-    std::unique_ptr<MODEL> md = modelo(MDL_SVCDIN);
+    MODELOEMPRESTADO me = modelo(r->controle == 'P' ? MDL_SVCP : MDL_SVCI);
+    MODELOEMPRESTADO md = modelo(MDL_SVCDIN);
     poe(me.get(), "unids", r->unidades);
     poe(me.get(), "R", r->r);
     poe(me.get(), "Qmn", r->qmin);
@@ -758,7 +766,7 @@ void CONVANAREDE::compensadores()
     poe(md.get(), "Bmx", r->qmax);
     poe(md.get(), "TIPO", r->controle == 'I' ? 1.0 : 2.0);
     if (r->barracontrolada != 0)
-      controleremoto(me.get(), std::abs(r->barracontrolada), S, nullptr, false);
+      controleremoto(me, std::abs(r->barracontrolada), S, nullptr, false);
     guarda(d, me.get(), md.get());
   }
 }
@@ -799,7 +807,7 @@ void CONVANAREDE::cargasindividuais()
     entrega(c, [&] { B->addshunt(c, r->barra); });
     dono(S->owner(), c);
     const bool zip = r->a != 0.0 || r->b != 0.0 || r->c != 0.0 || r->d != 0.0;
-    std::unique_ptr<MODEL> me = modelo(zip ? MDL_CARGAZIP : MDL_CARGA), md = modelo(MDL_CARGADIN);
+    MODELOEMPRESTADO me = modelo(zip ? MDL_CARGAZIP : MDL_CARGA), md = modelo(MDL_CARGADIN);
     if (zip)
       poezip(me.get(), r->a, r->b, r->c, r->d);
     else if (me && me->parm("Vc"))
@@ -826,16 +834,17 @@ void CONVANAREDE::compensadoresserie()
     double x = r->xinicial;
     if (x == 0.0)
       x = -a_.zmin * 0.01;
-    std::unique_ptr<MODEL> m;
+    MODELOEMPRESTADO m;
     const std::string nm = nome("CSC%u-%u(%u)", r->de, r->para, r->circuito);
-    DISP_SER *dev = capacitorserie(nm, r->circuito, Bd, r->de, r->para, x, Sf->vnom() == St->vnom() ? Sf->vnom() : 1.0,
-                                   0.0, 0.0, m);
+    DISP_SER *dev = capacitorserie(nm, r->circuito, Bd, r->de, r->para, x,
+                                   Sf->vnom() == St->vnom() ? Sf->vnom() : 1.0, 0.0, 0.0, m);
     dono(Bd->owner(), dev);
     if (foradeservico(r->de, r->para, r->circuito))
       desliga(dev, r->de, r->para);
     guarda(dev, m.get(), nullptr);
     if (r->modocontrole != 'X')
-      envia(0, (nm + ": controle '" + std::string(1, r->modocontrole) + "' fixo na reatancia inicial").c_str(),
+      envia(0,
+            (nm + ": controle '" + std::string(1, r->modocontrole) + "' fixo na reatancia inicial").c_str(),
             "PROCESSADO PARCIALMENTE");
     ++n;
   }
@@ -855,7 +864,7 @@ void CONVANAREDE::potenciafixa(const std::string &nm, int barra, double P, doubl
   SUBEST *B = subestde(S);
   entrega(c, [&] { B->addshunt(c, barra); });
   dono(S->owner(), c);
-  std::unique_ptr<MODEL> m = modelo(MDL_CARGA);
+  MODELOEMPRESTADO m = modelo(MDL_CARGA);
   poefases(m.get(), "P", P);
   poefases(m.get(), "Q", Q);
   guarda(c, m.get(), nullptr);
@@ -955,7 +964,7 @@ void CONVANAREDE::cargasvariaveis()
 {
   int n = 0;
   auto aplica = [&](const ANAREDE::DCAR &r, SHUNT *c) {
-    std::unique_ptr<MODEL> me = modelo(MDL_CARGAZIP), md = modelo(MDL_CARGADIN);
+    MODELOEMPRESTADO me = modelo(MDL_CARGAZIP), md = modelo(MDL_CARGADIN);
     poezip(me.get(), r.a, r.b, r.c, r.d);
     const complex S = c->state()->potenciatotal(1000);
     poefases(me.get(), "P", S.real());
@@ -1002,13 +1011,16 @@ void CONVANAREDE::cargasvariaveis()
 // (the bus voltages are all set by then). The model being stored is bound only by names (meter,
 // unit, channel), which the stored definition keeps and activation resolves in the device's
 // substation; the load flow's remote-control option decides whether the input is used.
-void CONVANAREDE::controleremoto(MODEL *m, int c, BARMTO *s1, BARMTO *s2, bool oltc)
+void CONVANAREDE::controleremoto(MODELOEMPRESTADO &mdl, int c, BARMTO *s1, BARMTO *s2, bool oltc)
 {
+  MODEL *m = mdl.get();
   BARMTO *R = secao(c);
   if (!R || !m)
     return;
   if (!oltc && R == s1)
     return;
+  // Bound to a node or a meter by name: a binding a lent model cannot put back.
+  mdl.altera();
   if (oltc && (R == s1 || R == s2)) {
     if (INPNO *v = dynamic_cast<INPNO *>(m->findblc("VOLT")))
       v->setno(R);

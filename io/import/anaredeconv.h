@@ -21,6 +21,7 @@
 #define IO_IMPORT_ANAREDECONV_H
 
 #include "io/import/anarede.h"
+#include "io/ioxml/iomodel.h"
 
 #include <memory>
 #include <string>
@@ -101,7 +102,7 @@ private:
   // The series branch of a series capacitor (a DLIN record's or a controlled one's) between the
   // nodes of its buses in the owner substation.
   DISP_SER *capacitorserie(const std::string &nome, int circuito, SUBEST *dono, int de, int para, double x,
-                           double vnom, double snom, double smax, std::unique_ptr<MODEL> &m);
+                           double vnom, double snom, double smax, MODELOEMPRESTADO &m);
   // The two open breakers of an out-of-service circuit at its terminals.
   void desliga(SERIE *dev, int de, int para);
   // Shares of constant current and constant impedance of a voltage-dependent load model.
@@ -119,10 +120,12 @@ private:
   void fundesubest(SUBEST *destino, SUBEST *origem);
   double modulo(int numero);
 
-  // A new model for the use, null (with one warning per identifier) when there is none.
-  std::unique_ptr<MODEL> modelo(int uso);
-  std::unique_ptr<MODEL> modelo(const char *id);
-  std::unique_ptr<MODEL> modelogerador(double snom);
+  // A new model of the library, null (with one warning per identifier) when there is none.
+  MODEL *novo(const char *id);
+  // The model for the use, lent (emprestamodelo), empty when there is none.
+  MODELOEMPRESTADO modelo(int uso);
+  MODELOEMPRESTADO modelo(const char *id);
+  MODELOEMPRESTADO modelogerador(double snom);
   void guarda(DEVICE *d, MODEL *estatico, MODEL *dinamico);
   static void poe(MODEL *m, const char *nome, double v, const char *unid = nullptr);
   // "Q" in phase model 1, "Qa", "Qb", "Qc" in phase model 3.
@@ -134,7 +137,7 @@ private:
   bool foradeservico(int de, int para, int circuito) const;
   // Remote voltage control of the device whose static model is m, controlled bus c; s1 (and s2
   // for a tap changer) the device's own bus sections.
-  void controleremoto(MODEL *m, int c, BARMTO *s1, BARMTO *s2, bool oltc);
+  void controleremoto(MODELOEMPRESTADO &m, int c, BARMTO *s1, BARMTO *s2, bool oltc);
   // The voltage meter "VOLT:<c>" of bus c in its substation, made on first use.
   VOLT *medidortensao(SUBEST *s, int c);
   // The substation's remote unit "UTR", made on first use.

@@ -3,6 +3,7 @@
 #include "io/ioxml/emleitura.h"
 
 #include "io/ioxml/iomodelbuilt.h"
+#include "io/ioxml/iomodelfoto.h"
 #include "io/ioxml/iomodeltags.h"
 #include "io/ioxml/iomodelw.h"
 #include "see/models/grpio.h"
@@ -41,10 +42,11 @@ double real(pugi::xml_node e, const char *nome)
   return lereal(texto(e, nome));
 }
 
+thread_local unsigned long avisos = 0; // messages of the readers on this thread
+
 void avisa(void *obj, const std::string &msg)
 {
-  if (notificamsg)
-    notificamsg(0, "MODEL", obj, msg.c_str());
+  avisomodelo(obj, msg);
 }
 
 // Identifiers of models renamed since older files were written; no new identifier is also an old
@@ -108,10 +110,31 @@ struct NOMESDEF {
   std::vector<std::string> grps, inps, outs;
 };
 
+// A model lent again and again (emprestamodelo), with what puts it back after each loan.
+struct PROTOTIPO {
+  std::string chave;
+  std::unique_ptr<MODEL> m;
+  std::unique_ptr<FOTOMODELO> foto;
+  bool emprestado = false;
+};
+
 struct INDICE {
   int nivel = 0;
   std::unordered_map<std::string, std::vector<pugi::xml_node>> porid;
   std::unordered_map<std::string, NOMESDEF> nomes; // by identifier, while the library stands still
+  std::unordered_map<std::string, PROTOTIPO> prototipos;
+  std::unordered_map<const MODEL *, PROTOTIPO *> emprestados;
+
+  // Lent models leave the scope with their borrowers, which free them on give-back.
+  void limpa()
+  {
+    for (auto &[m, p] : emprestados)
+      (void)p->m.release();
+    emprestados.clear();
+    prototipos.clear();
+    porid.clear();
+    nomes.clear();
+  }
 };
 
 thread_local INDICE indice;
@@ -177,12 +200,11 @@ void settagnaovazia(GRP *g, pugi::xml_node elem)
     g->settag(tag);
 }
 
-// The children of a library reference adapt the library's model; what they cannot change (ports,
-// parameters, blocks) is passed over.
-void ajusta(pugi::xml_node elem, MODEL *m)
+// One child of a library reference other than a nested model.
+void ajustaitem(pugi::xml_node c, MODEL *m)
 {
-  for (pugi::xml_node c : elem.children()) {
-    const char *nome = c.name();
+  const char *nome = c.name();
+  {
     if (igual(nome, "SET")) {
       readset(c, m);
     } else if (igual(nome, "TRM")) {
@@ -195,8 +217,6 @@ void ajusta(pugi::xml_node elem, MODEL *m)
       ELEMMDL *e = b ? elemclasse(b->classe()) : nullptr;
       if (e && e->cnx)
         e->cnx(b, texto(c, "devc"), texto(c, "chn"));
-    } else if (igual(nome, "MODEL")) {
-      anexa(m, obtem(c, m));
     } else if (igual(nome, "SMODEL")) {
       const char *id = texto(c, "id");
       const char *tag = texto(c, "tag");
@@ -210,6 +230,18 @@ void ajusta(pugi::xml_node elem, MODEL *m)
         for (pugi::xml_node s : c.children("SET"))
           readset(s, alvo);
     }
+  }
+}
+
+// The children of a library reference adapt the library's model; what they cannot change (ports,
+// parameters, blocks) is passed over.
+void ajusta(pugi::xml_node elem, MODEL *m)
+{
+  for (pugi::xml_node c : elem.children()) {
+    if (igual(c.name(), "MODEL"))
+      anexa(m, obtem(c, m));
+    else
+      ajustaitem(c, m);
   }
 }
 
@@ -517,8 +549,7 @@ INDICEMODELOS::INDICEMODELOS()
 {
   if (indice.nivel++ > 0)
     return;
-  indice.porid.clear();
-  indice.nomes.clear();
+  indice.limpa();
   for (pugi::xml_node e : libmodels.document_element().children())
     if (e.type() == pugi::node_element)
       indice.porid[texto(e, "id")].push_back(e);
@@ -526,10 +557,8 @@ INDICEMODELOS::INDICEMODELOS()
 
 INDICEMODELOS::~INDICEMODELOS()
 {
-  if (--indice.nivel == 0) {
-    indice.porid.clear();
-    indice.nomes.clear();
-  }
+  if (--indice.nivel == 0)
+    indice.limpa();
 }
 
 int openlibmodels(const char *path)
@@ -578,18 +607,29 @@ MODEL *newmodel(const char *id)
 // library references recurse through readmodel, so the depth is bounded before the stack is.
 thread_local int profundidade = 0;
 
+namespace
+{
+// One more level of models being read, for as long as it lives.
+struct NIVELMODELO {
+  explicit NIVELMODELO(const char *id)
+  {
+    if (profundidade >= LIMMODELOS)
+      throw EXCEPTION(std::string("Modelo \"") + id + "\" : mais de " + std::to_string(LIMMODELOS) +
+                      " niveis de modelos aninhados");
+    ++profundidade;
+  }
+  ~NIVELMODELO() { --profundidade; }
+  NIVELMODELO(const NIVELMODELO &) = delete;
+  NIVELMODELO &operator=(const NIVELMODELO &) = delete;
+};
+} // namespace
+
 MODEL *readmodel(pugi::xml_node elem)
 {
   if (!elem)
     return nullptr;
   const char *id = atualizaid(texto(elem, "id"));
-  if (profundidade >= LIMMODELOS)
-    throw EXCEPTION(std::string("Modelo \"") + id + "\" : mais de " + std::to_string(LIMMODELOS) +
-                    " niveis de modelos aninhados");
-  struct Nivel {
-    Nivel() { ++profundidade; }
-    ~Nivel() { --profundidade; }
-  } nivel;
+  NIVELMODELO nivel(id);
   pugi::xml_attribute a = elem.attribute("source");
   const char *origem = a ? a.value() : "USERS";
   if (igual(origem, "BUILT"))
@@ -721,4 +761,171 @@ bool writemodel(pugi::xml_node elem, MODEL *m, int force)
   VERIFICA(m);
   escreve(elem, m, force, forma(m));
   return true;
+}
+
+void avisomodelo(void *obj, const std::string &msg)
+{
+  ++avisos;
+  if (notificamsg)
+    notificamsg(0, "MODEL", obj, msg.c_str());
+}
+
+// ---- Models lent to bulk readers ------------------------------------------------------------------
+
+namespace
+{
+
+bool prototipos = true;
+
+// The structure a library reference gives: identifier, tag and, in brackets, those of its nested
+// models; false when the element or a nested one is no library reference, or they nest deeper
+// than the reader takes (which readmodel then reports).
+bool assinatura(pugi::xml_node elem, std::string &s, int nivel = 1)
+{
+  pugi::xml_attribute a = elem.attribute("source");
+  if (!a || !(igual(a.value(), "LIBRY") || igual(a.value(), "SMODEL")) || nivel >= LIMMODELOS)
+    return false;
+  s += atualizaid(texto(elem, "id"));
+  s += '\x1f';
+  s += texto(elem, "tag");
+  s += '{';
+  for (pugi::xml_node c : elem.children("MODEL"))
+    if (!assinatura(c, s, nivel + 1))
+      return false;
+  s += '}';
+  return true;
+}
+
+// The library model of a reference with its tag and nested models, none of its values set: what
+// readmodel builds before the element's values, for every element of the same structure.
+MODEL *esqueleto(pugi::xml_node elem)
+{
+  // Nested as readmodel nests them, so that the same files exceed the depth.
+  const char *id = atualizaid(texto(elem, "id"));
+  NIVELMODELO nivel(id);
+  std::unique_ptr<MODEL> m(lelib(id));
+  if (!m)
+    return nullptr;
+  settagnaovazia(m.get(), elem);
+  for (pugi::xml_node c : elem.children("MODEL")) {
+    MODEL *sub = esqueleto(c);
+    if (!sub)
+      return nullptr;
+    anexa(m.get(), sub);
+  }
+  return m.release();
+}
+
+// Whether a `SET` would give a parameter of a model lent for writing the value it already has:
+// what the setting propagates is then what the model holds already, in everything written (a
+// block parameter a fresh model computes only when first used may be left so, unwritten).
+bool semefeito(pugi::xml_node set, MODEL *m)
+{
+  if (!igual(set.name(), "SET") || *texto(set, "exprs"))
+    return false;
+  const char *nome = texto(set, "parm");
+  PARM *p = m->parm(nome);
+  if (!p || p->expr())
+    return false;
+  const double v = real(set, "value");
+  return std::memcmp(&v, &p->v, sizeof v) == 0 && !m->var(p->name());
+}
+
+// The element's values on a skeleton of its structure; its nested models are the skeleton's last
+// sub-models, in order.
+void ajustaesqueleto(pugi::xml_node elem, MODEL *m)
+{
+  int k = m->maxgrp();
+  for (pugi::xml_node c : elem.children("MODEL"))
+    (void)c, --k;
+  for (pugi::xml_node c : elem.children()) {
+    if (igual(c.name(), "MODEL"))
+      ajustaesqueleto(c, submodelo(m, ++k));
+    else if (!semefeito(c, m))
+      ajustaitem(c, m);
+  }
+}
+
+} // namespace
+
+MODELOEMPRESTADO::~MODELOEMPRESTADO()
+{
+  if (!m_)
+    return;
+  auto it = indice.emprestados.find(m_);
+  if (it == indice.emprestados.end()) {
+    delete m_;
+    return;
+  }
+  PROTOTIPO *p = it->second;
+  indice.emprestados.erase(it);
+  p->emprestado = false;
+  // Freed with its entry when it cannot be put back: the next loan of the key builds again.
+  if (alterado_ || !p->foto->restaura())
+    indice.prototipos.erase(p->chave);
+}
+
+MODELOEMPRESTADO &MODELOEMPRESTADO::operator=(MODELOEMPRESTADO &&o) noexcept
+{
+  if (this != &o) {
+    MODELOEMPRESTADO velho(std::move(*this));
+    m_ = o.m_;
+    alterado_ = o.alterado_;
+    o.m_ = nullptr;
+  }
+  return *this;
+}
+
+MODELOEMPRESTADO emprestamodelo(const std::string &chave, const std::function<MODEL *()> &constroi)
+{
+  if (indice.nivel == 0 || !prototipos)
+    return MODELOEMPRESTADO(constroi());
+  auto it = indice.prototipos.find(chave);
+  if (it != indice.prototipos.end()) {
+    if (it->second.emprestado)
+      return MODELOEMPRESTADO(constroi());
+  } else {
+    const unsigned long antes = avisos;
+    std::unique_ptr<MODEL> m(constroi());
+    // Built-in models keep values of their own, outside their parameters: never lent again.
+    if (!m || avisos != antes || igual(m->lib(), "BUILT"))
+      return MODELOEMPRESTADO(m.release());
+    auto foto = std::make_unique<FOTOMODELO>(m.get());
+    if (!foto->completa())
+      return MODELOEMPRESTADO(m.release());
+    it = indice.prototipos.emplace(chave, PROTOTIPO{chave, std::move(m), std::move(foto)}).first;
+  }
+  PROTOTIPO &p = it->second;
+  p.emprestado = true;
+  indice.emprestados.emplace(p.m.get(), &p);
+  return MODELOEMPRESTADO(p.m.get());
+}
+
+MODELOEMPRESTADO emprestamodelo(const char *id)
+{
+  if (!id)
+    return MODELOEMPRESTADO();
+  return emprestamodelo(std::string("id\x1f") + id, [id] { return newmodel(id); });
+}
+
+MODELOEMPRESTADO emprestamodelo(pugi::xml_node elem)
+{
+  std::string chave = "elem\x1f";
+  if (!elem || indice.nivel == 0 || !prototipos || !assinatura(elem, chave))
+    return MODELOEMPRESTADO(readmodel(elem));
+  MODELOEMPRESTADO m = emprestamodelo(chave, [elem] { return esqueleto(elem); });
+  if (!m)
+    return MODELOEMPRESTADO(readmodel(elem)); // the reader's own errors and messages
+  try {
+    ajustaesqueleto(elem, m.get());
+  } catch (...) {
+    m.altera();
+    throw;
+  }
+  return m;
+}
+
+void setprototipos(bool on)
+{
+  prototipos = on;
 }

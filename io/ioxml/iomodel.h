@@ -16,6 +16,7 @@
 
 #include <pugixml.hpp>
 
+#include <functional>
 #include <string>
 
 class GRP;
@@ -45,6 +46,53 @@ public:
   INDICEMODELOS(const INDICEMODELOS &) = delete;
   INDICEMODELOS &operator=(const INDICEMODELOS &) = delete;
 };
+
+// A model lent to a bulk reader for one device (see emprestamodelo); given back when the handle
+// goes, on the thread that borrowed it.
+class MODELOEMPRESTADO
+{
+public:
+  MODELOEMPRESTADO() = default;
+  ~MODELOEMPRESTADO();
+  MODELOEMPRESTADO(MODELOEMPRESTADO &&o) noexcept : m_(o.m_), alterado_(o.alterado_) { o.m_ = nullptr; }
+  MODELOEMPRESTADO &operator=(MODELOEMPRESTADO &&o) noexcept;
+  MODELOEMPRESTADO(const MODELOEMPRESTADO &) = delete;
+  MODELOEMPRESTADO &operator=(const MODELOEMPRESTADO &) = delete;
+
+  MODEL *get() const { return m_; }
+  MODEL *operator->() const { return m_; }
+  explicit operator bool() const { return m_ != nullptr; }
+  // The borrower changed what cannot be put back (bindings to devices or nodes): the model is
+  // freed when given back.
+  void altera() { alterado_ = true; }
+
+private:
+  friend MODELOEMPRESTADO emprestamodelo(const std::string &, const std::function<MODEL *()> &);
+  friend MODELOEMPRESTADO emprestamodelo(pugi::xml_node);
+  explicit MODELOEMPRESTADO(MODEL *m) : m_(m) {}
+  MODEL *m_ = nullptr;
+  bool alterado_ = false;
+};
+
+// Bulk readers build a model per device only to adjust, write and free it. Within an
+// INDICEMODELOS scope one model per key (a prototype) is built by `constroi` on the first loan
+// and lent again after each give-back, which puts back whatever the borrower set
+// (FOTOMODELO); a model that cannot be put back, or whose building reported anything, is freed
+// instead, and the next loan builds again. Outside a scope, while the key's model is lent or with
+// prototypes switched off, every loan builds a model of its own, freed on give-back. A null model
+// from `constroi` gives an empty handle.
+MODELOEMPRESTADO emprestamodelo(const std::string &chave, const std::function<MODEL *()> &constroi);
+// newmodel(id), lent.
+MODELOEMPRESTADO emprestamodelo(const char *id);
+// readmodel(elem), lent: a library reference is built once per structure (identifier, tag and
+// nested references) and adjusted by the element's values; any other element is read.
+MODELOEMPRESTADO emprestamodelo(pugi::xml_node elem);
+// Prototypes on (the default) or off (every loan builds), for comparisons.
+void setprototipos(bool on);
+
+// Reports a message of the model readers (notificamsg, code 0, kind "MODEL"), counted so that a
+// model whose building reported anything is never lent again.
+void avisomodelo(void *obj, const std::string &msg);
 
 // -1 a built-in identifier, 1 an identifier of the model library, 0 otherwise.
 int isbuiltinmodel(const char *id);

@@ -1,5 +1,6 @@
 #include "io/ioxml/iomodelnlin.h"
 
+#include "io/ioxml/iomodel.h"
 #include "io/ioxml/iomodelblc.h"
 #include "see/models/grpnlin.h"
 #include "utils/global.h"
@@ -142,8 +143,7 @@ int tipodelay(const char *tipo)
 
 void avisa(MODEL *m, const std::string &msg)
 {
-  if (notificamsg)
-    notificamsg(0, "MODEL", m, msg.c_str());
+  avisomodelo(m, msg);
 }
 
 } // namespace

@@ -59,7 +59,7 @@ void readmdl(pugi::xml_node elem, DEVICE *dev)
     std::string id = texto(e, "id");
     std::string grupo = texto(e, "group");
     bool padrao = std::strcmp(texto(e, "default"), "S") == 0;
-    std::unique_ptr<MODEL> m(readmodel(e));
+    MODELOEMPRESTADO m = emprestamodelo(e);
     if (!m)
       errobiblioteca(2, id.c_str());
     verificarepresentacao(m.get(), dev);
