@@ -291,6 +291,8 @@ public:
   // The text as given, blanks included; null when there is none.
   const char *expr() const { return tem_ ? texto_.c_str() : nullptr; }
   void setexpr(const char *texto);
+  // The compiled text; null when there is none.
+  const EXPRESSAO *compilada() const { return tem_ ? &prog_ : nullptr; }
 
   bool depende(const VARS *var) override;
   void avaliaparms() override { inic(); }
