@@ -1,26 +1,26 @@
 #include "Nucleo/Import/Vorn/Uvorncdt.h"
 
 #include "Nucleo/Plataforma/Caixas.h"
+#include "Nucleo/Plataforma/Codificacao.h"
 #include "Nucleo/Plataforma/Cria.h"
 #include "Nucleo/Plataforma/Numeros.h"
 #include "see/nvdistr.h"
 
 #include <QCheckBox>
-#include <QDialog>
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTabWidget>
-#include <QVBoxLayout>
-#include <QHeaderView>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -28,10 +28,6 @@
 namespace {
 
 const char *const FILTRO = "Documentos de texto (*.txt)|*.txt";
-
-// The record's text fields hold 80 and 24 bytes in the files, a terminator included.
-constexpr int MAXNOME = 79;
-constexpr int MAXCLASSE = 23;
 
 QString Valor(double v) { return QString::number(Arredonda(v, 4), 'g', 15); }
 
@@ -79,52 +75,9 @@ bool Real(const QString &texto, double &v)
 
 } // namespace
 
-QLineEdit *EditNumero(QWidget *pai, const char *nome)
+QString Proxima(QStringList &palavras)
 {
-  auto *e = Cria<QLineEdit>(pai, nome);
-  e->setAlignment(Qt::AlignRight);
-  return e;
-}
-
-void MontaLinhas(QWidget *pagina, const QList<QPair<const char *, QLineEdit *>> &campos,
-                 QCheckBox *transposta)
-{
-  auto *grade = new QGridLayout(pagina);
-  int l = 0;
-  for (const auto &[texto, edit] : campos) {
-    auto *rotulo = new QLabel(QString::fromUtf8(texto), pagina);
-    rotulo->setObjectName("lbl" + edit->objectName().mid(3));
-    grade->addWidget(rotulo, l, 0);
-    grade->addWidget(edit, l++, 1);
-  }
-  grade->addWidget(transposta, l++, 0, 1, 2);
-  grade->setRowStretch(l, 1);
-  grade->setColumnStretch(2, 1);
-}
-
-void MontaJanela(QDialog *janela, QLineEdit *edtName, QLineEdit *edtTens, QTabWidget *paginas,
-                 const QList<QPushButton *> &botoes)
-{
-  auto *ident = new QHBoxLayout;
-  ident->addWidget(Cria<QLabel>(janela, "lblName", "Nome:"));
-  ident->addWidget(edtName, 1);
-  ident->addWidget(Cria<QLabel>(janela, "lblTens", QString::fromUtf8("Tensão [kV]:")));
-  ident->addWidget(edtTens);
-
-  auto *grpProcess = Cria<QGroupBox>(janela, "grpProcess", " Processar ");
-  auto *processar = new QVBoxLayout(grpProcess);
-  auto *coluna = new QVBoxLayout;
-  coluna->addWidget(grpProcess);
-  coluna->addStretch(1);
-  for (int i = 0; i < botoes.size(); ++i)
-    (i < 4 ? processar : coluna)->addWidget(botoes[i]);
-
-  auto *meio = new QHBoxLayout;
-  meio->addWidget(paginas, 1);
-  meio->addLayout(coluna);
-  auto *tudo = new QVBoxLayout(janela);
-  tudo->addLayout(ident);
-  tudo->addLayout(meio, 1);
+  return palavras.isEmpty() ? QString() : palavras.takeFirst();
 }
 
 int Contagem(const QString &texto)
@@ -180,44 +133,6 @@ void BloqueiaCelula(QTableWidget *grade, int linha, int coluna)
   }
 }
 
-QTreeWidget *CriaRelatorio(QWidget *pai, int larguraMatriz, int larguraValor)
-{
-  auto *relatorio = Cria<QTreeWidget>(pai, "lvwReport");
-  relatorio->setHeaderLabels({"Matriz", "Real", "Imag", "Real", "Imag", "Real", "Imag"});
-  relatorio->setRootIsDecorated(true);
-  relatorio->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  relatorio->setSelectionBehavior(QAbstractItemView::SelectRows);
-  relatorio->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  relatorio->setAlternatingRowColors(true);
-  relatorio->header()->setStretchLastSection(false);
-  relatorio->setColumnWidth(0, larguraMatriz);
-  for (int c = 1; c < 7; ++c)
-    if (larguraValor > 0)
-      relatorio->setColumnWidth(c, larguraValor);
-    else
-      relatorio->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
-  // The last group stays open.
-  QObject::connect(relatorio, &QTreeWidget::itemCollapsed, relatorio, [](QTreeWidgetItem *g) {
-    if (!g->data(0, Qt::UserRole).toBool())
-      g->setExpanded(true);
-  });
-  return relatorio;
-}
-
-std::unique_ptr<ConstantesLinha>
-CalculaRelatorio(QTreeWidget *relatorio, const std::function<std::string(ConstantesLinha &)> &calcula)
-{
-  relatorio->clear();
-  auto c = std::make_unique<ConstantesLinha>();
-  const std::string erro = calcula(*c);
-  if (!erro.empty()) {
-    MsgErro(QString::fromStdString(erro));
-    return nullptr;
-  }
-  PreencheRelatorio(relatorio, *c);
-  return c;
-}
-
 void PreencheRelatorio(QTreeWidget *relatorio, ConstantesLinha &c)
 {
   relatorio->clear();
@@ -239,6 +154,41 @@ void PreencheRelatorio(QTreeWidget *relatorio, ConstantesLinha &c)
   relatorio->expandAll();
 }
 
+
+namespace {
+
+QLineEdit *EditNumero(QWidget *pai, const char *nome)
+{
+  auto *e = Cria<QLineEdit>(pai, nome);
+  e->setAlignment(Qt::AlignRight);
+  return e;
+}
+
+QTreeWidget *CriaRelatorio(QWidget *pai, int larguraMatriz, int larguraValor)
+{
+  auto *relatorio = Cria<QTreeWidget>(pai, "lvwReport");
+  relatorio->setHeaderLabels({"Matriz", "Real", "Imag", "Real", "Imag", "Real", "Imag"});
+  relatorio->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  relatorio->setSelectionBehavior(QAbstractItemView::SelectRows);
+  relatorio->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  relatorio->setAlternatingRowColors(true);
+  relatorio->header()->setStretchLastSection(false);
+  relatorio->setColumnWidth(0, larguraMatriz);
+  for (int c = 1; c < 7; ++c)
+    if (larguraValor > 0)
+      relatorio->setColumnWidth(c, larguraValor);
+    else
+      relatorio->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+  // The last group stays open.
+  QObject::connect(relatorio, &QTreeWidget::itemCollapsed, relatorio, [](QTreeWidgetItem *g) {
+    if (!g->data(0, Qt::UserRole).toBool())
+      g->setExpanded(true);
+  });
+  return relatorio;
+}
+
+// Line-data text files: words separated by any white space. False when the user cancelled or
+// the file could not be read (then with its message).
 bool LeArquivoDados(QStringList &palavras)
 {
   PedidoArquivo p;
@@ -250,19 +200,22 @@ bool LeArquivoDados(QStringList &palavras)
     return false;
   QFile arquivo(p.nome);
   if (!arquivo.open(QIODevice::ReadOnly)) {
-    MsgErro("Não foi possível abrir o arquivo " + p.nome + ".");
+    MsgErro(QString::fromUtf8("Não foi possível abrir o arquivo ") + p.nome + ".");
     return false;
   }
   const QByteArray bytes = arquivo.readAll();
   if (arquivo.error() != QFileDevice::NoError) {
-    MsgErro("Não foi possível ler o arquivo " + p.nome + ".");
+    MsgErro(QString::fromUtf8("Não foi possível ler o arquivo ") + p.nome + ".");
     return false;
   }
   static const QRegularExpression branco("\\s+");
-  palavras = QString::fromLatin1(bytes).split(branco, Qt::SkipEmptyParts);
+  palavras = DeWindows1252(bytes).split(branco, Qt::SkipEmptyParts);
   return true;
 }
 
+// Writes the lines (the first holding integers, the others reals, "%g") once every text is
+// converted; a text that is not a number, or a failed write, stops it with MsgErro and the file
+// is left as it was. The success message follows a complete write.
 void ExportaArquivoDados(const QList<QStringList> &linhas)
 {
   PedidoArquivo p;
@@ -280,8 +233,7 @@ void ExportaArquivoDados(const QList<QStringList> &linhas)
     for (const QString &texto : linhas[l]) {
       bool ok = false;
       if (l == 0) {
-        const int n = texto.trimmed().toInt(&ok);
-        numeros << QString::number(n);
+        numeros << QString::number(texto.trimmed().toInt(&ok));
       } else {
         double v = 0.0;
         ok = Real(texto, v);
@@ -298,33 +250,195 @@ void ExportaArquivoDados(const QList<QStringList> &linhas)
   QSaveFile arquivo(p.nome);
   if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(saida.join("\r\n").toLatin1()) < 0 ||
       !arquivo.commit()) {
-    MsgErro("Não foi possível gravar o arquivo " + p.nome + ".");
+    MsgErro(QString::fromUtf8("Não foi possível gravar o arquivo ") + p.nome + ".");
     return;
   }
-  MsgAviso("Exportação realizada com sucesso!");
+  MsgAviso(QString::fromUtf8("Exportação realizada com sucesso!"));
 }
 
-bool GravaCondutor(CONDT *condutor, const QString &nome, const char *tipo, const QString &tensao,
-                   const ConstantesLinha *c)
+} // namespace
+
+TwVORNCDT::TwVORNCDT(QWidget *pai, CONDT *condutor, const char *tipo,
+                     std::string (*checaContagens)(int, int))
+    : DialogoBase(pai), Condutor(condutor), tipo_(tipo), checaContagens_(checaContagens)
 {
-  if (!c) {
+  setWindowFlag(Qt::WindowMaximizeButtonHint);
+  edtName = Cria<QLineEdit>(this, "edtName");
+  edtTens = EditNumero(this, "edtTens");
+  edtTens->setText("12/20");
+  tabLines = Cria<QWidget>(this, "tabLines");
+  tabReport = Cria<QWidget>(this, "tabReport");
+  edtNeutrals = EditNumero(tabLines, "edtNeutrals");
+  edtResistivity = EditNumero(tabLines, "edtResistivity");
+  edtFreq = EditNumero(tabLines, "edtFreq");
+  edtResistivity->setText("100");
+  edtFreq->setText("60");
+  chkTranspose = Cria<QCheckBox>(tabLines, "chkTranspose", "Linha Transposta");
+  chkTranspose->setChecked(true);
+  btnLines = Cria<QPushButton>(this, "btnLines", "Dados");
+  btnImport = Cria<QPushButton>(this, "btnImport", "Importar");
+  btnExport = Cria<QPushButton>(this, "btnExport", "Exportar");
+  btnBurn = Cria<QPushButton>(this, "btnBurn");
+  btnCancel = Cria<QPushButton>(this, "btnCancel");
+  connect(btnBurn, &QPushButton::clicked, this, &TwVORNCDT::btnBurnClick);
+  connect(btnCancel, &QPushButton::clicked, this, &TwVORNCDT::btnCancelClick);
+}
+
+TwVORNCDT::~TwVORNCDT() = default;
+
+void TwVORNCDT::Monta(const Textos &textos, QTabWidget *paginas, QLineEdit *contagem,
+                      QPushButton *calcula)
+{
+  paginas_ = paginas;
+  contagem_ = contagem;
+  calcula_ = calcula;
+  setWindowTitle(QString::fromUtf8(textos.titulo));
+  btnBurn->setText(textos.gravar);
+  btnCancel->setText(textos.cancelar);
+  contagem->setAlignment(Qt::AlignRight);
+
+  auto *linhas = new QGridLayout(tabLines);
+  QLineEdit *edits[] = {contagem, edtNeutrals, edtResistivity, edtFreq};
+  for (int l = 0; l < 4; ++l) {
+    auto *rotulo = new QLabel(QString::fromUtf8(textos.rotulos[l]), tabLines);
+    rotulo->setObjectName("lbl" + edits[l]->objectName().mid(3));
+    linhas->addWidget(rotulo, l, 0);
+    linhas->addWidget(edits[l], l, 1);
+  }
+  linhas->addWidget(chkTranspose, 4, 0, 1, 2);
+  linhas->setRowStretch(5, 1);
+  linhas->setColumnStretch(2, 1);
+  paginas->insertTab(0, tabLines, "Linhas");
+  lvwReport = CriaRelatorio(tabReport, textos.larguraMatriz, textos.larguraValor);
+  (new QVBoxLayout(tabReport))->addWidget(lvwReport);
+  paginas->addTab(tabReport, QString::fromUtf8("Relatório"));
+
+  auto *ident = new QHBoxLayout;
+  ident->addWidget(Cria<QLabel>(this, "lblName", "Nome:"));
+  ident->addWidget(edtName, 1);
+  ident->addWidget(Cria<QLabel>(this, "lblTens", QString::fromUtf8("Tensão [kV]:")));
+  ident->addWidget(edtTens);
+  auto *grpProcess = Cria<QGroupBox>(this, "grpProcess", " Processar ");
+  auto *processar = new QVBoxLayout(grpProcess);
+  for (QPushButton *b : {btnLines, calcula, btnImport, btnExport})
+    processar->addWidget(b);
+  auto *coluna = new QVBoxLayout;
+  coluna->addWidget(grpProcess);
+  coluna->addStretch(1);
+  coluna->addWidget(btnBurn);
+  coluna->addWidget(btnCancel);
+  auto *meio = new QHBoxLayout;
+  meio->addWidget(paginas, 1);
+  meio->addLayout(coluna);
+  auto *tudo = new QVBoxLayout(this);
+  tudo->addLayout(ident);
+  tudo->addLayout(meio, 1);
+
+  for (int t = 1; t < paginas->count(); ++t)
+    paginas->setTabVisible(t, false);
+  paginas->setCurrentWidget(tabLines);
+  calcula->setEnabled(false);
+  btnExport->setEnabled(false);
+  btnLines->setDefault(true);
+  resize(594, 432);
+}
+
+bool TwVORNCDT::Apara()
+{
+  bool vazio = false;
+  for (QLineEdit *e : {contagem_, edtNeutrals, edtResistivity, edtFreq}) {
+    e->setText(e->text().trimmed());
+    vazio = vazio || e->text().isEmpty();
+  }
+  return !vazio;
+}
+
+bool TwVORNCDT::LeContagens(int &primeira, int &neutros)
+{
+  primeira = Contagem(contagem_->text());
+  neutros = Contagem(edtNeutrals->text());
+  const std::string erro = checaContagens_(primeira, neutros);
+  if (erro.empty())
+    return true;
+  MsgErro(QString::fromStdString(erro));
+  return false;
+}
+
+void TwVORNCDT::Disposto()
+{
+  Calculo.reset();
+  calcula_->setEnabled(true);
+}
+
+void TwVORNCDT::MostraPagina(QWidget *pagina)
+{
+  paginas_->setTabVisible(paginas_->indexOf(pagina), true);
+  paginas_->setCurrentWidget(pagina);
+}
+
+void TwVORNCDT::Calcula(const std::function<std::string(ConstantesLinha &)> &calculo)
+{
+  Resistividade = TextoParaReal(edtResistivity->text());
+  Frequencia = TextoParaReal(edtFreq->text());
+  NaoTransposta = chkTranspose->isChecked() ? 0 : 1;
+  Calculo.reset();
+  lvwReport->clear();
+  auto c = std::make_unique<ConstantesLinha>();
+  const std::string erro = calculo(*c);
+  if (!erro.empty()) {
+    MsgErro(QString::fromStdString(erro));
+    return;
+  }
+  Calculo = std::move(c);
+  PreencheRelatorio(lvwReport, *Calculo);
+  MostraPagina(tabReport);
+  btnExport->setEnabled(true);
+}
+
+bool TwVORNCDT::Importa(QStringList &palavras)
+{
+  if (!LeArquivoDados(palavras))
+    return false;
+  QLineEdit *edits[] = {contagem_, edtNeutrals, edtResistivity, edtFreq};
+  for (QLineEdit *e : edits)
+    e->setText(Proxima(palavras));
+  return true;
+}
+
+void TwVORNCDT::Exporta(const QList<QStringList> &linhas)
+{
+  ExportaArquivoDados(QList<QStringList>{{contagem_->text(), edtNeutrals->text()},
+                                         {edtResistivity->text(), edtFreq->text()}} +
+                      linhas);
+}
+
+void TwVORNCDT::btnBurnClick()
+{
+  if (!Calculo) {
     MsgErro(QString::fromUtf8("Nenhum cálculo feito para estes dados: use Calcular antes de "
                               "Gravar."));
-    return false;
+    return;
   }
-  if (!condutor) {
+  if (!Condutor) {
     MsgErro(QString::fromUtf8("Não há registro de condutor para gravar."));
-    return false;
+    return;
   }
-  condutor->nome = nome.left(MAXNOME).toStdString();
-  condutor->tipo = tipo;
-  condutor->classe = tensao.left(MAXCLASSE).toStdString();
-  condutor->r1 = c->z1.real();
-  condutor->x1 = c->z1.imag();
-  condutor->b1 = c->b1;
-  condutor->r0 = c->z0.real();
-  condutor->x0 = c->z0.imag();
-  condutor->b0 = c->b0;
-  MsgAviso("Os dados do tronco " + nome + " foram carregados com êxito.");
-  return true;
+  // The record's text fields hold 80 and 24 bytes in the files, a terminator included.
+  Condutor->nome = edtName->text().left(79).toStdString();
+  Condutor->tipo = tipo_;
+  Condutor->classe = edtTens->text().left(23).toStdString();
+  Condutor->r1 = Calculo->z1.real();
+  Condutor->x1 = Calculo->z1.imag();
+  Condutor->b1 = Calculo->b1;
+  Condutor->r0 = Calculo->z0.real();
+  Condutor->x0 = Calculo->z0.imag();
+  Condutor->b0 = Calculo->b0;
+  MsgAviso(QString::fromUtf8("Os dados do tronco ") + edtName->text() +
+           QString::fromUtf8(" foram carregados com êxito."));
+  accept();
+}
+
+void TwVORNCDT::btnCancelClick()
+{
+  reject();
 }
