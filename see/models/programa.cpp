@@ -212,23 +212,18 @@ bool PROGRAMA::operacao(BLC *b, VAROUT *o)
   } else if (igual(c, "CTE")) {
     op.tipo = O_CONSTANTE;
     ent.push_back(constante(F_PARNLIN, &static_cast<CTE *>(b)->val));
-  } else if (igual(c, "LIMIT")) {
-    // The limits are inputs 2 and 3 when connected, else the block's constants.
-    LIMIT *l = static_cast<LIMIT *>(b);
-    op.tipo = O_LIMITE;
+  } else if (igual(c, "LIMIT") || igual(c, "DEADBAND")) {
+    // The input, then the limits: inputs 2 and 3 when connected, else the block's constants; then
+    // the block's switch.
+    const bool lim = igual(c, "LIMIT");
+    LIMIT *l = lim ? static_cast<LIMIT *>(b) : nullptr;
+    DEADBAND *d = lim ? nullptr : static_cast<DEADBAND *>(b);
+    op.tipo = lim ? O_LIMITE : O_BANDA;
     auto ligada = [&](int i) { return i <= b->ninp() && b->inp(i)->ptrcnx != nullptr; };
     ent.push_back(b->ninp() >= 1 ? entrada(b, 1) : -1);
-    ent.push_back(ligada(2) ? entrada(b, 2) : constante(F_PARNLIN, &l->Lmin));
-    ent.push_back(ligada(3) ? entrada(b, 3) : constante(F_PARNLIN, &l->Lmax));
-    ent.push_back(constante(F_LIMON, b));
-  } else if (igual(c, "DEADBAND")) {
-    DEADBAND *d = static_cast<DEADBAND *>(b);
-    op.tipo = O_BANDA;
-    auto ligada = [&](int i) { return i <= b->ninp() && b->inp(i)->ptrcnx != nullptr; };
-    ent.push_back(b->ninp() >= 1 ? entrada(b, 1) : -1);
-    ent.push_back(ligada(2) ? entrada(b, 2) : constante(F_PARNLIN, &d->Umin));
-    ent.push_back(ligada(3) ? entrada(b, 3) : constante(F_PARNLIN, &d->Umax));
-    ent.push_back(constante(F_BANDAON, b));
+    ent.push_back(ligada(2) ? entrada(b, 2) : constante(F_PARNLIN, lim ? &l->Lmin : &d->Umin));
+    ent.push_back(ligada(3) ? entrada(b, 3) : constante(F_PARNLIN, lim ? &l->Lmax : &d->Umax));
+    ent.push_back(constante(lim ? F_LIMON : F_BANDAON, b));
   } else if (igual(c, "SELECT")) {
     SELECT *se = static_cast<SELECT *>(b);
     op.tipo = O_SELECAO;

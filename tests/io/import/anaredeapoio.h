@@ -3,6 +3,7 @@
 #define TESTS_IO_IMPORT_ANAREDEAPOIO_H
 
 #include "io/import/anarede.h"
+#include "utils/global.h"
 
 #include <fstream>
 #include <initializer_list>
@@ -19,16 +20,21 @@ struct LINHALOG {
   int n;
   std::string texto;
   std::string status;
-  bool operator==(const LINHALOG &o) const
-  {
-    return n == o.n && texto == o.texto && status == o.status;
-  }
+  bool operator==(const LINHALOG &o) const { return n == o.n && texto == o.texto && status == o.status; }
 };
 
 inline std::ostream &operator<<(std::ostream &os, const LINHALOG &l)
 {
   return os << "(" << l.n << ", \"" << l.texto << "\", \"" << l.status << "\")";
 }
+
+// Silences the engine's messages (notificamsg) while it lives.
+struct Silencio {
+  static void nada(int, const char *, void *, const char *) {}
+  decltype(notificamsg) antes = notificamsg;
+  Silencio() { notificamsg = nada; }
+  ~Silencio() { notificamsg = antes; }
+};
 
 // The callback is a plain function, so the captured lines live in one global list.
 inline std::vector<LINHALOG> &registros()

@@ -26,14 +26,6 @@
 namespace
 {
 
-void calado(int, const char *, void *, const char *) {}
-
-struct Silencio {
-  decltype(notificamsg) antes = notificamsg;
-  Silencio() { notificamsg = calado; }
-  ~Silencio() { notificamsg = antes; }
-};
-
 complex tensao(SEE &see, int n)
 {
   BARMTO *s = see.area()->buscabarmtoid(n);
@@ -68,8 +60,8 @@ void idavolta(SEE &see, SEE &lido, const std::string &nome)
   EXPECT_EQ(caso::le(p2), caso::le(p1));
 }
 
-const char *const ARQUIVOS[] = {"9barras1.pwf",   "pwfjl-9bus.pwf", "d_16barras_Med.pwf", "d_33barras.pwf",
-                                "IEEE118.PWF",    "pwfjl-3bus.pwf", "9barrascc.pwf"};
+const char *const ARQUIVOS[] = {"9barras1.pwf", "pwfjl-9bus.pwf", "d_16barras_Med.pwf", "d_33barras.pwf",
+                                "IEEE118.PWF",  "pwfjl-3bus.pwf", "9barrascc.pwf"};
 
 class CasoAnarede : public ::testing::TestWithParam<std::tuple<const char *, int>>
 {

@@ -28,14 +28,6 @@
 namespace
 {
 
-void calado(int, const char *, void *, const char *) {}
-
-struct Silencio {
-  decltype(notificamsg) antes = notificamsg;
-  Silencio() { notificamsg = calado; }
-  ~Silencio() { notificamsg = antes; }
-};
-
 struct Prototipos {
   explicit Prototipos(bool on) { setprototipos(on); }
   ~Prototipos() { setprototipos(true); }
