@@ -73,10 +73,20 @@ inline void opcoes(LFLOWgen &lf)
   lf.setoption(0x100 | 0x40 | 0x10);
 }
 
+// Every device of the area's substations and of its sub-areas, to f.
+template <class F> void paracadadevice(AREA *a, F f)
+{
+  for (int s = 1; s <= a->maxsubest(); ++s)
+    for (int i = 1; i <= a->subest(s)->maxdevice(); ++i)
+      f(a->subest(s)->device(i));
+  for (int i = 1; i <= a->maxarea(); ++i)
+    paracadadevice(a->area(i), f);
+}
+
 // Detailed dynamics: every generator's dynamic model becomes a group of a detailed machine, an
 // exciter and a governor from the library (defaults, "Sbase" the unit's rating), in four
 // combinations taken in turn, in place of the classical machine with fixed field and power.
-inline void detalha(AREA *a, int &n)
+inline int detalha(SEE &see)
 {
   static const char *const GRUPOS[4][3] = {
       {"MaqSincr#Mdl:IV", "RegTensao#Mdl:1oORD", "CtrlVeloc#Mdl:Termo"},
@@ -84,34 +94,23 @@ inline void detalha(AREA *a, int &n)
       {"MaqSincr#ANATEM MD02", "RegTensao#Mdl:1oORDe", "RegVeloc#Hidro-01"},
       {"MaqSincr#ANATEM MD03", "RegTensao#Mdl:Ka", "CtrlVeloc#ANATEM MD02"},
   };
-  for (int s = 1; s <= a->maxsubest(); ++s) {
-    SUBEST *se = a->subest(s);
-    for (int i = 1; i <= se->maxdevice(); ++i) {
-      DEVICE *d = se->device(i);
-      if (std::string(d->type()) != "GERADOR")
-        continue;
-      std::unique_ptr<MODEL> grp(newmodel("GERADOR#GRP"));
-      if (!grp)
-        throw EXCEPTION("GERADOR#GRP ausente");
-      for (const char *id : GRUPOS[n % 4]) {
-        MODEL *m = newmodel(id);
-        if (!m)
-          throw EXCEPTION(std::string("modelo ausente: ") + id);
-        grp->addblc(m, 1);
-      }
-      grp->setvalor("Sbase", static_cast<SHUNT *>(d)->snom(), nullptr);
-      guardamodelo(d, grp.get(), "DYNAMIC", 0);
-      ++n;
-    }
-  }
-  for (int i = 1; i <= a->maxarea(); ++i)
-    detalha(a->area(i), n);
-}
-
-inline int detalha(SEE &see)
-{
   int n = 0;
-  detalha(see.area(), n);
+  paracadadevice(see.area(), [&](DEVICE *d) {
+    if (std::string(d->type()) != "GERADOR")
+      return;
+    std::unique_ptr<MODEL> grp(newmodel("GERADOR#GRP"));
+    if (!grp)
+      throw EXCEPTION("GERADOR#GRP ausente");
+    for (const char *id : GRUPOS[n % 4]) {
+      MODEL *m = newmodel(id);
+      if (!m)
+        throw EXCEPTION(std::string("modelo ausente: ") + id);
+      grp->addblc(m, 1);
+    }
+    grp->setvalor("Sbase", static_cast<SHUNT *>(d)->snom(), nullptr);
+    guardamodelo(d, grp.get(), "DYNAMIC", 0);
+    ++n;
+  });
   return n;
 }
 

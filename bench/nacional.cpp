@@ -20,7 +20,8 @@
 // "ms_residuo", "ms_analise" (construction), "status"; "ms_preparo", "us_falta" (one fault);
 // "MB_arquivo", "MB_caso" (resident before the timed part), "status" (loadsee's code);
 // "ms_inicio" (construction of the simulation), "ms_passo", "iter_passo", "falhas",
-// "ms_s<k>" the simulation's profiling slots per step.
+// "ms_s<k>" the simulation's profiling slots per step, "modelos" the devices' active models and
+// "sem_programa" those that do not compile into a flat program (see/models/programa.h).
 #include "apps/dynsim/adynsim.h"
 #include "apps/events.h"
 #include "apps/eventscc.h"
@@ -29,6 +30,7 @@
 #include "gerador.h"
 #include "io/ioxml/loadxml.h"
 #include "io/ioxml/savexml.h"
+#include "see/models/programa.h"
 
 #include <benchmark/benchmark.h>
 
@@ -369,6 +371,16 @@ template <class SIM> void simula(benchmark::State &st, bool detalhado)
       }
       std::fclose(f);
     }
+    // How many of the active models compile into a flat program (the others keep the blocks).
+    int modelos = 0, semprograma = 0;
+    gerador::paracadadevice(r->see.area(), [&](DEVICE *d) {
+      if (MODEL *m = d->model()) {
+        ++modelos;
+        semprograma += PROGRAMA(m).valido() ? 0 : 1;
+      }
+    });
+    st.counters["modelos"] = modelos;
+    st.counters["sem_programa"] = semprograma;
     st.counters["ms_inicio"] = t1 - t0;
     st.counters["ms_passo"] = (t2 - t1) / passos;
     st.counters["iter_passo"] = (double)iter / passos;
