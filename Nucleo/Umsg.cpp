@@ -37,6 +37,7 @@ TwMSG::TwMSG(QWidget *pai)
 
   // The text and the bar are centred together: alone, the text sits in the middle.
   auto *grade = new QGridLayout(this);
+  grade->setContentsMargins(4, 4, 4, 4);
   grade->addWidget(imgMSG, 0, 0, 4, 1, Qt::AlignCenter);
   grade->setRowStretch(0, 1);
   grade->addWidget(lblMSG, 1, 1);

@@ -1,5 +1,10 @@
 #include "roteiro.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+#include <QtTest/QTest>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -144,4 +149,24 @@ void Roteiro::Ajuda(int contexto)
   auto e = Proximo(Tipo::Ajuda, QString::number(contexto));
   if (e && e->resposta != contexto)
     ADD_FAILURE() << "ajuda " << contexto << " onde se esperava " << e->resposta;
+}
+
+void NoProximoModal(std::function<void(QWidget *)> acao)
+{
+  QTimer::singleShot(0, qApp, [acao] {
+    QWidget *w = QApplication::activeModalWidget();
+    if (!w) {
+      ADD_FAILURE() << "nenhuma janela modal aberta";
+      return;
+    }
+    acao(w);
+  });
+}
+
+void SalvaFoto(QWidget *janela, const QString &nome)
+{
+  janela->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(janela)) << nome.toStdString();
+  QDir().mkpath("imagens");
+  EXPECT_TRUE(janela->grab().save("imagens/" + nome + ".png")) << nome.toStdString();
 }

@@ -21,6 +21,11 @@
 // roteiro().Pedidos() records every request of the running test, in order (the box's caption and
 // text, the file dialog's request as the program filled it), for assertions on what was shown.
 // The services are called on the GUI thread, also for requests made by workers.
+//
+// Two helpers for windows: NoProximoModal(acao) runs acao on the modal window the next command
+// opens (a test's own dialog or window, not a box), failing the test when none opens; SalvaFoto
+// shows a window at its size, waits until it is on screen and saves its picture as
+// imagens/<name>.png in the test folder of the build, to be looked at.
 #ifndef TESTS_ROTEIRO_H
 #define TESTS_ROTEIRO_H
 
@@ -29,7 +34,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <QWidget>
+
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -92,5 +100,8 @@ private:
 };
 
 Roteiro &roteiro();
+
+void NoProximoModal(std::function<void(QWidget *)> acao);
+void SalvaFoto(QWidget *janela, const QString &nome);
 
 #endif

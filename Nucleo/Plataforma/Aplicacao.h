@@ -6,7 +6,7 @@
 // starts the action-update pass.
 //
 // Action update: windows register a function that enables and disables their actions; the pass
-// runs them every 250 ms and after each modal dialog of the program. A registration ends with its
+// runs them every 250 ms and after each modal dialog and box of the program. A registration ends with its
 // owner object.
 #ifndef NUCLEO_PLATAFORMA_APLICACAO_H
 #define NUCLEO_PLATAFORMA_APLICACAO_H

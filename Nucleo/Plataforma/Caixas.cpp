@@ -1,5 +1,6 @@
 #include "Nucleo/Plataforma/Caixas.h"
 
+#include "Nucleo/Plataforma/Aplicacao.h"
 #include "Nucleo/Plataforma/Textos.h"
 #include "Nucleo/Plataforma/ThreadGui.h"
 
@@ -72,7 +73,9 @@ int ServicosQt::Caixa(const PedidoCaixa &p)
                 QApplication::activeWindow());
   caixa.setWindowModality(Qt::ApplicationModal);
   caixa.fechavel = p.botoes != BotoesCaixa::SimNao;
-  switch (caixa.exec()) {
+  int botao = caixa.exec();
+  AtualizaAcoes();
+  switch (botao) {
   case QMessageBox::Yes:
     return Resposta::Sim;
   case QMessageBox::No:
@@ -89,6 +92,7 @@ bool ServicosQt::Entrada(const QString &titulo, const QString &rotulo, QString &
   bool ok = false;
   QString t = QInputDialog::getText(QApplication::activeWindow(), titulo, rotulo,
                                     QLineEdit::Normal, valor, &ok);
+  AtualizaAcoes();
   if (ok)
     valor = t;
   return ok;
@@ -110,7 +114,9 @@ bool ServicosQt::Arquivo(PedidoArquivo &p)
     dlg.setDefaultSuffix(p.extensao);
   if (!p.nome.isEmpty())
     dlg.selectFile(p.nome);
-  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+  bool aceito = dlg.exec() == QDialog::Accepted;
+  AtualizaAcoes();
+  if (!aceito || dlg.selectedFiles().isEmpty())
     return false;
   p.nome = dlg.selectedFiles().first();
   p.indiceFiltro = std::max<int>(1, filtros.indexOf(dlg.selectedNameFilter()) + 1);
@@ -120,6 +126,7 @@ bool ServicosQt::Arquivo(PedidoArquivo &p)
 bool ServicosQt::Pasta(const QString &titulo, QString &pasta)
 {
   QString r = QFileDialog::getExistingDirectory(QApplication::activeWindow(), titulo, pasta);
+  AtualizaAcoes();
   if (r.isEmpty())
     return false;
   pasta = r;

@@ -30,14 +30,6 @@
 
 namespace {
 
-void Foto(QWidget *w, const char *nome)
-{
-  w->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-  QDir().mkpath("imagens");
-  EXPECT_TRUE(w->grab().save(QString("imagens/%1.png").arg(nome)));
-}
-
 QStringList Linha(QTableWidget *t, int i)
 {
   return {t->item(i, 0)->text(), t->item(i, 1)->text()};
@@ -50,7 +42,10 @@ TEST(TwPERF, RelatorioSubstituiOAnterior)
   TwPERF perf;
   auto *lista = perf.findChild<QTableWidget *>("lstViewPerf");
   ASSERT_NE(lista, nullptr);
-  QTimer::singleShot(0, [&] { perf.findChild<QPushButton *>("ButtonOk")->click(); });
+  NoProximoModal([](QWidget *w) {
+    EXPECT_EQ(w->objectName(), "wPERF");
+    w->findChild<QPushButton *>("ButtonOk")->click();
+  });
   EXPECT_EQ(perf.exec(), 1);
   EXPECT_EQ(perf.windowTitle(), "Relatório de Desempenho do Algoritmo de ???");
   EXPECT_EQ(lista->rowCount(), 0);
@@ -63,7 +58,7 @@ TEST(TwPERF, RelatorioSubstituiOAnterior)
   perf.Adiciona("= Tempo de execução total da simulacão", 1234.5);
   EXPECT_EQ(perf.NumeroLinhas(), 3);
   perf.resize(380, 373);
-  Foto(&perf, "TwPERF");
+  SalvaFoto(&perf, "TwPERF");
   EXPECT_EQ(perf.windowTitle(), QString::fromUtf8("Relatório de Desempenho do Algoritmo de Simulacao Simultânea"));
   ASSERT_EQ(lista->rowCount(), 3);
   EXPECT_EQ(Linha(lista, 0), QStringList({"+ Tempo de montagem da matriz Jacobiana", "0.000"}));
@@ -95,11 +90,11 @@ TEST(TwMSG, BarraEPosicaoDoTexto)
   EXPECT_LT(lbl->geometry().bottom(), barra->y());
   msg.Mensagem("Calculando ...", 30, 50);
   EXPECT_EQ(barra->value(), 30);
-  Foto(&msg, "TwMSG");
+  SalvaFoto(&msg, "TwMSG");
   msg.close();
   EXPECT_FALSE(msg.isVisible());
   msg.Mensagem(QString::fromUtf8("Ativando modelos estáticos ..."), -1, 100);
-  Foto(&msg, "TwMSG_sem_barra");
+  SalvaFoto(&msg, "TwMSG_sem_barra");
   EXPECT_EQ(lbl->text(), QString::fromUtf8("Ativando modelos estáticos ..."));
 }
 
@@ -198,7 +193,7 @@ TEST(TwSOBRE, TituloEFoto)
   TwSOBRE sobre;
   EXPECT_EQ(sobre.lblAppTitle->text(), "Veltrazon v4.4");
   EXPECT_TRUE(sobre.lblAppBuildDate->text().isEmpty());
-  Foto(&sobre, "TwSOBRE");
+  SalvaFoto(&sobre, "TwSOBRE");
   QTest::keyClick(&sobre, Qt::Key_Escape);
   EXPECT_EQ(sobre.result(), 1);
   QApplication::setApplicationDisplayName(QString());
@@ -208,7 +203,7 @@ TEST(TwLOGO, Foto)
 {
   TwLOGO logo;
   EXPECT_EQ(logo.size(), QSize(656, 426));
-  Foto(&logo, "TwLOGO");
+  SalvaFoto(&logo, "TwLOGO");
   ASSERT_NE(logo.Logo->pixmap().isNull(), true);
   EXPECT_LE(logo.Logo->pixmap().width(), logo.PanelMain->width());
 }
