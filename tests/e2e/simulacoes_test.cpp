@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <type_traits>
@@ -292,4 +293,108 @@ TEST_F(PontaAPonta, SimultaneaNaToleranciaPadraoSegueAAlternada)
   EXPECT_LT(maior, 1e-4);
   // Quiet steps keep solving with an earlier factorisation.
   EXPECT_GT(reusos, (int)s.size() / 2);
+}
+
+namespace
+{
+// The fast-simulation thread's settings: no reuse of the factorisation, steps of 1 s, the given
+// frequency-reference mode; a first step at the start time.
+std::unique_ptr<FASTSIM> rapida(SEE &see, int modo)
+{
+  auto f = std::make_unique<FASTSIM>(&see, 2);
+  f->setoption(2);
+  f->setparam(0x40, 1.0);
+  f->setreferencia(modo);
+  return f;
+}
+
+// Active power of every load of the network raised by 1 % at time t.
+DGPR *degraudecarga(SEE &see, double t)
+{
+  auto *d = new DGPR(t);
+  d->setparm("P");
+  d->degrau = 0.01;
+  for (int i = 1; i <= see.maxilha(); ++i)
+    for (int k = 1; k <= see.ilha(i)->maxbarra(); ++k) {
+      BARRA *b = see.ilha(i)->barra(k);
+      for (int j = 1; j <= b->maxshunt(); ++j)
+        if (std::strcmp(b->shunt(j)->type(), "CARGA") == 0)
+          d->adddevc(b->shunt(j));
+    }
+  EXPECT_GT(d->devcs.n, 0);
+  return d;
+}
+} // namespace
+
+// With no event the fast simulation holds the load-flow equilibrium, speeds and angles, with a
+// reference generator per island and without one (mode 0, where no infinite bus holds these
+// islands' angle).
+TEST_F(PontaAPonta, RapidaMantemOEquilibrio)
+{
+  for (const char *nome : {"IEEE118.PWF", "pwfjl-9bus.pwf"})
+    for (int modo : {1, 0}) {
+      SCOPED_TRACE(std::string(nome) + " modo " + std::to_string(modo));
+      const std::string arquivo = PASTA + "/" + nome;
+      if (!std::filesystem::exists(arquivo))
+        GTEST_SKIP() << "sem " << arquivo;
+      CASO c(arquivo);
+      ASSERT_EQ(c.status, LFLOWgen::CONVERGIU);
+      c.see.ativadata("DYNAMIC");
+      const std::vector<MAQUINA> maqs = maquinas(c.see);
+      auto f = rapida(c.see, modo);
+      EVENTS ev;
+      double angulo = 0.0, velocidade = 0.0;
+      for (int k = 0; k <= 10; ++k) {
+        ASSERT_EQ(f->passo(&ev, k), 0) << "t " << k;
+        for (const MAQUINA &q : maqs) {
+          const double da = std::abs(q.m->valor("delt") - q.delt0), dw = std::abs(q.m->valor("w") - 1.0);
+          angulo = da > angulo || da != da ? da : angulo;
+          velocidade = dw > velocidade || dw != dw ? dw : velocidade;
+        }
+      }
+      std::printf("[          ] FASTSIM %s modo %d: deriva %.3g rad %.3g pu\n", nome, modo, angulo, velocidade);
+      EXPECT_LT(velocidade, 1e-6);
+      EXPECT_LT(angulo, 1e-6);
+    }
+}
+
+// A 1 % load step with no governor: each island's common speed falls as its inertia lets it, in
+// the fast simulation (with a frequency reference: in mode 0 the island's speed reference stays
+// where it is) as in the full one. The step comes at 0.5 s: the fast simulation applies it at
+// its step of 1 s, where the trapezoidal rule gives it the weight of half that step, which is the
+// same onset.
+TEST_F(PontaAPonta, RapidaSegueDegrauDeCarga)
+{
+  const std::string arquivo = PASTA + "/pwfjl-9bus.pwf";
+  if (!std::filesystem::exists(arquivo))
+    GTEST_SKIP() << "sem " << arquivo;
+  const double TF = 10.0;
+  double completa = 0.0;
+  {
+    CASO c(arquivo);
+    ASSERT_EQ(c.status, LFLOWgen::CONVERGIU);
+    c.see.ativadata("DYNAMIC");
+    DYNSIMs s(&c.see, 2);
+    EVENTS ev;
+    ev.addevento(degraudecarga(c.see, 0.5));
+    for (int k = 1; k <= (int)std::lround(TF / s.passotempo()); ++k)
+      ASSERT_EQ(s.passo(&ev, k * s.passotempo()), 0) << "t " << k * s.passotempo();
+    completa = s.velocidadeilha(1) / W0 - 1.0;
+  }
+  for (int modo : {1, 2}) {
+    SCOPED_TRACE("modo " + std::to_string(modo));
+    CASO c(arquivo);
+    ASSERT_EQ(c.status, LFLOWgen::CONVERGIU);
+    c.see.ativadata("DYNAMIC");
+    auto f = rapida(c.see, modo);
+    EVENTS ev;
+    ev.addevento(degraudecarga(c.see, 0.5));
+    for (int k = 0; k <= (int)TF; ++k)
+      ASSERT_EQ(f->passo(&ev, k), 0) << "t " << k;
+    const double rapida = f->velocidadeilha(1) / W0 - 1.0;
+    std::printf("[          ] velocidade comum em %g s: rapida (modo %d) %.6f, completa %.6f\n", TF, modo, rapida,
+                completa);
+    EXPECT_LT(completa, -0.005);
+    EXPECT_NEAR(rapida, completa, 1e-4);
+  }
 }

@@ -2,6 +2,7 @@
 
 #include "apps/events.h"
 #include "see/models/blcs.h"
+#include "see/models/grpdin.h"
 #include "see/models/grpio.h"
 #include "see/models/models.h"
 #include "see/nvdevc.h"
@@ -64,6 +65,7 @@ FASTSIM::FASTSIM(SEE *see, int ordem) : SLINEAR(see, ordem, 4)
   status_ = 3;
   remonta_ = 0;
   suspende_ = 1;
+  integrarotores();
   ativailhas();
 }
 
@@ -85,8 +87,10 @@ void FASTSIM::setparam(int flags, double valor)
     temposimulacao = valor;
   if (flags & 0x20)
     tfinal_ = valor;
-  if (flags & 0x40)
+  if (flags & 0x40) {
     h_ = valor;
+    integrarotores();
+  }
 }
 
 void FASTSIM::setoption(int flags)
@@ -149,7 +153,10 @@ int FASTSIM::setreferencia(int modo)
 {
   retomanumeracao();
   retomaajustes();
-  modoref_ = modo;
+  if (modo != modoref_) {
+    modoref_ = modo;
+    integrarotores();
+  }
   if (modo == 2) {
     // One common-frequency unknown after the models' variables. A re-application without a
     // renumbering (a new step size) keeps the one already there.
@@ -292,6 +299,34 @@ void FASTSIM::maiorresiduo()
 
 // ---- Step size and re-initialisation ----------------------------------------------------------------
 
+void FASTSIM::integrarotores()
+{
+  if (metodo_ != 0)
+    return;
+  retomanumeracao();
+  List<Gerador> gs;
+  geradores(gs);
+  for (const Gerador &g : gs) {
+    VARMDL *v = g.m->var("w");
+    if (auto *b = dynamic_cast<INTEGRD *>(v ? v->partof : nullptr))
+      b->setintegr(modoref_ != 0 ? 1 : 0, modoref_ != 0 ? h_ : 0.0);
+  }
+  ajustou();
+}
+
+void FASTSIM::reaplicaajustes()
+{
+  SLINEAR::reaplicaajustes();
+  integrarotores();
+}
+
+double FASTSIM::fatorvelocidade(MODEL *m)
+{
+  VARMDL *v = m->var("w");
+  auto *b = dynamic_cast<INTEGRD *>(v ? v->partof : nullptr);
+  return b && b->metodo == 1 ? b->h / 2.0 : 1.0;
+}
+
 rMatriz *FASTSIM::setpasso(double h)
 {
   h_ = h;
@@ -306,6 +341,7 @@ rMatriz *FASTSIM::setpassozero(double h)
   h_ = h;
   metodo_ = 0;
   setintegr(0, 0.0);
+  integrarotores();
   setreferencia(modoref_);
   return jacobiano();
 }
@@ -314,6 +350,7 @@ int FASTSIM::reinicia()
 {
   if (!inicializa(metodo_, h_))
     return 0;
+  integrarotores();
   return setreferencia(modoref_) ? 1 : 0;
 }
 
@@ -324,6 +361,7 @@ void FASTSIM::renumera()
     status_ = 1;
     throw EXCEPTION("FALHA NA REINICIALIZACAO APOS MUDANCA DE TOPOLOGIA");
   }
+  integrarotores();
   setreferencia(modoref_);
 }
 
@@ -346,7 +384,7 @@ rMatriz *FASTSIM::jacobiano()
       if (g.w && A > 0.0)
         jac_.elem(e, (unsigned)g.w) += 2.0 * H * peso(g.m) / A;
       if (g.w && H != 0.0)
-        jac_.elem((unsigned)g.w, e) += g.m->valor("D") / (2.0 * H);
+        jac_.elem((unsigned)g.w, e) += fatorvelocidade(g.m) * g.m->valor("D") / (2.0 * H);
       if (!g.d)
         continue;
       if (!g.fixo) {
@@ -357,6 +395,8 @@ rMatriz *FASTSIM::jacobiano()
         c->val = 0.0;
       jac_.elem((unsigned)g.d, (unsigned)g.d) = -1.0;
     }
+  } else if (modoref_ == 0) {
+    fixaangulos();
   } else if (modoref_ == 1) {
     for (SHUNT *r : refs_)
       if (r->model())
@@ -372,7 +412,7 @@ rMatriz *FASTSIM::jacobiano()
       if (int d = indice(g.m->var("delt")))
         jac_.elem((unsigned)d, (unsigned)a) -= w0();
       if (int w = indice(g.m->var("w")))
-        jac_.elem((unsigned)w, (unsigned)a) += g.m->valor("D");
+        jac_.elem((unsigned)w, (unsigned)a) += fatorvelocidade(g.m) * g.m->valor("D");
     }
   }
   // A derivative the blocks differentiate numerically leaves rounding noise where the exact value
@@ -384,9 +424,90 @@ rMatriz *FASTSIM::jacobiano()
   return &jac_;
 }
 
+void FASTSIM::fixaangulos()
+{
+  pinos_.clear();
+  const unsigned n = nincognitas();
+  const int ni = maxilha();
+  // The turn: every voltage of an island by j V, every generator angle by 1; each unknown, and the
+  // equation of the same index, tagged with its island.
+  giro_.assign((size_t)n + 1, 0.0);
+  ilhagiro_.assign((size_t)n + 1, 0);
+  std::vector<unsigned char> tem((size_t)ni + 1, 0);
+  for (int i = 1; i <= ni; ++i) {
+    ILHA *il = ilha(i);
+    for (int k = 1; k <= il->maxbarra(); ++k) {
+      BARRA *b = il->barra(k);
+      const unsigned base = baserede() + 2u * (unsigned)b->posicao;
+      for (int c = 1; c <= nosbarra(b); ++c) {
+        const complex V = b->state()->tensao(c);
+        const unsigned p = base + 2u * (unsigned)c;
+        giro_[p - 1u] = -V.imag();
+        giro_[p] = V.real();
+        ilhagiro_[p - 1u] = ilhagiro_[p] = i;
+      }
+    }
+  }
+  List<Gerador> gs;
+  geradores(gs);
+  for (const Gerador &g : gs)
+    if (int d = indice(g.m->var("delt")); d && g.s && g.s->barra()) {
+      BARRA *b = g.s->barra();
+      const int i = b->seq >= 1 && b->seq <= maxbarra() && barra(b->seq) == b
+                        ? ilhagiro_[baserede() + 2u * (unsigned)b->posicao + 1u]
+                        : 0;
+      giro_[(size_t)d] = 1.0;
+      ilhagiro_[(size_t)d] = i;
+      tem[(size_t)i] = 1;
+    }
+  std::vector<double> maior((size_t)ni + 1, 0.0), escala((size_t)ni + 1, 0.0);
+  for (unsigned r = 1; r <= n; ++r) {
+    const int i = ilhagiro_[r];
+    if (i == 0)
+      continue;
+    double y = 0.0, t = 0.0;
+    for (auto *c = jac_.primlin(r); c; c = c->proxlin) {
+      const double x = c->val * giro_[c->col];
+      y += x;
+      t += std::fabs(x);
+    }
+    maior[(size_t)i] = std::max(maior[(size_t)i], tamanho(y));
+    escala[(size_t)i] = std::max(escala[(size_t)i], t);
+  }
+  for (int i = 1; i <= ni; ++i) {
+    if (!tem[(size_t)i] || !(maior[(size_t)i] <= 1e-9 * escala[(size_t)i]))
+      continue;
+    SHUNT *ref = nullptr;
+    for (SHUNT *r : refs_)
+      if (r->barra() && r->barra()->ilha() == ilha(i)) {
+        ref = r;
+        break;
+      }
+    MODEL *m = ref ? ref->model() : nullptr;
+    const int d = m ? indice(m->var("delt")) : 0, w = m ? indice(m->var("w")) : 0;
+    if (d == 0 || w == 0)
+      continue;
+    for (int k : {d, w})
+      for (auto *c = jac_.primlin((unsigned)k); c; c = c->proxlin)
+        c->val = 0.0;
+    jac_.elem((unsigned)d, (unsigned)d) = -1.0;
+    jac_.elem((unsigned)w, (unsigned)w) = 1.0;
+    pinos_.push_back(Pino{(unsigned)d, (unsigned)w, m});
+  }
+}
+
 double FASTSIM::residuo(int iteracao)
 {
   const double r = SLINEAR::residuo(iteracao);
+  if (modoref_ == 0 && !pinos_.empty()) {
+    for (const Pino &p : pinos_)
+      if (p.d <= nincognitas() && p.w <= nincognitas()) {
+        sis_.b.elem(p.d) = 0.0;
+        sis_.b.elem(p.w) = p.m->valor("w") - p.m->valor("wo");
+      }
+    maiorresiduo();
+    return resmax_;
+  }
   if (modoref_ != 2 || extra_ == 0)
     return r;
   // The pinned angles have no mismatch; the common frequency's is the weighted mean of w - wo.

@@ -66,6 +66,33 @@ public:
   SHUNT *ref(int i) const { return refs_[i]; }
 
 protected:
+  // With the models in the continuous form (method 0) every step solves for the state in which all
+  // derivatives vanish, which leaves a generator's speed undetermined wherever nothing depends on
+  // frequency (no governor, no damping): the Newton system is singular along the island's common
+  // speed, which wanders, and after a load step it has no solution at all. With a frequency
+  // reference (modes 1 and 2) the machines' speed integrators therefore integrate by the
+  // trapezoidal rule over the time step, so that each island's common speed follows its inertia;
+  // the angles stay in the continuous form. In mode 0 the speeds stay at their references. Nothing
+  // changes once setpasso gives every model the step.
+  void integrarotores();
+  // Mode 0 leaves an island's angle to what fixes it from outside (an infinite bus). Where nothing
+  // does, turning every voltage and rotor angle of the island by one angle changes no equation:
+  // the Newton system is singular along that turn and the angles wander by whatever its rounding
+  // leaves, radians in a few steps. Such an island's reference generator keeps its angle and its
+  // speed reference and takes up the island's imbalance, as a load flow's slack does: its angle
+  // row holds the angle, its speed row holds w = wo.
+  void fixaangulos();
+  struct Pino {
+    unsigned d, w;
+    MODEL *m;
+  };
+  std::vector<Pino> pinos_;
+  std::vector<double> giro_;
+  std::vector<int> ilhagiro_;
+  void reaplicaajustes() override;
+  // The factor of a generator's speed row's derivatives against those of the continuous form.
+  static double fatorvelocidade(MODEL *m);
+
   // Steps 3 to 9 of a step (Newton loop after the events); the frequency pass is left to the
   // caller. Returns the status.
   int newton(int memoria, bool historia = true);

@@ -135,7 +135,7 @@ TEST_F(FastsimGrupo, DuasIlhasComFrequenciaComum)
   const double pa = a.pmtotal(), pb = b.pmtotal();
   EXPECT_NEAR(pa, Barra::P0, 1e-3);
   a.carga->setvalor("P", Barra::P0 + 0.1, nullptr);
-  for (int k = 1; k <= 3; ++k)
+  for (int k = 1; k <= 30; ++k)
     ASSERT_EQ(f.passo(nullptr, k * 1.0), 0) << k;
   EXPECT_NEAR(a.pmtotal() - pa, 0.1, 1e-3);
   EXPECT_NEAR(b.pmtotal() - pb, 0.0, 1e-4);
