@@ -468,12 +468,14 @@ bool readevents(pugi::xml_node elem, EVENTS **lista, SEE *rede, const char *grup
   if (!rede || !lista || !*lista || std::strcmp(elem.name(), "EVENTS") != 0)
     return false;
   if (grupomodo(grupo)) {
+    // Every child is checked before any group is read, so that a failed read adds nothing.
+    for (pugi::xml_node c : elem.children())
+      if (eevento(c) && std::strcmp(c.name(), "EVENTS") != 0)
+        return false;
     bool achou = false;
     for (pugi::xml_node c : elem.children()) {
       if (!eevento(c))
         continue;
-      if (std::strcmp(c.name(), "EVENTS") != 0)
-        return false;
       if (std::strcmp(c.attribute("id").as_string(""), grupo) == 0) {
         readevents(c, lista, rede, nullptr);
         achou = true;

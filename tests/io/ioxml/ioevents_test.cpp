@@ -409,9 +409,11 @@ TEST_F(ArquivoEventos, GroupMode)
   EXPECT_TRUE(readevents(raiz, &p, &r.see, nullptr));
   EXPECT_EQ(l.lista.n, 2);
 
-  // In group mode a child that is not a group fails the read and the write.
+  // In group mode a child that is not a group fails the read and the write; groups before it
+  // add nothing.
   raiz.append_child("RMCB");
   EXPECT_FALSE(readevents(raiz, &p, &r.see, "a"));
+  EXPECT_EQ(l.lista.n, 2);
   EXPECT_FALSE(writeevents(raiz, &lista, &r.see, "a"));
   EXPECT_FALSE(readevents(raiz.first_child().first_child(), &p, &r.see, nullptr)); // not EVENTS
 
