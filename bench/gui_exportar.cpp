@@ -2,6 +2,7 @@
 // a snapshot and written as a text table and as a CSV table. The counter pico_MB is the process's
 // peak resident memory after the run (the meters' own samples included), arquivo_MB the file's size.
 #include "Nucleo/Export/Exportar.h"
+#include "Nucleo/Servicos.h"
 #include "see/devcpmd.h"
 
 #include <QApplication>
@@ -42,7 +43,7 @@ struct Gravacao
       for (int i = 1; i <= amostras; ++i)
         m->amostras.add(1.0 + 0.05 * std::sin(0.001 * i + k));
       auto *x = new QTreeWidgetItem(grupo, QStringList{m->name()});
-      x->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<MEDIDOR *>(m.get())));
+      x->setData(0, Qt::UserRole, VarianteObjeto(static_cast<MEDIDOR *>(m.get())));
     }
   }
 };

@@ -1,8 +1,10 @@
 #include "Nucleo/Export/Exportar.h"
 
 #include "Nucleo/Plataforma/Codificacao.h"
+#include "Nucleo/Plataforma/Grafico.h"
 #include "Nucleo/Plataforma/Numeros.h"
 #include "Nucleo/Plataforma/Textos.h"
+#include "Nucleo/Servicos.h"
 #include "see/devcpmd.h"
 #include "see/models/models.h"
 #include "see/nvsee.h"
@@ -12,7 +14,9 @@
 #include <QSaveFile>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -116,6 +120,25 @@ Exportar::Exportar(const QAbstractItemModel *lista)
   }
 }
 
+Exportar::Exportar(const GraficoInstantaneo &grafico) : padrao_(padraoGrafico)
+{
+  if (grafico.series.empty())
+    throw ErroExportar(Texto(1601));
+  colunas_ << "tempo [" + grafico.tituloX + "]";
+  const QString esquerdo = " " + grafico.tituloEsquerdo, direito = " " + grafico.tituloDireito;
+  const std::vector<double> &x = grafico.series.front().x;
+  linhas_ = static_cast<int>(x.size());
+  valores_.reserve(grafico.series.size() + 1);
+  valores_.push_back(x);
+  for (const SerieInstantanea &s : grafico.series) {
+    colunas_ << (s.titulo.trimmed().isEmpty() ? s.nome : s.titulo) + (s.esquerda ? esquerdo : direito);
+    const size_t n = std::min(s.y.size(), x.size());
+    valores_.emplace_back(s.y.begin(), s.y.begin() + n);
+  }
+}
+
+Exportar::Exportar(const QChart *grafico) : Exportar(InstantaneoGrafico(grafico)) {}
+
 Exportar::Exportar(const QTreeWidget *medidores, const List<double> &tempos) : padrao_(padraoMedidores)
 {
   std::vector<MEDIDOR *> lista;
@@ -124,7 +147,7 @@ Exportar::Exportar(const QTreeWidget *medidores, const List<double> &tempos) : p
     for (int b = 0; b < raiz->childCount(); ++b) {
       const QTreeWidgetItem *grupo = raiz->child(b);
       for (int c = 0; c < grupo->childCount(); ++c)
-        if (auto *m = grupo->child(c)->data(0, Qt::UserRole).value<MEDIDOR *>())
+        if (auto *m = ObjetoItem<MEDIDOR>(grupo->child(c)))
           lista.push_back(m);
     }
   }
@@ -172,6 +195,15 @@ QByteArray Exportar::Numero(int linha, int coluna, const char *vazio) const
                             .arg(coluna + 1)
                             .arg(texto));
   };
+  if (padrao_) {
+    // A formatted value is plain "[-]digits[.digits]" (or NAN, INF): read without the general path.
+    const QByteArray b = texto.toLatin1();
+    double v;
+    auto r = std::from_chars(b.data(), b.data() + b.size(), v);
+    if (r.ec != std::errc() || r.ptr != b.data() + b.size() || !std::isfinite(v))
+      throw erro();
+    return G(v);
+  }
   if (texto.trimmed().isEmpty())
     throw erro();
   try {
@@ -366,30 +398,14 @@ QString Exportar::FiltroSemMatlab()
 
 int Exportar::FormatoDoFiltro(int indice)
 {
-  switch (indice) {
-  case 2:
-    return FormatoCsvPontoVirgula;
-  case 3:
-    return FormatoCsv;
-  case 4:
-    return FormatoMatlab;
-  case 5:
-    return FormatoTextoFormatado;
-  default:
-    return FormatoTexto;
-  }
+  static const int formatos[] = {FormatoTexto, FormatoCsvPontoVirgula, FormatoCsv, FormatoMatlab,
+                                 FormatoTextoFormatado};
+  return indice >= 1 && indice <= 5 ? formatos[indice - 1] : FormatoTexto;
 }
 
 int Exportar::FormatoDoFiltroSemMatlab(int indice)
 {
-  switch (indice) {
-  case 2:
-    return FormatoCsvPontoVirgula;
-  case 3:
-    return FormatoCsv;
-  case 4:
-    return FormatoTextoFormatado;
-  default:
-    return FormatoTexto;
-  }
+  static const int formatos[] = {FormatoTexto, FormatoCsvPontoVirgula, FormatoCsv,
+                                 FormatoTextoFormatado, FormatoTexto};
+  return indice >= 1 && indice <= 5 ? formatos[indice - 1] : FormatoTexto;
 }

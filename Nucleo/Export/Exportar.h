@@ -7,7 +7,7 @@
 // - a chart, through the layer's snapshot: "tempo [<x axis title>]", then one column per series
 //   (its title, or its name when the title is blank, and the title of its vertical axis); one row
 //   per point of the first series, cells "0.#####"; a shorter series leaves its cells empty;
-// - a meter tree: a QTreeWidget whose depth-2 items hold a MEDIDOR* in Qt::UserRole (column 0),
+// - a meter tree: a QTreeWidget whose depth-2 items hold a MEDIDOR (VarianteObjeto, column 0),
 //   with the recorded times: "tempo [segundos]", then "[container] name unit" per meter; one row
 //   per recorded time, cells "0.00000".
 // The object keeps no reference to its source. Numeric snapshots keep their values and format
@@ -22,7 +22,7 @@
 // Typical use:
 //   PedidoArquivo p{.salvar = true, .filtro = Exportar::Filtro(), ...};
 //   if (DialogoArquivo(p)) {
-//     Exportar e(grafico);
+//     Exportar e(grafico);  // a QChart, or FonteGrafico::Instantaneo() of a window
 //     try { e.Salva(p.nome, Exportar::FormatoDoFiltro(p.indiceFiltro), titulo); }
 //     catch (const ErroExportar &x) { MsgErro(x.Texto()); }
 //   }
@@ -39,7 +39,9 @@
 #include <vector>
 
 class QAbstractItemModel;
+class QChart;
 class QTreeWidget;
+struct GraficoInstantaneo;
 
 class ErroExportar : public std::runtime_error
 {
@@ -60,6 +62,9 @@ public:
   };
 
   explicit Exportar(const QAbstractItemModel *lista);
+  // Raise ErroExportar (text 1601) for a chart without series.
+  explicit Exportar(const GraficoInstantaneo &grafico);
+  explicit Exportar(const QChart *grafico);
   // Raises ErroExportar (text 1116) for a meter with fewer samples than recorded times.
   Exportar(const QTreeWidget *medidores, const List<double> &tempos);
   Exportar(const Exportar &) = delete;

@@ -51,10 +51,10 @@ TEST(TextoCoincide, Tabela)
 }
 
 // A grid of four rows: names in column 0, kinds in column 1.
-struct Grade : ::testing::Test
+struct ProcuraGrade : ::testing::Test
 {
   QTableWidget grade{4, 2};
-  Grade()
+  ProcuraGrade()
   {
     grade.setHorizontalHeaderLabels({"Nome", "Tipo"});
     const char *dados[4][2] = {{"B1", "PQ"}, {"B2", "PV"}, {"B3", "PQ"}, {"B4", "REF"}};
@@ -70,7 +70,7 @@ struct Grade : ::testing::Test
   }
 };
 
-TEST_F(Grade, ColunasECicloDaBusca)
+TEST_F(ProcuraGrade, ColunasECicloDaBusca)
 {
   grade.setCurrentCell(0, 1);
   TwPROCURAGRID dlg(nullptr, &grade);
@@ -90,7 +90,7 @@ TEST_F(Grade, ColunasECicloDaBusca)
   EXPECT_EQ(grade.currentRow(), 3);
 }
 
-TEST_F(Grade, UnicaCoincidenciaNaLinhaAtual)
+TEST_F(ProcuraGrade, UnicaCoincidenciaNaLinhaAtual)
 {
   grade.setCurrentCell(1, 0);
   TwPROCURAGRID dlg(nullptr, &grade);
@@ -107,10 +107,10 @@ TEST_F(Grade, UnicaCoincidenciaNaLinhaAtual)
 }
 
 // A list of three items; the third has no text in its last column.
-struct Lista : ::testing::Test
+struct ProcuraLista : ::testing::Test
 {
   QTreeWidget lista;
-  Lista()
+  ProcuraLista()
   {
     lista.setColumnCount(3);
     lista.setHeaderLabels({"", "Nome", "Sigla"});
@@ -131,7 +131,7 @@ struct Lista : ::testing::Test
   }
 };
 
-TEST_F(Lista, ColunasEBusca)
+TEST_F(ProcuraLista, ColunasEBusca)
 {
   TwPROCURALISTVIEW dlg(nullptr, &lista, 2);
   ASSERT_EQ(dlg.cmbColuna->count(), 3);
@@ -153,7 +153,7 @@ TEST_F(Lista, ColunasEBusca)
   EXPECT_EQ(fora.cmbColuna->currentIndex(), 0);
 }
 
-TEST_F(Lista, UnicaCoincidenciaNoItemSelecionado)
+TEST_F(ProcuraLista, UnicaCoincidenciaNoItemSelecionado)
 {
   lista.setCurrentItem(lista.topLevelItem(0));
   TwPROCURALISTVIEW dlg(nullptr, &lista, 0);
@@ -164,11 +164,11 @@ TEST_F(Lista, UnicaCoincidenciaNoItemSelecionado)
 }
 
 // Two roots, the first with a collapsed child that holds a grandchild.
-struct Arvore : ::testing::Test
+struct ProcuraArvore : ::testing::Test
 {
   QTreeWidget arvore;
   QTreeWidgetItem *a, *a1, *a11, *b;
-  Arvore()
+  ProcuraArvore()
   {
     a = new QTreeWidgetItem(&arvore, QStringList{"Area 1"});
     a1 = new QTreeWidgetItem(a, QStringList{"SE Norte"});
@@ -182,7 +182,7 @@ struct Arvore : ::testing::Test
   }
 };
 
-TEST_F(Arvore, OrdemDaArvoreECiclo)
+TEST_F(ProcuraArvore, OrdemDaArvoreECiclo)
 {
   TwPROCURATREE dlg(nullptr, &arvore);
   procura(dlg, "norte");  // nothing selected: from the first node
@@ -202,7 +202,7 @@ TEST_F(Arvore, OrdemDaArvoreECiclo)
   EXPECT_EQ(arvore.currentItem(), a11);
 }
 
-TEST_F(Arvore, SemSelecaoNadaEncontradoVisitaUmaVez)
+TEST_F(ProcuraArvore, SemSelecaoNadaEncontradoVisitaUmaVez)
 {
   TwPROCURATREE dlg(nullptr, &arvore);
   procura(dlg, "xyz");
@@ -210,7 +210,7 @@ TEST_F(Arvore, SemSelecaoNadaEncontradoVisitaUmaVez)
 }
 
 // Enter in the text field searches and leaves the dialog open; Escape closes it with Cancel.
-TEST_F(Grade, EnterProcuraEscFecha)
+TEST_F(ProcuraGrade, EnterProcuraEscFecha)
 {
   TwPROCURAGRID dlg(nullptr, &grade);
   int r = -1;
@@ -283,7 +283,7 @@ void Retrato(QWidget *w, const char *nome)
   w->hide();
 }
 
-TEST_F(Grade, Retratos)
+TEST_F(ProcuraGrade, Retratos)
 {
   TwPROCURAGRID g(nullptr, &grade);
   Retrato(&g, "wPROCURAGRID");

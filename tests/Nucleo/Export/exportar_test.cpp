@@ -4,6 +4,7 @@
 #include "Nucleo/Export/Exportar.h"
 
 #include "Nucleo/Plataforma/Codificacao.h"
+#include "Nucleo/Servicos.h"
 #include "see/devcpmd/pmd.h"
 
 #include <QDir>
@@ -11,6 +12,9 @@
 #include <QLocale>
 #include <QStandardItemModel>
 #include <QTreeWidget>
+#include <QtCharts/QChart>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
 
 #include <gtest/gtest.h>
 
@@ -225,6 +229,66 @@ TEST_F(Arquivos, ArvoreComoLista)
   EXPECT_EQ(salva(e, Exportar::FormatoTexto), Linhas({"\tTempo\tRelé\tMedida", "\t0.10\tR1\t1.5", "\t0.20\tR2\t"}));
 }
 
+// ---- Charts ------------------------------------------------------------------------------------
+
+// Time at the bottom in seconds, "pu" on the left and "MW" on the right; V1 on the left, a series
+// with a blank title on the right with one point less, one without axis.
+struct Grafico : Arquivos
+{
+  QChart grafico;
+  Grafico()
+  {
+    auto *x = new QValueAxis, *esq = new QValueAxis, *dir = new QValueAxis;
+    x->setTitleText("s");
+    esq->setTitleText("pu");
+    dir->setTitleText("MW");
+    grafico.addAxis(x, Qt::AlignBottom);
+    grafico.addAxis(esq, Qt::AlignLeft);
+    grafico.addAxis(dir, Qt::AlignRight);
+    auto serie = [&](const QString &titulo, const char *nome, QValueAxis *eixo,
+                     std::initializer_list<QPointF> pontos) {
+      auto *s = new QLineSeries;
+      s->setName(titulo);
+      s->setObjectName(nome);
+      s->append(QList<QPointF>(pontos));
+      grafico.addSeries(s);
+      if (eixo) {
+        s->attachAxis(x);
+        s->attachAxis(eixo);
+      }
+    };
+    serie(" V1", "Serie1", esq, {{0, 1}, {0.5, 2}, {1.0, 0.1234567}});
+    serie("  ", "P2", dir, {{0, 100}, {0.5, 1234567}});
+    serie("", "Livre", nullptr, {{0, 3}, {0.5, 3}, {1.0, 0.00001}});
+  }
+};
+
+TEST_F(Grafico, ColunasCelulasESerieCurta)
+{
+  Exportar e(&grafico);
+  grafico.removeAllSeries();
+  EXPECT_EQ(e.Colunas(), (QStringList{"tempo [s]", " V1 pu", "P2 MW", "Livre MW"}));
+  ASSERT_EQ(e.NumLinhas(), 3);
+  EXPECT_EQ(salva(e, Exportar::FormatoTexto, "Tensoes"),
+            Linhas({"# Tensoes", "#", "# Data: " + Data(), "# Hora: " + Hora(), "#", "",
+                    "tempo [s]\t V1 pu\tP2 MW\tLivre MW", "0\t1\t100\t3", "0.5\t2\t1234567\t3",
+                    "1\t0.12346\t\t0.00001"}));
+  e.SemCabecalho = true;
+  EXPECT_EQ(salva(e, Exportar::FormatoCsvPontoVirgula),
+            Linhas({"tempo [s]; V1 pu;P2 MW;Livre MW", "0;1;100;3", "0.5;2;1.23457e+06;3",
+                    "1;0.12346;;1e-05"}));
+  EXPECT_EQ(salva(e, Exportar::FormatoMatlab),
+            Linhas({"dados = [", "0\t1\t100\t3", "0.5\t2\t1.23457e+06\t3", "1\t0.12346\tNaN\t1e-05",
+                    "];"},
+                   true));
+}
+
+TEST_F(Grafico, SemSeries)
+{
+  grafico.removeAllSeries();
+  EXPECT_THROW(Exportar e(&grafico), ErroExportar);
+}
+
 // ---- Meters recorded by the engine ------------------------------------------------------------
 
 struct Outro : VOLT
@@ -266,7 +330,7 @@ struct Medidores : Arquivos
   }
 };
 
-// Islands at depth 0, groups at depth 1, meters at depth 2 (data in Qt::UserRole).
+// Islands at depth 0, groups at depth 1, meters at depth 2.
 void Arvore(QTreeWidget &t, const std::vector<std::vector<std::vector<MEDIDOR *>>> &ilhas)
 {
   for (const auto &ilha : ilhas) {
@@ -275,7 +339,7 @@ void Arvore(QTreeWidget &t, const std::vector<std::vector<std::vector<MEDIDOR *>
       auto *g = new QTreeWidgetItem(i, QStringList{"Grupo"});
       for (MEDIDOR *m : grupo) {
         auto *x = new QTreeWidgetItem(g, QStringList{m->name()});
-        x->setData(0, Qt::UserRole, QVariant::fromValue(m));
+        x->setData(0, Qt::UserRole, VarianteObjeto(m));
         new QTreeWidgetItem(x, QStringList{"mais fundo"});
       }
     }
