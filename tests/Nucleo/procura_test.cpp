@@ -5,10 +5,10 @@
 #include "Nucleo/Uprocuralistview.h"
 #include "Nucleo/Uprocuratree.h"
 #include "Nucleo/Uprompt.h"
+#include "roteiro.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -274,27 +274,18 @@ TEST(Prompt, OkGuardaOTextoCancelarMantemOInicial)
   }
 }
 
-void Retrato(QWidget *w, const char *nome)
-{
-  w->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-  QDir().mkpath("imagens");
-  EXPECT_TRUE(w->grab().save(QString("imagens/%1.png").arg(nome)));
-  w->hide();
-}
-
 TEST_F(ProcuraGrade, Retratos)
 {
   TwPROCURAGRID g(nullptr, &grade);
-  Retrato(&g, "wPROCURAGRID");
+  SalvaFoto(&g, "wPROCURAGRID");
   QTreeWidget lista;
   lista.setHeaderLabels({"", "Nome da Empresa", "Sigla"});
   TwPROCURALISTVIEW l(nullptr, &lista, 0);
-  Retrato(&l, "wPROCURALISTVIEW");
+  SalvaFoto(&l, "wPROCURALISTVIEW");
   TwPROCURATREE t(nullptr, &lista);
-  Retrato(&t, "wPROCURATREE");
+  SalvaFoto(&t, "wPROCURATREE");
   TwPROMPT p(nullptr, "Renomear Gráfico", "Gráfico", true, "Tensões nas barras");
-  Retrato(&p, "wPROMPT");
+  SalvaFoto(&p, "wPROMPT");
 }
 
 } // namespace
