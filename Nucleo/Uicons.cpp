@@ -83,9 +83,9 @@ int TwICONS::IndiceDispositivo(DEVICE *d)
   if (Exata<DISP_LOG>(d)) return 29;
   if (dynamic_cast<MEDIDOR *>(d)) return 30;
   if (dynamic_cast<RELE *>(d)) return 31;
-  if (dynamic_cast<RTU *>(d)) return 32;  // a SCADA unit is a remote unit too, and stops here
+  if (dynamic_cast<SCADA *>(d)) return 6;  // before RTU: a SCADA unit is a remote unit too
+  if (dynamic_cast<RTU *>(d)) return 32;
   if (dynamic_cast<CCO *>(d)) return 5;
-  if (dynamic_cast<SCADA *>(d)) return 6;
   return -1;
 }
 

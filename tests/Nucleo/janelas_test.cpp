@@ -12,6 +12,7 @@
 #include "roteiro.h"
 #include "see/devcpmd.h"
 #include "see/nvdistr.h"
+#include "see/nvsee.h"
 #include "see/state/state.h"
 
 #include <QDir>
@@ -158,6 +159,10 @@ TEST(TwICONS, Indices)
   EXPECT_EQ(TwICONS::IndiceDispositivo(&rele), 31);  // derived from RELE
   VOLT medidor("V", 1, 0);
   EXPECT_EQ(TwICONS::IndiceDispositivo(&medidor), 30);
+  RTU rtu("U");
+  SCADA scada("SC");
+  EXPECT_EQ(TwICONS::IndiceDispositivo(&rtu), 32);
+  EXPECT_EQ(TwICONS::IndiceDispositivo(&scada), 6);  // derives from RTU, keeps its own picture
 
   ALIMTDR alimentador("AL", 0, 1);
   EXPECT_EQ(TwICONS::IndiceDispositivo(&alimentador), 16);
