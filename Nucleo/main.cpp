@@ -1,17 +1,28 @@
-// Entry point. The main window is not built yet: the program says so and what it can do.
-#include "utils/global.h"
-
-#include <clocale>
-#include <cstdio>
+// Entry point: the application, the forms that live for the whole run in their fixed order, the
+// event loop, and the shut-down. When start-up asked to end (a library missing or failing), the
+// loop is skipped and the shut-down runs as after a normal close.
+#include "Nucleo/Plataforma/Aplicacao.h"
+#include "Nucleo/Provisorio.h"
+#include "Nucleo/Uinterf.h"
 
 int main(int argc, char **argv)
 {
-  std::setlocale(LC_NUMERIC, "C");
-  std::printf("Veltrazon v4.4\n");
-  std::printf("A janela principal ainda nao existe nesta versao. O motor (modelo da rede, modelos\n"
-              "de controle, bibliotecas, arquivo de caso, fluxo de potencia, curto-circuito, simulacao\n"
-              "no tempo, eventos e importadores ANAREDE e ANAFAS) e verificado por ./test.sh.\n");
-  if (argc > 1)
-    std::printf("Caso pedido: %s (ainda nao pode ser aberto).\n", argv[1]);
+  Aplicacao app(argc, argv);
+  PreparaAplicacao();
+  QApplication::setApplicationName("Veltrazon");
+  QApplication::setApplicationVersion("4.4");
+
+  wINTERF = new TwINTERF;
+  wLOGO = new TwLOGO;
+
+  if (!FimSolicitado) {
+    wINTERF->show();
+    app.exec();
+  }
+  wINTERF->close();
+
+  delete wINTERF;
+  delete wLOGO;
+  wLOGO = nullptr;
   return 0;
 }
