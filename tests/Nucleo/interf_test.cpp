@@ -307,7 +307,7 @@ TEST_F(JanelaPrincipal, SubstituirBibliotecasGravaSemRecarregar)
   EXPECT_EQ(Caminho("LIBMODELS"), novo);
 }
 
-TEST_F(JanelaPrincipal, MensagensDoMotorEBarraDeStatus)
+TEST_F(JanelaPrincipal, GanchosDoMotorEBarraDeStatus)
 {
   janela_ = std::make_unique<TwINTERF>();
   janela_->redtLog->clear();
@@ -322,6 +322,11 @@ TEST_F(JanelaPrincipal, MensagensDoMotorEBarraDeStatus)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   t.join();
   EXPECT_EQ(Log(), QStringList({"BARRA-7: TENSAO FORA DA FAIXA", "MENSAGEM SEM OBJETO"}));
+
+  roteiro().EsperaCaixa(Resposta::Ok, "ERRO FATAL - O PROGRAMA SERÁ ABORTADO\nMATRIZ SINGULAR");
+  EXPECT_FALSE(FimSolicitado);
+  notificafatal(0, "MATRIZ SINGULAR", "extra");
+  EXPECT_TRUE(FimSolicitado);
 
   janela_->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(janela_.get()));
