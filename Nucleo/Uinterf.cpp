@@ -7,8 +7,11 @@
 #include "Nucleo/Plataforma/Cria.h"
 #include "Nucleo/Plataforma/Textos.h"
 #include "Nucleo/Plataforma/ThreadGui.h"
-#include "Nucleo/Provisorio.h"
+#include "Nucleo/Globais.h"
+#include "Nucleo/Servicos.h"
 #include "Nucleo/Ukavelmodels.h"
+#include "Nucleo/Ulogo.h"
+#include "Nucleo/Uperf.h"
 #include "Nucleo/Uprocuralibs.h"
 #include "apps/events.h"
 #include "io/ioxml/iocondt.h"
@@ -715,7 +718,7 @@ void TwINTERF::actListUpdate()
                      actSystemEvents, actToolOneLine, actToolLoadChange, actToolEquivalent,
                      actToolSeqFlow, actToolVisModel, actToolQuelvar})
     a->setEnabled(caso);
-  actReportPerformance->setEnabled(false);
+  actReportPerformance->setEnabled(caso && wPERF && wPERF->NumeroLinhas() > 0);
   actFileImportModel->setVisible(false);
   actFileImportPict->setVisible(false);
 }

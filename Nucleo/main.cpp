@@ -2,8 +2,11 @@
 // event loop, and the shut-down. When start-up asked to end (a library missing or failing), the
 // loop is skipped and the shut-down runs as after a normal close.
 #include "Nucleo/Plataforma/Aplicacao.h"
-#include "Nucleo/Provisorio.h"
+#include "Nucleo/Uicons.h"
 #include "Nucleo/Uinterf.h"
+#include "Nucleo/Ulogo.h"
+#include "Nucleo/Umsg.h"
+#include "Nucleo/Uperf.h"
 
 int main(int argc, char **argv)
 {
@@ -14,6 +17,9 @@ int main(int argc, char **argv)
 
   wINTERF = new TwINTERF;
   wLOGO = new TwLOGO;
+  wICONS = new TwICONS(&app);
+  wPERF = new TwPERF;
+  wMSG = new TwMSG;
 
   if (!FimSolicitado) {
     wINTERF->show();
@@ -21,8 +27,13 @@ int main(int argc, char **argv)
   }
   wINTERF->close();
 
+  // The main window first: it gives the docked panel back to its form.
   delete wINTERF;
+  delete wMSG;
+  delete wPERF;
   delete wLOGO;
+  wMSG = nullptr;
+  wPERF = nullptr;
   wLOGO = nullptr;
   return 0;
 }

@@ -2,7 +2,7 @@
 // dialog, view options and placement, the log hook and the status bar. Each test builds the
 // window against its own copy of LIBS/, which it may break.
 #include "Nucleo/Plataforma/Configuracao.h"
-#include "Nucleo/Provisorio.h"
+#include "Nucleo/Ulogo.h"
 #include "Nucleo/Uinterf.h"
 #include "Nucleo/Ukavelmodels.h"
 #include "Nucleo/Uprocuralibs.h"
