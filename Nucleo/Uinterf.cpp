@@ -142,6 +142,17 @@ QString MotivoFalhaBiblioteca(int r)
 
 namespace {
 
+// The actions in order into a menu or tool bar; null stands for a separator.
+template <class T>
+void PoeAcoes(T *alvo, std::initializer_list<QAction *> acoes)
+{
+  for (QAction *a : acoes)
+    if (a)
+      alvo->addAction(a);
+    else
+      alvo->addSeparator();
+}
+
 QSplashScreen *CriaAbertura()
 {
   QPixmap figura = ImagemAbertura();
@@ -365,65 +376,34 @@ void TwINTERF::CriaMenus()
 {
   QMenuBar *barra = menuBar();
   barra->setObjectName("mnuMain");
-  auto menu = [](QWidget *pai, const char *nome, const QString &titulo) {
-    return Cria<QMenu>(pai, nome, titulo);
+  auto menu = [barra](const char *nome, const QString &titulo, std::initializer_list<QAction *> acoes) {
+    QMenu *m = Cria<QMenu>(barra, nome, titulo);
+    PoeAcoes(m, acoes);
+    return m;
   };
 
-  mnuArquivo = menu(barra, "mnuArquivo", "&Arquivo");
-  MRUMenu = menu(this, "MRUMenu", "Reabrir");
+  MRUMenu = Cria<QMenu>(this, "MRUMenu", "Reabrir");
   mnuReabrir = MRUMenu;
-  mnuImportar = menu(mnuArquivo, "mnuImportar", "Importar");
-  mnuImportar->addActions({actFileImportAnarede, actFileImportAnafas});
-  mnuImportar->addSeparator();
-  mnuImportar->addActions({actFileImportVorn, actFileImportAdept});
-  mnuImportar->addSeparator();
-  mnuImportar->addActions({actFileImportModel, actFileImportPict});
-  mnuArquivo->addActions({actFileNew, actFileOpen});
-  mnuArquivo->addMenu(MRUMenu);
-  mnuArquivo->addSeparator();
-  mnuArquivo->addActions({actFileSave, actFileSaveAs, actFileClose});
-  mnuArquivo->addSeparator();
-  mnuArquivo->addMenu(mnuImportar);
-  mnuArquivo->addSeparator();
-  mnuArquivo->addAction(actFileRestore);
-  mnuArquivo->addSeparator();
-  mnuArquivo->addAction(actFileExit);
-
-  mnuExibir = menu(barra, "mnuExibir", "&Exibir");
-  mnuExibir->addActions({mnuBarradeFerramentas, mnuBarradeStatus, mnuLogMensagens});
+  mnuImportar = menu("mnuImportar", "Importar",
+                     {actFileImportAnarede, actFileImportAnafas, nullptr, actFileImportVorn,
+                      actFileImportAdept, nullptr, actFileImportModel, actFileImportPict});
+  mnuArquivo = menu("mnuArquivo", "&Arquivo",
+                    {actFileNew, actFileOpen, MRUMenu->menuAction(), nullptr, actFileSave,
+                     actFileSaveAs, actFileClose, nullptr, mnuImportar->menuAction(), nullptr,
+                     actFileRestore, nullptr, actFileExit});
+  mnuExibir = menu("mnuExibir", "&Exibir", {mnuBarradeFerramentas, mnuBarradeStatus, mnuLogMensagens});
   connect(mnuExibir, &QMenu::aboutToShow, this, &TwINTERF::mnuExibirClick);
-
-  mnuSistema = menu(barra, "mnuSistema", "&Sistema Elétrico");
-  mnuSistema->addActions({actSystemOwners, actSystemEvents});
-
-  mnuAplicativos = menu(barra, "mnuAplicativos", "A&plicativos");
-  mnuAplicativos->addAction(actAppLoadFlow);
-  mnuAplicativos->addSeparator();
-  mnuAplicativos->addActions({actAppDynSim, actAppFastSim, actAppCombSim});
-  mnuAplicativos->addSeparator();
-  mnuAplicativos->addActions({actAppModal, actAppMonteCarlo});
-  mnuAplicativos->addSeparator();
-  mnuAplicativos->addAction(actAppShortCkt);
-
-  mnuFerramentas = menu(barra, "mnuFerramentas", "&Ferramentas");
-  mnuFerramentas->addAction(actToolOneLine);
-  mnuFerramentas->addSeparator();
-  mnuFerramentas->addActions({actToolLoadChange, actToolEquivalent, actToolSeqFlow,
-                              actToolVisModel, actToolQuelvar});
-  mnuFerramentas->addSeparator();
-  mnuFerramentas->addAction(mnuTrocarModelos);
-
-  mnuRelatorios = menu(barra, "mnuRelatorios", "&Relatórios");
-  mnuRelatorios->addActions({actReportState, actReportIslands, actReportMedd});
-  mnuRelatorios->addSeparator();
-  mnuRelatorios->addActions({actReportEvents, actReportPerformance});
-  mnuRelatorios->addSeparator();
-  mnuRelatorios->addAction(actReportTorsion);
-
-  mnuAjuda = menu(barra, "mnuAjuda", "A&juda");
-  mnuAjuda->addAction(actHelpContents);
-  mnuAjuda->addSeparator();
-  mnuAjuda->addAction(actHelpAbout);
+  mnuSistema = menu("mnuSistema", "&Sistema Elétrico", {actSystemOwners, actSystemEvents});
+  mnuAplicativos = menu("mnuAplicativos", "A&plicativos",
+                        {actAppLoadFlow, nullptr, actAppDynSim, actAppFastSim, actAppCombSim, nullptr,
+                         actAppModal, actAppMonteCarlo, nullptr, actAppShortCkt});
+  mnuFerramentas = menu("mnuFerramentas", "&Ferramentas",
+                        {actToolOneLine, nullptr, actToolLoadChange, actToolEquivalent, actToolSeqFlow,
+                         actToolVisModel, actToolQuelvar, nullptr, mnuTrocarModelos});
+  mnuRelatorios = menu("mnuRelatorios", "&Relatórios",
+                       {actReportState, actReportIslands, actReportMedd, nullptr, actReportEvents,
+                        actReportPerformance, nullptr, actReportTorsion});
+  mnuAjuda = menu("mnuAjuda", "A&juda", {actHelpContents, nullptr, actHelpAbout});
 
   for (QMenu *m : {mnuArquivo, mnuExibir, mnuSistema, mnuAplicativos, mnuFerramentas,
                    mnuRelatorios, mnuAjuda})
@@ -435,16 +415,10 @@ void TwINTERF::CriaBarraFerramentas()
   tbarMain = Cria<QToolBar>(this, "tbarMain", "Barra de Ferramentas");
   tbarMain->setIconSize(QSize(24, 24));
   tbarMain->setMovable(false);
-  tbarMain->addActions({actFileNew, actFileOpen, actFileSave, actFileSaveAs});
-  tbarMain->addSeparator();
-  tbarMain->addActions({actFileRestore, actFileClose});
-  tbarMain->addSeparator();
-  tbarMain->addActions({actAppLoadFlow, actAppDynSim, actAppFastSim, actAppCombSim,
-                        actAppShortCkt, actAppModal, actAppMonteCarlo});
-  tbarMain->addSeparator();
-  tbarMain->addActions({actReportState, actReportMedd});
-  tbarMain->addSeparator();
-  tbarMain->addActions({actHelpContents, actFileExit});
+  PoeAcoes(tbarMain, {actFileNew, actFileOpen, actFileSave, actFileSaveAs, nullptr, actFileRestore,
+                      actFileClose, nullptr, actAppLoadFlow, actAppDynSim, actAppFastSim,
+                      actAppCombSim, actAppShortCkt, actAppModal, actAppMonteCarlo, nullptr,
+                      actReportState, actReportMedd, nullptr, actHelpContents, actFileExit});
   if (auto *abrir = qobject_cast<QToolButton *>(tbarMain->widgetForAction(actFileOpen))) {
     abrir->setMenu(MRUMenu);
     abrir->setPopupMode(QToolButton::MenuButtonPopup);
