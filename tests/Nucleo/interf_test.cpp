@@ -36,8 +36,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Runs f on the library-file dialog once it is shown modally (start-up spins the event loop
-// before it gets there).
+// Runs f on the library-file dialog once it is shown modally; start-up spins the event loop
+// before it gets there, so the first turns may find no modal window.
 void NoDialogo(std::function<void(TwPROCURALIBS *)> f, int tentativas = 500)
 {
   QTimer::singleShot(10, qApp, [f, tentativas] {
@@ -339,21 +339,14 @@ TEST_F(JanelaPrincipal, GanchosDoMotorEBarraDeStatus)
 
 TEST_F(JanelaPrincipal, Imagens)
 {
-  QDir().mkpath("imagens");
   janela_ = std::make_unique<TwINTERF>();
-  janela_->show();
   janela_->setWindowState(Qt::WindowNoState);
   janela_->resize(870, 523);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(janela_.get()));
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(janela_->grab().save("imagens/wINTERF.png"));
-
+  SalvaFoto(janela_.get(), "wINTERF");
   for (bool substituir : {false, true}) {
     TwPROCURALIBS dlg(nullptr, substituir);
-    dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    EXPECT_TRUE(dlg.grab().save(substituir ? "imagens/wPROCURALIBS-substituir.png"
-                                           : "imagens/wPROCURALIBS.png"));
+    SalvaFoto(&dlg, substituir ? "wPROCURALIBS-substituir" : "wPROCURALIBS");
   }
+  QDir().mkpath("imagens");
   EXPECT_TRUE(ImagemAbertura().save("imagens/TSPLASHSCREEN.png"));
 }
