@@ -115,6 +115,19 @@ private:
   std::vector<CAMPO> c_;
 };
 
+// Brings a name index up to the list: the records appended since the last look are added, the
+// first of each key kept.
+template <class T, class F>
+void indexa(const List<T *> &lista, std::unordered_map<std::string, T *> &indice, int &feitos, F chave)
+{
+  if (feitos > lista.n) { // the list was emptied behind the index
+    indice.clear();
+    feitos = 0;
+  }
+  for (; feitos < lista.n; ++feitos)
+    indice.emplace(chave(lista[feitos + 1]), lista[feitos + 1]);
+}
+
 bool fim(const std::string &l) { return l.compare(0, 3, "END") == 0; }
 
 class LEITOR
@@ -417,14 +430,7 @@ void ADEPT::limpa()
 NODES *ADEPT::buscano(std::string &nome)
 {
   strtrim(nome);
-  if (nosindexados_ > nos.n) { // the list was emptied behind the index
-    indicenos_.clear();
-    nosindexados_ = 0;
-  }
-  for (; nosindexados_ < nos.n; ++nosindexados_) {
-    NODES *n = nos[nosindexados_ + 1];
-    indicenos_.emplace(n->nome, n);
-  }
+  indexa(nos, indicenos_, nosindexados_, [](const NODES *n) { return n->nome; });
   auto it = indicenos_.find(nome);
   return it == indicenos_.end() ? nullptr : it->second;
 }
@@ -435,14 +441,7 @@ TRANSFO *ADEPT::buscaregulador(BRANCH *ramo)
     return nullptr;
   strtrim(ramo->no1);
   strtrim(ramo->no2);
-  if (reguladoresindexados_ > reguladores.n) {
-    indicereguladores_.clear();
-    reguladoresindexados_ = 0;
-  }
-  for (; reguladoresindexados_ < reguladores.n; ++reguladoresindexados_) {
-    TRANSFO *r = reguladores[reguladoresindexados_ + 1];
-    indicereguladores_.emplace(r->no1 + '\0' + r->no2, r);
-  }
+  indexa(reguladores, indicereguladores_, reguladoresindexados_, [](const TRANSFO *r) { return r->no1 + '\0' + r->no2; });
   auto it = indicereguladores_.find(ramo->no1 + '\0' + ramo->no2);
   return it == indicereguladores_.end() ? nullptr : it->second;
 }

@@ -231,6 +231,15 @@ bool naoimplementado(const ADEPT &d, const BRANCH *b)
   return false;
 }
 
+// The source's voltage v (log on only): more than 1 kV from the connection's, it takes its place.
+double tensaofonte(const ADEPT &d, const SOURCE *f, double v, double vcon)
+{
+  if (!d.notifica || f->vnom == 0.0 || std::fabs(v - vcon) <= 1.0)
+    return vcon;
+  d.log(0, (" . TENSÃO NOMINAL DO PONTO DE CONEXÃO DIFERENTE DA TENSÃO DO NÓ " + f->nome + " - ASSUMINDO TENSÃO DO NÓ").c_str(), IGN);
+  return v;
+}
+
 template <class L> L *chave(const char *nome, double vnom)
 {
   L *l = new L(nome, 1, 1, 1);
@@ -247,10 +256,7 @@ public:
 
   void converte()
   {
-    if (d_.notifica && f_->vnom != 0.0 && std::fabs(f_->vnom * fator_ - vcon_) > 1.0) {
-      d_.log(0, (" . TENSÃO NOMINAL DO PONTO DE CONEXÃO DIFERENTE DA TENSÃO DO NÓ " + f_->nome + " - ASSUMINDO TENSÃO DO NÓ").c_str(), IGN);
-      vcon_ = f_->vnom * fator_;
-    }
+    vcon_ = tensaofonte(d_, f_, f_->vnom * fator_, vcon_);
     int M = 0;
     for (int i = 1; i <= s_->grafo()->maxno(); ++i)
       M = std::max(M, s_->grafo()->no(i)->id());
@@ -482,10 +488,7 @@ public:
 
   void converte()
   {
-    if (d_.notifica && f_->vnom != 0.0 && std::fabs(f_->vnom - vcon_) > 1.0) {
-      d_.log(0, (" . TENSÃO NOMINAL DO PONTO DE CONEXÃO DIFERENTE DA TENSÃO DO NÓ " + f_->nome + " - ASSUMINDO TENSÃO DO NÓ").c_str(), IGN);
-      vcon_ = f_->vnom;
-    }
+    vcon_ = tensaofonte(d_, f_, f_->vnom, vcon_);
     for (BRANCH *b : d_.ramos)
       ramo(b);
     for (LOADS *c : d_.cargas)
