@@ -1,5 +1,6 @@
 #include "Nucleo/Import/Adept/ioadept.h"
 
+#include "Nucleo/Globais.h"
 #include "see/nvsee.h"
 #include "utils/numeric/texto.h"
 
@@ -473,6 +474,8 @@ int LerArquivoAdept(ADEPT &dados, const std::string &arquivo, SEE *sistema)
   conta(dados.capacitores.n, " . Código de Execução END/ CAPS    ");
   return ADEPT_OK;
 }
+
+int LerArquivoAdept(const std::string &arquivo) { return LerArquivoAdept(DadosAdept, arquivo, SistemaAtual); }
 
 const char *textoerroadept(int codigo)
 {

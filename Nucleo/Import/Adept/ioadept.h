@@ -196,6 +196,8 @@ constexpr int ADEPT_SEMARQUIVO = 2;
 // system, its topology is rebuilt (buses only) once the file is open. A file that cannot be
 // opened reads nothing and gives ADEPT_SEMARQUIVO; the text for a code is textoerroadept.
 int LerArquivoAdept(ADEPT &dados, const std::string &arquivo, SEE *sistema = nullptr);
+// The same into DadosAdept, with the current case's network.
+int LerArquivoAdept(const std::string &arquivo);
 const char *textoerroadept(int codigo);
 
 #endif

@@ -278,4 +278,5 @@ TEST_F(Adept, ArquivoIlegivelNaoLeNada)
   EXPECT_STREQ(textoerroadept(7), "Erro nao Registrado [IO ADEPT]");
   EXPECT_TRUE(registros().empty());
   EXPECT_EQ(d.titulos.n, 0);
+  EXPECT_EQ(LerArquivoAdept("/nao/existe/arquivo.dat"), ADEPT_SEMARQUIVO) << "the process-wide object alike";
 }
