@@ -13,6 +13,8 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,6 +70,40 @@ int Kavel()
   return n;
 }
 
+// Calculates a three-wire line in the window and saves it under the name.
+void Grava(TwVORNCDTAIR *w, const char *nome)
+{
+  w->findChild<QLineEdit *>("edtName")->setText(nome);
+  w->findChild<QLineEdit *>("edtPhases")->setText("3");
+  w->findChild<QLineEdit *>("edtNeutrals")->setText("0");
+  w->findChild<QPushButton *>("btnLines")->click();
+  auto *grade = w->findChild<QTableWidget *>("grdCDTAIR");
+  for (int i = 0; i < 3; ++i) {
+    const QStringList v{"0.19014", "0.0074368", QString::number(i), "8", "0.0183134"};
+    for (int c = 0; c < v.size(); ++c)
+      grade->item(i, c + 1)->setText(v[c]);
+  }
+  w->findChild<QPushButton *>("btnCDTAIR")->click();
+  roteiro().EsperaCaixa(Resposta::Ok, "foram carregados com êxito");
+  w->findChild<QPushButton *>("btnBurn")->click();
+}
+
+// Hands every overhead-line window that opens, once, to the script.
+struct Janelas {
+  QTimer timer;
+  explicit Janelas(std::function<void(TwVORNCDTAIR *)> script)
+  {
+    QObject::connect(&timer, &QTimer::timeout, [script] {
+      auto *w = qobject_cast<TwVORNCDTAIR *>(QApplication::activeModalWidget());
+      if (!w || w->property("roteirizada").toBool())
+        return;
+      w->setProperty("roteirizada", true);
+      script(w);
+    });
+    timer.start(10);
+  }
+};
+
 } // namespace
 
 TEST(TotalizaSegmento, ValoresDeclaradosTipicosESusceptancia)
@@ -113,35 +149,17 @@ TEST(TotalizaSegmento, CondutorAusenteAbreSuaJanelaUmaVez)
   TRNK *a = g.trecho(1000, 0.4, 0.3, 100, 10);
   TRNK *b = g.trecho(500, 0.4, 0.3, 100);
   int janelas = 0;
-  QTimer timer;
-  QObject::connect(&timer, &QTimer::timeout, [&] {
-    auto *w = qobject_cast<TwVORNCDTAIR *>(QApplication::activeModalWidget());
-    if (!w || w->property("roteirizada").toBool())
-      return;
-    w->setProperty("roteirizada", true);
+  Janelas roteiro([&](TwVORNCDTAIR *w) {
     ++janelas;
-    w->findChild<QLineEdit *>("edtName")->setText("NOVO 1/0");
-    w->findChild<QLineEdit *>("edtPhases")->setText("3");
-    w->findChild<QLineEdit *>("edtNeutrals")->setText("0");
-    w->findChild<QPushButton *>("btnLines")->click();
-    auto *grade = w->findChild<QTableWidget *>("grdCDTAIR");
-    for (int i = 0; i < 3; ++i) {
-      const QStringList v{"0.19014", "0.0074368", QString::number(i), "8", "0.0183134"};
-      for (int c = 0; c < v.size(); ++c)
-        grade->item(i, c + 1)->setText(v[c]);
-    }
-    w->findChild<QPushButton *>("btnCDTAIR")->click();
-    roteiro().EsperaCaixa(Resposta::Ok, "foram carregados com êxito");
-    w->findChild<QPushButton *>("btnBurn")->click();
+    Grava(w, "NOVO 1/0");
   });
-  timer.start(10);
   const int antes = Kavel();
   TotaisSegmento t = totalizasegmento(&g.s, 60, true);
   EXPECT_EQ(a->novo, 1);
   EXPECT_EQ(b->novo, 0);
   // The same declared conductor in a later import: still listed, so no window.
   TotaisSegmento t2 = totalizasegmento(&g.s, 60, true);
-  timer.stop();
+  roteiro.timer.stop();
   EXPECT_EQ(janelas, 1);
   EXPECT_EQ(a->novo, 0);
   ASSERT_EQ(BufferVorn.troncosdesconhecidos.n, 1);
@@ -155,4 +173,29 @@ TEST(TotalizaSegmento, CondutorAusenteAbreSuaJanelaUmaVez)
   EXPECT_NEAR(t.R1, novo.attribute("r").as_double() + 0.5 * 0.4, 1e-9);
   // The saved conductor's own values differ from the declared ones: the later import keeps those.
   EXPECT_NEAR(t2.R1, 0.4 + 0.2, 1e-9);
+}
+
+TEST(TotalizaSegmento, JanelaFechadaSemGravarNadaAcrescenta)
+{
+  // Three missing conductors; the second's saved name stays in the record the third one uses.
+  Segmento g;
+  g.trecho(1000, 0.1, 0.1, 10);
+  g.trecho(1000, 0.2, 0.2, 10);
+  g.trecho(1000, 0.3, 0.3, 10);
+  int janela = 0;
+  Janelas roteiro([&](TwVORNCDTAIR *w) {
+    if (++janela == 2)
+      Grava(w, "SALVO");
+    else
+      w->findChild<QPushButton *>("btnCancel")->click();
+  });
+  const int antes = Kavel();
+  TotaisSegmento t = totalizasegmento(&g.s, 60, true);
+  roteiro.timer.stop();
+  EXPECT_EQ(janela, 3);
+  EXPECT_EQ(Kavel(), antes + 1);
+  EXPECT_STREQ(libcables.document_element().first_child().last_child().attribute("name").as_string(),
+               "SALVO");
+  // The first and third keep their declared values.
+  EXPECT_GT(t.R1, 0.1 + 0.3);
 }
