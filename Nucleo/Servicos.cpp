@@ -217,14 +217,8 @@ void EsvaziaDiretorio(const std::string &caminho)
   std::vector<fs::path> entradas;
   for (fs::directory_iterator it(caminho, ec), fim; !ec && it != fim; it.increment(ec))
     entradas.push_back(it->path());
-  for (const fs::path &p : entradas) {
-    if (fs::is_directory(fs::symlink_status(p, ec))) {
-      EsvaziaDiretorio(p.string());
-      fs::remove(p, ec);
-    } else {
-      fs::remove(p, ec);  // a file, or a link itself
-    }
-  }
+  for (const fs::path &p : entradas)
+    fs::remove_all(p, ec);  // links are removed, never followed
 }
 
 int RemoveDiretorio(const std::string &caminho)

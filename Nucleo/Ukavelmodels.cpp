@@ -71,15 +71,6 @@ bool MDLKAVEL::DelFilho(MDLKAVEL *filho)
   return Remove(Filhos, filho);
 }
 
-DEVKAVEL::~DEVKAVEL()
-{
-  ModelosFluxo.clear();
-  ModelosDinamicos.clear();
-  ModelosFluxo3ph.clear();
-  ModelosDinamicos3ph.clear();
-  Componentes.clear();
-}
-
 MDLKAVEL *DEVKAVEL::AddFluxo(MDLKAVEL *m) { return Adiciona(ModelosFluxo, m); }
 MDLKAVEL *DEVKAVEL::AddDinamico(MDLKAVEL *m) { return Adiciona(ModelosDinamicos, m); }
 MDLKAVEL *DEVKAVEL::AddFluxo3ph(MDLKAVEL *m) { return Adiciona(ModelosFluxo3ph, m); }

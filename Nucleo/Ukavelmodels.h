@@ -44,7 +44,6 @@ class DEVKAVEL
 {
 public:
   explicit DEVKAVEL(const QString &chave) : Chave(chave) {}
-  ~DEVKAVEL();
 
   QString Chave;     // device type text ("TRANSF", "CARGA") or component key ("MAQ_SINC")
   QString Descricao;
