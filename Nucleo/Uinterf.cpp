@@ -304,26 +304,25 @@ void TwINTERF::CriaAcoes()
   acao(actHelpAbout, "actHelpAbout", "Sobre...", {});
 
   const QColor estudo(40, 90, 170), relatorio(30, 130, 110);
-  acao(actAppLoadFlow, "actAppLoadFlow", "Fluxo de Potência", "Rodar Fluxo de Potência...",
-       QKeySequence("Ctrl+F"));
-  actAppLoadFlow->setIcon(Emblema("FP", estudo));
-  acao(actAppDynSim, "actAppDynSim", "Simulação Completa", "Rodar Simulação Completa...",
-       QKeySequence("Ctrl+D"));
-  actAppDynSim->setIcon(Emblema("SC", estudo));
-  acao(actAppFastSim, "actAppFastSim", "Simulação Rápida", "Rodar Simulação Rápida...",
-       QKeySequence("Ctrl+R"));
-  actAppFastSim->setIcon(Emblema("SR", estudo));
-  acao(actAppCombSim, "actAppCombSim", "Simulação Combinada", "Rodar Simulação Combinada...");
-  actAppCombSim->setIcon(Emblema("SB", estudo));
-  acao(actAppModal, "actAppModal", "Análise Modal", "Rodar Análise Modal...",
-       QKeySequence("Ctrl+M"));
-  actAppModal->setIcon(Emblema("AM", estudo));
-  acao(actAppShortCkt, "actAppShortCkt", "Curto-Circuito", "Rodar Curto-Circuito...",
-       QKeySequence("Ctrl+K"));
-  actAppShortCkt->setIcon(Emblema("CC", estudo));
-  acao(actAppMonteCarlo, "actAppMonteCarlo", "Análise Probabilística",
-       "Rodar Análise Probabilística...", QKeySequence("Ctrl+P"));
-  actAppMonteCarlo->setIcon(Emblema("AP", estudo));
+  // Each study: its action, text, emblem letters and shortcut; the hint is "Rodar <text>...".
+  const struct
+  {
+    QAction **a;
+    const char *nome, *texto, *sigla, *atalho;
+  } estudos[] = {
+      {&actAppLoadFlow, "actAppLoadFlow", "Fluxo de Potência", "FP", "Ctrl+F"},
+      {&actAppDynSim, "actAppDynSim", "Simulação Completa", "SC", "Ctrl+D"},
+      {&actAppFastSim, "actAppFastSim", "Simulação Rápida", "SR", "Ctrl+R"},
+      {&actAppCombSim, "actAppCombSim", "Simulação Combinada", "SB", ""},
+      {&actAppModal, "actAppModal", "Análise Modal", "AM", "Ctrl+M"},
+      {&actAppShortCkt, "actAppShortCkt", "Curto-Circuito", "CC", "Ctrl+K"},
+      {&actAppMonteCarlo, "actAppMonteCarlo", "Análise Probabilística", "AP", "Ctrl+P"},
+  };
+  for (const auto &e : estudos) {
+    const QString texto = QString::fromUtf8(e.texto);
+    acao(*e.a, e.nome, texto, "Rodar " + texto + "...", QKeySequence(e.atalho));
+    (*e.a)->setIcon(Emblema(e.sigla, estudo));
+  }
 
   acao(actReportState, "actReportState", "Estado da Rede", "Estado da Rede", QKeySequence("F3"));
   actReportState->setIcon(Emblema("ER", relatorio));
