@@ -46,6 +46,9 @@ std::string strsubst(const char *texto, const char *padrao, const char *subst);
 long long lenumero(std::string_view texto);
 double lereal(std::string_view texto);
 
+// The code point of Windows-1252 byte b; a byte the code page leaves undefined maps to itself.
+char32_t cp1252(unsigned char b);
+
 // Returns the text unchanged when it is valid UTF-8, else converts it from Windows-1252.
 std::string paraUtf8(std::string_view texto);
 
