@@ -258,12 +258,11 @@ void LEITORANAREDE::anotadesconhecido()
   for (char c : codigo_)
     if (c < 'A' || c > 'Z')
       return;
-  for (auto &[codigo, n] : desconhecidos_)
-    if (codigo == codigo_) {
-      ++n;
-      return;
-    }
-  desconhecidos_.emplace_back(codigo_, 1);
+  auto [it, novo] = posdesconhecido_.emplace(codigo_, desconhecidos_.size());
+  if (novo)
+    desconhecidos_.emplace_back(codigo_, 1);
+  else
+    ++desconhecidos_[it->second].second;
 }
 
 int LEITORANAREDE::titu()

@@ -13,6 +13,7 @@
 
 #include <fstream>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -75,6 +76,7 @@ private:
   std::string codigo_;
   // Codes of cards this reader does not know, with their counts, in order of first appearance.
   std::vector<std::pair<std::string, int>> desconhecidos_;
+  std::unordered_map<std::string, size_t> posdesconhecido_; // position of each code in the above
   // Whether a line outside any block names an unknown card: four letters in its code columns.
   void anotadesconhecido();
 };
