@@ -456,12 +456,7 @@ void CONVANAREDE::barras()
     }
 
     if (b->pcarga != 0.0 || b->qcarga != 0.0) {
-      CARGA *c = new CARGA(nome("CR%u", b->numero).c_str(), 1, model3ph_);
-      c->setsnom(std::hypot(b->pcarga, b->qcarga) * MVAbase);
-      c->setvnom(vbase);
-      c->state()->setpotenciainicial(pot(b->pcarga, b->qcarga), -1);
-      entrega(c, [&] { B->addshunt(c, b->numero); });
-      dono(E, c);
+      CARGA *c = novacarga(nome("CR%u", b->numero), S, b->numero, b->pcarga, b->qcarga);
       MODELOEMPRESTADO me = modelo(MDL_CARGA), md = modelo(MDL_CARGADIN);
       poefases(me.get(), "P", b->pcarga);
       poefases(me.get(), "Q", b->qcarga);
@@ -527,6 +522,18 @@ void CONVANAREDE::desliga(SERIE *dev, int de, int para)
     else
       abre(dj);
   }
+}
+
+CARGA *CONVANAREDE::novacarga(const std::string &nm, BARMTO *S, int barra, double P, double Q)
+{
+  CARGA *c = new CARGA(nm.c_str(), 1, model3ph_);
+  c->setsnom(std::hypot(P, Q) * MVAbase);
+  c->setvnom(S->vnom());
+  c->state()->setpotenciainicial(pot(P, Q), -1);
+  SUBEST *B = subestde(S);
+  entrega(c, [&] { B->addshunt(c, barra); });
+  dono(S->owner(), c);
+  return c;
 }
 
 BARMTO *CONVANAREDE::secaoativa(int numero)
@@ -799,13 +806,7 @@ void CONVANAREDE::cargasindividuais()
       continue;
     const double P = r->operando * r->p, Q = r->operando * r->q;
     // The group names the load; its circuit number is the next free one at the node.
-    CARGA *c = new CARGA(nome("CI%u(%u)", r->barra, r->grupo).c_str(), 1, model3ph_);
-    c->setsnom(std::hypot(P, Q) * MVAbase);
-    c->setvnom(S->vnom());
-    c->state()->setpotenciainicial(pot(P, Q), -1);
-    SUBEST *B = subestde(S);
-    entrega(c, [&] { B->addshunt(c, r->barra); });
-    dono(S->owner(), c);
+    CARGA *c = novacarga(nome("CI%u(%u)", r->barra, r->grupo), S, r->barra, P, Q);
     const bool zip = r->a != 0.0 || r->b != 0.0 || r->c != 0.0 || r->d != 0.0;
     MODELOEMPRESTADO me = modelo(zip ? MDL_CARGAZIP : MDL_CARGA), md = modelo(MDL_CARGADIN);
     if (zip)
@@ -856,14 +857,7 @@ void CONVANAREDE::compensadoresserie()
 
 void CONVANAREDE::potenciafixa(const std::string &nm, int barra, double P, double Q)
 {
-  BARMTO *S = secaoativa(barra);
-  CARGA *c = new CARGA(nm.c_str(), 1, model3ph_);
-  c->setsnom(std::hypot(P, Q) * MVAbase);
-  c->setvnom(S->vnom());
-  c->state()->setpotenciainicial(pot(P, Q), -1);
-  SUBEST *B = subestde(S);
-  entrega(c, [&] { B->addshunt(c, barra); });
-  dono(S->owner(), c);
+  CARGA *c = novacarga(nm, secaoativa(barra), barra, P, Q);
   MODELOEMPRESTADO m = modelo(MDL_CARGA);
   poefases(m.get(), "P", P);
   poefases(m.get(), "Q", Q);

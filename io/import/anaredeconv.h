@@ -37,6 +37,7 @@ class DEVICE;
 class SHUNT;
 class SERIE;
 class DISP_SER;
+class CARGA;
 class LOGICO;
 class MODEL;
 class VOLT;
@@ -107,6 +108,8 @@ private:
   void desliga(SERIE *dev, int de, int para);
   // Shares of constant current and constant impedance of a voltage-dependent load model.
   static void poezip(MODEL *m, double a, double b, double c, double d);
+  // A load of powers P, Q (pu) at bus `barra`, section S, in the section's substation and owner.
+  CARGA *novacarga(const std::string &nome, BARMTO *S, int barra, double P, double Q);
   // The section of a bus in service: null for a bus without one or disconnected by its record.
   BARMTO *secaoativa(int numero);
 
