@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -873,6 +875,24 @@ void CONVANAREDE::potenciafixa(const std::string &nm, int barra, double P, doubl
 // says what it became, or why it was left out.
 void CONVANAREDE::elosdc()
 {
+  // The DC cards indexed once, so each link costs its own cards only: the DC buses of each link
+  // (the last card of a number holds), the converters at each DC bus and the lines from each DC
+  // bus with their positions (the first in file order holds), the first control of each number.
+  std::unordered_map<int, std::unordered_map<int, const ANAREDE::DCBA *>> barrasdoelo;
+  for (ANAREDE::DCBA *b : a_.dcba)
+    barrasdoelo[b->elo][b->numero] = b;
+  std::unordered_map<int, std::vector<std::pair<int, const ANAREDE::DCNV *>>> conversores;
+  int k = 0;
+  for (ANAREDE::DCNV *c : a_.dcnv)
+    conversores[c->barracc].emplace_back(k++, c);
+  std::unordered_map<int, std::vector<std::pair<int, const ANAREDE::DCLI *>>> linhascc;
+  k = 0;
+  for (ANAREDE::DCLI *l : a_.dcli)
+    linhascc[l->de].emplace_back(k++, l);
+  std::unordered_map<int, const ANAREDE::DCCV *> controles;
+  for (ANAREDE::DCCV *c : a_.dccv)
+    controles.emplace(c->numero, c);
+  const std::unordered_map<int, const ANAREDE::DCBA *> nenhuma;
   for (ANAREDE::DELO *e : a_.delo) {
     char texto[200];
     auto recusa = [&](const char *motivo) {
@@ -883,18 +903,25 @@ void CONVANAREDE::elosdc()
       recusa("elo desligado");
       continue;
     }
-    std::unordered_map<int, const ANAREDE::DCBA *> barras;
-    for (ANAREDE::DCBA *b : a_.dcba)
-      if (b->elo == e->numero)
-        barras[b->numero] = b;
+    auto ib = barrasdoelo.find(e->numero);
+    const auto &barras = ib == barrasdoelo.end() ? nenhuma : ib->second;
+    // The first rectifier and the first inverter, in file order, at the link's DC buses.
     const ANAREDE::DCNV *ret = nullptr, *inv = nullptr;
-    for (ANAREDE::DCNV *c : a_.dcnv)
-      if (barras.count(c->barracc)) {
-        if (c->tipo == 'R' && !ret)
+    int kret = -1, kinv = -1;
+    for (const auto &bb : barras) {
+      auto ic = conversores.find(bb.first);
+      if (ic == conversores.end())
+        continue;
+      for (const auto &[pos, c] : ic->second) {
+        if (c->tipo == 'R' && (kret < 0 || pos < kret)) {
           ret = c;
-        else if (c->tipo == 'I' && !inv)
+          kret = pos;
+        } else if (c->tipo == 'I' && (kinv < 0 || pos < kinv)) {
           inv = c;
+          kinv = pos;
+        }
       }
+    }
     if (!ret || !inv) {
       recusa("sem retificador e inversor");
       continue;
@@ -903,25 +930,30 @@ void CONVANAREDE::elosdc()
       recusa("barra CA de conversor inexistente ou desligada");
       continue;
     }
-    const ANAREDE::DCCV *cr = nullptr, *ci = nullptr;
-    for (ANAREDE::DCCV *c : a_.dccv) {
-      if (c->numero == ret->numero && !cr)
-        cr = c;
-      if (c->numero == inv->numero && !ci)
-        ci = c;
-    }
+    auto controle = [&](int numero) -> const ANAREDE::DCCV * {
+      auto it = controles.find(numero);
+      return it == controles.end() ? nullptr : it->second;
+    };
+    const ANAREDE::DCCV *cr = controle(ret->numero), *ci = controle(inv->numero);
     if (!cr) {
       recusa("sem controle do retificador");
       continue;
     }
     // The pole's voltage (the neutral's, read with the card's default of 1, is left aside).
-    const double vd = barras[ret->barracc]->tensao;
+    const double vd = barras.at(ret->barracc)->tensao;
+    // The first DC line, in file order, joining two of the link's buses.
     double r = 0.0;
-    for (ANAREDE::DCLI *l : a_.dcli)
-      if (barras.count(l->de) && barras.count(l->para)) {
-        r = l->resistencia;
-        break;
-      }
+    int klin = -1;
+    for (const auto &bb : barras) {
+      auto il = linhascc.find(bb.first);
+      if (il == linhascc.end())
+        continue;
+      for (const auto &[pos, l] : il->second)
+        if ((klin < 0 || pos < klin) && barras.count(l->para)) {
+          r = l->resistencia;
+          klin = pos;
+        }
+    }
     double p = 0.0; // MW at the rectifier
     if (cr->tipo == 'P')
       p = cr->valor1;
