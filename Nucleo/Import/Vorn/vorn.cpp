@@ -1,5 +1,6 @@
 #include "Nucleo/Import/Vorn/vorn.h"
 
+#include "Nucleo/Plataforma/Codificacao.h"
 #include "utils/numeric/texto.h"
 
 #include <cstdio>
@@ -33,17 +34,7 @@ void paraWindows1252(std::string &linha)
     alto |= c >= 0x80;
   if (!alto || paraUtf8(linha) != linha)
     return; // ASCII, or already 8-bit
-  std::string saida;
-  for (std::size_t i = 0; i < linha.size();) {
-    unsigned char c = linha[i];
-    int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-    unsigned cp = extra == 0 ? c : extra == 1 ? c & 0x1F : extra == 2 ? c & 0x0F : c & 0x07;
-    for (int k = 1; k <= extra && i + k < linha.size(); ++k)
-      cp = (cp << 6) | (static_cast<unsigned char>(linha[i + k]) & 0x3F);
-    i += extra + 1;
-    saida += cp < 0x80 || (cp >= 0xA0 && cp < 0x100) ? static_cast<char>(cp) : '?';
-  }
-  linha = std::move(saida);
+  linha = ParaWindows1252(QString::fromStdString(linha)).toStdString();
 }
 
 // The text from the column (1-based) to the end of the line, trimmed, in UTF-8.
