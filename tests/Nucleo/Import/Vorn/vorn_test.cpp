@@ -144,13 +144,15 @@ TEST(Vorn, ArquivoSemCabecalhosEArquivoQueNaoAbre)
 
 TEST(Vorn, ArquivoEmUtf8ENomesDuplicados)
 {
-  // A file saved as UTF-8 reads the same; the first record of a name wins the links.
-  Leitura l("CRIAR ESTAÇÃO SÉ\nCRIAR NÓ N1\nPOS SÉ\nTIP FONTE\nCRIAR NÓ N1\nPOS SÉ\n"
+  // A file saved as UTF-8 reads the same, "€" (0x80 in Windows-1252) included; the first record
+  // of a name wins the links.
+  Leitura l("CRIAR ESTAÇÃO SÉ\nCRIAR NÓ N1\nPOS SÉ\nTIP FONTE\nETI 10 €\nCRIAR NÓ N1\nPOS SÉ\n"
             "CRIAR SEGMENTO S\nN-1 N1\nN-2 N9\n");
   ASSERT_TRUE(l.ok);
   ASSERT_EQ(BufferVorn.subs.n, 1);
   EXPECT_EQ(BufferVorn.subs[1]->nome, "SÉ");
   ASSERT_EQ(BufferVorn.nodes.n, 2);
+  EXPECT_EQ(BufferVorn.nodes[1]->eti, "10 €");
   EXPECT_EQ(BufferVorn.segms[1]->ponto1, BufferVorn.nodes[1]);
   EXPECT_EQ(BufferVorn.segms[1]->ponto2, nullptr);
   std::string nome = "  N1 ";
