@@ -310,7 +310,7 @@ void Exportar::EscreveTexto(Escritor &e) const
     for (int j = 0; j < colunas_.size(); ++j) {
       if (j)
         e << '\t';
-      e << (padrao_ ? Celula(i, j).toLatin1() : ParaWindows1252(textos_[i][j]));
+      e << ParaWindows1252(Celula(i, j));
     }
     e.Fim();
   }
