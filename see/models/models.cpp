@@ -1160,6 +1160,9 @@ void MODEL::restaura()
     saida->atualiza(0);
 }
 
+// |v|, a value that is not finite counting as infinite.
+static double tamanho(double v) { return v == v ? std::fabs(v) : HUGE_VAL; }
+
 static bool dezint(const VARMDL *v)
 {
   return ecls(v->partof, "zINTEGRD");
@@ -1331,6 +1334,16 @@ int MODEL::inicializa()
   int H = 0;
   double e = 1.0;
   int ncorr = 0;
+  // Below TOL the model is initialised. A residual just under it still moves a machine's rotor by
+  // 1e-4 rad over seconds of a simulation with nothing happening, so the solution is then polished:
+  // at most POLIMENTOS further corrections (not counted among the 50) while each one cuts the
+  // residual at least tenfold and it is above FINA; one that does not lower it is undone.
+  constexpr double TOL = 1e-7, FINA = 1e-13;
+  constexpr int POLIMENTOS = 3;
+  bool convergiu = false;
+  int polimentos = 0;
+  double aceito = HUGE_VAL; // residual of the values saved in aceitos
+  std::vector<double> aceitos;
   try {
     H = incognitas_(R, U, &casou);
     int nU = U.n;
@@ -1353,7 +1366,7 @@ int MODEL::inicializa()
           J(i, it->second) = t->coef;
       }
     };
-    while (e > 1e-7 && ncorr < 50 && H > 0) {
+    while (ncorr < 50 && H > 0) {
       e = 0.0;
       J.zera();
       r.zera();
@@ -1367,7 +1380,7 @@ int MODEL::inicializa()
           r(i) = f;
           entra(i, &linha);
         }
-        e = std::max(e, std::fabs(f));
+        e = std::max(e, tamanho(f));
       }
       for (dP *l : inj.l)
         l->limpa();
@@ -1380,13 +1393,38 @@ int MODEL::inicializa()
           r(i) = desvio(k);
           entra(i, l);
         }
-        e = std::max(e, std::fabs(desvio(k)));
+        e = std::max(e, tamanho(desvio(k)));
       }
-      if (e < 1e-7)
+      if (convergiu && !(e < aceito)) {
+        for (int k = 1; k <= nU; ++k)
+          U[k]->v = aceitos[(size_t)k - 1];
+        for (int l = 1; l <= R.n; ++l)
+          R[l]->setval(aceitos[(size_t)(nU + l) - 1]);
+        e = aceito;
         break;
-      ++ncorr;
-      if (!J.resolve(r))
+      }
+      if (e < TOL) {
+        const bool parou = convergiu && e > 0.1 * aceito;
+        convergiu = true;
+        if (e <= FINA || parou || polimentos == POLIMENTOS)
+          break;
+        ++polimentos;
+        aceito = e;
+        aceitos.resize((size_t)(nU + R.n));
+        for (int k = 1; k <= nU; ++k)
+          aceitos[(size_t)k - 1] = U[k]->v;
+        for (int l = 1; l <= R.n; ++l)
+          aceitos[(size_t)(nU + l) - 1] = R[l]->v;
+      } else if (e == HUGE_VAL) {
+        break; // a residual that is not finite: no correction will mend it
+      } else {
+        ++ncorr;
+      }
+      if (!J.resolve(r)) {
+        if (convergiu)
+          break; // the polish stops; the values are still those accepted
         erromodelo(1, this);
+      }
       for (int k = 1; k <= nU; ++k)
         U[k]->v = U[k]->v - r(k);
       for (int l = 1; l <= R.n; ++l)
@@ -1398,7 +1436,7 @@ int MODEL::inicializa()
     status_ = 2;
     throw;
   }
-  status_ = (ncorr < 50 && e < 1e-7) ? 0 : 2;
+  status_ = convergiu ? 0 : 2;
   setmodo(m0);
   int P = setlimites(1);
   if (H == 0) {

@@ -40,8 +40,10 @@ using namespace e2e;
 // and 5 s at this step keep the whole test within seconds.
 const double PASSO = 0.005;
 const double DURACAO = 5.0;
-// A machine left alone in its load-flow equilibrium drifts only by the simulation's tolerance.
-const double DERIVA_ANGULO = 1e-3; // rad
+// A machine left alone in its load-flow equilibrium stays there: its models start with every
+// derivative at rounding (a residual of 1e-7 left by their initialisation moved rotors by 1e-4 rad
+// over the run).
+const double DERIVA_ANGULO = 1e-6; // rad
 const double DERIVA_VELOCIDADE = 1e-6; // pu
 
 enum ETAPA { CURTO, SIMULACAO, COMPLETO };

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -402,6 +403,20 @@ TEST_F(ComDevice, InicializaEscolheOModoDasInjecoes)
   }
 }
 
+// Once within the tolerance the solution is polished to rounding: a residual left just under it
+// (3.5e-8 and 3.7e-8 after the corrections that reach it with these gains) would be a standing
+// derivative of the started model.
+TEST_F(ComDevice, InicializaPoleASolucaoAbaixoDaTolerancia)
+{
+  for (double K : {1.2, 3.0}) {
+    Iniciavel x(&dev, K, 2, {1.0, 0.0}, 2);
+    EXPECT_EQ(x.m.inicializa(), 0);
+    EXPECT_EQ(x.m.statinic(), 0);
+    EXPECT_NEAR(x.g->f(x.ref->v), 0.8, 1e-14) << K;
+    EXPECT_NEAR(x.y->v, 0.8, 1e-14) << K;
+  }
+}
+
 TEST_F(ComDevice, JacobianaSingularRestauraEFalha)
 {
   Iniciavel x(&dev, 2.0, 1, {1.0, 0.0}, 2);
@@ -442,6 +457,14 @@ TEST_F(ComDevice, NaoConvergenciaEInicializacaoSemIteracao)
     EXPECT_EQ(x.s->natualiza, 1);
     ASSERT_EQ(mensagens.size(), 1u);
     EXPECT_EQ(mensagens[0].rfind("1 DEVICE MODELO INICIALIZADO SEM ITERACAO", 0), 0u);
+  }
+  {
+    // A mismatch that is not finite never passes for a converged one.
+    Iniciavel x(&dev, 2.0, 1, {1.0, 0.0}, 2);
+    x.s->S0 = {std::nan(""), 0.0};
+    std::string e = erro([&] { x.m.inicializa(); });
+    EXPECT_EQ(e.rfind("Nao convergencia na incializacao do modelo [DAZe-MDLS]:\n", 0), 0u) << e;
+    EXPECT_EQ(x.m.statinic(), 2);
   }
   {
     dev.grupo = "RELE";
