@@ -398,3 +398,76 @@ TEST_F(PontaAPonta, RapidaSegueDegrauDeCarga)
     EXPECT_NEAR(rapida, completa, 1e-4);
   }
 }
+
+namespace
+{
+// Active power of a one-terminal device (its state's, system base: positive drawn).
+double potencia(DEVICE *d) { return complex(static_cast<SHUNT *>(d)->state()->potencia(1)).real(); }
+
+// The active losses of the series devices of the analysed islands.
+double perdas(SEE &see)
+{
+  double p = 0.0;
+  for (int i = 1; i <= see.maxilha(); ++i)
+    for (int k = 1; k <= see.ilha(i)->maxbarra(); ++k) {
+      BARRA *b = see.ilha(i)->barra(k);
+      for (int j = 1; j <= b->maxserie(); ++j)
+        p += complex(b->serie(j)->state()->potencia(b->serie(j)->terminal(b), 1)).real();
+    }
+  return p;
+}
+} // namespace
+
+// In mode 0 no speed reference moves and every step solves for vanishing derivatives, among them
+// d delt/dt = w0 (w - wo): every speed stays at its reference and the common speed cannot follow the
+// inertia. After a 1 % load step the fast simulation goes to the state in which the generator that
+// holds the island's angle takes up the loads' and the losses' change, as a load flow's slack does,
+// and the others keep their mechanical power (their terminal power moves only by their stator
+// losses).
+TEST_F(PontaAPonta, RapidaModoZeroLevaODegrauAoGeradorQueFixaOAngulo)
+{
+  for (const char *nome : {"pwfjl-9bus.pwf", "IEEE118.PWF"}) {
+    SCOPED_TRACE(nome);
+    const std::string arquivo = PASTA + "/" + nome;
+    if (!std::filesystem::exists(arquivo))
+      GTEST_SKIP() << "sem " << arquivo;
+    CASO c(arquivo);
+    ASSERT_EQ(c.status, LFLOWgen::CONVERGIU);
+    c.see.ativadata("DYNAMIC");
+    const std::vector<MAQUINA> maqs = maquinas(c.see);
+    auto f = rapida(c.see, 0);
+    EVENTS ev;
+    DGPR *d = degraudecarga(c.see, 0.5);
+    ev.addevento(d);
+    auto cargas = [&] {
+      double p = 0.0;
+      for (int i = 1; i <= d->devcs.n; ++i)
+        p += potencia(d->devcs[i]->devc);
+      return p + perdas(c.see);
+    };
+    ASSERT_EQ(f->passo(&ev, 0.0), 0);
+    const double pc0 = cargas();
+    std::vector<double> p0;
+    for (const MAQUINA &q : maqs)
+      p0.push_back(potencia(q.m->device()));
+    for (int k = 1; k <= 5; ++k)
+      ASSERT_EQ(f->passo(&ev, k), 0) << "t " << k;
+    const double dc = cargas() - pc0;
+    int mudaram = 0;
+    double dp = 0.0;
+    for (size_t i = 0; i < maqs.size(); ++i) {
+      EXPECT_NEAR(maqs[i].m->valor("w"), 1.0, 1e-9);
+      // Generated power: the negative of the state's.
+      const double x = p0[i] - potencia(maqs[i].m->device());
+      if (std::abs(x) > 0.01 * dc) {
+        ++mudaram;
+        dp = x;
+      }
+    }
+    std::printf("[          ] FASTSIM modo 0 %s: cargas e perdas %+.6f pu, gerador que fixa o angulo %+.6f pu\n",
+                nome, dc, dp);
+    EXPECT_GT(dc, 0.005);
+    EXPECT_EQ(mudaram, 1);
+    EXPECT_NEAR(dp, dc, 0.01 * dc);
+  }
+}

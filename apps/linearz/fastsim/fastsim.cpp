@@ -430,9 +430,14 @@ void FASTSIM::fixaangulos()
   const unsigned n = nincognitas();
   const int ni = maxilha();
   // The turn: every voltage of an island by j V, every generator angle by 1; each unknown, and the
-  // equation of the same index, tagged with its island.
+  // equation of the same index, tagged with its island. The turn leaves the model equations as they
+  // are and turns the current mismatch of every bus with the voltages: its derivative along the turn
+  // is j I, I the mismatch of the present right-hand side (after a load step, far from zero); power
+  // mismatches do not turn.
   giro_.assign((size_t)n + 1, 0.0);
   ilhagiro_.assign((size_t)n + 1, 0);
+  girado_.assign((size_t)n + 1, 0.0);
+  const bool correntes = modelo() == 1 && sis_.b.N() >= n;
   std::vector<unsigned char> tem((size_t)ni + 1, 0);
   for (int i = 1; i <= ni; ++i) {
     ILHA *il = ilha(i);
@@ -445,6 +450,11 @@ void FASTSIM::fixaangulos()
         giro_[p - 1u] = -V.imag();
         giro_[p] = V.real();
         ilhagiro_[p - 1u] = ilhagiro_[p] = i;
+        if (correntes) {
+          // Rows p - 1 and p hold Im I and Re I; those of j I are Re I and -Im I.
+          girado_[p - 1u] = sis_.b.valor(p);
+          girado_[p] = -sis_.b.valor(p - 1u);
+        }
       }
     }
   }
@@ -465,7 +475,7 @@ void FASTSIM::fixaangulos()
     const int i = ilhagiro_[r];
     if (i == 0)
       continue;
-    double y = 0.0, t = 0.0;
+    double y = -girado_[r], t = std::fabs(girado_[r]);
     for (auto *c = jac_.primlin(r); c; c = c->proxlin) {
       const double x = c->val * giro_[c->col];
       y += x;

@@ -76,18 +76,20 @@ protected:
   // changes once setpasso gives every model the step.
   void integrarotores();
   // Mode 0 leaves an island's angle to what fixes it from outside (an infinite bus). Where nothing
-  // does, turning every voltage and rotor angle of the island by one angle changes no equation:
-  // the Newton system is singular along that turn and the angles wander by whatever its rounding
-  // leaves, radians in a few steps. Such an island's reference generator keeps its angle and its
-  // speed reference and takes up the island's imbalance, as a load flow's slack does: its angle
-  // row holds the angle, its speed row holds w = wo.
+  // does, turning every voltage and rotor angle of the island by one angle changes no model
+  // equation and only turns the bus current mismatches with it (which the test allows for: after
+  // a load step they are far from zero): the Newton system is singular along that turn and the
+  // angles wander by whatever its rounding leaves, radians in a few steps. Such an island's
+  // reference generator keeps its angle and its speed reference and takes up the island's
+  // imbalance, as a load flow's slack does: its angle row holds the angle, its speed row holds
+  // w = wo.
   void fixaangulos();
   struct Pino {
     unsigned d, w;
     MODEL *m;
   };
   std::vector<Pino> pinos_;
-  std::vector<double> giro_;
+  std::vector<double> giro_, girado_;
   std::vector<int> ilhagiro_;
   void reaplicaajustes() override;
   // The factor of a generator's speed row's derivatives against those of the continuous form.
