@@ -234,13 +234,18 @@ int RemoveDiretorio(const std::string &caminho)
 
 namespace {
 
-// Network tree nodes order by their text, ignoring case.
+const char *const propriedadeComparacao = "comparacaoArvore";
+
+// Network tree nodes order by the tree's comparison, else by their text ignoring case.
 class ItemArvore : public QTreeWidgetItem
 {
 public:
   using QTreeWidgetItem::QTreeWidgetItem;
   bool operator<(const QTreeWidgetItem &outro) const override
   {
+    if (QTreeWidget *arvore = treeWidget())
+      if (auto c = reinterpret_cast<ComparacaoArvore>(arvore->property(propriedadeComparacao).value<quintptr>()))
+        return c(this, &outro) < 0;
     return QString::compare(text(0), outro.text(0), Qt::CaseInsensitive) < 0;
   }
 };
@@ -262,6 +267,11 @@ QTreeWidgetItem *NovoNo(QTreeWidget *arvore, QTreeWidgetItem *pai, const QString
 }
 
 } // namespace
+
+void DefineComparacaoArvore(QTreeWidget *arvore, ComparacaoArvore comparacao)
+{
+  arvore->setProperty(propriedadeComparacao, QVariant::fromValue(reinterpret_cast<quintptr>(comparacao)));
+}
 
 void PreencheArvoreSistema(QTreeWidget *arvore)
 {

@@ -71,6 +71,11 @@ int CriaDiretorio(const std::string &caminho);
 void EsvaziaDiretorio(const std::string &caminho);
 int RemoveDiretorio(const std::string &caminho);
 
+// A tree's own order for the network nodes PreencheArvoreSistema sorts: below zero when a comes
+// before b. Without one, nodes order by their text, ignoring case.
+using ComparacaoArvore = int (*)(const QTreeWidgetItem *a, const QTreeWidgetItem *b);
+void DefineComparacaoArvore(QTreeWidget *arvore, ComparacaoArvore comparacao);
+
 void PreencheArvoreSistema(QTreeWidget *arvore);
 void PreencheArvoreContainers(QTreeWidget *arvore, CONTAINER *container, QTreeWidgetItem *no);
 void PreencheArvoreSubestacoes(QTreeWidget *arvore, AREA *area, QTreeWidgetItem *no);

@@ -7,24 +7,39 @@
 #include "Nucleo/Plataforma/Cria.h"
 #include "Nucleo/Plataforma/Textos.h"
 #include "Nucleo/Plataforma/ThreadGui.h"
+#include "Nucleo/Plataforma/Numeros.h"
 #include "Nucleo/Globais.h"
+#include "Nucleo/Import/Adept/ioadept.h"
+#include "Nucleo/Import/Vorn/vorn.h"
 #include "Nucleo/Servicos.h"
 #include "Nucleo/Ukavelmodels.h"
 #include "Nucleo/Ulogo.h"
+#include "Nucleo/Umsg.h"
 #include "Nucleo/Uperf.h"
 #include "Nucleo/Uprocuralibs.h"
+#include "Nucleo/Usobre.h"
 #include "apps/events.h"
 #include "io/ioxml/iocondt.h"
 #include "io/ioxml/iograph.h"
 #include "io/ioxml/iomodel.h"
+#include "io/ioxml/loadxml.h"
+#include "io/ioxml/savexml.h"
 #include "see/models/models.h"
+#include "see/nvdevc.h"
 #include "see/nvgrafo.h"
 #include "see/nvsee.h"
 #include "utils/global.h"
+#include "utils/numeric/excecao.h"
+#include "utils/verifica.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -41,13 +56,16 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <cerrno>
 #include <cmath>
+#include <memory>
 
 OpcoesInicio Inicio;
 bool FimSolicitado = false;
 TwINTERF *wINTERF = nullptr;
 EVENTS *EventosAtuais = nullptr;
 bool CasoGravado = true;
+PaineisRede Paineis;
 
 void SolicitaFim()
 {
@@ -206,9 +224,104 @@ private:
   std::array<int, 6> &larguras_;
 };
 
+// The network tree: a drag may start only on a substation, and a drop asks the main window.
+class ArvoreRede : public QTreeWidget
+{
+public:
+  ArvoreRede(QWidget *pai, TwINTERF *janela) : QTreeWidget(pai), janela_(janela) {}
+
+protected:
+  void dragEnterEvent(QDragEnterEvent *e) override { Aceita(e); }
+  void dragMoveEvent(QDragMoveEvent *e) override { Aceita(e); }
+  void dropEvent(QDropEvent *e) override
+  {
+    QTreeWidgetItem *alvo = itemAt(e->position().toPoint());
+    e->setDropAction(Qt::CopyAction);
+    e->accept();
+    janela_->tvwSeeDragDrop(e->source(), alvo);
+  }
+
+private:
+  void Aceita(QDragMoveEvent *e)
+  {
+    if (janela_->tvwSeeDragOver(e->source())) {
+      e->setDropAction(Qt::CopyAction);
+      e->accept();
+    } else {
+      e->ignore();
+    }
+  }
+  TwINTERF *janela_;
+};
+
+// The tree's background while no case is shown, and while one is.
+const QColor CorInativa(212, 208, 200);
+const QColor CorAtiva(Qt::white);
+
+void CorArvore(QTreeWidget *arvore, const QColor &cor)
+{
+  QPalette p = arvore->palette();
+  p.setColor(QPalette::Base, cor);
+  arvore->setPalette(p);
+}
+
+int ImagemNo(const QTreeWidgetItem *no)
+{
+  return no ? no->data(0, PapelImagem).toInt() : -1;
+}
+
+// Areas before substations; nodes of one kind by their text, ignoring case.
+int tvwSeeCompare(const QTreeWidgetItem *a, const QTreeWidgetItem *b)
+{
+  if (ImagemNo(a) != ImagemNo(b))
+    return ImagemNo(a) - ImagemNo(b);
+  return QString::compare(a->text(0), b->text(0), Qt::CaseInsensitive);
+}
+
+// Tree pictures: an area is a folder of the style; a substation a bus bar with two feeders.
+QIcon ImagemArea()
+{
+  return QApplication::style()->standardIcon(QStyle::SP_DirIcon);
+}
+
+QIcon ImagemSubestacao()
+{
+  QPixmap p(16, 16);
+  p.fill(Qt::transparent);
+  QPainter g(&p);
+  g.setRenderHint(QPainter::Antialiasing);
+  g.setPen(QPen(QColor(150, 30, 30), 2));
+  g.drawLine(2, 5, 14, 5);
+  g.setPen(QPen(QColor(40, 40, 40), 1.5));
+  g.drawLine(5, 5, 5, 13);
+  g.drawLine(11, 5, 11, 13);
+  g.drawRect(QRectF(3.5, 8.5, 3, 3));
+  g.drawRect(QRectF(9.5, 8.5, 3, 3));
+  return QIcon(p);
+}
+
+// The wait window around work that holds the GUI thread.
+class Espera
+{
+public:
+  explicit Espera(const QString &texto)
+  {
+    if (wMSG)
+      wMSG->Mensagem(texto, -1, 100);
+  }
+  ~Espera()
+  {
+    if (wMSG)
+      wMSG->close();
+  }
+};
+
+const char *const FiltroCaso = "Arquivo de Sistema Elétrico (*.fdx)|*.fdx";
+
 } // namespace
 
-TwINTERF::TwINTERF(QWidget *dono) : QMainWindow(dono)
+TwINTERF::TwINTERF(QWidget *dono, const QStringList &argumentos)
+    : QMainWindow(dono), argumentos_(argumentos)
 {
   wINTERF = this;
   setObjectName("wINTERF");
@@ -234,6 +347,8 @@ TwINTERF::TwINTERF(QWidget *dono) : QMainWindow(dono)
   CriaBarraFerramentas();
   CriaPaineis();
   CriaBarraStatus();
+  actListUpdate();
+  RegistraAtualizacao(this, [this] { actListUpdate(); });
   resize(870, 523);
   setMinimumSize(760, 523);
   setWindowState(Qt::WindowMaximized);
@@ -362,13 +477,35 @@ void TwINTERF::CriaAcoes()
   acao(mnuTrocarModelos, "mnuTrocarModelos", "Substituir Bibliotecas do Sistema...", {});
 
   connect(actFileExit, &QAction::triggered, this, &QWidget::close);
+  const std::pair<QAction *, void (TwINTERF::*)()> comandos[] = {
+      {actFileNew, &TwINTERF::actFileNewExecute},
+      {actFileOpen, &TwINTERF::actFileOpenExecute},
+      {actFileSave, &TwINTERF::actFileSaveExecute},
+      {actFileSaveAs, &TwINTERF::actFileSaveAsExecute},
+      {actFileClose, &TwINTERF::actFileCloseExecute},
+      {actFileRestore, &TwINTERF::actFileRestoreExecute},
+      {actSystemDelete, &TwINTERF::actSystemDeleteExecute},
+      {actSystemSubArea, &TwINTERF::actSystemSubAreaExecute},
+      {actSystemSubstation, &TwINTERF::actSystemSubstationExecute},
+      {actToolOneLine, &TwINTERF::actToolOneLineExecute},
+  };
+  for (const auto &[a, f] : comandos)
+    connect(a, &QAction::triggered, this, f);
+  connect(actHelpContents, &QAction::triggered, this, [] { Ajuda(0); });
+  connect(actHelpAbout, &QAction::triggered, this, [this] {
+    TwSOBRE dlg(this);
+    dlg.exec();
+  });
+  connect(actReportPerformance, &QAction::triggered, this, [] {
+    if (wPERF)
+      wPERF->exec();
+  });
+  LigaAcoes();
   connect(mnuBarradeFerramentas, &QAction::triggered, this, &TwINTERF::mnuBarradeFerramentasClick);
   connect(mnuBarradeStatus, &QAction::triggered, this, &TwINTERF::mnuBarradeStatusClick);
   connect(mnuLogMensagens, &QAction::triggered, this, &TwINTERF::mnuLogMensagensClick);
   connect(mnuTrocarModelos, &QAction::triggered, this, &TwINTERF::mnuTrocarModelosClick);
 
-  actListUpdate();
-  RegistraAtualizacao(this, [this] { actListUpdate(); });
 }
 
 void TwINTERF::CriaMenus()
@@ -381,13 +518,14 @@ void TwINTERF::CriaMenus()
     return m;
   };
 
-  MRUMenu = Cria<QMenu>(this, "MRUMenu", "Reabrir");
-  mnuReabrir = MRUMenu;
+  MRUMenu = Cria<QMenu>(this, "MRUMenu");
+  mnuFileReopen = Cria<QMenu>(barra, "mnuFileReopen", "Reabrir");
+  mnuFileReopen->menuAction()->setVisible(false);
   mnuImportar = menu("mnuImportar", "Importar",
                      {actFileImportAnarede, actFileImportAnafas, nullptr, actFileImportVorn,
                       actFileImportAdept, nullptr, actFileImportModel, actFileImportPict});
   mnuArquivo = menu("mnuArquivo", "&Arquivo",
-                    {actFileNew, actFileOpen, MRUMenu->menuAction(), nullptr, actFileSave,
+                    {actFileNew, actFileOpen, mnuFileReopen->menuAction(), nullptr, actFileSave,
                      actFileSaveAs, actFileClose, nullptr, mnuImportar->menuAction(), nullptr,
                      actFileRestore, nullptr, actFileExit});
   mnuExibir = menu("mnuExibir", "&Exibir", {mnuBarradeFerramentas, mnuBarradeStatus, mnuLogMensagens});
@@ -456,27 +594,44 @@ void TwINTERF::CriaPaineis()
   titulo->setMinimumHeight(titulo->sizeHint().height() + 6);
   rede->addWidget(titulo);
 
-  tvwSee = Cria<QTreeWidget>(pnlSeeNet, "tvwSee");
+  tvwSee = new ArvoreRede(pnlSeeNet, this);
+  tvwSee->setObjectName("tvwSee");
   tvwSee->setHeaderHidden(true);
   tvwSee->setEditTriggers(QAbstractItemView::NoEditTriggers);
   tvwSee->setSelectionBehavior(QAbstractItemView::SelectRows);
+  // Substations move between areas by an internal drag; the drop is handled, never a copy.
   tvwSee->setDragEnabled(true);
+  tvwSee->setAcceptDrops(true);
+  tvwSee->setDragDropMode(QAbstractItemView::DragDrop);
+  tvwSee->setDefaultDropAction(Qt::CopyAction);
+  tvwSee->setProperty("imagens", QVariant::fromValue(QList<QIcon>{ImagemArea(), ImagemSubestacao()}));
+  DefineComparacaoArvore(tvwSee, &tvwSeeCompare);
+  CorArvore(tvwSee, CorInativa);
   tvwSee->setEnabled(false);
+  connect(tvwSee, &QTreeWidget::currentItemChanged, this,
+          [this](QTreeWidgetItem *atual) { tvwSeeChange(atual); });
   rede->addWidget(tvwSee, 1);
 
   auto *botoes = Cria<QWidget>(pnlSeeNet, "pnlSeeNetButtons");
-  auto *linha = new QHBoxLayout(botoes);
-  linha->setContentsMargins(0, 4, 0, 0);
+  // Two rows of two: the captions keep their width in the panel's 220 pixels.
+  auto *grade = new QGridLayout(botoes);
+  grade->setContentsMargins(0, 4, 0, 0);
+  grade->setSpacing(2);
   const std::pair<const char *, QAction *> acoes[] = {{"btnSubArea", actSystemSubArea},
                                                       {"btnSubstation", actSystemSubstation},
                                                       {"btnFind", actSystemFind},
                                                       {"btnDelete", actSystemDelete}};
+  int k = 0;
   for (const auto &[nome, acao] : acoes) {
     auto *b = Cria<QToolButton>(botoes, nome);
     b->setDefaultAction(acao);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    linha->addWidget(b);
+    // A button follows its action's visibility, as menu items and tool-bar buttons do.
+    connect(acao, &QAction::changed, b, [b, acao] { b->setVisible(acao->isVisible()); });
+    b->setVisible(acao->isVisible());
+    grade->addWidget(b, k / 2, k % 2);
+    ++k;
   }
   rede->addWidget(botoes);
 
@@ -511,6 +666,8 @@ void TwINTERF::CriaPaineis()
 void TwINTERF::CriaBarraStatus()
 {
   sbarMain = Cria<QStatusBar>(this, "sbarMain");
+  // The panels fill the bar's whole width: a size grip would cover the last one.
+  sbarMain->setSizeGripEnabled(false);
   setStatusBar(sbarMain);
   auto *faixa = new FaixaStatus(sbarMain, paineis_, larguras_);
   faixa->setObjectName("sbarMainPanels");
@@ -594,6 +751,7 @@ void TwINTERF::FormCreate()
   ExibirBarraFerramentas = cfg.value(ChaveEm({}, Chave::ExibirBarraFerramentas), ExibirBarraFerramentas).toBool();
   ExibirBarraStatus = cfg.value(ChaveEm({}, Chave::ExibirBarraStatus), ExibirBarraStatus).toBool();
   ExibirLog = cfg.value(ChaveEm({}, Chave::ExibirLogMensagens), ExibirLog).toBool();
+  CarregaRecentes();
 }
 
 void TwINTERF::showEvent(QShowEvent *e)
@@ -611,9 +769,16 @@ void TwINTERF::FormShow()
   tbarMain->setVisible(ExibirBarraFerramentas);
   sbarMain->setVisible(ExibirBarraStatus);
   pnlLog->setVisible(ExibirLog);
-  if (wLOGO)
-    AcoplarPainel(wLOGO);
-  ExibirPainelRede(false);
+  if (!SistemaAtual) {
+    if (wLOGO)
+      AcoplarPainel(wLOGO);
+    ExibirPainelRede(false);
+  }
+  if (argumentos_.size() > 1 && QFileInfo(argumentos_[1]).isFile()) {
+    const QString caminho = QFileInfo(argumentos_[1]).absoluteFilePath();
+    if (AbrirCaso(caminho))
+      AdicionarArquivoRecente(caminho, Chave::ShellOpen);
+  }
 }
 
 void TwINTERF::closeEvent(QCloseEvent *e)
@@ -628,13 +793,19 @@ void TwINTERF::closeEvent(QCloseEvent *e)
 
 bool TwINTERF::FormCloseQuery()
 {
+  if (!ConfirmarFechamento(false))
+    return false;
   closelibmodels();
   closelibgraphs();
   closelibcables();
-  delete SistemaAtual;
-  SistemaAtual = nullptr;
+  if (Paineis.LimpaLogSimulacao)
+    Paineis.LimpaLogSimulacao();
+  if (Paineis.LimpaListasArea)
+    Paineis.LimpaListasArea();
   delete EventosAtuais;
   EventosAtuais = nullptr;
+  delete SistemaAtual;
+  SistemaAtual = nullptr;
   return true;
 }
 
@@ -645,6 +816,7 @@ void TwINTERF::FormDestroy()
   cfg.setValue(ChaveEm({}, Chave::ExibirBarraFerramentas), ExibirBarraFerramentas);
   cfg.setValue(ChaveEm({}, Chave::ExibirBarraStatus), ExibirBarraStatus);
   cfg.setValue(ChaveEm({}, Chave::ExibirLogMensagens), ExibirLog);
+  GravaRecentes();
   cfg.sync();
   notificafatal = nullptr;
   notificamsg = nullptr;
@@ -694,6 +866,13 @@ void TwINTERF::actListUpdate()
   actReportPerformance->setEnabled(caso && wPERF && wPERF->NumeroLinhas() > 0);
   actFileImportModel->setVisible(false);
   actFileImportPict->setVisible(false);
+  actToolOneLine->setVisible(static_cast<bool>(Paineis.MostraDesenho));
+  // A menu whose every command waits for its window is not offered.
+  for (QMenu *m : {mnuImportar, mnuSistema, mnuAplicativos, mnuRelatorios}) {
+    const QList<QAction *> itens = m->actions();
+    m->menuAction()->setVisible(
+        std::any_of(itens.begin(), itens.end(), [](QAction *a) { return !a->isSeparator() && a->isVisible(); }));
+  }
 }
 
 void TwINTERF::mnuExibirClick()
@@ -750,4 +929,650 @@ void TwINTERF::RegistrarMensagem(int, const char *tipo, void *objeto, const char
     if (wINTERF)
       wINTERF->AdicionaLog(linha);
   });
+}
+
+// ---- Actions whose windows other units build ----------------------------------------------------
+
+void TwINTERF::LigaAcoes()
+{
+  for (QAction *a : {actFileImportAnarede, actFileImportAnafas, actFileImportVorn, actFileImportAdept,
+                     actAppLoadFlow, actAppDynSim, actAppFastSim, actAppCombSim, actAppModal,
+                     actAppShortCkt, actAppMonteCarlo, actReportState, actReportIslands,
+                     actReportMedd, actReportEvents, actReportTorsion, actSystemOwners,
+                     actSystemEvents, actSystemFind, actToolLoadChange, actToolEquivalent,
+                     actToolSeqFlow, actToolVisModel, actToolQuelvar}) {
+    a->setVisible(false);
+    connect(a, &QAction::triggered, this, [this, a] { ExecutaJanela(a); });
+  }
+}
+
+void TwINTERF::LigaJanela(QAction *acao, std::function<int()> abre)
+{
+  janelas_[acao] = std::move(abre);
+  acao->setVisible(true);
+  actListUpdate();
+}
+
+void TwINTERF::LigaVisualizador(std::function<int(MODEL *)> abre)
+{
+  visualizador_ = std::move(abre);
+  LigaJanela(actToolVisModel, [this] {
+    std::unique_ptr<MODEL> modelo(ModeloDemonstracao());
+    return modelo ? visualizador_(modelo.get()) : Resultado::Cancela;
+  });
+}
+
+bool TwINTERF::PreparaAcao(QAction *a)
+{
+  if (a == actFileImportAnarede || a == actFileImportAnafas)
+    return ConfirmarFechamento(false);
+  if (a == actToolEquivalent)
+    return ConfirmarFechamento(true);
+  if (a == actFileImportVorn || a == actFileImportAdept || a == actSystemOwners) {
+    if (tvwSee->topLevelItemCount() > 0)
+      tvwSee->setCurrentItem(tvwSee->topLevelItem(0));
+    return true;
+  }
+  const char *modelos = nullptr;
+  if (a == actAppLoadFlow || a == actToolLoadChange)
+    modelos = "LFLOW";
+  else if (a == actAppDynSim || a == actAppFastSim || a == actAppCombSim || a == actAppModal ||
+           a == actAppShortCkt || a == actSystemEvents)
+    modelos = "DYNAMIC";
+  if (!modelos)
+    return true;
+  if (!SistemaAtual)
+    return false;
+  try {
+    SistemaAtual->montatopologia(1);
+  } catch (const EXCEPTION &e) {
+    MsgErro(DoMotor(e.msg()));
+    return false;
+  }
+  return AtivaModelos(SistemaAtual, modelos);
+}
+
+void TwINTERF::ExecutaJanela(QAction *a)
+{
+  auto janela = janelas_.find(a);
+  if (janela == janelas_.end() || !PreparaAcao(a))
+    return;
+  const bool importa = a == actFileImportAnarede || a == actFileImportAnafas;
+  int r = Resultado::Cancela;
+  try {
+    r = janela->second();
+  } catch (const EXCEPTION &e) {
+    // The equivalent leaves the case as it was; an import leaves no half-built network.
+    if (a != actToolEquivalent && !importa)
+      throw;
+    MsgErro(DoMotor(e.msg()));
+  } catch (...) {
+    if (a != actToolEquivalent && !importa)
+      throw;
+    MsgErroId(1020);
+  }
+
+  if (importa) {
+    if (r == Resultado::Ok && SistemaAtual) {
+      AtivaModelos(SistemaAtual, "LFLOW");
+      // No file of its own: Save goes through Save As.
+      CasoNovo = true;
+      MostrarCaso(Texto(a == actFileImportAnarede ? 1058 : 1071));
+      CasoGravado = false;
+    } else if (SistemaAtual) {
+      FecharCaso();
+    }
+  } else if (a == actFileImportVorn || a == actFileImportAdept) {
+    if (r == Resultado::Ok && SistemaAtual) {
+      AtivaModelos(SistemaAtual, "LFLOW");
+      CasoGravado = false;
+    }
+  } else if (a == actToolEquivalent) {
+    if (r == Resultado::Ok && SistemaAtual) {
+      CasoNovo = true;
+      MostrarCaso(Texto(1149));
+    }
+  } else if (a == actToolQuelvar && r == Resultado::Repete) {
+    actFileRestoreExecute();
+  }
+  actListUpdate();
+}
+
+MODEL *ModeloDemonstracao()
+{
+  const char *const ids[] = {"GERADOR#GRP",          "RegTensao#IEEE ST2A",     "PSS#IEEE PSS01.w",
+                             "MaqSincr3ph#ANATEM MD02", "Turbina#IEEE HidroNLin", "RegVeloc#IEEE Hidro-Geral"};
+  std::unique_ptr<MODEL> grupo;
+  for (const char *id : ids) {
+    std::unique_ptr<MODEL> m(newmodel(id));
+    if (!m) {
+      MsgErro(Texto(1194).replace("%s", QString::fromUtf8(id)));
+      return nullptr;
+    }
+    if (!grupo)
+      grupo = std::move(m);
+    else
+      grupo->addblc(m.release(), 1);
+  }
+  return grupo.release();
+}
+
+// ---- Case life cycle ------------------------------------------------------------------------------
+
+namespace {
+
+void NovoSistema()
+{
+  SistemaAtual = new SEE(ParaMotor(Texto(1064)).c_str());
+  SistemaAtual->area()->setname(ParaMotor(Texto(1065)).c_str());
+  EventosAtuais = new EVENTS;
+  temposimulacao = 0;
+}
+
+// Why a case file could not be written.
+QString MotivoFalhaGravacao(const QString &caminho)
+{
+  const QFileInfo arquivo(caminho);
+  if (!arquivo.absoluteDir().exists())
+    return "A pasta do arquivo não existe.";
+  if (arquivo.isDir())
+    return "O nome escolhido é uma pasta.";
+  if (!QFileInfo(arquivo.absolutePath()).isWritable() || (arquivo.exists() && !arquivo.isWritable()))
+    return "Sem permissão de escrita.";
+  return "Erro durante a gravação do arquivo (disco ou memória).";
+}
+
+std::string CaminhoMotor(const QString &caminho)
+{
+  return QFile::encodeName(caminho).toStdString();
+}
+
+} // namespace
+
+QString MotivoFalhaCaso(int r)
+{
+  const bool conhecido = r == -9 || (r <= -1 && r >= -5);
+  return conhecido ? MotivoFalhaBiblioteca(r) : "\n" + MotivoFalhaBiblioteca(r);
+}
+
+bool TwINTERF::ConfirmarFechamento(bool soModifica)
+{
+  if (!SistemaAtual)
+    return true;
+  if (!CasoGravado) {
+    const int r = soModifica ? MsgConfirmacaoId(1052, true)
+                             : MsgConfirmacao("O Estudo atual vai ser fechado. Salvar Estudo?", true);
+    if (r == Resposta::Cancela)
+      return false;
+    if (r == Resposta::Sim && !GravarCaso(true, false))
+      return false;
+  }
+  if (!soModifica)
+    FecharCaso();
+  return true;
+}
+
+bool TwINTERF::AbrirCaso(const QString &caminho)
+{
+  VERIFICA(!SistemaAtual);
+  NovoSistema();
+  QString motivo;
+  bool falhou = false;
+  {
+    Espera espera("Carregando arquivo do sistema elétrico ...");
+    try {
+      const int r = loadsee(CaminhoMotor(caminho).c_str(), SistemaAtual, "KAVEL");
+      if (r != 0) {
+        falhou = true;
+        motivo = MotivoFalhaCaso(r);
+      } else {
+        SistemaAtual->montatopologia(1);
+        AtivaModelos(SistemaAtual, "LFLOW");
+        MostrarCaso(caminho);
+      }
+    } catch (const EXCEPTION &e) {
+      falhou = true;
+      motivo = DoMotor(e.msg());
+    } catch (...) {
+      falhou = true;
+      motivo = Texto(1020);
+    }
+  }
+  if (falhou) {
+    MsgErro(Texto(1031).replace("%s", QFileInfo(caminho).fileName()) + "\n" + motivo);
+    FecharCaso();
+    return false;
+  }
+  CasoGravado = true;
+  actListUpdate();
+  return true;
+}
+
+void TwINTERF::MostrarCaso(const QString &nome)
+{
+  if (!SistemaAtual)
+    return;
+  ExibirPainelRede(true);
+  CasoGravado = false;
+  tvwSee->setUpdatesEnabled(false);
+  tvwSee->setEnabled(true);
+  CorArvore(tvwSee, CorAtiva);
+  PreencheArvore(SistemaAtual->area());
+  tvwSee->setUpdatesEnabled(true);
+  ArquivoCaso = nome;
+  StatusCaso(nome);
+  actListUpdate();
+}
+
+void TwINTERF::StatusCaso(const QString &caminho)
+{
+  paineis_[1]->setText(caminho);
+  paineis_[3]->setText(FormatFloat("0.# MVA", MVAbase));
+  paineis_[5]->setText(FormatFloat("0.# Hz", Hzbase));
+}
+
+bool TwINTERF::GravarCaso(bool pedeArquivo, bool confirma)
+{
+  if (!SistemaAtual)
+    return false;
+  QString caminho = ArquivoCaso;
+  if (pedeArquivo) {
+    PedidoArquivo p;
+    p.salvar = true;
+    p.titulo = "Salvar Caso";
+    p.filtro = FiltroCaso;
+    p.extensao = "fdx";
+    p.confirmaSobrescrita = true;
+    p.pasta = CasoNovo ? QString(".") : QFileInfo(ArquivoCaso).absolutePath();
+    if (!DialogoArquivo(p))
+      return false;
+    caminho = p.nome;
+  }
+  if (confirma && MsgConfirmacao("Confirma a gravação do estado atual do sistema?") != Resposta::Sim)
+    return false;
+
+  bool gravado;
+  {
+    Espera espera("Salvando arquivo de dados ...");
+    gravado = savesee(CaminhoMotor(caminho).c_str(), SistemaAtual, "KAVEL");
+  }
+  if (!gravado) {
+    MsgErro("Não foi possível gravar o arquivo " + caminho + "\n" + MotivoFalhaGravacao(caminho));
+    return false;
+  }
+  ArquivoCaso = caminho;
+  CasoNovo = false;
+  CasoGravado = true;
+  StatusCaso(caminho);
+  return true;
+}
+
+void TwINTERF::DescartarCaso()
+{
+  delete EventosAtuais;
+  EventosAtuais = nullptr;
+  delete SistemaAtual;
+  SistemaAtual = nullptr;
+  DadosAdept.limpa();
+  BufferVorn.limpa();
+  CasoGravado = false;
+  CasoNovo = false;
+  ArquivoCaso.clear();
+  AplicativoAtivo.clear();
+  if (Paineis.LimpaLogSimulacao)
+    Paineis.LimpaLogSimulacao();
+}
+
+void TwINTERF::FecharCaso()
+{
+  DescartarCaso();
+  if (Paineis.LimpaListasArea)
+    Paineis.LimpaListasArea();
+  for (QAction *a : {actSystemSubArea, actSystemSubstation, actSystemDelete})
+    a->setEnabled(false);
+  {
+    QSignalBlocker bloqueio(tvwSee);
+    tvwSee->setEnabled(false);
+    CorArvore(tvwSee, CorInativa);
+    tvwSee->clear();
+  }
+  redtLog->clear();
+  for (int i : {1, 3, 5})
+    paineis_[i]->clear();
+  if (wLOGO)
+    AcoplarPainel(wLOGO);
+  ExibirPainelRede(false);
+  actListUpdate();
+}
+
+void TwINTERF::actFileNewExecute()
+{
+  if (!ConfirmarFechamento(false))
+    return;
+  NovoSistema();
+  CasoNovo = true;
+  MostrarCaso(Texto(1064) + ".fdx");
+}
+
+void TwINTERF::actFileOpenExecute()
+{
+  if (!ConfirmarFechamento(false))
+    return;
+  PedidoArquivo p;
+  p.titulo = "Abrir Caso";
+  p.filtro = FiltroCaso;
+  p.extensao = "fdx";
+  p.deveExistir = true;
+  p.pasta = Configuracao().value(Chave::DlgOpen, ".").toString();
+  if (!DialogoArquivo(p))
+    return;
+  if (AbrirCaso(p.nome))
+    AdicionarArquivoRecente(p.nome, Chave::DlgOpen);
+}
+
+void TwINTERF::actFileSaveExecute()
+{
+  if (CasoNovo)
+    GravarCaso(true, false);
+  else
+    GravarCaso(false, true);
+}
+
+void TwINTERF::actFileSaveAsExecute()
+{
+  GravarCaso(true, false);
+}
+
+void TwINTERF::actFileCloseExecute()
+{
+  if (ConfirmarFechamento(false))
+    FecharCaso();
+}
+
+void TwINTERF::actFileRestoreExecute()
+{
+  // Only a case read from its own file can be read again.
+  if (!SistemaAtual || CasoNovo || !QFileInfo(ArquivoCaso).isFile())
+    return;
+  if (MsgConfirmacaoId(1049) != Resposta::Sim)
+    return;
+  const QString caminho = ArquivoCaso;
+  {
+    // The nodes carry the containers being deleted.
+    QSignalBlocker bloqueio(tvwSee);
+    tvwSee->clear();
+  }
+  DescartarCaso();
+  AbrirCaso(caminho);
+}
+
+// ---- Recent files -------------------------------------------------------------------------------
+
+void TwINTERF::AdicionarArquivoRecente(const QString &caminho, const char *chavePasta)
+{
+  Configuracao().setValue(chavePasta, caminho.left(caminho.lastIndexOf('/') + 1));
+  if (recentes_.contains(caminho))
+    return;
+  if (recentes_.size() == 8)
+    recentes_.removeAt(7);
+  recentes_.prepend(caminho);
+  mnuFileReopen->menuAction()->setVisible(true);
+  MontaMenusRecentes();
+}
+
+void TwINTERF::AbrirArquivoRecente(const QString &caminho)
+{
+  if (!ConfirmarFechamento(false))
+    return;
+  const qsizetype i = recentes_.indexOf(caminho);
+  if (i < 0)
+    return;
+  recentes_.removeAt(i);
+  if (!QFileInfo(caminho).isFile())
+    MsgAtencao("O arquivo de Estudo não existe mais e vai ser removido da lista.");
+  else if (AbrirCaso(caminho))
+    recentes_.prepend(caminho);
+  MontaMenusRecentes();
+}
+
+void TwINTERF::MontaMenusRecentes()
+{
+  for (QMenu *m : {MRUMenu, mnuFileReopen}) {
+    // The item clicked may be the one being replaced: each goes once its signal is over.
+    for (QAction *a : m->actions()) {
+      m->removeAction(a);
+      a->deleteLater();
+    }
+    for (const QString &caminho : recentes_) {
+      QAction *a = m->addAction(QString(caminho).replace('&', "&&"));
+      a->setData(caminho);
+      connect(a, &QAction::triggered, this, [this, caminho] { AbrirArquivoRecente(caminho); });
+    }
+  }
+}
+
+void TwINTERF::CarregaRecentes()
+{
+  QSettings &cfg = Configuracao();
+  cfg.beginGroup(Chave::SecaoArquivos);
+  const QStringList nomes = cfg.childKeys();
+  for (const QString &nome : nomes) {
+    const QString caminho = cfg.value(nome, QString()).toString();
+    if (QFileInfo(caminho).isFile())
+      recentes_ << caminho;
+  }
+  cfg.endGroup();
+  if (!nomes.isEmpty())
+    mnuFileReopen->menuAction()->setVisible(true);
+  MontaMenusRecentes();
+}
+
+void TwINTERF::GravaRecentes()
+{
+  QSettings &cfg = Configuracao();
+  cfg.remove(Chave::SecaoArquivos);
+  for (qsizetype i = 0; i < recentes_.size(); ++i)
+    cfg.setValue(QString(Chave::SecaoArquivos) + "/" + Chave::PrefixoArquivo + QString::number(i),
+                 recentes_[i]);
+}
+
+// ---- Network tree -------------------------------------------------------------------------------
+
+namespace {
+
+CONTAINER *ContainerNo(const QTreeWidgetItem *no)
+{
+  return ObjetoItem<CONTAINER>(no);
+}
+
+// The smallest id from 1 up that none of the items yields.
+template <class F>
+int MenorIdLivre(AREA *area, F ids)
+{
+  std::vector<bool> usado;
+  ids(area, [&usado](int id) {
+    if (id >= 1 && id <= 1000000) {
+      if (static_cast<size_t>(id) >= usado.size())
+        usado.resize(id + 1);
+      usado[id] = true;
+    }
+  });
+  int n = 1;
+  while (static_cast<size_t>(n) < usado.size() && usado[n])
+    ++n;
+  return n;
+}
+
+// Ids of the sub-areas below the area (as AREA::buscaareaid finds them).
+template <class F>
+void IdsAreas(AREA *area, F &&f)
+{
+  for (int i = 1; i <= area->maxarea(); ++i) {
+    f(area->area(i)->id());
+    IdsAreas(area->area(i), f);
+  }
+}
+
+// Ids of the substations of the area and of every area below (as AREA::buscasubestid finds them).
+template <class F>
+void IdsSubestacoes(AREA *area, F &&f)
+{
+  for (int i = 1; i <= area->maxsubest(); ++i)
+    f(area->subest(i)->id());
+  for (int i = 1; i <= area->maxarea(); ++i)
+    IdsSubestacoes(area->area(i), f);
+}
+
+} // namespace
+
+QTreeWidgetItem *TwINTERF::NoSelecionado() const
+{
+  return tvwSee->currentItem();
+}
+
+void TwINTERF::PreencheArvore(const void *selecionar)
+{
+  PreencheArvoreSistema(tvwSee);
+  SelecionaNoArvore(tvwSee, selecionar);
+  tvwSee->setFocus();
+}
+
+void TwINTERF::SelecionarObjeto(const void *container)
+{
+  SelecionaNoArvore(tvwSee, container);
+  tvwSee->setFocus();
+}
+
+void TwINTERF::tvwSeeChange(QTreeWidgetItem *no)
+{
+  if (!no || !tvwSee->isEnabled())
+    return;
+  actSystemDelete->setEnabled(no != tvwSee->topLevelItem(0));
+  CONTAINER *c = ContainerNo(no);
+  if (auto *area = dynamic_cast<AREA *>(c)) {
+    if (Paineis.MostraArea)
+      if (QWidget *form = Paineis.MostraArea(area))
+        AcoplarPainel(form);
+    actSystemSubArea->setEnabled(true);
+    actSystemSubstation->setEnabled(true);
+  } else if (auto *subest = dynamic_cast<SUBEST *>(c)) {
+    if (Paineis.MostraSubestacao)
+      if (QWidget *form = Paineis.MostraSubestacao(subest))
+        AcoplarPainel(form);
+    actSystemSubArea->setEnabled(false);
+    actSystemSubstation->setEnabled(false);
+  }
+}
+
+bool TwINTERF::tvwSeeDragOver(QObject *fonte) const
+{
+  return fonte == tvwSee && ImagemNo(NoSelecionado()) == 1;
+}
+
+void TwINTERF::tvwSeeDragDrop(QObject *fonte, QTreeWidgetItem *alvo)
+{
+  if (fonte != tvwSee || !alvo || ImagemNo(alvo) != 0 || !SistemaAtual)
+    return;
+  QTreeWidgetItem *no = NoSelecionado();
+  auto *subest = dynamic_cast<SUBEST *>(ContainerNo(no));
+  auto *destino = dynamic_cast<AREA *>(ContainerNo(alvo));
+  auto *origem = subest ? dynamic_cast<AREA *>(subest->parent()) : nullptr;
+  if (!origem || !destino)
+    return;
+  if (MsgConfirmacao(QString("Deseja mover a Subestação %1 para a Área %2?").arg(no->text(0), alvo->text(0))) !=
+      Resposta::Sim)
+    return;
+  if (origem->movesubest(subest, destino))
+    CasoGravado = false;
+  PreencheArvore(SistemaAtual->area());
+}
+
+void TwINTERF::actSystemDeleteExecute()
+{
+  QTreeWidgetItem *no = NoSelecionado();
+  if (!no || !tvwSee->isEnabled())
+    return;
+  CONTAINER *c = ContainerNo(no);
+  auto *pai = dynamic_cast<AREA *>(c ? c->parent() : nullptr);
+  if (!pai)
+    return;
+  if (auto *subest = dynamic_cast<SUBEST *>(c)) {
+    if (MsgConfirmacao("Tem certeza que deseja excluir a Subestação?") != Resposta::Sim)
+      return;
+    pai->delsubest(subest);
+  } else if (auto *area = dynamic_cast<AREA *>(c)) {
+    if (MsgConfirmacao("Tem certeza que deseja excluir a Área?") != Resposta::Sim)
+      return;
+    pai->delarea(area);
+  } else {
+    return;
+  }
+  CasoGravado = false;
+  PreencheArvore(pai);
+}
+
+void TwINTERF::actSystemSubAreaExecute()
+{
+  auto *area = dynamic_cast<AREA *>(ContainerNo(NoSelecionado()));
+  if (!tvwSee->isEnabled() || !area || !SistemaAtual)
+    return;
+  QString nome = "Nova SubArea";
+  if (!CaixaEntrada("Sistema de Energia Elétrica", "Identificação da Nova Sub-Área", nome))
+    return;
+  if (Aparado(nome).isEmpty()) {
+    MsgErroId(1101);
+    return;
+  }
+  const std::string texto = ParaMotor(nome);
+  if (SistemaAtual->area()->buscaarea(texto.c_str())) {
+    MsgErroId(1100);
+    return;
+  }
+  const int id = MenorIdLivre(area, [](AREA *a, auto f) { IdsAreas(a, f); });
+  AREA *nova = area->addarea(new AREA(id, texto.c_str()));
+  CasoGravado = false;
+  PreencheArvore(nova);
+}
+
+void TwINTERF::actSystemSubstationExecute()
+{
+  auto *area = dynamic_cast<AREA *>(ContainerNo(NoSelecionado()));
+  if (!tvwSee->isEnabled() || !area)
+    return;
+  const int id = MenorIdLivre(area, [](AREA *a, auto f) { IdsSubestacoes(a, f); });
+  SUBEST *subest = area->addsubest(new SUBEST(id, ParaMotor(Texto(1147)).c_str()));
+  int barramento = 0;
+  const int r = Paineis.NovaSubestacao ? Paineis.NovaSubestacao(subest, barramento) : Resultado::Ok;
+  if (r != Resultado::Ok) {
+    area->delsubest(subest);
+    return;
+  }
+  BARMTO *barra = nullptr;
+  if (barramento == 1)
+    barra = subest->addbarmto(new BARMTO(id, ParaMotor(Texto(1148)).c_str(), 1.0, 1));
+  else if (barramento == 2)
+    barra = subest->addbarmto(new BARMTO(id, ParaMotor(Texto(1148) + Texto(1150)).c_str(), 1.0, 3));
+  // The company owns the substation's first node: the bus bar, when one was made.
+  if (subest->owner() && barra)
+    subest->owner()->adddevice(barra);
+  CasoGravado = false;
+  PreencheArvore(subest);
+}
+
+void TwINTERF::actToolOneLineExecute()
+{
+  auto *subest = dynamic_cast<SUBEST *>(ContainerNo(NoSelecionado()));
+  if (!subest) {
+    MsgAvisoId(1129);
+    return;
+  }
+  bool desenho = false;
+  for (int i = 1; i <= subest->maxdevice() && !desenho; ++i)
+    desenho = subest->device(i)->pict() != nullptr;
+  if (!desenho) {
+    MsgAtencaoId(1128);
+    return;
+  }
+  if (Paineis.MostraDesenho)
+    Paineis.MostraDesenho(subest);
 }

@@ -10,8 +10,11 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <array>
+#include <functional>
+#include <map>
 
 class QAction;
 class QLabel;
@@ -22,8 +25,12 @@ class QSplitter;
 class QStatusBar;
 class QToolBar;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
+class AREA;
 class EVENTS;
+class MODEL;
+class SUBEST;
 
 // Start-up options: the tests turn the splash wait off and point the program's folder (where
 // LIBS/ is looked for) elsewhere.
@@ -49,12 +56,42 @@ QPixmap ImagemAbertura();
 extern EVENTS *EventosAtuais;
 extern bool CasoGravado;
 
+// The reason a case loader's result gives under "O arquivo %s apresenta inconsistências.".
+QString MotivoFalhaCaso(int resultado);
+
+// The area and substation panels, the new-substation dialog, the one-line diagram window and the
+// simulation log come with their own units, which install these. While one is empty the main
+// window does without it: the logo panel stays docked, a new substation keeps its default name
+// and no bus bar, the one-line diagram action stays hidden, nothing is emptied.
+struct PaineisRede
+{
+  // Shows the container in its panel and returns the form whose PanelMain is to be docked.
+  std::function<QWidget *(AREA *)> MostraArea;
+  std::function<QWidget *(SUBEST *)> MostraSubestacao;
+  // Empties the area panel's lists (a case closed).
+  std::function<void()> LimpaListasArea;
+  // The new-substation dialog on the substation just added: its modal result and, on OK, the
+  // bus bar chosen (0 none, 1 single-phase, 2 three-phase).
+  std::function<int(SUBEST *, int &barramento)> NovaSubestacao;
+  // Opens the one-line diagram window on the substation's drawing.
+  std::function<void(SUBEST *)> MostraDesenho;
+  // Empties the simulation log and its list (a case closed).
+  std::function<void()> LimpaLogSimulacao;
+};
+extern PaineisRede Paineis;
+
+// The model the model-viewer demonstration shows: a generator group holding a voltage regulator,
+// a stabiliser, a machine, a turbine and a speed governor. Null, after the 1194 box naming the
+// first identifier the library lacks, when one cannot be built.
+MODEL *ModeloDemonstracao();
+
 class TwINTERF : public QMainWindow
 {
   Q_OBJECT
 
 public:
-  explicit TwINTERF(QWidget *dono = nullptr);
+  // argumentos: the command line, the program first; the case it names is opened when shown.
+  explicit TwINTERF(QWidget *dono = nullptr, const QStringList &argumentos = {});
   ~TwINTERF() override;
 
   QString ArquivoCaso;
@@ -68,6 +105,44 @@ public:
   void ExibirPainelRede(bool exibir);
   QString ArquivoAtual() const { return ArquivoCaso; }
   void mnuTrocarModelosClick();
+
+  // The current case. ConfirmarFechamento is the save prompt before the case is closed (or, with
+  // soModifica, changed in place): false when the caller must stop (Cancel, or a Save As that did
+  // not save). AbrirCaso needs no current case.
+  bool ConfirmarFechamento(bool soModifica);
+  bool AbrirCaso(const QString &caminho);
+  // True when the case was written.
+  bool GravarCaso(bool pedeArquivo, bool confirma);
+  void FecharCaso();
+  void DescartarCaso();
+  void MostrarCaso(const QString &nome);
+  void AdicionarArquivoRecente(const QString &caminho, const char *chavePasta);
+  void AbrirArquivoRecente(const QString &caminho);
+  // The recent cases, most recent first.
+  QStringList ArquivosRecentes() const { return recentes_; }
+  // Shows the node of the container (an area or a substation) in the tree.
+  void SelecionarObjeto(const void *container);
+
+  // Connects an action whose window another unit builds: the action shows and, when triggered,
+  // runs its preparation (save prompt, topology, model set, tree selection), then abre, which
+  // returns the window's modal result, then what the main window does with that result.
+  void LigaJanela(QAction *acao, std::function<int()> abre);
+  // The model viewer, given the demonstration model for the time its window is open.
+  void LigaVisualizador(std::function<int(MODEL *)> abre);
+
+  void actFileNewExecute();
+  void actFileOpenExecute();
+  void actFileSaveExecute();
+  void actFileSaveAsExecute();
+  void actFileCloseExecute();
+  void actFileRestoreExecute();
+  void actSystemDeleteExecute();
+  void actSystemSubAreaExecute();
+  void actSystemSubstationExecute();
+  void actToolOneLineExecute();
+  // Tree drag and drop: whether a drag from fonte may go on; the drop onto a node.
+  bool tvwSeeDragOver(QObject *fonte) const;
+  void tvwSeeDragDrop(QObject *fonte, QTreeWidgetItem *alvo);
 
   // Engine hooks.
   static void MostrarErroFatal(int codigo, const char *texto, const char *extra);
@@ -95,9 +170,10 @@ public:
   QAction *mnuBarradeFerramentas, *mnuBarradeStatus, *mnuLogMensagens, *mnuTrocarModelos;
 
   // Menus and controls.
-  QMenu *mnuArquivo, *mnuReabrir, *mnuImportar, *mnuExibir, *mnuSistema, *mnuAplicativos;
+  QMenu *mnuArquivo, *mnuImportar, *mnuExibir, *mnuSistema, *mnuAplicativos;
   QMenu *mnuFerramentas, *mnuRelatorios, *mnuAjuda;
-  QMenu *MRUMenu; // recent files, shown by "Reabrir" and by the Open button's arrow
+  QMenu *MRUMenu;        // recent files, shown by the Open button's arrow
+  QMenu *mnuFileReopen;  // the same list under "Reabrir"
   QToolBar *tbarMain;
   QWidget *pnlSee;
   QSplitter *spBarDetails;
@@ -131,7 +207,21 @@ private:
   void mnuBarradeFerramentasClick();
   void mnuBarradeStatusClick();
   void mnuLogMensagensClick();
+  void LigaAcoes();
+  void tvwSeeChange(QTreeWidgetItem *no);
+  QTreeWidgetItem *NoSelecionado() const;
+  void PreencheArvore(const void *selecionar);
+  void ExecutaJanela(QAction *acao);
+  bool PreparaAcao(QAction *acao);
+  void CarregaRecentes();
+  void GravaRecentes();
+  void MontaMenusRecentes();
+  void StatusCaso(const QString &caminho);
 
+  QStringList argumentos_;
+  QStringList recentes_;
+  std::map<QAction *, std::function<int()>> janelas_;
+  std::function<int(MODEL *)> visualizador_;
   std::array<QLabel *, 6> paineis_{};
   std::array<int, 6> larguras_{35, 500, 39, 70, 39, 70};
   QWidget *faixaStatus_ = nullptr;

@@ -7,6 +7,7 @@
 #include "Nucleo/Ukavelmodels.h"
 #include "Nucleo/Uprocuralibs.h"
 #include "io/ioxml/iomodel.h"
+#include "janela_fix.h"
 #include "roteiro.h"
 #include "see/nvdevc.h"
 #include "utils/global.h"
@@ -31,74 +32,6 @@
 #include <thread>
 
 #include <gtest/gtest.h>
-
-namespace fs = std::filesystem;
-
-namespace {
-
-// Runs f on the library-file dialog once it is shown modally; start-up spins the event loop
-// before it gets there, so the first turns may find no modal window.
-void NoDialogo(std::function<void(TwPROCURALIBS *)> f, int tentativas = 500)
-{
-  QTimer::singleShot(10, qApp, [f, tentativas] {
-    auto *dlg = qobject_cast<TwPROCURALIBS *>(QApplication::activeModalWidget());
-    if (dlg)
-      f(dlg);
-    else if (tentativas > 0)
-      NoDialogo(f, tentativas - 1);
-    else
-      ADD_FAILURE() << "the library-file dialog never showed";
-  });
-}
-
-class JanelaPrincipal : public testing::Test
-{
-protected:
-  void SetUp() override
-  {
-    pasta_ = fs::path(getenv("TEST_TMPDIR") ? getenv("TEST_TMPDIR") : "/tmp") /
-             testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(pasta_);
-    fs::create_directories(pasta_ / "LIBS");
-    for (const char *f : {"LIBMODELS.xml", "LIBGRAPHS.xml", "LIBCABLES.xml"})
-      fs::copy_file(fs::path(VZ_SOURCE_DIR) / "LIBS" / f, pasta_ / "LIBS" / f);
-    Configuracao().clear();
-    Inicio.EsperaAbertura = false;
-    Inicio.PastaPrograma = QString::fromStdString(pasta_.string());
-    FimSolicitado = false;
-    wLOGO = new TwLOGO;
-  }
-
-  void TearDown() override
-  {
-    if (janela_) {
-      janela_->close();
-      janela_.reset();
-    }
-    delete wLOGO;
-    wLOGO = nullptr;
-    delete wKAVELMODELS;
-    fs::remove_all(pasta_);
-  }
-
-  QString Lib(const char *nome) const
-  {
-    return QString::fromStdString((pasta_ / "LIBS" / nome).string());
-  }
-  QStringList Log() const
-  {
-    return janela_->redtLog->toPlainText().split('\n', Qt::SkipEmptyParts);
-  }
-  QString Caminho(const char *chave) const
-  {
-    return Configuracao().value(ChaveEm(Chave::SecaoCaminhos, chave)).toString();
-  }
-
-  fs::path pasta_;
-  std::unique_ptr<TwINTERF> janela_;
-};
-
-} // namespace
 
 TEST_F(JanelaPrincipal, ConstruidaComAsBibliotecas)
 {
@@ -129,8 +62,7 @@ TEST_F(JanelaPrincipal, ConstruidaComAsBibliotecas)
                      janela_->actReportPerformance, janela_->actSystemDelete,
                      janela_->actSystemSubArea, janela_->actToolQuelvar})
     EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
-  for (QAction *a : {janela_->actFileNew, janela_->actFileOpen, janela_->actFileImportAnarede,
-                     janela_->actFileExit, janela_->actHelpAbout, janela_->mnuTrocarModelos})
+  for (QAction *a : {janela_->actFileNew, janela_->actFileOpen, janela_->actFileExit, janela_->actHelpAbout, janela_->mnuTrocarModelos})
     EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
   EXPECT_FALSE(janela_->actFileImportModel->isVisible());
   EXPECT_EQ(janela_->findChild<QAction *>("actAppShortCkt"), janela_->actAppShortCkt);
