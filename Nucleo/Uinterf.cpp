@@ -501,6 +501,7 @@ void TwINTERF::CriaAcoes()
       wPERF->exec();
   });
   LigaAcoes();
+  LigaJanelasDeOutrasUnidades();
   connect(mnuBarradeFerramentas, &QAction::triggered, this, &TwINTERF::mnuBarradeFerramentasClick);
   connect(mnuBarradeStatus, &QAction::triggered, this, &TwINTERF::mnuBarradeStatusClick);
   connect(mnuLogMensagens, &QAction::triggered, this, &TwINTERF::mnuLogMensagensClick);
@@ -944,6 +945,12 @@ void TwINTERF::LigaAcoes()
     a->setVisible(false);
     connect(a, &QAction::triggered, this, [this, a] { ExecutaJanela(a); });
   }
+}
+
+// Each unit whose window an action opens connects it here (LigaJanela, LigaVisualizador), and the
+// panel units install their part of Paineis; until then the action stays hidden.
+void TwINTERF::LigaJanelasDeOutrasUnidades()
+{
 }
 
 void TwINTERF::LigaJanela(QAction *acao, std::function<int()> abre)

@@ -208,6 +208,7 @@ private:
   void mnuBarradeStatusClick();
   void mnuLogMensagensClick();
   void LigaAcoes();
+  void LigaJanelasDeOutrasUnidades();
   void tvwSeeChange(QTreeWidgetItem *no);
   QTreeWidgetItem *NoSelecionado() const;
   void PreencheArvore(const void *selecionar);
