@@ -15,7 +15,7 @@ int main(int argc, char **argv)
   QApplication::setApplicationName("Veltrazon");
   QApplication::setApplicationVersion("4.4");
 
-  wINTERF = new TwINTERF;
+  wINTERF = new TwINTERF(nullptr, QCoreApplication::arguments());
   wLOGO = new TwLOGO;
   wICONS = new TwICONS(&app);
   wPERF = new TwPERF;
