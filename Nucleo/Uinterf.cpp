@@ -775,7 +775,7 @@ void TwINTERF::FormShow()
       AcoplarPainel(wLOGO);
     ExibirPainelRede(false);
   }
-  if (argumentos_.size() > 1 && QFileInfo(argumentos_[1]).isFile()) {
+  if (!SistemaAtual && argumentos_.size() > 1 && QFileInfo(argumentos_[1]).isFile()) {
     const QString caminho = QFileInfo(argumentos_[1]).absoluteFilePath();
     if (AbrirCaso(caminho))
       AdicionarArquivoRecente(caminho, Chave::ShellOpen);
