@@ -377,11 +377,14 @@ TEST_F(ConversaoVorn, Transformadores)
        " . TENSÃO SECUNDÁRIA OU POTÊNCIA NOMINAL NULA PARA O TRANSFORMADOR T - TRANSFORMADOR E REDE A "
        "JUSANTE NÃO IMPORTADOS"},
   };
+  auto arquivo = [](const char *campos) {
+    return std::string(ESTACAO) + no("H", "TIP FONTE\n") + no("L") + "CRIAR TRANSFO T\nPOS SE1\n" + campos +
+           carga("T", "CONSUMIDOR", 10) + segmento("HT", "H", "T") + tronco(100) + segmento("TL", "T", "L") +
+           tronco(100) + carga("L", "CONSUMIDOR", 10);
+  };
   for (const Caso &k : casos) {
     SCOPED_TRACE(k.campos);
-    le(std::string(ESTACAO) + no("H", "TIP FONTE\n") + no("L") + "CRIAR TRANSFO T\nPOS SE1\n" + k.campos +
-       carga("T", "CONSUMIDOR", 10) + segmento("HT", "H", "T") + tronco(100) + segmento("TL", "T", "L") +
-       tronco(100) + carga("L", "CONSUMIDOR", 10));
+    le(arquivo(k.campos));
     Rede c;
     ASSERT_EQ(convert(BufferVorn, c.b1, ponto("H"), false, "NORMAL"), "");
     EXPECT_TRUE(c.dev("HT"));
@@ -402,6 +405,14 @@ TEST_F(ConversaoVorn, Transformadores)
       for (auto &[n, t, e] : log)
         EXPECT_EQ(t.find("TRANSFORMADOR T"), std::string::npos) << t;
   }
+  // A transformer as the head: named in the breaker, counted with what lies below it.
+  le(arquivo(casos[0].campos));
+  Rede c;
+  ASSERT_EQ(convert(BufferVorn, c.b1, ponto("T"), false, "NORMAL"), "");
+  auto *t = c.dev<TRANSF>("T");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->no02(), c.dev<DISJNT>("DJ-VORN (T)")->no01());
+  EXPECT_EQ(contagens(), (std::vector<int>{2, 2, 2}));
 }
 
 TEST_F(ConversaoVorn, CabecasTensoesEModos)
