@@ -3,6 +3,7 @@
 // refused drops, and a long chain.
 #include "Nucleo/Import/Vorn/iovorn.h"
 #include "apps/linearz/lflow.h"
+#include "janelas_fix.h"
 #include "io/ioxml/iocondt.h"
 #include "io/ioxml/iomodel.h"
 #include "see/data/data.h"
@@ -537,4 +538,46 @@ TEST_F(ConversaoVorn, CadeiaDe20000PontosConvertida)
   auto *ultimo = c.dev<RAMAL>(("S" + std::to_string(n - 1)).c_str());
   ASSERT_TRUE(ultimo);
   EXPECT_EQ(ultimo->no01()->id(), n + 1);
+}
+
+TEST_F(ConversaoVorn, CondutorAusenteCalculadoDuranteAConversao)
+{
+  // Two segments of one conductor the library lacks: one window, its conductor joins "KAVEL" and
+  // serves the first segment; the second keeps the declared values. A third segment, given the
+  // new conductor's values while the conversion runs, finds it in "KAVEL".
+  libcables.load_string("<LIBCABLES version=\"1\"><GRUPO id=\"KAVEL\"/></LIBCABLES>");
+  le(std::string(ESTACAO) + no("H", "TIP FONTE\n") + no("B") + no("C") + no("D") + segmento("S1", "H", "B") +
+     tronco(1000, 0.4, 0.3, 0, 100) + segmento("S2", "B", "C") + tronco(500, 0.4, 0.3, 0, 100) +
+     segmento("S3", "C", "D") + tronco(2000, 0.9, 0.9, 0, 100));
+  TRNK *t3 = BufferVorn.trnks[3];
+  auto anterior = BufferVorn.notifica;
+  BufferVorn.notifica = [&](int n, const std::string &t, const std::string &e) {
+    anterior(n, t, e);
+    pugi::xml_node k = libcables.document_element().first_child().first_child();
+    if (t.find("SEGMENTO S2 ") != std::string::npos && k) {
+      t3->res = k.attribute("r").as_double();
+      t3->rea = k.attribute("x").as_double();
+    }
+  };
+  int janelas = 0;
+  vornteste::Janelas roteiro([&](TwVORNCDTAIR *w) {
+    ++janelas;
+    vornteste::Grava(w, "NOVO");
+  });
+  Rede c;
+  EXPECT_EQ(convert(BufferVorn, c.b1, ponto("H"), true, "NORMAL"), "");
+  roteiro.timer.stop();
+  EXPECT_EQ(janelas, 1);
+  EXPECT_EQ(BufferVorn.troncosdesconhecidos.n, 1);
+  pugi::xml_node novo = libcables.document_element().first_child().first_child();
+  ASSERT_TRUE(novo);
+  EXPECT_STREQ(novo.attribute("name").as_string(), "NOVO");
+  const double zb = 13.8 * 13.8 / 100.0, r = novo.attribute("r").as_double();
+  EXPECT_NEAR(c.valor("S1", "R"), r / zb, 1e-12);
+  EXPECT_NEAR(c.valor("S2", "R"), 0.2 / zb, 1e-12);
+  EXPECT_NEAR(c.valor("S3", "R"), 2 * r / zb, 1e-12);
+  EXPECT_EQ(vezes(" . CONDUTOR NÃO IDENTIFICADO NA BASE DE DADOS PARA O SEGMENTO S3 - ASSUMINDO DADOS "
+                  "DECLARADOS P/ SEQ. +, E TÍPICOS P/ SEQ. 0"),
+            0);
+  closelibcables();
 }
