@@ -272,9 +272,9 @@ public:
       }
       SEGM *e = q.p->segmentos[q.proximo++];
       if (PNO *f = abaixo(e, q.p)) {
-        const double v = q.v;
-        const int no = segmento(e, q.no, v);
-        visita(f, no, v);
+        const double tensao = q.v;
+        const int acima = segmento(e, q.no, tensao);
+        visita(f, acima, tensao);
       }
     }
   }
