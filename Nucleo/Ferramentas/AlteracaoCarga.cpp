@@ -241,6 +241,16 @@ Dispositivos ListaDispositivosArea(AREA *area, const std::string &filtro)
   return r;
 }
 
+Dispositivos ListaDispositivosSubestacao(SUBEST *subest, const std::string &filtro)
+{
+  Dispositivos r;
+  PercorreSubestacao(subest, [&](DEVICE *d) {
+    if (SelecionadoPeloFiltro(d, filtro))
+      r.push_back(d);
+  });
+  return r;
+}
+
 double PotenciaAtivaPu(DEVICE *device) { return Potencia(device, true); }
 double PotenciaReativaPu(DEVICE *device) { return Potencia(device, false); }
 

@@ -68,6 +68,7 @@ Participacoes ParticipacaoGeradores(const Dispositivos &geradores, double cargaP
 
 Dispositivos ListaDispositivos(const std::string &filtro);
 Dispositivos ListaDispositivosArea(AREA *area, const std::string &filtro);
+Dispositivos ListaDispositivosSubestacao(SUBEST *subest, const std::string &filtro);
 bool SelecionadoPeloFiltro(DEVICE *device, const std::string &filtro);
 
 // The device's active or reactive power by its model (per unit): 0 without model or parameters.

@@ -1,0 +1,220 @@
+#include "Nucleo/Ferramentas/Uvismodel.h"
+
+#include "Nucleo/Plataforma/Caixas.h"
+#include "Nucleo/Plataforma/Codificacao.h"
+#include "Nucleo/Plataforma/Cria.h"
+#include "Nucleo/Plataforma/Numeros.h"
+#include "Nucleo/Servicos.h"
+#include "io/ioxml/iomodel.h"
+#include "see/models/grpio.h"
+#include "see/models/models.h"
+#include "see/nvdevc.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QSplitter>
+#include <QStyle>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int larguraArvore = 250;
+
+QList<QIcon> Imagens(QStyle *e)
+{
+  // 0 a group, 2 a group holding the output block, 4 a folder of the group, 6 the model's
+  // initialised variables, 10 a parameter, 11 a reference.
+  QList<QIcon> l;
+  for (int i = 0; i < 12; ++i)
+    l << QIcon();
+  l[0] = e->standardIcon(QStyle::SP_DirIcon);
+  l[2] = e->standardIcon(QStyle::SP_DriveNetIcon);
+  l[4] = e->standardIcon(QStyle::SP_FileDialogListView);
+  l[6] = e->standardIcon(QStyle::SP_FileDialogInfoView);
+  l[10] = e->standardIcon(QStyle::SP_FileIcon);
+  l[11] = e->standardIcon(QStyle::SP_FileLinkIcon);
+  return l;
+}
+
+void PoeImagem(QTreeWidgetItem *no, const QList<QIcon> &imagens, int imagem)
+{
+  no->setData(0, PapelImagem, imagem);
+  no->setIcon(0, imagens.value(imagem));
+}
+
+} // namespace
+
+TwVISMODEL::TwVISMODEL(QWidget *pai, MODEL *modelo) : DialogoBase(pai), modelo_(modelo)
+{
+  setObjectName("wVISMODEL");
+  setWindowTitle("Visualizador de Modelos");
+  setWindowFlag(Qt::WindowMaximizeButtonHint);
+  setMinimumSize(640, 480);
+  resize(640, 480);
+  ImageList = Imagens(style());
+
+  ToolBar = Cria<QToolBar>(this, "ToolBar");
+  Splitter = Cria<QSplitter>(this, "Splitter", Qt::Horizontal);
+  TreeView = Cria<QTreeWidget>(Splitter, "TreeView");
+  TreeView->setHeaderHidden(true);
+  TreeView->setIndentation(19);
+  ListView = Cria<QTreeWidget>(Splitter, "ListView");
+  ListView->setRootIsDecorated(false);
+  ListView->setColumnCount(0);
+  ListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ListView->setSelectionBehavior(QAbstractItemView::SelectRows);
+  ListView->header()->setStretchLastSection(false);
+  Splitter->addWidget(TreeView);
+  Splitter->addWidget(ListView);
+  Splitter->setStretchFactor(1, 1);
+  Splitter->setSizes({larguraArvore, width() - larguraArvore});
+
+  auto *l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(0);
+  l->addWidget(ToolBar);
+  l->addWidget(Splitter, 1);
+
+  connect(TreeView, &QTreeWidget::currentItemChanged, this,
+          [this](QTreeWidgetItem *no) { TreeViewChange(no); });
+}
+
+void TwVISMODEL::FormShow()
+{
+  if (modelo_ && !montada_)
+    PreencheArvore();
+}
+
+QTreeWidgetItem *TwVISMODEL::NovoNo(QTreeWidgetItem *pai, const QString &texto, Tipo tipo, void *objeto,
+                                    int imagem)
+{
+  auto *no = pai ? new QTreeWidgetItem(pai, {texto}) : new QTreeWidgetItem(TreeView, {texto});
+  no->setData(0, PapelTipo, static_cast<int>(tipo));
+  no->setData(0, PapelObjeto, QVariant::fromValue(objeto));
+  PoeImagem(no, ImageList, imagem);
+  return no;
+}
+
+void TwVISMODEL::PreencheArvore()
+{
+  montada_ = true;
+  if (DEVICE *d = modelo_->device())
+    setWindowTitle(windowTitle() + " [ " + DoMotor(d->name()) + " ]");
+  QTreeWidgetItem *raiz = NovoNo(nullptr, DoMotor(modelo_->name()), Raiz, modelo_, 0);
+  AdicionaFilhos(modelo_, raiz);
+  TreeView->expandAll();
+}
+
+void TwVISMODEL::AdicionaFilhos(GRP *g, QTreeWidgetItem *no)
+{
+  if (no->data(0, PapelTipo).toInt() == Raiz && modelo_->nvars() > 0)
+    NovoNo(no, "Variáveis Inicializadas", VariaveisInicializadas, modelo_, 6);
+  if (g->maxparm() > 0)
+    NovoNo(no, "Parâmetros", Parametros, g, 4);
+  if (g->maxblc() > 0) {
+    bool variaveis = false;
+    for (int i = 1; i <= g->maxblc(); ++i) {
+      BLC *b = g->blc(i);
+      if (!variaveis && b->nout() > 0) {
+        NovoNo(no, "Variáveis", Variaveis, g, 4);
+        variaveis = true;
+      }
+      if (dynamic_cast<BLCOUT *>(b))
+        PoeImagem(no, ImageList, 2);
+    }
+    NovoNo(no, "Blocos", Blocos, g, 4);
+  }
+  for (int i = 1; i <= g->maxgrp(); ++i) {
+    GRP *sub = g->grp(i);
+    AdicionaFilhos(sub, NovoNo(no, DoMotor(sub->name()), SubGrupo, sub, 0));
+  }
+}
+
+void TwVISMODEL::TreeViewChange(QTreeWidgetItem *no)
+{
+  if (no && no->data(0, PapelTipo).toInt() == Parametros) {
+    MostraParametros(static_cast<GRP *>(no->data(0, PapelObjeto).value<void *>()));
+    return;
+  }
+  ListView->clear();
+  ListView->setColumnCount(0);
+}
+
+void TwVISMODEL::MostraParametros(GRP *g)
+{
+  ListView->clear();
+  bool expressao = false;
+  for (int i = 1; i <= g->maxparm() && !expressao; ++i)
+    expressao = g->parm(i)->expr() != nullptr;
+
+  struct Coluna
+  {
+    const char *titulo;
+    int largura;
+    bool direita;
+  };
+  std::vector<Coluna> colunas = {{"Id", 90, false}, {"Valor", 80, true}, {"Unidade", 55, false}};
+  if (expressao)
+    colunas.push_back({"Expressão", 240, false});
+  colunas.push_back({"Visível", 42, false});
+  ListView->setColumnCount(static_cast<int>(colunas.size()));
+  QStringList titulos;
+  for (const Coluna &c : colunas)
+    titulos << QString::fromUtf8(c.titulo);
+  ListView->setHeaderLabels(titulos);
+  for (int c = 0; c < static_cast<int>(colunas.size()); ++c) {
+    ListView->setColumnWidth(c, colunas[c].largura);
+    if (colunas[c].direita)
+      ListView->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+  }
+
+  QList<QTreeWidgetItem *> linhas;
+  for (int i = 1; i <= g->maxparm(); ++i) {
+    PARM *p = g->parm(i);
+    QStringList textos{DoMotor(p->name()), FormatFloat("0.######", p->valor()), DoMotor(p->unid())};
+    if (expressao)
+      textos << (p->expr() ? DoMotor(p->expr()) : QString());
+    textos << (p->visivel == 1 ? "Sim" : "Não");
+    auto *linha = new QTreeWidgetItem(textos);
+    PoeImagem(linha, ImageList, p->e(TV_REF) ? 11 : 10);
+    linha->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    linhas << linha;
+  }
+  ListView->addTopLevelItems(linhas);
+}
+
+std::unique_ptr<MODEL> ModeloDemonstracaoGerador(QString *faltante)
+{
+  static const char *const SUBMODELOS[] = {"RegTensao#IEEE ST2A", "PSS#IEEE PSS01.w",
+                                           "MaqSincr3ph#ANATEM MD02", "Turbina#IEEE HidroNLin",
+                                           "RegVeloc#IEEE Hidro-Geral"};
+  auto falta = [&](const char *id) {
+    if (faltante)
+      *faltante = QString::fromUtf8(id);
+    return nullptr;
+  };
+  std::unique_ptr<MODEL> grupo(newmodel("GERADOR#GRP"));
+  if (!grupo)
+    return falta("GERADOR#GRP");
+  for (const char *id : SUBMODELOS) {
+    MODEL *m = newmodel(id);
+    if (!m)
+      return falta(id);
+    grupo->addblc(m, 1);
+  }
+  return grupo;
+}
+
+void VisualizadorModelos(QWidget *pai)
+{
+  QString faltante;
+  std::unique_ptr<MODEL> modelo = ModeloDemonstracaoGerador(&faltante);
+  if (!modelo) {
+    MsgErro(QString::fromUtf8("O modelo \"%1\" não está na biblioteca de modelos.").arg(faltante));
+    return;
+  }
+  TwVISMODEL janela(pai, modelo.get());
+  janela.exec();
+}
