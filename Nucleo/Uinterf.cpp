@@ -8,6 +8,8 @@
 #include "Nucleo/Plataforma/Textos.h"
 #include "Nucleo/Plataforma/ThreadGui.h"
 #include "Nucleo/Plataforma/Numeros.h"
+#include "Nucleo/Ferramentas/Ualteracao.h"
+#include "Nucleo/Ferramentas/Uvismodel.h"
 #include "Nucleo/Globais.h"
 #include "Nucleo/Import/Adept/ioadept.h"
 #include "Nucleo/Import/Vorn/vorn.h"
@@ -347,6 +349,8 @@ TwINTERF::TwINTERF(QWidget *dono, const QStringList &argumentos)
   CriaBarraFerramentas();
   CriaPaineis();
   CriaBarraStatus();
+  // Once the menus exist: connecting a window updates them.
+  LigaJanelasDeOutrasUnidades();
   actListUpdate();
   RegistraAtualizacao(this, [this] { actListUpdate(); });
   resize(870, 523);
@@ -501,7 +505,6 @@ void TwINTERF::CriaAcoes()
       wPERF->exec();
   });
   LigaAcoes();
-  LigaJanelasDeOutrasUnidades();
   connect(mnuBarradeFerramentas, &QAction::triggered, this, &TwINTERF::mnuBarradeFerramentasClick);
   connect(mnuBarradeStatus, &QAction::triggered, this, &TwINTERF::mnuBarradeStatusClick);
   connect(mnuLogMensagens, &QAction::triggered, this, &TwINTERF::mnuLogMensagensClick);
@@ -951,6 +954,14 @@ void TwINTERF::LigaAcoes()
 // panel units install their part of Paineis; until then the action stays hidden.
 void TwINTERF::LigaJanelasDeOutrasUnidades()
 {
+  LigaJanela(actToolLoadChange, [this] {
+    TwALTERACAO janela(this);
+    return janela.exec();
+  });
+  LigaVisualizador([this](MODEL *modelo) {
+    TwVISMODEL janela(this, modelo);
+    return janela.exec();
+  });
 }
 
 void TwINTERF::LigaJanela(QAction *acao, std::function<int()> abre)

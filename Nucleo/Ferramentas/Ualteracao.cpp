@@ -13,7 +13,6 @@
 #include "see/nvdevc.h"
 #include "see/nvsee.h"
 #include "utils/global.h"
-#include "utils/numeric/excecao.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -729,22 +728,4 @@ void TwALTERACAO::btnLimparClick()
     lblPercAtiva->clear();
     lblPercReativa->clear();
   }
-}
-
-// ---- The main window's action ---------------------------------------------------------------------
-
-void AlteracaoAutomaticaCarga(QWidget *pai)
-{
-  if (!SistemaAtual)
-    return;
-  try {
-    SistemaAtual->montatopologia(1);
-  } catch (const EXCEPTION &e) {
-    MsgErro(DoMotor(e.msg()));
-    return;
-  }
-  if (!AtivaModelos(SistemaAtual, "LFLOW"))
-    return;
-  TwALTERACAO janela(pai);
-  janela.exec();
 }

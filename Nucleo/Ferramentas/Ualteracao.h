@@ -128,9 +128,4 @@ private:
   bool pendente_ = false;
 };
 
-// The main window's "Alteração Automática de Carga": the topology of the current case rebuilt,
-// its load-flow models activated, then the window shown modally. Nothing without a case or when
-// the activation failed (after its message).
-void AlteracaoAutomaticaCarga(QWidget *pai);
-
 #endif

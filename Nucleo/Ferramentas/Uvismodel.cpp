@@ -1,16 +1,13 @@
 #include "Nucleo/Ferramentas/Uvismodel.h"
 
-#include "Nucleo/Plataforma/Caixas.h"
 #include "Nucleo/Plataforma/Codificacao.h"
 #include "Nucleo/Plataforma/Cria.h"
 #include "Nucleo/Plataforma/Numeros.h"
 #include "Nucleo/Servicos.h"
-#include "io/ioxml/iomodel.h"
 #include "see/models/grpio.h"
 #include "see/models/models.h"
 #include "see/nvdevc.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QSplitter>
 #include <QStyle>
@@ -183,38 +180,4 @@ void TwVISMODEL::MostraParametros(GRP *g)
     linhas << linha;
   }
   ListView->addTopLevelItems(linhas);
-}
-
-std::unique_ptr<MODEL> ModeloDemonstracaoGerador(QString *faltante)
-{
-  static const char *const SUBMODELOS[] = {"RegTensao#IEEE ST2A", "PSS#IEEE PSS01.w",
-                                           "MaqSincr3ph#ANATEM MD02", "Turbina#IEEE HidroNLin",
-                                           "RegVeloc#IEEE Hidro-Geral"};
-  auto falta = [&](const char *id) {
-    if (faltante)
-      *faltante = QString::fromUtf8(id);
-    return nullptr;
-  };
-  std::unique_ptr<MODEL> grupo(newmodel("GERADOR#GRP"));
-  if (!grupo)
-    return falta("GERADOR#GRP");
-  for (const char *id : SUBMODELOS) {
-    MODEL *m = newmodel(id);
-    if (!m)
-      return falta(id);
-    grupo->addblc(m, 1);
-  }
-  return grupo;
-}
-
-void VisualizadorModelos(QWidget *pai)
-{
-  QString faltante;
-  std::unique_ptr<MODEL> modelo = ModeloDemonstracaoGerador(&faltante);
-  if (!modelo) {
-    MsgErro(QString::fromUtf8("O modelo \"%1\" não está na biblioteca de modelos.").arg(faltante));
-    return;
-  }
-  TwVISMODEL janela(pai, modelo.get());
-  janela.exec();
 }

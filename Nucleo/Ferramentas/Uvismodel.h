@@ -10,8 +10,6 @@
 #include <QIcon>
 #include <QList>
 
-#include <memory>
-
 class GRP;
 class MODEL;
 class QSplitter;
@@ -53,14 +51,5 @@ private:
   MODEL *modelo_;
   bool montada_ = false;
 };
-
-// The generator group the main window's "Visualizador de Modelos" shows: "GERADOR#GRP" of the
-// model library with its voltage regulator, stabiliser, machine, turbine and speed governor.
-// Null when the library lacks one of them, whose identifier goes to faltante.
-std::unique_ptr<MODEL> ModeloDemonstracaoGerador(QString *faltante = nullptr);
-
-// The main window's "Visualizador de Modelos": the viewer shown modally over that group, freed,
-// then the group; a message instead when the library lacks a model.
-void VisualizadorModelos(QWidget *pai);
 
 #endif

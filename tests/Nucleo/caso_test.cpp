@@ -395,6 +395,7 @@ TEST_F(Caso, AcoesUsaveis)
   QStringList comCaso = semCaso;
   comCaso << "actFileSave" << "actFileSaveAs" << "actFileClose" << "actFileRestore"
           << "actSystemSubArea" << "actSystemSubstation";
+  comCaso << "actToolLoadChange" << "actToolVisModel";
   comCaso.sort();
   EXPECT_EQ(usaveis(), comCaso);
   EXPECT_FALSE(janela_->actReportPerformance->isEnabled());

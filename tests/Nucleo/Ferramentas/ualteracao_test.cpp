@@ -360,21 +360,6 @@ TEST_F(JanelaAlteracao, CancelarNaoAltera)
   EXPECT_EQ(CASO::valor(c.c1, "P"), 0.5);
 }
 
-TEST_F(JanelaAlteracao, AcaoDaJanelaPrincipal)
-{
-  CASO c;
-  AplicativoAtivo.clear();
-  bool aberta = false;
-  NoProximoModal([&](QWidget *w) {
-    aberta = qobject_cast<TwALTERACAO *>(w) != nullptr;
-    w->close();
-  });
-  AlteracaoAutomaticaCarga(nullptr);
-  EXPECT_TRUE(aberta);
-  EXPECT_EQ(AplicativoAtivo, "LFLOW");
-  EXPECT_NEAR(CASO::valor(c.c1, "P"), 0.5, 1e-12) << "the models activated from the stored ones";
-}
-
 TEST(TwALTERACAO, RotuloPercentual)
 {
   struct Caso {

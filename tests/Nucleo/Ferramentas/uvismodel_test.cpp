@@ -1,4 +1,4 @@
-// The model viewer: the main window's generator group read from the model library, and small
+// The model viewer: the main window's demonstration group read from the model library, and small
 // models built by hand for the tree's and the parameter table's rules.
 #include "caso.h"
 
@@ -6,6 +6,7 @@
 #include "Nucleo/Plataforma/Codificacao.h"
 #include "Nucleo/Plataforma/Numeros.h"
 #include "Nucleo/Servicos.h"
+#include "Nucleo/Uinterf.h"
 #include "roteiro.h"
 #include "see/models/grpio.h"
 
@@ -86,7 +87,7 @@ struct Saida : BLCOUT {
 
 TEST_F(VisualizadorModelo, GrupoDoGeradorDaBiblioteca)
 {
-  std::unique_ptr<MODEL> m = ModeloDemonstracaoGerador();
+  std::unique_ptr<MODEL> m(ModeloDemonstracao());
   ASSERT_TRUE(m);
   TwVISMODEL v(nullptr, m.get());
   v.show();
@@ -208,22 +209,4 @@ TEST_F(VisualizadorModelo, SemModeloAbreVazio)
   v.show();
   EXPECT_EQ(v.TreeView->topLevelItemCount(), 0);
   EXPECT_EQ(v.size(), QSize(640, 480));
-}
-
-TEST_F(VisualizadorModelo, AcaoDaJanelaPrincipal)
-{
-  bool aberta = false;
-  NoProximoModal([&](QWidget *w) {
-    auto *v = qobject_cast<TwVISMODEL *>(w);
-    ASSERT_TRUE(v);
-    aberta = v->TreeView->topLevelItem(0) && v->TreeView->topLevelItem(0)->text(0) == "GERADOR#GRP";
-    v->close();
-  });
-  VisualizadorModelos(nullptr);
-  EXPECT_TRUE(aberta);
-
-  closelibmodels();
-  roteiro().EsperaCaixa(Resposta::Ok, "GERADOR#GRP");
-  VisualizadorModelos(nullptr);
-  ASSERT_EQ(openlibmodels((std::string(VZ_SOURCE_DIR) + "/LIBS/LIBMODELS.xml").c_str()), 0);
 }
