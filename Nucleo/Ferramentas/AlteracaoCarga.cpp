@@ -104,6 +104,18 @@ void Percorre(AREA *area, F f)
     Percorre(area->area(i), f);
 }
 
+// The devices a walk meets that the filter selects, in walk order.
+template <class W>
+Dispositivos Seleciona(W percorre, const std::string &filtro)
+{
+  Dispositivos r;
+  percorre([&](DEVICE *d) {
+    if (SelecionadoPeloFiltro(d, filtro))
+      r.push_back(d);
+  });
+  return r;
+}
+
 AREA *Raiz() { return SistemaAtual ? SistemaAtual->area() : nullptr; }
 
 double Razao(double parte, double total)
@@ -233,22 +245,12 @@ Dispositivos ListaDispositivos(const std::string &filtro)
 
 Dispositivos ListaDispositivosArea(AREA *area, const std::string &filtro)
 {
-  Dispositivos r;
-  Percorre(area, [&](DEVICE *d) {
-    if (SelecionadoPeloFiltro(d, filtro))
-      r.push_back(d);
-  });
-  return r;
+  return Seleciona([&](auto f) { Percorre(area, f); }, filtro);
 }
 
 Dispositivos ListaDispositivosSubestacao(SUBEST *subest, const std::string &filtro)
 {
-  Dispositivos r;
-  PercorreSubestacao(subest, [&](DEVICE *d) {
-    if (SelecionadoPeloFiltro(d, filtro))
-      r.push_back(d);
-  });
-  return r;
+  return Seleciona([&](auto f) { PercorreSubestacao(subest, f); }, filtro);
 }
 
 double PotenciaAtivaPu(DEVICE *device) { return Potencia(device, true); }

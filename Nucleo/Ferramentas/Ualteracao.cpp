@@ -462,12 +462,17 @@ void TwALTERACAO::chkIguaisClick()
     LiberaReativa();
 }
 
-void TwALTERACAO::IgualaReativa()
+void TwALTERACAO::HabilitaReativa(bool habilita)
 {
   for (QWidget *w : {static_cast<QWidget *>(pnlCargaReativa), static_cast<QWidget *>(trackPercReativa),
                      static_cast<QWidget *>(edtPercReativa), static_cast<QWidget *>(lblPercReativa),
                      static_cast<QWidget *>(lblPercAcrReativa), static_cast<QWidget *>(lblPercManReativa)})
-    w->setEnabled(false);
+    w->setEnabled(habilita);
+}
+
+void TwALTERACAO::IgualaReativa()
+{
+  HabilitaReativa(false);
   PeloPrograma([&] {
     trackPercReativa->setValue(trackPercAtiva->value());
     edtPercReativa->setText(edtPercAtiva->text());
@@ -476,13 +481,7 @@ void TwALTERACAO::IgualaReativa()
   });
 }
 
-void TwALTERACAO::LiberaReativa()
-{
-  for (QWidget *w : {static_cast<QWidget *>(pnlCargaReativa), static_cast<QWidget *>(trackPercReativa),
-                     static_cast<QWidget *>(edtPercReativa), static_cast<QWidget *>(lblPercReativa),
-                     static_cast<QWidget *>(lblPercAcrReativa), static_cast<QWidget *>(lblPercManReativa)})
-    w->setEnabled(true);
-}
+void TwALTERACAO::LiberaReativa() { HabilitaReativa(true); }
 
 void TwALTERACAO::chkAbsolutoClick()
 {
@@ -494,41 +493,43 @@ void TwALTERACAO::chkAbsolutoClick()
   AtualizaRotulosManuais();
 }
 
+void TwALTERACAO::HabilitaPercentuais(bool habilita)
+{
+  for (BarraPercentual *t : {trackPercAtiva, trackPercReativa}) {
+    t->setEnabled(habilita);
+    t->MostraCursor(habilita);
+  }
+  for (QLabel *l : {lblPercAtiva, lblPercReativa, lblPercAcrAtiva, lblPercAcrReativa})
+    l->setEnabled(habilita);
+}
+
+void TwALTERACAO::GuardaEntradas(float &P, float &Q) const
+{
+  // An entry that is not a number keeps its text, flagged, and saves nothing.
+  if (Numero(edtPercAtiva))
+    P = static_cast<float>(Valor(edtPercAtiva));
+  if (Numero(edtPercReativa))
+    Q = static_cast<float>(Valor(edtPercReativa));
+}
+
 void TwALTERACAO::ModoAbsoluto()
 {
   if (iguais_)
     LiberaReativa();
   chkIguais->setEnabled(false);
-  for (BarraPercentual *t : {trackPercAtiva, trackPercReativa}) {
-    t->setEnabled(false);
-    t->MostraCursor(false);
-  }
-  for (QLabel *l : {lblPercAtiva, lblPercReativa, lblPercAcrAtiva, lblPercAcrReativa})
-    l->setEnabled(false);
-  // An entry that is not a number keeps its text, flagged, and saves nothing.
-  if (Numero(edtPercAtiva))
-    percentualP_ = static_cast<float>(Valor(edtPercAtiva));
-  if (Numero(edtPercReativa))
-    percentualQ_ = static_cast<float>(Valor(edtPercReativa));
+  HabilitaPercentuais(false);
+  GuardaEntradas(percentualP_, percentualQ_);
   MostraValoresAbsolutos();
   HabilitaGeradores(false);
 }
 
 void TwALTERACAO::ModoPercentual()
 {
-  for (BarraPercentual *t : {trackPercAtiva, trackPercReativa}) {
-    t->setEnabled(true);
-    t->MostraCursor(true);
-  }
-  for (QLabel *l : {lblPercAtiva, lblPercReativa, lblPercAcrAtiva, lblPercAcrReativa})
-    l->setEnabled(true);
+  HabilitaPercentuais(true);
   if (iguais_)
     IgualaReativa();
   chkIguais->setEnabled(true);
-  if (Numero(edtPercAtiva))
-    absolutoP_ = static_cast<float>(Valor(edtPercAtiva));
-  if (Numero(edtPercReativa))
-    absolutoQ_ = static_cast<float>(Valor(edtPercReativa));
+  GuardaEntradas(absolutoP_, absolutoQ_);
   MostraPercentuais();
   HabilitaGeradores(true);
 }

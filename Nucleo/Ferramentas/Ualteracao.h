@@ -96,8 +96,12 @@ private:
   void AtualizaPorTrack(int tag);
   void AtualizaPorEdit(int tag);
   void AtualizaRotulosManuais();
+  void HabilitaReativa(bool habilita);
   void IgualaReativa();
   void LiberaReativa();
+  void HabilitaPercentuais(bool habilita);
+  // The entries' numbers into P and Q; an entry that is not a number leaves its value.
+  void GuardaEntradas(float &P, float &Q) const;
   void ModoAbsoluto();
   void ModoPercentual();
   void MostraValoresAbsolutos();
