@@ -379,3 +379,28 @@ TEST(TwALTERACAO, RotuloPercentual)
     EXPECT_EQ(TwALTERACAO::CorPercentual(k.x), k.cor) << k.x;
   }
 }
+
+TEST_F(JanelaAlteracao, BaseDeOutraPotencia)
+{
+  // A percentage stays a percentage whatever the base; MW become per unit of the base.
+  const double base = MVAbase;
+  MVAbase = 50.0;
+  {
+    CASO c;
+    TwALTERACAO j;
+    j.show();
+    Digita(j.edtPercAtiva, "10");
+    Aplica(j, [](TwRELATORIO &) {});
+    EXPECT_NEAR(CASO::valor(c.c1, "P"), 0.55, 1e-12);
+  }
+  {
+    CASO c;
+    TwALTERACAO j;
+    j.show();
+    j.chkAbsoluto->click();
+    Digita(j.edtPercAtiva, "10");
+    Aplica(j, [](TwRELATORIO &) {});
+    EXPECT_NEAR(CASO::valor(c.c1, "P"), 0.7, 1e-12);
+  }
+  MVAbase = base;
+}
