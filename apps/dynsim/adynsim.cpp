@@ -234,12 +234,14 @@ void DYNSIMa::montafixos()
     const bool um = nosbarra(b) == 1 && b->model3ph() == MOD_SEQPOS;
     for (int j = 1; j <= b->maxshunt(); ++j) {
       auto *c = um ? dynamic_cast<BUILTINSHT *>(b->shunt(j)->model()) : nullptr;
-      fixos_.push_back(c && c->ativo() && c->admitanciafixa() && c->modo() == 1);
+      fixos_.push_back(c && c->ativo() && c->admitanciafixa() && c->modo() == 1 ? FIXO : 0);
     }
     for (int j = 1; j <= b->maxserie(); ++j) {
       SERIE *s = b->serie(j);
       VAROUT *fontes[6];
-      fixos_.push_back(um && pifixo(s, s->terminal(b), 1, fontes) && !fontes[4] && !fontes[5]);
+      complex k;
+      fixos_.push_back((um && pifixo(s, s->terminal(b), 1, fontes) && !fontes[4] && !fontes[5] ? FIXO : 0) |
+                       (transferencia(s, s->terminal(b), k) ? TRANSFERE : 0));
     }
   }
 }
@@ -277,7 +279,8 @@ void DYNSIMa::injecoes()
         Faixa f(cronometro, 6);
         m->atualiza(carimbo_, 0);
       }
-      subtraiinjecao(I, mb, se, t);
+      if (!transfere(i, b->maxshunt() + j))
+        subtraiinjecao(I, mb, se->state(), t);
     }
     for (int k = 1; k <= nb; ++k) {
       sis_.b.elem((unsigned)b->posicao + (unsigned)k) = I[k];

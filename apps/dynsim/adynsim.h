@@ -63,10 +63,16 @@ private:
   void coleta(MODEL *m, double h, bool modo);
   // Devices whose states need no update for the network injections: built-in lines and fixed
   // transformers whose admittances are plain parameters and which inject nothing, loads and
-  // shunts of fixed admittance (their states hold what they draw at any voltage). Marked per bus
+  // shunts of fixed admittance (their states hold what they draw at any voltage); and series
+  // devices whose injection is a transfer admittance of the matrix (transferencia). Marked per bus
   // (its shunt devices, then its series devices) again when anything they rest on changes.
   void montafixos();
-  bool fixo(int i, int j) const { return fixos_[pfixo_[(size_t)i] + (unsigned)j - 1u] != 0; }
+  enum : unsigned char { FIXO = 1, TRANSFERE = 2 };
+  bool fixo(int i, int j) const { return (fixos_[pfixo_[(size_t)i] + (unsigned)j - 1u] & FIXO) != 0; }
+  bool transfere(int i, int j) const
+  {
+    return (fixos_[pfixo_[(size_t)i] + (unsigned)j - 1u] & TRANSFERE) != 0;
+  }
   // Records the first device of bus i whose injection is not finite (the bus when none is).
   void injecaonaofinita(int i);
   // The change of variable k of model m, recording it when it is not finite.

@@ -39,8 +39,8 @@ void campo(std::string &linha, int a, int b, const std::string &texto)
 }
 
 // Two buses: bus 1 the reference, bus 2 generating 90 MW at 1.0 pu, joined by a line of 20 %
-// reactance.
-std::string cartaoduasbarras()
+// reactance, or by a transformer of that reactance shifting by the given degrees.
+std::string cartaoduasbarras(const char *defasagem = nullptr)
 {
   std::string b1, b2, l;
   campo(b1, 1, 5, "1");
@@ -62,6 +62,8 @@ std::string cartaoduasbarras()
   campo(l, 11, 15, "2");
   campo(l, 16, 17, "1");
   campo(l, 24, 29, "20.");
+  if (defasagem)
+    campo(l, 54, 58, defasagem);
   return "TITU\nMaquina contra barra infinita\nDBAR\n" + b1 + "\n" + b2 + "\n99999\nDLIN\n" + l +
          "\n99999\nFIM\n";
 }
@@ -241,6 +243,43 @@ TEST_F(Duasbarras, MaquinaContraBarraInfinitaComoRungeKutta)
                   mt.tol, erro, x[2]);
       EXPECT_LT(erro, 2e-3);
     }
+  }
+}
+
+// With a phase-shifting transformer in place of the line, whose shift the alternating simulation
+// holds in its admittance matrix as a transfer admittance (and so takes no injection from its
+// model), both methods keep the load-flow equilibrium.
+TEST_F(Duasbarras, DefasadorMantemOEquilibrio)
+{
+  std::ofstream(arquivo) << cartaoduasbarras("10.");
+  for (int tipo : {0, 1}) {
+    SCOPED_TRACE(tipo == 0 ? "DYNSIMa" : "DYNSIMs");
+    CASO c(arquivo);
+    ASSERT_EQ(c.status, LFLOWgen::CONVERGIU);
+    c.see.ativadata("DYNAMIC");
+    BARRA *b = nullptr;
+    ASSERT_TRUE(maquina(c.see, 2, &b));
+    ASSERT_EQ(b->maxserie(), 1);
+    MODEL *t = b->serie(1)->model();
+    ASSERT_TRUE(t && t->parm("k1g"));
+    EXPECT_GT(std::abs(t->valor("k1b")), 0.01); // the shift's transfer admittance
+    const std::vector<MAQUINA> maqs = maquinas(c.see);
+    std::unique_ptr<DYNSIMa> a;
+    std::unique_ptr<DYNSIMs> s;
+    if (tipo == 0)
+      a = std::make_unique<DYNSIMa>(&c.see, 2);
+    else
+      s = std::make_unique<DYNSIMs>(&c.see, 2);
+    EVENTS ev;
+    double deriva = 0.0;
+    for (int k = 1; k <= 500; ++k) {
+      ASSERT_EQ(a ? a->passo(&ev, k * 0.001) : s->passo(&ev, k * 0.001), 0) << k;
+      for (const MAQUINA &q : maqs) {
+        const double d = std::abs(q.m->valor("delt") - q.delt0);
+        deriva = d > deriva || d != d ? d : deriva;
+      }
+    }
+    EXPECT_LT(deriva, 1e-6);
   }
 }
 
