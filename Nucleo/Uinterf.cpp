@@ -14,12 +14,14 @@
 #include "Nucleo/Import/Adept/ioadept.h"
 #include "Nucleo/Import/Vorn/vorn.h"
 #include "Nucleo/Servicos.h"
+#include "Nucleo/Uempresas.h"
 #include "Nucleo/Ukavelmodels.h"
 #include "Nucleo/Ulogo.h"
 #include "Nucleo/Umsg.h"
 #include "Nucleo/Uperf.h"
 #include "Nucleo/Uprocuralibs.h"
 #include "Nucleo/Usobre.h"
+#include "Nucleo/Uvilha.h"
 #include "apps/events.h"
 #include "io/ioxml/iocondt.h"
 #include "io/ioxml/iograph.h"
@@ -961,6 +963,14 @@ void TwINTERF::LigaJanelasDeOutrasUnidades()
   LigaVisualizador([this](MODEL *modelo) {
     TwVISMODEL janela(this, modelo);
     return janela.exec();
+  });
+  LigaJanela(actSystemOwners, [this] {
+    TwEMPRESAS dlg(this);
+    return dlg.exec();
+  });
+  LigaJanela(actReportIslands, [this] {
+    TwVILHA dlg(this);
+    return dlg.exec();
   });
 }
 
