@@ -389,13 +389,14 @@ TEST_F(Caso, AcoesUsaveis)
                          "pmnuLOGClear"};
   semCaso.sort();
   EXPECT_EQ(usaveis(), semCaso);
-  EXPECT_FALSE(janela_->mnuSistema->menuAction()->isVisible());
+  EXPECT_TRUE(janela_->mnuSistema->menuAction()->isVisible());  // "Controle de Empresas", disabled
 
   Abre(exemplo_);
   QStringList comCaso = semCaso;
   comCaso << "actFileSave" << "actFileSaveAs" << "actFileClose" << "actFileRestore"
           << "actSystemSubArea" << "actSystemSubstation";
   comCaso << "actToolLoadChange" << "actToolVisModel";
+  comCaso << "actSystemOwners" << "actReportIslands";
   comCaso.sort();
   EXPECT_EQ(usaveis(), comCaso);
   EXPECT_FALSE(janela_->actReportPerformance->isEnabled());

@@ -23,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+// Failures show the texts.
+static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace {
 
 struct Ilhas : ::testing::Test
@@ -129,8 +132,8 @@ TEST_F(Ilhas, TotaisBarrasEMedidores)
   for (int i = 0; i < 3; ++i)
     linhas << Linha(w.lsvBarras, i).join('|');
   linhas.sort();
-  EXPECT_EQ(linhas, QStringList({"1|Barra Virtual|S1|1|1|0|0|1|0|", "11|B11|S1|1|2|0|0|1|0|Alfa",
-                                 "12|B12|S1|1|0|1|0|2|0|"}));
+  EXPECT_EQ(linhas, QStringList({"11|B11|S1|1|2|0|0|1|0|Alfa", "12|B12|S1|1|0|1|0|2|0|",
+                                 "1|Barra Virtual|S1|1|1|0|0|1|0|"}));
   EXPECT_EQ(w.lsvBarras->model()->headerData(4, Qt::Horizontal).toString(), "Geradores");
   EXPECT_EQ(w.lsvBarras->model()->index(0, 4).data(Qt::TextAlignmentRole).value<Qt::Alignment>() &
                 Qt::AlignRight,
