@@ -3,9 +3,12 @@
 #include "Nucleo/Plataforma/Textos.h"
 #include "utils/numeric/excecao.h"
 
-#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMetaObject>
 #include <QTimer>
+
+#include <chrono>
+#include <memory>
 
 bool NaThreadGuiAgora()
 {
@@ -13,17 +16,53 @@ bool NaThreadGuiAgora()
   return !app || QThread::currentThread() == app->thread();
 }
 
-TrabalhadorBase::TrabalhadorBase(QObject *pai) : QThread(pai)
+namespace {
+
+struct Passagem
 {
-  connect(this, &QThread::finished, this, &TrabalhadorBase::Fim, Qt::QueuedConnection);
+  std::mutex m;
+  std::condition_variable cv;
+  bool feita = false;
+};
+
+} // namespace
+
+void EsperaNaThreadGui(const std::function<void()> &f)
+{
+  // The caller holds the mutex from before the call is queued until it waits, so the GUI side
+  // starts only after everything the caller wrote; the GUI side marks the end under the same mutex.
+  auto p = std::make_shared<Passagem>();
+  std::unique_lock<std::mutex> trava(p->m);
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [p, &f] {
+        { std::lock_guard<std::mutex> inicio(p->m); }
+        f();
+        std::lock_guard<std::mutex> fim(p->m);
+        p->feita = true;
+        p->cv.notify_one();
+      },
+      Qt::QueuedConnection);
+  p->cv.wait(trava, [&] { return p->feita; });
 }
+
+TrabalhadorBase::TrabalhadorBase(QObject *pai) : QThread(pai) {}
 
 TrabalhadorBase::~TrabalhadorBase()
 {
-  // A run still going here is its owner's fault; keep the process sound at least.
+  // A run still going here is its owner's fault; keep the process sound at least. The worker may
+  // be waiting for the GUI thread, which therefore keeps serving its calls meanwhile.
   parar_ = true;
-  while (isRunning() && !wait(QDeadlineTimer(10)))
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> trava(mutexFim_);
+      if (condFim_.wait_for(trava, std::chrono::milliseconds(10), [this] { return acabou_; }))
+        break;
+    }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+  // Past its last call into the GUI thread the worker only returns.
+  wait();
 }
 
 void TrabalhadorBase::Inicia()
@@ -33,32 +72,59 @@ void TrabalhadorBase::Inicia()
   parar_ = false;
   erro_.clear();
   rodando_ = true;
+  {
+    std::lock_guard<std::mutex> trava(mutexFim_);
+    acabou_ = false;
+  }
   start();
 }
+
+namespace {
+
+QString TextoExcecao(const std::exception_ptr &e)
+{
+  try {
+    std::rethrow_exception(e);
+  } catch (const EXCEPTION &x) {
+    return QString::fromUtf8(x.msg());
+  } catch (const std::exception &x) {
+    return QString::fromUtf8(x.what());
+  } catch (...) {
+    return Texto(1020);
+  }
+}
+
+} // namespace
 
 void TrabalhadorBase::run()
 {
   try {
     Executa();
-  } catch (const EXCEPTION &e) {
-    erro_ = QString::fromUtf8(e.msg());
-  } catch (const std::exception &e) {
-    erro_ = QString::fromUtf8(e.what());
   } catch (...) {
-    erro_ = Texto(1020);
+    erro_ = TextoExcecao(std::current_exception());
   }
+  NaThreadGui([this] { Fim(); });
+  std::lock_guard<std::mutex> trava(mutexFim_);
+  acabou_ = true;
+  condFim_.notify_all();
 }
 
 void TrabalhadorBase::Fim()
 {
-  if (!rodando_)
-    return;
-  wait();
   rodando_ = false;
-  Terminou();
-  emit terminou();
+  // Queued first, so that an end handler that throws still frees the worker.
   if (apaga_)
     deleteLater();
+  try {
+    Terminou();
+  } catch (...) {
+    erro_ = TextoExcecao(std::current_exception());
+  }
+  try {
+    emit terminou();
+  } catch (...) {
+    erro_ = TextoExcecao(std::current_exception());
+  }
 }
 
 bool TrabalhadorBase::Espera(int ms)

@@ -1,30 +1,38 @@
 // Work off the GUI thread.
 //
 // NaThreadGui(f) runs f on the GUI thread and returns its result: directly when called there,
-// else through a blocking queued call that the calling thread waits for. An exception thrown by
-// f is carried back and rethrown in the caller's thread. The GUI thread must keep its event loop
-// running while workers call it: it never blocks on a worker but through TrabalhadorBase::Espera.
+// else through a queued call that the calling thread waits for. An exception thrown by f is
+// carried back and rethrown in the caller's thread; none reaches Qt's event loop. The GUI thread
+// must keep its event loop running while workers call it: it never blocks on a worker but through
+// TrabalhadorBase::Espera.
 //
 // TrabalhadorBase: a thread that runs Executa once per Inicia. Its inputs are set before Inicia;
 // Executa checks Parado() between steps; progress goes out by queued signals or NaThreadGui; an
-// exception escaping Executa ends the run and its text is kept in Erro(). When the run ends the
-// GUI thread runs Terminou (take the results there), then emits terminou(), then deletes the
-// worker if ApagaAoTerminar was set. Its owner stops a running worker (Para, then Espera) before
-// destroying it.
+// exception escaping Executa ends the run and its text is kept in Erro(). The run's last act is a
+// call into the GUI thread that runs Terminou (take the results there), then emits terminou(),
+// then schedules the worker's deletion if ApagaAoTerminar was set. Its owner stops a running
+// worker (Para, then Espera) before destroying it.
+//
+// Every hand-over between the two threads (the waiting call, the end of the run, the deletion)
+// goes through a std::mutex, so that a thread checker sees the order of the two sides.
 #ifndef NUCLEO_PLATAFORMA_THREADGUI_H
 #define NUCLEO_PLATAFORMA_THREADGUI_H
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QString>
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
 #include <exception>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <type_traits>
 
 bool NaThreadGuiAgora();
+// Runs f on the GUI thread while the calling (non-GUI) thread waits; f must not throw.
+void EsperaNaThreadGui(const std::function<void()> &f);
 
 template <class F>
 auto NaThreadGui(F &&f) -> std::invoke_result_t<F &>
@@ -34,30 +42,24 @@ auto NaThreadGui(F &&f) -> std::invoke_result_t<F &>
     return f();
   std::exception_ptr erro;
   if constexpr (std::is_void_v<R>) {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [&] {
-          try {
-            f();
-          } catch (...) {
-            erro = std::current_exception();
-          }
-        },
-        Qt::BlockingQueuedConnection);
+    EsperaNaThreadGui([&] {
+      try {
+        f();
+      } catch (...) {
+        erro = std::current_exception();
+      }
+    });
     if (erro)
       std::rethrow_exception(erro);
   } else {
     std::optional<R> r;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [&] {
-          try {
-            r.emplace(f());
-          } catch (...) {
-            erro = std::current_exception();
-          }
-        },
-        Qt::BlockingQueuedConnection);
+    EsperaNaThreadGui([&] {
+      try {
+        r.emplace(f());
+      } catch (...) {
+        erro = std::current_exception();
+      }
+    });
     if (erro)
       std::rethrow_exception(erro);
     return std::move(*r);
@@ -91,6 +93,8 @@ protected:
   virtual void Executa() = 0;
   // GUI thread, once per run, after Executa returned or raised.
   virtual void Terminou() {}
+  // Worker thread, during Executa: the run's error as Erro() will give it.
+  void DefineErro(const QString &texto) { erro_ = texto; }
 
 private:
   void run() final;
@@ -100,6 +104,10 @@ private:
   bool rodando_ = false;
   bool apaga_ = false;
   QString erro_;
+  // Set by the worker once it has nothing left to do with this object.
+  std::mutex mutexFim_;
+  std::condition_variable condFim_;
+  bool acabou_ = true;
 };
 
 #endif
