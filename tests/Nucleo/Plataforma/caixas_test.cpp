@@ -160,7 +160,9 @@ class Tarefa : public TrabalhadorBase
 {
 public:
   std::function<void(Tarefa &)> corpo;
+  std::function<void()> fim;
   QThread *threadDoFim = nullptr;
+  bool rodavaNoFim = false;
   int fins = 0;
 
 protected:
@@ -168,7 +170,10 @@ protected:
   void Terminou() override
   {
     threadDoFim = QThread::currentThread();
+    rodavaNoFim = isRunning();
     ++fins;
+    if (fim)
+      fim();
   }
 };
 
@@ -209,6 +214,22 @@ TEST(ThreadGui, ExcecaoDoLadoGuiChegaAoTrabalhador)
   ASSERT_TRUE(t.Espera(10000));
   EXPECT_EQ(vista, "falha na GUI");
   EXPECT_EQ(t.Erro(), "segunda");
+}
+
+// The end handler is the worker's last call into the GUI thread; an error it raises is kept.
+TEST(ThreadGui, FimNaGuiEnquantoOTrabalhadorEspera)
+{
+  Tarefa t;
+  t.corpo = [](Tarefa &) {};
+  t.fim = [] { throw std::runtime_error("no fim"); };
+  bool sinal = false;
+  QObject::connect(&t, &TrabalhadorBase::terminou, qApp, [&] { sinal = true; });
+  t.Inicia();
+  ASSERT_TRUE(t.Espera(10000));
+  EXPECT_TRUE(t.rodavaNoFim);
+  EXPECT_EQ(t.threadDoFim, qApp->thread());
+  EXPECT_TRUE(sinal);
+  EXPECT_EQ(t.Erro(), "no fim");
 }
 
 TEST(ThreadGui, ParadaEApagaAoTerminar)
