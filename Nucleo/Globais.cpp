@@ -2,3 +2,4 @@
 
 SEE *SistemaAtual = nullptr;
 QString AplicativoAtivo;
+List<double> TemposRegistrados;

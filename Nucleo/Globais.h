@@ -1,7 +1,10 @@
-// The current case as every window sees it: the network (null when no case is open) and the name
-// of the model set active on it ("", "LFLOW" or "DYNAMIC").
+// The current case as every window sees it: the network (null when no case is open), the name
+// of the model set active on it ("", "LFLOW" or "DYNAMIC") and the times of the samples the last
+// simulations recorded (sample i of every meter belongs to time i).
 #ifndef NUCLEO_GLOBAIS_H
 #define NUCLEO_GLOBAIS_H
+
+#include "utils/list.h"
 
 #include <QString>
 
@@ -9,5 +12,6 @@ class SEE;
 
 extern SEE *SistemaAtual;
 extern QString AplicativoAtivo;
+extern List<double> TemposRegistrados;
 
 #endif

@@ -27,6 +27,8 @@ public:
   void Inicia(const QString &titulo);
   void Adiciona(const QString &etapa, double tempo);
   int NumeroLinhas() const { return static_cast<int>(linhas_.size()); }
+  const QString &Titulo() const { return titulo_; }
+  const std::vector<PerfRecord> &Linhas() const { return linhas_; }
 
 protected:
   void FormShow() override;

@@ -1,0 +1,6 @@
+#include "Nucleo/Aplicativos/Umodal.h"
+
+double TempoCronometro(const APPS::timer &cronometro, int k)
+{
+  return static_cast<double>(cronometro.total(k));
+}
