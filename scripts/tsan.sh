@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Thread check: builds the GUI tests that run workers with ThreadSanitizer (g++ -fsanitize=thread)
+# into build-tsan/ and runs them offscreen. Not part of ./test.sh nor of CI.
+#
+# Usage: scripts/tsan.sh [test target...]   (default: every worker test below)
+#
+# Debian's Qt is not instrumented, so the checker cannot see Qt's own locks: the platform layer
+# hands over between a worker and the GUI thread (the waiting call, the end of a run, the
+# deletion) through std::mutex, which it sees. scripts/tsan.supp names Qt frames only; a report
+# in project code is a finding. Exit status: 0 clean, non-zero when a test failed or a race was
+# reported.
+set -euo pipefail
+raiz="$(cd "$(dirname "$0")/.." && pwd)"
+ALVOS=(test_Nucleo_Plataforma test_Nucleo_Aplicativos_Simulacao)
+if [ $# -gt 0 ]; then ALVOS=("$@"); fi
+
+export CCACHE_BASEDIR="$raiz"
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+export CCACHE_NOHASHDIR=1
+dir="$raiz/build-tsan"
+cmake -S "$raiz" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_TESTS=ON \
+  -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
+cmake --build "$dir" --parallel "$(nproc)" --target "${ALVOS[@]}"
+
+export QT_QPA_PLATFORM=offscreen
+export TSAN_OPTIONS="suppressions=$raiz/scripts/tsan.supp exitcode=66 history_size=4 ${TSAN_OPTIONS:-}"
+# The sanitizer's shadow memory needs the classic address layout on kernels with wide ASLR.
+corre=()
+if command -v setarch >/dev/null; then corre=(setarch "$(uname -m)" -R); fi
+
+falhas=0
+for alvo in "${ALVOS[@]}"; do
+  echo "== $alvo"
+  if (cd "$dir/tests" && "${corre[@]}" "./$alvo" --gtest_brief=1); then
+    echo "== $alvo: no race reported, tests passed"
+  else
+    echo "== $alvo: FAILED (status $?)"
+    falhas=1
+  fi
+done
+exit $falhas
