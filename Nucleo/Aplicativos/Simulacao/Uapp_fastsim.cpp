@@ -24,6 +24,8 @@ void TFastThread::DefineMetodoRapido(int modo, DEVICE *gerador)
 void TFastThread::Inicializa()
 {
   TSimulacaoThread::Inicializa();
+  if (!SistemaAtual)
+    throw threx::SimException(Texto(1030));
   aplicativo = std::make_unique<FASTSIM>(SistemaAtual, 2);
   FASTSIM *f = Aplicacao();
   f->setoption(2);
@@ -93,9 +95,13 @@ void TFastThread::VerificaConvergencia()
 
 void TFastThread::Finaliza()
 {
-  if (status != 0 && aplicativo) {
-    aplicativo->restauraestado();
-    temposimulacao = tempoCopia;
-  }
+  if (status != 0 && aplicativo)
+    RestauraEstado();
   TSimulacaoThread::Finaliza();
+}
+
+void TFastThread::RestauraEstado()
+{
+  TSimulacaoThread::RestauraEstado();
+  temposimulacao = tempoCopia;
 }

@@ -3,8 +3,9 @@
 // reference per island.
 //
 // Before each step the state of every island is saved, so a failed step can be undone: with one
-// island the run ends ("Divergência detectada") and the network goes back to the state before
-// the failed step; with several the user may drop the island of the worst mismatch and go on.
+// island the run ends ("Divergência detectada") and the network and the simulation time go back
+// to the state before the failed step; with several the user may drop the island of the worst
+// mismatch (the solution is then built anew over the islands left) and go on.
 #ifndef NUCLEO_APLICATIVOS_SIMULACAO_UAPP_FASTSIM_H
 #define NUCLEO_APLICATIVOS_SIMULACAO_UAPP_FASTSIM_H
 
@@ -29,7 +30,10 @@ protected:
   void Inicializa() override;
   void AvancaTempo() override;
   void VerificaConvergencia() override;
+  // A failed last step is undone before the end is logged and reported.
   void Finaliza() override;
+  // The time goes back with the state.
+  void RestauraEstado() override;
   void DefineMetodoRapido(int modo, DEVICE *gerador) override;
   // Called once by Inicializa after the network checks, before the start time is recorded.
   virtual void VerificaMetodo() {}

@@ -214,7 +214,7 @@ void TSimulacaoThread::Simula()
     falha(Texto(1113));
     try {
       if (aplicativo)
-        aplicativo->restauraestado();
+        RestauraEstado();
     } catch (...) {
     }
   }
@@ -257,7 +257,7 @@ void TSimulacaoThread::Finaliza()
   EnviaLog();
   Relata([&](simulacao::Link &l) { l.Finalizado(temposimulacao, s); });
   if (status != 0 && aplicativo)
-    aplicativo->restauraestado();
+    RestauraEstado();
   if (aplicativo) {
     if (RelataDesempenho())
       NaThreadGui([this] { RelatorioDesempenho(); });
@@ -269,6 +269,11 @@ void TSimulacaoThread::Finaliza()
   oltcs.clear();
   geradores.clear();
   curvas.clear();
+}
+
+void TSimulacaoThread::RestauraEstado()
+{
+  aplicativo->restauraestado();
 }
 
 void TSimulacaoThread::RelatorioDesempenho()

@@ -99,6 +99,8 @@ protected:
   virtual void DefineMetodoRapido(int /*modo*/, DEVICE * /*gerador*/) {}
   // Whether Finaliza writes the stage timings into the performance window.
   virtual bool RelataDesempenho() const { return true; }
+  // Every island back to the state saved before the step under way.
+  virtual void RestauraEstado();
 
   // Monitors, each pass (Registra always, the others while switched on).
   void Registra();

@@ -130,23 +130,24 @@ TEST_F(Rapida, ErrosTerminamPeloFinalizaEPeloFimDaThread)
     std::function<void(Caso &)> prepara;
     QString texto;
     size_t passos; // progress reports
+    bool volta;    // the network and the time back to the last recorded step
   } casos[] = {
       {"dispositivo sem modelo",
-       [](Caso &c) { c.r.se->addshunt(new CARGA("SEM", 0, MOD_SEQPOS), 2); }, Texto(1105), 0},
+       [](Caso &c) { c.r.se->addshunt(new CARGA("SEM", 0, MOD_SEQPOS), 2); }, Texto(1105), 0, false},
       {"sem ilha ativa",
        [](Caso &c) {
          c.r.see.montatopologia(1);
          for (int i = 1; i <= c.r.see.maxilha(); ++i)
            c.r.see.ilha(i)->ativa = 0;
        },
-       Texto(1030), 0},
+       Texto(1030), 0, false},
       // The step to 0.5 s raises: its progress report is never made.
       {"erro do motor",
        [](Caso &c) { c.eventos.addevento(new Acao(0.5, [] { throw EXCEPTION("falha no evento"); })); },
-       "falha no evento", 49},
+       "falha no evento", 49, false},
       // Any other error reports the time reached first.
       {"erro desconhecido", [](Caso &c) { c.eventos.addevento(new Acao(0.5, [] { throw 42; })); },
-       Texto(1113), 50},
+       Texto(1113), 50, true},
   };
   for (const auto &c : casos) {
     SCOPED_TRACE(c.nome);
@@ -177,6 +178,9 @@ TEST_F(Rapida, ErrosTerminamPeloFinalizaEPeloFimDaThread)
     EXPECT_FALSE(g.foraDaGui);
     if (c.passos == 0) {
       EXPECT_EQ(TemposRegistrados.n, 0) << "no start time recorded";
+    } else {
+      const double ultimo = TemposRegistrados[TemposRegistrados.n];
+      EXPECT_EQ(g.tFinal == ultimo, c.volta) << g.tFinal << " " << ultimo;
     }
     if (c.texto == Texto(1105)) {
       EXPECT_FALSE(avisos.isEmpty());
