@@ -8,6 +8,8 @@
 #include "see/state/state.h"
 
 #include <QFile>
+#include <QFont>
+#include <QPainter>
 
 #include <typeinfo>
 
@@ -28,6 +30,24 @@ QPixmap Figura(const QString &nome)
   RegistraFiguras();
   QString caminho = ":/imagens/" + nome + ".png";
   return QFile::exists(caminho) ? QPixmap(caminho) : QPixmap();
+}
+
+QPixmap FiguraSigla(const QString &texto, const QColor &cor, int lado)
+{
+  QPixmap p(lado, lado);
+  p.fill(Qt::transparent);
+  QPainter g(&p);
+  g.setRenderHint(QPainter::Antialiasing);
+  g.setPen(cor.darker(140));
+  g.setBrush(cor);
+  g.drawRoundedRect(QRectF(0.5, 0.5, lado - 1, lado - 1), lado / 6.0, lado / 6.0);
+  QFont f("Liberation Sans");
+  f.setPixelSize(texto.size() > 1 ? lado * 7 / 16 : lado * 10 / 16);
+  f.setBold(true);
+  g.setFont(f);
+  g.setPen(Qt::white);
+  g.drawText(QRect(0, 0, lado, lado), Qt::AlignCenter, texto);
+  return p;
 }
 
 TwICONS::TwICONS(QObject *pai) : QObject(pai)

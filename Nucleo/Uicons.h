@@ -7,6 +7,7 @@
 #ifndef NUCLEO_UICONS_H
 #define NUCLEO_UICONS_H
 
+#include <QColor>
 #include <QIcon>
 #include <QList>
 #include <QObject>
@@ -17,6 +18,9 @@ class DEVICE;
 class NO;
 
 QPixmap Figura(const QString &nome);
+// A square picture of the given side: the text in white bold over a rounded field of the colour,
+// as the network pictures draw their kinds.
+QPixmap FiguraSigla(const QString &texto, const QColor &cor, int lado = 16);
 
 class TwICONS : public QObject
 {

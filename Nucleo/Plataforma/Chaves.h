@@ -29,6 +29,13 @@ inline constexpr char LibModels[] = "LIBMODELS";
 inline constexpr char LibGraphs[] = "LIBGRAPHS";
 inline constexpr char LibCables[] = "LIBCABLES";
 
+// Load-flow report: section "Flow" (also its placement). The short-circuit window keeps keys of
+// the same names in its own section.
+inline constexpr char SecaoFlow[] = "Flow";
+inline constexpr char Vlim[] = "Vlim";
+inline constexpr char Vlow[] = "Vlow";
+inline constexpr char Vhigh[] = "Vhigh";
+
 } // namespace Chave
 
 #endif
