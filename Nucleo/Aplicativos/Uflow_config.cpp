@@ -71,7 +71,8 @@ TwFLOW_CONFIG::TwFLOW_CONFIG(QWidget *dono)
   for (QLineEdit *e : {edtTensaoLimSup, edtTensaoLimInf})
     connect(e, &QLineEdit::textChanged, this, [this, e] { edtLimChange(e); });
 
-  resize(222, 238);
+  // The described 222 x 238 cannot hold the groups in our font: the layout's minimum, fixed.
+  coluna->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void TwFLOW_CONFIG::FormShow()

@@ -98,11 +98,6 @@ int ComparaInteiro(int a, int b)
   return a < b ? -1 : a > b ? 1 : 0;
 }
 
-QString Nome(const CONTAINER *c)
-{
-  return c ? DoMotor(c->name()) : QString();
-}
-
 // One line of a text report: printf over texts already in Windows-1252.
 QByteArray Formata(const char *formato, ...) __attribute__((format(printf, 1, 2)));
 QByteArray Formata(const char *formato, ...)
@@ -741,8 +736,8 @@ void TwFLOW_RELA::AtualizaBarras()
     totalPGer = totalQGer = totalPCarga = totalQCarga = totalPOutros = totalQOutros = 0;
     listaBarras.clear();
     MontaBarras(EditBarra->text());
-    std::stable_sort(listaBarras.begin(), listaBarras.end(),
-                     [this](const STBarra &a, const STBarra &b) { return ComparaBarras(a, b) < 0; });
+    nomes_.clear();
+    OrdenaBarras();
     pintadaBarras = -1;
   });
   MostraTotaisBarras();
@@ -755,8 +750,8 @@ void TwFLOW_RELA::AtualizaLinhas()
     totalPPerdas = totalQPerdas = 0;
     listaLinhas.clear();
     MontaLinhas(EditLinha->text());
-    std::stable_sort(listaLinhas.begin(), listaLinhas.end(),
-                     [this](const STLinha &a, const STLinha &b) { return ComparaLinhas(a, b) < 0; });
+    nomes_.clear();
+    OrdenaLinhas();
     pintadaLinhas = -1;
   });
   MostraTotaisLinhas();
@@ -839,6 +834,17 @@ void TwFLOW_RELA::MontaBarrasContainer(EMPRESA *empresa)
   }
 }
 
+const QString &TwFLOW_RELA::NomeContainer(const CONTAINER *c)
+{
+  static const QString nenhum;
+  if (!c)
+    return nenhum;
+  auto [i, novo] = nomes_.try_emplace(c);
+  if (novo)
+    i->second = DoMotor(c->name());
+  return i->second;
+}
+
 void TwFLOW_RELA::AdicionaBarra(BARRA *b)
 {
   CONTAINER *c = b ? b->container() : nullptr;
@@ -853,10 +859,10 @@ void TwFLOW_RELA::AdicionaBarra(BARRA *b)
     r.Nos += QString::number(static_cast<unsigned>(b->no(i)->id()));
   }
   r.Nome = DoMotor(b->name(0));
-  r.Subestacao = Nome(c);
-  r.Area = Nome(c->parent());
+  r.Subestacao = NomeContainer(c);
+  r.Area = NomeContainer(c->parent());
   BARMTO *secao = b->barmto(1);
-  r.Empresa = Nome(secao ? secao->owner() : c->owner());
+  r.Empresa = NomeContainer(secao ? secao->owner() : c->owner());
 
   if (const STATEbar *st = b->state()) {
     const complex v[6] = {st->tensaopos(1000), st->tensaoneg(1000), st->tensaozer(1000),
@@ -981,15 +987,15 @@ void TwFLOW_RELA::AdicionaLinha(SERIE *d, BARRA *b)
   r.Modelo = d->model3ph();
   r.Nome = DoMotor(d->name());
   r.Circuito = d->RAMO::cir();
-  r.Empresa = d->owner() ? Nome(d->owner()) : QStringLiteral(" ");
+  r.Empresa = d->owner() ? NomeContainer(d->owner()) : QStringLiteral(" ");
   r.NumeroDe = de->num(0);
   r.NomeDe = DoMotor(de->name(0));
-  r.SubestacaoDe = Nome(de->container());
-  r.AreaDe = de->container() ? Nome(de->container()->parent()) : QString();
+  r.SubestacaoDe = NomeContainer(de->container());
+  r.AreaDe = de->container() ? NomeContainer(de->container()->parent()) : QString();
   r.NumeroPara = para->num(0);
   r.NomePara = DoMotor(para->name(0));
-  r.SubestacaoPara = Nome(para->container());
-  r.AreaPara = para->container() ? Nome(para->container()->parent()) : QString();
+  r.SubestacaoPara = NomeContainer(para->container());
+  r.AreaPara = para->container() ? NomeContainer(para->container()->parent()) : QString();
 
   complex sde[4] = {}, spara[4] = {};
   if (const STATEser *e = d->state()) {
@@ -1117,8 +1123,7 @@ void TwFLOW_RELA::arvoreBarrasHeaderClick(int c)
   colunaBarras = c;
   modeloBarras->Refaz([this, c] {
     pintadaBarras = c;
-    std::stable_sort(listaBarras.begin(), listaBarras.end(),
-                     [this](const STBarra &a, const STBarra &b) { return ComparaBarras(a, b) < 0; });
+    OrdenaBarras();
   });
 }
 
@@ -1128,9 +1133,24 @@ void TwFLOW_RELA::arvoreLinhasHeaderClick(int c)
   colunaLinhas = c;
   modeloLinhas->Refaz([this, c] {
     pintadaLinhas = c;
+    OrdenaLinhas();
+  });
+}
+
+// Stable, so that rows of equal keys keep the order of the walk; a column that compares nothing
+// leaves that order as it is.
+void TwFLOW_RELA::OrdenaBarras()
+{
+  if (colunaBarras >= 0 && colunaBarras < ColunasBarras)
+    std::stable_sort(listaBarras.begin(), listaBarras.end(),
+                     [this](const STBarra &a, const STBarra &b) { return ComparaBarras(a, b) < 0; });
+}
+
+void TwFLOW_RELA::OrdenaLinhas()
+{
+  if (colunaLinhas >= 0 && colunaLinhas < ColunasLinhas)
     std::stable_sort(listaLinhas.begin(), listaLinhas.end(),
                      [this](const STLinha &a, const STLinha &b) { return ComparaLinhas(a, b) < 0; });
-  });
 }
 
 void TwFLOW_RELA::mnuRelatPotenciaClick()

@@ -29,10 +29,12 @@
 
 #include <xlsxwriter.h>
 
+#include <unordered_map>
 #include <vector>
 
 class AREA;
 class BARRA;
+class CONTAINER;
 class EMPRESA;
 class ILHA;
 class SERIE;
@@ -185,6 +187,11 @@ private:
   void MostraTotaisLinhas();
   void EscolheContainer(QLineEdit *edit, bool barras);
 
+  void OrdenaBarras();
+  void OrdenaLinhas();
+  // The container's name, made once per rebuild: the rows share it.
+  const QString &NomeContainer(const CONTAINER *c);
+
   void MontaBarrasContainer(ILHA *ilha);
   void MontaBarrasContainer(SUBEST *subest);
   void MontaBarrasContainer(AREA *area);
@@ -211,6 +218,8 @@ private:
   QTreeView *arvoreBarras, *arvoreLinhas;
   ModeloBarras *modeloBarras;
   ModeloLinhas *modeloLinhas;
+
+  std::unordered_map<const CONTAINER *, QString> nomes_;
 
   QMenu *ppmUnidades;
   QAction *mnuRelatMva, *mnuRelatKva, *mnuRelatpu, *mnuRelatkV, *mnuRelatGraus, *mnuRelatRadianos;

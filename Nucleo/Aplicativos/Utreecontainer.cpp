@@ -178,7 +178,7 @@ TwTREECONTAINER::TwTREECONTAINER(QWidget *dono, const QString &tipo)
   coluna->addWidget(TreeRede, 1);
   coluna->addLayout(PanelInferior);
 
-  resize(294, 372);
+  setFixedSize(294, 372);
   MostraContainers();
 }
 
