@@ -1,5 +1,6 @@
 #include "Nucleo/Uinterf.h"
 
+#include "Nucleo/Aplicativos/Uflow_rela.h"
 #include "Nucleo/Plataforma/Aplicacao.h"
 #include "Nucleo/Plataforma/Caixas.h"
 #include "Nucleo/Plataforma/Codificacao.h"
@@ -972,6 +973,7 @@ void TwINTERF::LigaJanelasDeOutrasUnidades()
     TwVILHA dlg(this);
     return dlg.exec();
   });
+  LigaJanela(actReportState, [] { return MostraRelatorioFluxo(); });
 }
 
 void TwINTERF::LigaJanela(QAction *acao, std::function<int()> abre)

@@ -1674,19 +1674,19 @@ void TwFLOW_RELA::PlanilhaTotais(xlsx::Workbook &planilha) const
 
 // ---- Opening --------------------------------------------------------------------------------------
 
-void MostraRelatorioFluxo()
+int MostraRelatorioFluxo()
 {
   if (!SistemaAtual)
-    return;
+    return Resultado::Cancela;
   if (!SistemaAtual->topologia()) {
     try {
       SistemaAtual->montatopologia(0);
     } catch (const EXCEPTION &e) {
-      MsgErro(QString::fromUtf8(e.what()));
-      return;
+      MsgErro(DoMotor(e.msg()));
+      return Resultado::Cancela;
     }
   }
   TwFLOW_RELA janela;
   wFLOW_RELA = &janela;
-  janela.exec();
+  return janela.exec();
 }

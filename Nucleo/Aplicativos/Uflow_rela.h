@@ -229,8 +229,8 @@ private:
 // The open report window, while one is shown.
 extern QPointer<TwFLOW_RELA> wFLOW_RELA;
 
-// Shows the report of SistemaAtual modally (nothing without a case), building its topology first
-// when a change left it out of date.
-void MostraRelatorioFluxo();
+// Shows the report of SistemaAtual modally, building its topology first when a change left it out
+// of date; the modal result (Cancel without a case or when the topology fails, after its box).
+int MostraRelatorioFluxo();
 
 #endif

@@ -397,6 +397,7 @@ TEST_F(Caso, AcoesUsaveis)
           << "actSystemSubArea" << "actSystemSubstation";
   comCaso << "actToolLoadChange" << "actToolVisModel";
   comCaso << "actSystemOwners" << "actReportIslands";
+  comCaso << "actReportState";
   comCaso.sort();
   EXPECT_EQ(usaveis(), comCaso);
   EXPECT_FALSE(janela_->actReportPerformance->isEnabled());

@@ -6,7 +6,9 @@
 #include "Nucleo/Aplicativos/Uflow_rela.h"
 #include "Nucleo/Aplicativos/Utreecontainer.h"
 #include "Nucleo/Plataforma/Configuracao.h"
+#include "Nucleo/janela_fix.h"
 #include "Nucleo/Plataforma/GrupoRadio.h"
+#include "Nucleo/Plataforma/Aplicacao.h"
 #include "Nucleo/Plataforma/Textos.h"
 #include "planilha.h"
 #include "redefluxo.h"
@@ -691,4 +693,28 @@ TEST_F(Relatorio, Fotos)
   SalvaFoto(&config, "wFLOW_CONFIG");
   TwTREECONTAINER picker(nullptr, "AREA");
   SalvaFoto(&picker, "wTREECONTAINER");
+}
+
+// "Estado da Rede" of the main window shows the report of the open case.
+TEST_F(JanelaPrincipal, AcaoEstadoDaRede)
+{
+  janela_ = std::make_unique<TwINTERF>();
+  EXPECT_TRUE(janela_->actReportState->isVisible());
+  const fs::path caso = pasta_ / "caso.fdx";
+  fs::copy_file(fs::path(VZ_SOURCE_DIR) / "examples" / "duas-areas.fdx", caso);
+  roteiro().EsperaArquivo(QString::fromStdString(caso.string()));
+  janela_->actFileOpen->trigger();
+  ASSERT_NE(SistemaAtual, nullptr);
+  AtualizaAcoes();
+  EXPECT_TRUE(janela_->actReportState->isEnabled());
+  int barras = -1;
+  NoProximoModal([&barras](QWidget *w) {
+    ASSERT_EQ(w->objectName(), "wFLOW_RELA");
+    EXPECT_EQ(wFLOW_RELA.data(), w);
+    barras = int(static_cast<TwFLOW_RELA *>(w)->listaBarras.size());
+    Controle<QToolButton>(w, "sbtFechar")->click();
+  });
+  janela_->actReportState->trigger();
+  EXPECT_GT(barras, 0);
+  EXPECT_EQ(wFLOW_RELA.data(), nullptr);
 }
