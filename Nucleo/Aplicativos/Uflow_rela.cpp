@@ -50,6 +50,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <tuple>
+#include <type_traits>
 #include <unordered_set>
 
 QPointer<TwFLOW_RELA> wFLOW_RELA;
@@ -766,71 +767,89 @@ static ILHA *IlhaDoTexto(SEE *see, const QString &texto)
   return ok && k >= 1 && k <= see->maxilha() ? see->ilha(k) : nullptr;
 }
 
-void TwFLOW_RELA::MontaBarras(const QString &t)
+// The containers the text names under the grouping, each given to `monta` (an island, a
+// substation, an area or a company): "Todas" is every island, every company or the root area (a
+// walk of the whole area tree, also for substations); a name that matches nothing gives none.
+template <class F>
+static void PercorreContainers(SEE *see, const QString &tipo, const QString &t, F monta)
 {
-  SEE *see = SistemaAtual;
   if (!see)
     return;
   const bool todas = t == "Todas";
   const std::string nome = ParaMotor(t);
-  if (tipoContainer == "ILHA") {
+  if (tipo == "ILHA") {
     if (todas) {
       for (int i = 1; i <= see->maxilha(); ++i)
-        MontaBarrasContainer(see->ilha(i));
+        monta(see->ilha(i));
     } else if (ILHA *ilha = IlhaDoTexto(see, t)) {
-      MontaBarrasContainer(ilha);
+      monta(ilha);
     }
-  } else if (tipoContainer == "SUBEST") {
+  } else if (tipo == "SUBEST") {
     if (todas)
-      MontaBarrasContainer(see->area());
+      monta(see->area());
     else if (SUBEST *s = see->area()->buscasubest(nome.c_str()))
-      MontaBarrasContainer(s);
-  } else if (tipoContainer == "AREA") {
+      monta(s);
+  } else if (tipo == "AREA") {
     if (todas || nome == see->area()->name())
-      MontaBarrasContainer(see->area());
+      monta(see->area());
     else if (AREA *a = see->area()->buscaarea(nome.c_str()))
-      MontaBarrasContainer(a);
-  } else if (tipoContainer == "EMPRESA") {
+      monta(a);
+  } else if (tipo == "EMPRESA") {
     if (todas) {
       for (int i = 1; i <= see->maxempresa(); ++i)
-        MontaBarrasContainer(see->empresa(i));
+        monta(see->empresa(i));
     } else if (EMPRESA *e = see->buscaempresa(nome.c_str())) {
-      MontaBarrasContainer(e);
+      monta(e);
     }
   }
 }
 
-void TwFLOW_RELA::MontaBarrasContainer(ILHA *ilha)
+// Every bus of an island, of a substation, or of the substations of an area and of all its
+// sub-areas (sub-areas first).
+template <class F>
+static void ParaCadaBarra(ILHA *ilha, F f)
 {
   for (int i = 1; i <= ilha->maxbarra(); ++i)
-    AdicionaBarra(ilha->barra(i));
+    f(ilha->barra(i));
 }
 
-void TwFLOW_RELA::MontaBarrasContainer(SUBEST *subest)
+template <class F>
+static void ParaCadaBarra(SUBEST *subest, F f)
 {
   for (int i = 1; i <= subest->maxbarra(); ++i)
-    AdicionaBarra(subest->barra(i));
+    f(subest->barra(i));
 }
 
-void TwFLOW_RELA::MontaBarrasContainer(AREA *area)
+template <class F>
+static void ParaCadaBarra(AREA *area, F f)
 {
   for (int i = 1; i <= area->maxarea(); ++i)
-    MontaBarrasContainer(area->area(i));
+    ParaCadaBarra(area->area(i), f);
   for (int i = 1; i <= area->maxsubest(); ++i)
-    MontaBarrasContainer(area->subest(i));
+    ParaCadaBarra(area->subest(i), f);
 }
 
-void TwFLOW_RELA::MontaBarrasContainer(EMPRESA *empresa)
+void TwFLOW_RELA::MontaBarras(const QString &t)
 {
-  // A bus of several sections of the company is listed once.
-  std::unordered_set<const BARRA *> vistas;
-  for (int i = 1; i <= empresa->maxdevice(); ++i) {
-    DEVICE *d = empresa->device(i);
-    if (std::string_view(d->group()) != "BARMTO")
-      continue;
-    BARRA *b = static_cast<BARMTO *>(d)->barra();
-    if (b && vistas.insert(b).second)
-      AdicionaBarra(b);
+  PercorreContainers(SistemaAtual, tipoContainer, t, [this](auto *c) { MontaBarrasContainer(c); });
+}
+
+template <class C>
+void TwFLOW_RELA::MontaBarrasContainer(C *container)
+{
+  if constexpr (std::is_same_v<C, EMPRESA>) {
+    // The buses of the company's busbar sections; a bus of several of them once.
+    std::unordered_set<const BARRA *> vistas;
+    for (int i = 1; i <= container->maxdevice(); ++i) {
+      DEVICE *d = container->device(i);
+      if (std::string_view(d->group()) != "BARMTO")
+        continue;
+      BARRA *b = static_cast<BARMTO *>(d)->barra();
+      if (b && vistas.insert(b).second)
+        AdicionaBarra(b);
+    }
+  } else {
+    ParaCadaBarra(container, [this](BARRA *b) { AdicionaBarra(b); });
   }
 }
 
@@ -903,72 +922,26 @@ void TwFLOW_RELA::AdicionaBarra(BARRA *b)
 
 void TwFLOW_RELA::MontaLinhas(const QString &t)
 {
-  SEE *see = SistemaAtual;
-  if (!see)
-    return;
-  const bool todas = t == "Todas";
-  const std::string nome = ParaMotor(t);
-  if (tipoContainer == "ILHA") {
-    if (todas) {
-      for (int i = 1; i <= see->maxilha(); ++i)
-        MontaLinhasContainer(see->ilha(i));
-    } else if (ILHA *ilha = IlhaDoTexto(see, t)) {
-      MontaLinhasContainer(ilha);
-    }
-  } else if (tipoContainer == "SUBEST") {
-    if (todas)
-      MontaLinhasContainer(see->area());
-    else if (SUBEST *s = see->area()->buscasubest(nome.c_str()))
-      MontaLinhasContainer(s);
-  } else if (tipoContainer == "AREA") {
-    if (todas || nome == see->area()->name())
-      MontaLinhasContainer(see->area());
-    else if (AREA *a = see->area()->buscaarea(nome.c_str()))
-      MontaLinhasContainer(a);
-  } else if (tipoContainer == "EMPRESA") {
-    if (todas) {
-      for (int i = 1; i <= see->maxempresa(); ++i)
-        MontaLinhasContainer(see->empresa(i));
-    } else if (EMPRESA *e = see->buscaempresa(nome.c_str())) {
-      MontaLinhasContainer(e);
-    }
+  PercorreContainers(SistemaAtual, tipoContainer, t, [this](auto *c) { MontaLinhasContainer(c); });
+}
+
+// A circuit is listed from its terminal-1 bus only, so once; a company's from that bus too.
+template <class C>
+void TwFLOW_RELA::MontaLinhasContainer(C *container)
+{
+  if constexpr (std::is_same_v<C, EMPRESA>) {
+    for (int i = 1; i <= container->maxdevice(); ++i)
+      if (auto *s = dynamic_cast<SERIE *>(container->device(i)))
+        AdicionaLinha(s, s->barra01());
+  } else {
+    ParaCadaBarra(container, [this](BARRA *b) {
+      if (!dynamic_cast<SUBEST *>(b->container()))
+        return;
+      for (int i = 1; i <= b->maxserie(); ++i)
+        if (SERIE *s = b->serie(i); s->barra01() == b)
+          AdicionaLinha(s, b);
+    });
   }
-}
-
-void TwFLOW_RELA::MontaLinhasBarra(BARRA *b)
-{
-  if (!dynamic_cast<SUBEST *>(b->container()))
-    return;
-  for (int i = 1; i <= b->maxserie(); ++i)
-    if (SERIE *s = b->serie(i); s->barra01() == b)
-      AdicionaLinha(s, b);
-}
-
-void TwFLOW_RELA::MontaLinhasContainer(ILHA *ilha)
-{
-  for (int i = 1; i <= ilha->maxbarra(); ++i)
-    MontaLinhasBarra(ilha->barra(i));
-}
-
-void TwFLOW_RELA::MontaLinhasContainer(SUBEST *subest)
-{
-  for (int i = 1; i <= subest->maxbarra(); ++i)
-    MontaLinhasBarra(subest->barra(i));
-}
-
-void TwFLOW_RELA::MontaLinhasContainer(AREA *area)
-{
-  for (int i = 1; i <= area->maxarea(); ++i)
-    MontaLinhasContainer(area->area(i));
-  for (int i = 1; i <= area->maxsubest(); ++i)
-    MontaLinhasContainer(area->subest(i));
-}
-
-void TwFLOW_RELA::MontaLinhasContainer(EMPRESA *empresa)
-{
-  for (int i = 1; i <= empresa->maxdevice(); ++i)
-    if (auto *s = dynamic_cast<SERIE *>(empresa->device(i)))
-      AdicionaLinha(s, s->barra01());
 }
 
 void TwFLOW_RELA::AdicionaLinha(SERIE *d, BARRA *b)

@@ -192,15 +192,9 @@ private:
   // The container's name, made once per rebuild: the rows share it.
   const QString &NomeContainer(const CONTAINER *c);
 
-  void MontaBarrasContainer(ILHA *ilha);
-  void MontaBarrasContainer(SUBEST *subest);
-  void MontaBarrasContainer(AREA *area);
-  void MontaBarrasContainer(EMPRESA *empresa);
-  void MontaLinhasBarra(BARRA *barra);
-  void MontaLinhasContainer(ILHA *ilha);
-  void MontaLinhasContainer(SUBEST *subest);
-  void MontaLinhasContainer(AREA *area);
-  void MontaLinhasContainer(EMPRESA *empresa);
+  // An island, a substation, an area (with its sub-areas) or a company.
+  template <class C> void MontaBarrasContainer(C *container);
+  template <class C> void MontaLinhasContainer(C *container);
 
   QToolBar *ToolBar1;
   QToolButton *sbtIlha, *sbtSubs, *sbtArea, *sbtEmpresa;

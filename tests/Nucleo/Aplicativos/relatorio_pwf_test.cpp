@@ -3,6 +3,7 @@
 // states, and its totals against the sums over all devices. Skipped when the shared data is absent.
 #include "Nucleo/Aplicativos/Uflow_rela.h"
 #include "Nucleo/Globais.h"
+#include "../../io/import/anaredeapoio.h"
 #include "apps/linearz/lflow.h"
 #include "io/import/anarede.h"
 #include "io/ioxml/iomodel.h"
@@ -15,38 +16,13 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <tuple>
 
 namespace {
 
 void calado(int, const char *, void *, const char *) {}
-
-struct Solucao
-{
-  double v, a;
-};
-
-// bus, magnitude, angle in degrees, after one heading line.
-std::map<int, Solucao> Referencia(const std::string &csv)
-{
-  std::map<int, Solucao> r;
-  std::ifstream f(csv);
-  std::string linha;
-  std::getline(f, linha);
-  while (std::getline(f, linha)) {
-    std::stringstream s(linha);
-    std::string n, v, a;
-    std::getline(s, n, ',');
-    std::getline(s, v, ',');
-    std::getline(s, a, ',');
-    r[std::stoi(n)] = {std::stod(v), std::stod(a)};
-  }
-  return r;
-}
 
 class RelatorioPwf : public ::testing::TestWithParam<std::tuple<const char *, int>>
 {
@@ -79,10 +55,7 @@ TEST_P(RelatorioPwf, BarrasETotaisDoFluxo)
   if (!std::filesystem::exists(arquivo) || !std::filesystem::exists(csv))
     GTEST_SKIP() << "sem o arquivo " << arquivo;
   ANAREDE a;
-  if (a.digitos(arquivo) == 4)
-    a.importa4(arquivo);
-  else
-    a.importa5(arquivo);
+  ASSERT_GT(importa(a, arquivo), 0);
   SEE see("caso");
   a.converte(&see, fases, 0);
   see.montatopologia(0);
@@ -99,7 +72,7 @@ TEST_P(RelatorioPwf, BarrasETotaisDoFluxo)
   SistemaAtual = &see;
   TwFLOW_RELA j;
 
-  const std::map<int, Solucao> ref = Referencia(csv);
+  const std::map<int, SOLUCAO> ref = referencia(csv);
   std::map<int, const STBarra *> barras;
   for (const STBarra &b : j.listaBarras)
     barras[b.Numero] = &b;
