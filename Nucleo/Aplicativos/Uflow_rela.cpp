@@ -154,10 +154,12 @@ public:
 // A root row stands for the record at its index in the window's list; a child row (internal id: its
 // parent's row + 1) for one phase or sequence of that record. Cells are asked when painted.
 
-class ModeloRelatorio : public QAbstractItemModel
+namespace {
+
+class ModeloGrade : public QAbstractItemModel
 {
 public:
-  ModeloRelatorio(TwFLOW_RELA *janela, int colunas) : QAbstractItemModel(janela), j(janela), colunas_(colunas) {}
+  ModeloGrade(TwFLOW_RELA *janela, int colunas) : QAbstractItemModel(janela), j(janela), colunas_(colunas) {}
 
   template <class F> void Refaz(F f)
   {
@@ -204,10 +206,12 @@ private:
   int colunas_;
 };
 
-class ModeloBarras : public ModeloRelatorio
+} // namespace
+
+class TwFLOW_RELA::ModeloBarras : public ModeloGrade
 {
 public:
-  explicit ModeloBarras(TwFLOW_RELA *janela) : ModeloRelatorio(janela, ColunasBarras) {}
+  explicit ModeloBarras(TwFLOW_RELA *janela) : ModeloGrade(janela, ColunasBarras) {}
 
   QVariant data(const QModelIndex &i, int papel) const override
   {
@@ -299,10 +303,10 @@ private:
   }
 };
 
-class ModeloLinhas : public ModeloRelatorio
+class TwFLOW_RELA::ModeloLinhas : public ModeloGrade
 {
 public:
-  explicit ModeloLinhas(TwFLOW_RELA *janela) : ModeloRelatorio(janela, ColunasLinhas) {}
+  explicit ModeloLinhas(TwFLOW_RELA *janela) : ModeloGrade(janela, ColunasLinhas) {}
 
   QVariant data(const QModelIndex &i, int papel) const override
   {

@@ -51,8 +51,6 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class QTreeView;
-class ModeloBarras;
-class ModeloLinhas;
 namespace xlsx {
 class Workbook;
 }
@@ -178,6 +176,9 @@ public:
   QList<QIcon> ImageList;
 
 private:
+  class ModeloBarras;
+  class ModeloLinhas;
+
   void CriaControles();
   void CriaMenu();
   void PreparaArvore(QTreeView *arvore, const int *larguras, int colunas);

@@ -21,7 +21,7 @@
 #include <vector>
 
 // One node of the tree: a text and its picture, owned by its parent.
-struct NoContainer
+struct TwTREECONTAINER::NoContainer
 {
   QString texto;
   int imagem = -1;
@@ -53,7 +53,7 @@ struct NoContainer
 };
 
 // The tree over the nodes; the invisible top holds "Todas".
-class ModeloContainers : public QAbstractItemModel
+class TwTREECONTAINER::ModeloContainers : public QAbstractItemModel
 {
 public:
   ModeloContainers(QObject *pai) : QAbstractItemModel(pai)
@@ -184,7 +184,7 @@ TwTREECONTAINER::TwTREECONTAINER(QWidget *dono, const QString &tipo)
 
 TwTREECONTAINER::~TwTREECONTAINER() = default;
 
-NoContainer *TwTREECONTAINER::NoSelecionado() const
+TwTREECONTAINER::NoContainer *TwTREECONTAINER::NoSelecionado() const
 {
   const QModelIndex i = TreeRede->currentIndex();
   return i.isValid() && TreeRede->selectionModel()->isSelected(i) ? modelo_->No(i) : nullptr;

@@ -17,8 +17,6 @@ class AREA;
 class QMenu;
 class QPushButton;
 class QTreeView;
-class ModeloContainers;
-struct NoContainer;
 
 class TwTREECONTAINER : public DialogoBase
 {
@@ -44,6 +42,9 @@ protected:
   bool PodeFechar(int resultado) override;
 
 private:
+  struct NoContainer;
+  class ModeloContainers;
+
   NoContainer *NoSelecionado() const;
   void MostraContainers();
   void PreencheContainers();
