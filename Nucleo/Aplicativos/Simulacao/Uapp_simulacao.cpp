@@ -151,7 +151,7 @@ void TSimulacaoThread::Executa()
   Simula();
 }
 
-void TSimulacaoThread::Anota(const QString &mensagem)
+void TSimulacaoThread::RegistraProprio(const QString &mensagem)
 {
   AdicionaLogSimulacao(temposimulacao, QString(), nullptr, mensagem);
 }
@@ -177,7 +177,7 @@ void TSimulacaoThread::Simula()
       Relata([&](simulacao::Link &l) { l.Erro(Texto(1001), texto); });
     } catch (...) {
     }
-    Anota(texto);
+    RegistraProprio(texto);
     DefineErro(texto);
   };
   try {
@@ -253,7 +253,7 @@ void TSimulacaoThread::Sincroniza()
 void TSimulacaoThread::Finaliza()
 {
   const double s = TempoExecucao();
-  Anota(Formata(1196, s));
+  RegistraProprio(Formata(1196, s));
   EnviaLog();
   Relata([&](simulacao::Link &l) { l.Finalizado(temposimulacao, s); });
   if (status != 0 && aplicativo)
@@ -308,7 +308,7 @@ void TSimulacaoThread::VerificaIlhas()
   const int n = ContaIlhas();
   if (n == numIlhas)
     return;
-  Anota(Formata(1112, numIlhas, n));
+  RegistraProprio(Formata(1112, numIlhas, n));
   numIlhas = n;
 }
 

@@ -119,7 +119,7 @@ protected:
   // The energised islands of the current network (those with generation).
   static int ContaIlhas();
   // A record of the run itself at temposimulacao.
-  static void Anota(const QString &mensagem);
+  static void RegistraProprio(const QString &mensagem);
   // The report, on the GUI thread, when there is a link.
   template <class F>
   void Relata(F f)
