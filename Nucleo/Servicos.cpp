@@ -256,17 +256,23 @@ QTreeWidgetItem *NovoNo(QTreeWidget *arvore, QTreeWidgetItem *pai, const QString
   auto *item = pai ? new ItemArvore(pai) : new ItemArvore(arvore);
   item->setText(0, texto);
   item->setData(0, Qt::UserRole, VarianteObjeto(objeto));
-  item->setData(0, PapelImagem, imagem);
-  QVariant imagens = arvore->property("imagens");
-  if (imagens.isValid()) {
-    QList<QIcon> lista = imagens.value<QList<QIcon>>();
-    if (imagem >= 0 && imagem < lista.size())
-      item->setIcon(0, lista[imagem]);
-  }
+  DefineImagemNo(item, imagem);
   return item;
 }
 
 } // namespace
+
+void DefineImagemNo(QTreeWidgetItem *no, int imagem)
+{
+  no->setData(0, PapelImagem, imagem);
+  QTreeWidget *arvore = no->treeWidget();
+  QVariant imagens = arvore ? arvore->property("imagens") : QVariant();
+  if (imagens.isValid()) {
+    QList<QIcon> lista = imagens.value<QList<QIcon>>();
+    if (imagem >= 0 && imagem < lista.size())
+      no->setIcon(0, lista[imagem]);
+  }
+}
 
 void DefineComparacaoArvore(QTreeWidget *arvore, ComparacaoArvore comparacao)
 {

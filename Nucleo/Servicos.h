@@ -76,6 +76,10 @@ int RemoveDiretorio(const std::string &caminho);
 using ComparacaoArvore = int (*)(const QTreeWidgetItem *a, const QTreeWidgetItem *b);
 void DefineComparacaoArvore(QTreeWidget *arvore, ComparacaoArvore comparacao);
 
+// Gives the node its picture index (PapelImagem) and, when its tree carries a picture list
+// (property "imagens"), that picture.
+void DefineImagemNo(QTreeWidgetItem *no, int imagem);
+
 void PreencheArvoreSistema(QTreeWidget *arvore);
 void PreencheArvoreContainers(QTreeWidget *arvore, CONTAINER *container, QTreeWidgetItem *no);
 void PreencheArvoreSubestacoes(QTreeWidget *arvore, AREA *area, QTreeWidgetItem *no);

@@ -14,8 +14,12 @@ class AREA;
 class DEVICE;
 class DISTURB;
 class EVENTS;
+class LT;
+class QTreeWidget;
+class RELE;
 class SERIE;
 class SHUNT;
+class SUBEST;
 
 // A test on a device; an empty predicate accepts every device.
 using PredicadoDispositivo = std::function<bool(DEVICE *)>;
@@ -33,9 +37,29 @@ std::vector<DEVICE *> FiltraSeriesSistema(const PredicadoDispositivo &aceita);
 std::vector<SHUNT *> GeradoresComLimitador();
 // Series devices whose type text is "OLTC".
 std::vector<SERIE *> Oltcs();
+// Shunt devices whose type text is "GERADOR".
+std::vector<SHUNT *> Geradores();
+
+// Every line of SistemaAtual once: an area's own lines before those of its sub-areas.
+std::vector<LT *> LinhasTransmissao();
+// Appends the lines of the area tree that the vector does not yet hold, in the same order.
+void LinhasDaArea(AREA *area, std::vector<LT *> &linhas);
+// The lines with an end in the substation, in the order of LinhasTransmissao.
+std::vector<LT *> LinhasDoDispositivo(SUBEST *subest);
+// The relays of the device's substation that measure it: through a current, voltage or power
+// input, as the breaker they act on, or through a voltage or frequency input at the node of a
+// shunt device or at either end of a series device. Empty for a device outside a substation.
+std::vector<RELE *> RelesDoDispositivo(DEVICE *device);
 
 // The parameter-curve events of the list timed at or after t, in ascending time; events of equal
 // time in the reverse of their order in the list.
 std::deque<DISTURB *> CurvasAPartirDe(EVENTS *eventos, double t);
+
+// Fills the tree with the islands of SistemaAtual that hold meters ("Ilha Elétrica # " and the
+// island's position in the list), each meter under the group of its quantity; a leaf's object
+// (Qt::UserRole) is its meter. Pictures by index (PapelImagem, and the tree's "imagens" list when
+// it has one): 1 an island with generators, 0 one without, 2 groups and meters. Needs the
+// topology built.
+void ArvoreSistemaIlhas(QTreeWidget *arvore);
 
 #endif
