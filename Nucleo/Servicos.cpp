@@ -132,6 +132,24 @@ int ContaNomesIguais(CONTAINER *container, DEVICE *objeto, const char *nome)
   return n;
 }
 
+CONTAINER *ContainerDoObjeto(DEVICE *objeto)
+{
+  if (!objeto)
+    return nullptr;
+  GRAFO *grafo = nullptr;
+  if (auto *lt = dynamic_cast<LT *>(objeto))
+    return lt->subest01();
+  if (auto *ramo = dynamic_cast<RAMO *>(objeto))
+    grafo = ramo->grafo();
+  else if (auto *grnd = dynamic_cast<GRND *>(objeto))
+    grafo = grnd->no() ? grnd->no()->grafo() : nullptr;
+  else if (auto *no = dynamic_cast<NO *>(objeto))
+    grafo = no->grafo();
+  else
+    return objeto->container();
+  return grafo ? grafo->container() : nullptr;
+}
+
 QString Aparado(const QString &texto)
 {
   qsizetype ini = 0, fim = texto.size();

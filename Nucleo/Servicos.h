@@ -60,6 +60,10 @@ QString NomeTipoDispositivo(const QString &codigo);
 // 1-based position of the device's first stored model definition tagged with the name; 0 if none.
 int IndiceAtributoAplicacao(DEVICE *device, const char *aplicativo);
 int ContaNomesIguais(CONTAINER *container, DEVICE *objeto, const char *nome);
+// The container whose panel shows the object: a line's terminal-1 substation; the container of
+// the node graph a series device, switch, shunt device or bus-bar section lies in; any other
+// device's own container. Null when there is none.
+CONTAINER *ContainerDoObjeto(DEVICE *objeto);
 // Leading and trailing blanks and control characters removed.
 QString Aparado(const QString &texto);
 

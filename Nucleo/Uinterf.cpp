@@ -17,6 +17,7 @@
 #include "Nucleo/Servicos.h"
 #include "Nucleo/Uempresas.h"
 #include "Nucleo/Ukavelmodels.h"
+#include "Nucleo/Ulocaliz.h"
 #include "Nucleo/Ulogo.h"
 #include "Nucleo/Umsg.h"
 #include "Nucleo/Uperf.h"
@@ -867,8 +868,8 @@ void TwINTERF::actListUpdate()
                      actFileImportAdept, actAppLoadFlow, actAppDynSim, actAppFastSim, actAppCombSim,
                      actAppModal, actAppShortCkt, actAppMonteCarlo, actReportState, actReportIslands,
                      actReportMedd, actReportEvents, actReportTorsion, actSystemOwners,
-                     actSystemEvents, actToolOneLine, actToolLoadChange, actToolEquivalent,
-                     actToolSeqFlow, actToolVisModel, actToolQuelvar})
+                     actSystemEvents, actSystemFind, actToolOneLine, actToolLoadChange,
+                     actToolEquivalent, actToolSeqFlow, actToolVisModel, actToolQuelvar})
     a->setEnabled(caso);
   actReportPerformance->setEnabled(caso && wPERF && wPERF->NumeroLinhas() > 0);
   actFileImportModel->setVisible(false);
@@ -974,6 +975,10 @@ void TwINTERF::LigaJanelasDeOutrasUnidades()
     return dlg.exec();
   });
   LigaJanela(actReportState, [] { return MostraRelatorioFluxo(); });
+  LigaJanela(actSystemFind, [this] {
+    TwLOCALIZ dlg(this);
+    return dlg.exec();
+  });
 }
 
 void TwINTERF::LigaJanela(QAction *acao, std::function<int()> abre)
@@ -1471,6 +1476,17 @@ void TwINTERF::SelecionarObjeto(const void *container)
 {
   SelecionaNoArvore(tvwSee, container);
   tvwSee->setFocus();
+}
+
+bool TwINTERF::SelecionarObjeto(DEVICE *objeto)
+{
+  CONTAINER *c = ContainerDoObjeto(objeto);
+  if (!c)
+    return false;
+  SelecionarObjeto(static_cast<const void *>(c));
+  if (Paineis.SelecionaDispositivo)
+    Paineis.SelecionaDispositivo(objeto);
+  return true;
 }
 
 void TwINTERF::tvwSeeChange(QTreeWidgetItem *no)

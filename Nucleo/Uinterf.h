@@ -28,6 +28,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 class AREA;
+class CONTAINER;
+class DEVICE;
 class EVENTS;
 class MODEL;
 class SUBEST;
@@ -77,6 +79,14 @@ struct PaineisRede
   std::function<void(SUBEST *)> MostraDesenho;
   // Empties the simulation log and its list (a case closed).
   std::function<void()> LimpaLogSimulacao;
+  // After the network search put its container in the tree: the area panel on its first page
+  // with its first substation current, the substation panel on its points page with row 1
+  // current.
+  std::function<void(CONTAINER *)> MostraInicio;
+  // After SelecionarObjeto put the object's substation in the tree: the substation panel selects
+  // the object's row (a line, series device, switch, shunt device, meter, bus-bar section or
+  // relay).
+  std::function<void(DEVICE *)> SelecionaDispositivo;
 };
 extern PaineisRede Paineis;
 
@@ -122,6 +132,10 @@ public:
   QStringList ArquivosRecentes() const { return recentes_; }
   // Shows the node of the container (an area or a substation) in the tree.
   void SelecionarObjeto(const void *container);
+  // Shows the node of the substation the object lies in (a line: its terminal-1 substation) and
+  // has the panel select the object; false, selecting nothing, when the object lies in no
+  // container.
+  bool SelecionarObjeto(DEVICE *objeto);
 
   // Connects an action whose window another unit builds: the action shows and, when triggered,
   // runs its preparation (save prompt, topology, model set, tree selection), then abre, which

@@ -382,7 +382,7 @@ TEST_F(Caso, AcoesUsaveis)
     return r;
   };
   // Without a case: the file commands that need none, exit, help, the view items and the
-  // library dialog. The imports and the search stay hidden until their windows connect them.
+  // library dialog. The imports stay hidden until their windows connect them.
   QStringList semCaso = {"actFileNew",      "actFileOpen",           "actFileExit",
                          "actHelpContents", "actHelpAbout",          "mnuBarradeFerramentas",
                          "mnuBarradeStatus", "mnuLogMensagens",      "mnuTrocarModelos",
@@ -394,7 +394,7 @@ TEST_F(Caso, AcoesUsaveis)
   Abre(exemplo_);
   QStringList comCaso = semCaso;
   comCaso << "actFileSave" << "actFileSaveAs" << "actFileClose" << "actFileRestore"
-          << "actSystemSubArea" << "actSystemSubstation";
+          << "actSystemSubArea" << "actSystemSubstation" << "actSystemFind";
   comCaso << "actToolLoadChange" << "actToolVisModel";
   comCaso << "actSystemOwners" << "actReportIslands";
   comCaso << "actReportState";

@@ -14,11 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
-static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-static void PrintTo(const QStringList &l, std::ostream *os) { *os << l.join(" | ").toStdString(); }
-
 namespace {
 
 using S = TwSELECTOR;
