@@ -45,48 +45,50 @@ namespace {
 constexpr int AlturaBotoes = 35;
 constexpr int LarguraBotao = 90, AlturaBotao = 25;
 
-// The pictures the network icon list lacks, drawn: a bar with one or three phase strokes (bus
-// and bus-bar section), a circled letter (motor), a transformer to ground.
-QIcon Barra(int fases, const QColor &cor)
+// The pictures the network icon list lacks, drawn in 16 by 16 with a dark pen: a bar with one or
+// three phase strokes (bus and bus-bar section), a circled letter (motor), a transformer to ground.
+QIcon Desenho(const std::function<void(QPainter &)> &desenha)
 {
   QPixmap p(16, 16);
   p.fill(Qt::transparent);
   QPainter g(&p);
-  g.setPen(QPen(cor, 3));
-  g.drawLine(1, 4, 14, 4);
-  g.setPen(QPen(cor, 1));
-  for (int f = 0; f < fases; ++f)
-    g.drawLine(4 + 4 * f, 6, 4 + 4 * f, 14);
+  g.setRenderHint(QPainter::Antialiasing);
+  g.setPen(QPen(QColor(40, 40, 40), 1.2));
+  desenha(g);
   return QIcon(p);
+}
+
+QIcon Barra(int fases, const QColor &cor)
+{
+  return Desenho([&](QPainter &g) {
+    g.setRenderHint(QPainter::Antialiasing, false);
+    g.setPen(QPen(cor, 3));
+    g.drawLine(1, 4, 14, 4);
+    g.setPen(QPen(cor, 1));
+    for (int f = 0; f < fases; ++f)
+      g.drawLine(4 + 4 * f, 6, 4 + 4 * f, 14);
+  });
 }
 
 QIcon Circulo(const QString &letra)
 {
-  QPixmap p(16, 16);
-  p.fill(Qt::transparent);
-  QPainter g(&p);
-  g.setRenderHint(QPainter::Antialiasing);
-  g.setPen(QPen(QColor(40, 40, 40), 1.2));
-  g.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-  QFont f = g.font();
-  f.setPixelSize(9);
-  f.setBold(true);
-  g.setFont(f);
-  g.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, letra);
-  return QIcon(p);
+  return Desenho([&](QPainter &g) {
+    g.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+    QFont f = g.font();
+    f.setPixelSize(9);
+    f.setBold(true);
+    g.setFont(f);
+    g.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, letra);
+  });
 }
 
 QIcon TrafoTerra()
 {
-  QPixmap p(16, 16);
-  p.fill(Qt::transparent);
-  QPainter g(&p);
-  g.setRenderHint(QPainter::Antialiasing);
-  g.setPen(QPen(QColor(40, 40, 40), 1.2));
-  g.drawEllipse(QRectF(3.5, 0.5, 8, 8));
-  g.drawEllipse(QRectF(3.5, 5.5, 8, 8));
-  g.drawLine(4, 15, 11, 15);
-  return QIcon(p);
+  return Desenho([](QPainter &g) {
+    g.drawEllipse(QRectF(3.5, 0.5, 8, 8));
+    g.drawEllipse(QRectF(3.5, 5.5, 8, 8));
+    g.drawLine(4, 15, 11, 15);
+  });
 }
 
 QIcon Rede(int indice)
