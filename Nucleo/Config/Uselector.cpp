@@ -28,7 +28,7 @@
 
 // A node of the picker's tree. Its object is held as a pointer to the type of the result list its
 // picture names (AREA, SUBEST, NO, BARRA or DEVICE), so it compares with the caller's lists.
-struct NoSelector
+struct TwSELECTOR::NoSelector
 {
   QString texto;
   QString chave;  // the text case-folded: the sort key within a kind
@@ -39,6 +39,9 @@ struct NoSelector
   int linha = 0;   // position under the parent
   std::vector<std::unique_ptr<NoSelector>> filhos;
 };
+
+using NoSelector = TwSELECTOR::NoSelector;
+using ModeloSelector = TwSELECTOR::ModeloSelector;
 
 namespace {
 
@@ -199,7 +202,7 @@ void *Objeto(DEVICE *d)
 
 // ---- The tree model -----------------------------------------------------------------------------
 
-class ModeloSelector : public QAbstractItemModel
+class TwSELECTOR::ModeloSelector : public QAbstractItemModel
 {
 public:
   explicit ModeloSelector(TwSELECTOR *janela) : QAbstractItemModel(janela), janela_(janela) {}

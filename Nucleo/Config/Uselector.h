@@ -31,8 +31,6 @@ class BARRA;
 class DEVICE;
 class NO;
 class SUBEST;
-class ModeloSelector;
-struct NoSelector;
 
 class TwSELECTOR : public DialogoBase
 {
@@ -90,6 +88,10 @@ public:
     imgUtr = 24,
     NumeroImagens = 25
   };
+
+  // A node of the tree and the tree's model, defined with the window.
+  struct NoSelector;
+  class ModeloSelector;
 
   // An empty caption keeps "Selecione".
   TwSELECTOR(QWidget *dono, const QString &titulo, AREA *area);
