@@ -21,7 +21,8 @@
 // "MB_arquivo", "MB_caso" (resident before the timed part), "status" (loadsee's code);
 // "ms_inicio" (construction of the simulation), "ms_passo", "iter_passo", "falhas",
 // "ms_s<k>" the simulation's profiling slots per step, "modelos" the devices' active models and
-// "sem_programa" those that do not compile into a flat program (see/models/programa.h).
+// "sem_programa" those whose mismatch pass does not compile into a flat program
+// (see/models/programa.h).
 #include "apps/dynsim/adynsim.h"
 #include "apps/events.h"
 #include "apps/eventscc.h"
@@ -371,12 +372,13 @@ template <class SIM> void simula(benchmark::State &st, bool detalhado)
       }
       std::fclose(f);
     }
-    // How many of the active models compile into a flat program (the others keep the blocks).
+    // How many of the active models have no flat program of their mismatch pass (they keep the
+    // blocks).
     int modelos = 0, semprograma = 0;
     gerador::paracadadevice(r->see.area(), [&](DEVICE *d) {
       if (MODEL *m = d->model()) {
         ++modelos;
-        semprograma += PROGRAMA(m).valido() ? 0 : 1;
+        semprograma += PROGRAMA(m, PROGRAMA::RESIDUOS).valido() ? 0 : 1;
       }
     });
     st.counters["modelos"] = modelos;

@@ -7,6 +7,7 @@
 #include "see/nvdevc.h"
 #include "see/nvdevcs.h"
 #include "see/state/state.h"
+#include "utils/global.h"
 #include "utils/numeric/excecao.h"
 #include "utils/values/monofas.h"
 
@@ -68,7 +69,7 @@ void SLINEAR::somabarra(BARRA *b, int n, complex *S, int stamp, bool shunts, boo
       if (MODEL *m = s->model(); m && !carga) {
         if (cronometra)
           cronometro.inicia(5);
-        m->atualiza(stamp, 0);
+        atualizamodelo(m, stamp);
         if (cronometra)
           cronometro.para(5);
       }
@@ -122,6 +123,24 @@ void SLINEAR::somabarra(BARRA *b, int n, complex *S, int stamp, bool shunts, boo
   }
 }
 
+void SLINEAR::atualizamodelo(MODEL *m, int stamp)
+{
+  // The output block's update of a pass a flat program did, from the values it left.
+  if (stamp != 0)
+    if (auto it = programas_.find(m); it != programas_.end() && it->second) {
+      PROGRAMAS &pg = *it->second;
+      const PROGRAMA *p = pg.pendente;
+      pg.pendente = nullptr;
+      if (p && pg.passe == passeprograma_ && m->saida->device() &&
+          p->executa(pg.valores(p), stamp, true) == -1) {
+        p->devolve(pg.valores(p), stamp, true);
+        m->saida->inic();
+        return;
+      }
+    }
+  m->atualiza(stamp, 0);
+}
+
 NAOFINITO SLINEAR::naofinito() const
 {
   NAOFINITO r;
@@ -155,44 +174,55 @@ double SLINEAR::residuo(int k)
   // from the old value is reused; so does a history update of a block with outputs other than
   // model variables, which its new history may change.
   int carimbores = BLC::novocarimbo();
+  ++passeprograma_;
+  const bool comprogramas = carimbopasse_ && !recalculamodelos && preparadiretos();
+  auto guarda = [&](MODEL *m, VARMDL *v, unsigned g, double r) {
+    sis_.b.elem(g) = r;
+    if (tamanho(r) > resmodelo) {
+      resmodelo = tamanho(r);
+      deviceres = m->device();
+      modelores = m;
+      varres = v;
+    }
+  };
   for (MODEL *m : modelos_) {
+    // A flat program does the pass when every unknown of the model has an equation.
+    PROGRAMAS *pg = comprogramas ? programas(m) : nullptr;
+    if (pg) {
+      pg->pendente = nullptr;
+      const PROGRAMA &p = k == 0 ? pg->historia : pg->residuos;
+      bool livre = false;
+      for (int i = 1; i <= m->nvars() && !livre; ++i)
+        livre = livreglobal(globalmdl((unsigned)(m->indbase + i)));
+      double *v = pg->valores(&p);
+      if (p.valido() && !livre && (p.carrega(v), p.executa(v, carimbores) == -1)) {
+        if (p.renova())
+          carimbores = BLC::novocarimbo();
+        p.devolve(v, carimbores);
+        if (p.rede()) {
+          pg->pendente = &p;
+          pg->passe = passeprograma_;
+        }
+        for (int i = 1; i <= m->nvars(); ++i) {
+          const int s = p.residuo(i);
+          guarda(m, m->var(i), globalmdl((unsigned)(m->indbase + i)), s < 0 ? 0.0 : v[s]);
+        }
+        continue;
+      }
+    }
     for (int i = 1; i <= m->nvars(); ++i) {
       VARMDL *v = m->var(i);
-      if (k == 0 && v->partof) {
-        BLC *b = v->partof;
-        b->atualizahist();
-        for (int j = 1; j <= b->nout(); ++j)
-          if (!b->out(j)->e(TV_MDL)) {
-            carimbores = BLC::novocarimbo();
-            break;
-          }
-      }
+      if (k == 0)
+        historiapasse(v, carimbores);
       const unsigned g = globalmdl((unsigned)(m->indbase + i));
       double r;
-      if (livreglobal(g)) {
+      if (livreglobal(g))
         r = 0.0;
-      } else if (!carimbopasse_) {
+      else if (!carimbopasse_)
         r = v->res();
-      } else {
-        // The variable's own stamp comes back even when its residual throws.
-        struct Carimbo {
-          VARMDL *v;
-          int proprio;
-          ~Carimbo() { v->stamp = proprio; }
-        } volta{v, v->stamp};
-        const double valor = v->v;
-        v->stamp = carimbores;
-        r = v->res();
-        if (std::memcmp(&valor, &v->v, sizeof valor) != 0)
-          carimbores = BLC::novocarimbo();
-      }
-      sis_.b.elem(g) = r;
-      if (tamanho(r) > resmodelo) {
-        resmodelo = tamanho(r);
-        deviceres = m->device();
-        modelores = m;
-        varres = v;
-      }
+      else
+        r = residuopasse(v, carimbores);
+      guarda(m, v, g, r);
     }
   }
   resrede = -1e-4;

@@ -77,6 +77,9 @@ protected:
   // Adds the injections of the bus's series devices (and, when asked, its one-terminal devices and
   // coupling models) into S[1..n], updating their models with the stamp.
   void somabarra(BARRA *b, int n, complex *S, int stamp, bool shunts, bool mutuas, bool cronometra);
+  // A shunt device's model updated with the stamp, through the output block's update its flat
+  // program left pending in this mismatch when there is one.
+  void atualizamodelo(MODEL *m, int stamp);
   // Moves the system's matrix back, assembles, moves it in; zero diagonals replaced by subst when
   // it is non-zero; factorises.
   void montafatora(double subst);

@@ -137,6 +137,13 @@ public:
   double res(VAROUT *out) override;
   double dp(dP *linha, VAROUT *out) override;
   bool parciais(VAROUT *out, double *c) override;
+  // What calc computes from its inputs' values: the domain errors raised, then f.
+  double aplica(const double *u)
+  {
+    dominio(u);
+    return f(u);
+  }
+  int nentradas() const { return n_; }
 
 protected:
   // Adds the output, then the inputs (u2 null for one input).
@@ -172,6 +179,7 @@ public:
   const char *classe() const override { return "GANHO"; }
 
   double K() const { return k_.v; }
+  double &kref() { return k_.v; }
   double setk(const char *texto) { return k_.set(this, texto); }
 
   bool depende(const VARS *var) override { return k_.depende(var); }

@@ -1,10 +1,13 @@
 #include "see/models/programa.h"
 
+#include "see/models/grpdin.h"
+#include "see/models/grpio.h"
 #include "see/models/grpmath.h"
 #include "see/models/grpnlin.h"
 #include "see/models/models.h"
 #include "see/models/solver.h"
 #include "utils/global.h"
+#include "utils/numeric/excecao.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,66 +20,131 @@ bool igual(const char *a, const char *b)
   return std::strcmp(a, b) == 0;
 }
 
-// The output a port stands for: an input port's outside source, a group output's inside source,
-// followed until an output of a block; null when a port is unconnected.
-VAROUT *atras(VAROUT *o)
+bool mesmosbits(double a, double b)
 {
-  for (int guarda = 0; o && guarda < 1000; ++guarda) {
-    if (o->e(TV_GRPINP)) {
-      o = static_cast<GRPINP *>(o)->fora->ptrcnx;
-      continue;
-    }
-    BLC *b = o->partof;
-    if (!b || !ehgrupo(b))
-      return o;
-    GRP *g = static_cast<GRP *>(b);
-    VAROUT *dentro = nullptr;
-    bool achou = false;
-    for (int k = 1; k <= g->ngrpout() && !achou; ++k)
-      if (g->grpout(k)->fora == o) {
-        dentro = g->grpout(k)->ptrcnx;
-        achou = true;
-      }
-    if (!achou)
-      return o;
-    o = dentro;
-  }
-  return o;
+  return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// Outputs the blocks never compute on request: model variables and parameters.
-bool fonte(const VAROUT *o)
+// The port inside group g behind its output o; null when o is none of its outputs.
+GRPOUT *portade(GRP *g, const VAROUT *o)
 {
-  return o->e(TV_MDL | TV_PARM);
+  for (int k = 1; k <= g->nout() && k <= g->ngrpout(); ++k)
+    if (g->out(k) == o)
+      return g->grpout(k);
+  return nullptr;
+}
+
+// Process constants are keyed by their kind.
+const void *chaveconstante(int f)
+{
+  return reinterpret_cast<const void *>(static_cast<uintptr_t>(f) + 1);
 }
 
 } // namespace
 
-PROGRAMA::PROGRAMA(MODEL *m)
+// ---- Compilation --------------------------------------------------------------------------------
+
+PROGRAMA::PROGRAMA(MODEL *m, PASSE passe, bool rede) : passe_(passe), rede_(rede && passe != VALORES)
 {
-  // Every output of every plain block, groups walked depth first.
-  std::vector<GRP *> pilha{m};
-  std::vector<VAROUT *> saidas;
-  while (!pilha.empty()) {
-    GRP *g = pilha.back();
-    pilha.pop_back();
-    for (int j = 1; j <= g->maxblc(); ++j) {
-      BLC *b = g->blc(j);
-      if (ehgrupo(b))
-        continue;
-      for (int k = 1; k <= b->nout(); ++k)
-        saidas.push_back(b->out(k));
+  if (passe == VALORES) {
+    // Every output of every plain block, groups walked depth first.
+    std::vector<GRP *> pilha{m};
+    std::vector<VAROUT *> saidas;
+    while (!pilha.empty()) {
+      GRP *g = pilha.back();
+      pilha.pop_back();
+      for (int j = 1; j <= g->maxblc(); ++j) {
+        BLC *b = g->blc(j);
+        if (ehgrupo(b))
+          continue;
+        for (int k = 1; k <= b->nout(); ++k)
+          saidas.push_back(b->out(k));
+      }
+      for (int k = g->maxgrp(); k >= 1; --k)
+        pilha.push_back(g->grp(k));
     }
-    for (int k = g->maxgrp(); k >= 1; --k)
-      pilha.push_back(g->grp(k));
+    for (VAROUT *o : saidas)
+      if (valido_ && !o->e(TV_MDL | TV_PARM)) {
+        calculadas_.push_back(o);
+        puxa(o);
+      }
+  } else {
+    residuos_.assign((size_t)m->nvars() + 1, -1);
+    for (int i = 1; valido_ && i <= m->nvars(); ++i) {
+      VARMDL *v = m->var(i);
+      if (passe == HISTORIA && v->partof) {
+        historia(v->partof);
+        for (int j = 1; j <= v->partof->nout(); ++j)
+          if (!v->partof->out(j)->e(TV_MDL)) {
+            novaepoca();
+            renova_ = true;
+            break;
+          }
+      }
+      if (valido_)
+        residuovar(v, i);
+    }
+    if (rede_ && valido_) {
+      // The output block's update: every connected input asked for under a new stamp.
+      BLCOUT *s = m->saida;
+      if (!s) {
+        recusa("sem bloco de saida");
+      } else {
+        fecha();
+        novaepoca();
+        for (int i = 1; valido_ && i <= s->ninp(); ++i)
+          if (VAROUT *o = s->inp(i)->ptrcnx)
+            puxa(o);
+      }
+    }
   }
-  for (VAROUT *o : saidas)
-    if (valido_ && !fonte(o) && !compila(o))
-      break;
+  fecha();
   if (!valido_) {
     ops_.clear();
+    args_.clear();
     calculadas_.clear();
+    for (int t = 0; t < 2; ++t) {
+      carimbadas_[t].clear();
+      escritas_[t].clear();
+    }
   }
+  for (size_t i = 0; i < fontes_.size(); ++i)
+    if (lido_[i]) {
+      if (fontes_[i].tipo == F_DUPLO)
+        cargas_.emplace_back((int)i, static_cast<const double *>(fontes_[i].alvo));
+      else if (fontes_[i].tipo != F_PRIVADO)
+        especiais_.push_back((int)i);
+    }
+  pedido_.clear();
+  emcurso_.clear();
+  feitos_.clear();
+  versao_.clear();
+  lido_.clear();
+  escrito_.clear();
+}
+
+// Closes the part under way: its operations, the slots it writes, and each output it asked for
+// once, stamped as its last request left it (the pass's stamp, 0 for an earlier one).
+void PROGRAMA::fecha()
+{
+  const int t = trecho_;
+  fim_[t] = ops_.size();
+  std::vector<int> &e = escritas_[t];
+  std::sort(e.begin(), e.end());
+  e.erase(std::unique(e.begin(), e.end()), e.end());
+  std::unordered_map<const VAROUT *, size_t> ultimo;
+  const std::vector<VAROUT *> &c = pedidas_;
+  for (size_t k = 0; k < c.size(); ++k)
+    ultimo[c[k]] = k;
+  for (size_t k = 0; k < c.size(); ++k)
+    if (ultimo[c[k]] == k) {
+      carimbadas_[t].push_back(c[k]);
+      ultimas_[t].push_back(epocaspedidas_[k] == epoca_);
+    }
+  pedidas_.clear();
+  epocaspedidas_.clear();
+  trecho_ = 1;
+  fim_[1] = ops_.size();
 }
 
 void PROGRAMA::recusa(const std::string &motivo)
@@ -86,132 +154,299 @@ void PROGRAMA::recusa(const std::string &motivo)
   valido_ = false;
 }
 
-int PROGRAMA::slot(VAROUT *o)
+void PROGRAMA::novaepoca()
 {
-  auto [it, novo] = slots_.emplace(o, (int)fontes_.size());
-  if (novo)
-    fontes_.push_back({F_VALOR, o});
+  ++epoca_;
+}
+
+int PROGRAMA::slot(const void *chave, FONTE f, void *alvo)
+{
+  auto [it, novo] = slots_.emplace(chave, (int)fontes_.size());
+  if (novo) {
+    fontes_.push_back({f, alvo});
+    versao_.push_back(0);
+    lido_.push_back(0);
+    escrito_.push_back(0);
+  }
   return it->second;
+}
+
+int PROGRAMA::privados(int n)
+{
+  const int p = (int)fontes_.size();
+  for (int i = 0; i < n; ++i) {
+    fontes_.push_back({F_PRIVADO, nullptr});
+    versao_.push_back(0);
+    lido_.push_back(0);
+    escrito_.push_back(0);
+  }
+  return p;
+}
+
+int PROGRAMA::duplo(double *d)
+{
+  return slot(d, F_DUPLO, d);
+}
+
+int PROGRAMA::valor(VAROUT *o)
+{
+  return duplo(&o->v);
 }
 
 int PROGRAMA::constante(FONTE f, void *alvo)
 {
-  // The process constants have one slot each, keyed by their kind.
-  const void *chave = alvo ? alvo : reinterpret_cast<const void *>(static_cast<uintptr_t>(f) + 1);
-  auto [it, novo] = slots_.emplace(chave, (int)fontes_.size());
-  if (novo)
-    fontes_.push_back({f, alvo});
-  return it->second;
+  return alvo ? slot(alvo, f, alvo) : slot(chaveconstante(f), f, nullptr);
 }
 
 int PROGRAMA::posicao(const VAROUT *o) const
 {
-  auto it = slots_.find(o);
+  return posicaocampo(&o->v);
+}
+
+int PROGRAMA::posicaocampo(const double *d) const
+{
+  auto it = slots_.find(d);
   return it == slots_.end() ? -1 : it->second;
 }
 
-int PROGRAMA::entrada(BLC *b, int i)
+int PROGRAMA::le(VAROUT *o)
 {
-  VAROUT *o = atras(b->inp(i)->ptrcnx);
-  if (!o)
-    return -1;
-  if (!fonte(o) && !compila(o))
-    return -1;
-  return slot(o);
-}
-
-bool PROGRAMA::compila(VAROUT *o)
-{
-  int &e = estado_[o];
-  if (e == 2)
-    return true;
-  if (e == 1) {
-    recusa(std::string("laco em ") + o->name());
-    return false;
+  // An input port reads its outside source's present value and keeps it (0 without a source);
+  // anything else gives its own.
+  if (!o || !o->e(TV_GRPINP))
+    return o ? valor(o) : -1;
+  std::vector<VAROUT *> portas;
+  while (o && o->e(TV_GRPINP)) {
+    if (portas.size() > 1000) {
+      recusa("portas em laco");
+      return -1;
+    }
+    portas.push_back(o);
+    o = static_cast<GRPINP *>(o)->fora->ptrcnx;
   }
-  e = 1;
-  BLC *b = o->partof;
-  bool ok;
-  // Input blocks read the network or other devices: their outputs are sources.
-  if (b && b->classe()[0] == 'i')
-    ok = true;
-  else
-    ok = b && operacao(b, o);
-  estado_[o] = 2;
-  if (ok)
-    slot(o);
-  return ok && valido_;
+  const int f = o ? valor(o) : -1;
+  for (auto it = portas.rbegin(); it != portas.rend(); ++it)
+    emite(OP{O_COPIA, valor(*it), 0, 0}, {f}, 1);
+  return f;
 }
 
-bool PROGRAMA::operacao(BLC *b, VAROUT *o)
+int PROGRAMA::leentrada(BLC *b, int i)
 {
-  const char *c = b->classe();
-  OP op{O_SOMA, 0, (int)args_.size(), 0};
-  std::vector<int> ent;
-  auto junta = [&](int max) {
-    const int n = std::min(max, b->ninp());
-    for (int i = 1; i <= n; ++i)
-      ent.push_back(entrada(b, i));
+  return i <= b->ninp() ? le(b->inp(i)->ptrcnx) : -1;
+}
+
+int PROGRAMA::puxaentrada(BLC *b, int i)
+{
+  return i <= b->ninp() ? puxa(b->inp(i)->ptrcnx) : -1;
+}
+
+int PROGRAMA::puxa(VAROUT *o)
+{
+  if (!o || !valido_)
+    return -1;
+  const int s = valor(o);
+  if (o->e(TV_GRPINP)) {
+    // Asks for its outside source and keeps the value; without one it keeps what it holds.
+    if (VAROUT *f = static_cast<GRPINP *>(o)->fora->ptrcnx) {
+      if (emcurso_[o]) {
+        recusa(std::string("laco em ") + o->name());
+        return -1;
+      }
+      emcurso_[o] = 1;
+      const int x = puxa(f);
+      emcurso_[o] = 0;
+      emite(OP{O_COPIA, s, 0, 0}, {x}, 1);
+    }
+    return s;
+  }
+  // Model variables and parameters are not computed on request.
+  if (o->e(TV_MDL | TV_PARM))
+    return s;
+  auto it = pedido_.find(o);
+  if (it != pedido_.end() && it->second == epoca_)
+    return s;
+  if (emcurso_[o]) {
+    recusa(std::string("laco em ") + o->name());
+    return -1;
+  }
+  pedido_[o] = epoca_;
+  emcurso_[o] = 1;
+  calcula(o);
+  emcurso_[o] = 0;
+  pedidas_.push_back(o);
+  epocaspedidas_.push_back(epoca_);
+  return s;
+}
+
+void PROGRAMA::emite(OP op, const std::vector<int> &ent, int nslots)
+{
+  if (!valido_)
+    return;
+  std::vector<unsigned> vent((size_t)nslots);
+  for (int i = 0; i < nslots; ++i)
+    vent[(size_t)i] = ent[(size_t)i] >= 0 ? versao_[(size_t)ent[(size_t)i]] : 0;
+  // A residual is asked for once; anything else may repeat a computation already made.
+  const bool residuo = op.menos >= 0 || op.tipo == O_RESDIN || op.tipo == O_RESINT;
+  const void *chave = reinterpret_cast<const void *>(static_cast<uintptr_t>(op.saida) * 64 + op.tipo);
+  if (!residuo) {
+    auto it = feitos_.find(chave);
+    if (it != feitos_.end()) {
+      const FEITO &f = it->second;
+      const bool mesmo = f.ent == ent && f.vent == vent && versao_[(size_t)op.saida] == f.vsai &&
+                         (op.saida2 < 0 || versao_[(size_t)op.saida2] == f.vsai2);
+      // An input block is read once per pass: its network quantities stand still meanwhile.
+      if (mesmo || op.tipo == O_ENTRADA)
+        return;
+    }
+  }
+  op.ini = (int)args_.size();
+  op.n = (int)ent.size();
+  args_.insert(args_.end(), ent.begin(), ent.end());
+  // What it reads before anything wrote it is loaded: its inputs, the unknown a residual
+  // subtracts, and the output of an operation that may leave it as it was.
+  auto le = [&](int k) {
+    if (k >= 0 && !escrito_[(size_t)k])
+      lido_[(size_t)k] = 1;
   };
+  if (op.tipo != O_ENTRADA)
+    for (int i = 0; i < nslots; ++i)
+      le(ent[(size_t)i]);
+  le(op.menos);
+  if (op.tipo == O_SELECAO || op.tipo == O_HISTLAG || op.tipo == O_HISTINT || op.tipo == O_HISTDER)
+    le(op.saida);
+  if (op.tipo == O_EXPRESSAO && op.alvo)
+    op.memo = privados(op.n + 2);
+  if (op.tipo == O_ENTRADA)
+    for (int k : ent)
+      escrito_[(size_t)k] = 1;
+  escrito_[(size_t)op.saida] = 1;
+  if (op.saida2 >= 0)
+    escrito_[(size_t)op.saida2] = 1;
+  if (op.tipo == O_ENTRADA)
+    for (int k : ent) {
+      versao_[(size_t)k] = proximaversao_++;
+      escritas_[trecho_].push_back(k);
+    }
+  versao_[(size_t)op.saida] = proximaversao_++;
+  escritas_[trecho_].push_back(op.saida);
+  if (op.saida2 >= 0) {
+    versao_[(size_t)op.saida2] = proximaversao_++;
+    escritas_[trecho_].push_back(op.saida2);
+  }
+  if (!residuo) {
+    FEITO &f = feitos_[chave];
+    f.ent = ent;
+    f.vent = vent;
+    f.vsai = versao_[(size_t)op.saida];
+    f.vsai2 = op.saida2 >= 0 ? versao_[(size_t)op.saida2] : 0;
+  }
+  ops_.push_back(op);
+}
+
+// The operations of o's block when o is asked for (its calc), after the inputs it asks for.
+void PROGRAMA::calcula(VAROUT *o, int residuo)
+{
+  BLC *b = o->partof;
+  if (!b) {
+    recusa(std::string("saida sem bloco: ") + o->name());
+    return;
+  }
+  const int s = valor(o);
+  const char *c = b->classe();
+  // Input blocks of network quantities are read through their own evaluation; those reading other
+  // devices' models or states may reach blocks asked for under this stamp elsewhere.
+  if (dynamic_cast<BLCINP *>(b)) {
+    if (!igual(c, "iTENS") && !igual(c, "iFREQ")) {
+      recusa(c);
+      return;
+    }
+    // Its evaluation writes every output of the block: each slot takes its value.
+    OP op{O_ENTRADA, s, 0, 0};
+    op.alvo = o;
+    std::vector<int> saidas;
+    for (int k = 1; k <= b->nout(); ++k)
+      saidas.push_back(valor(b->out(k)));
+    emite(op, saidas, 0);
+    return;
+  }
+  if (b->ehgrp()) {
+    GRPOUT *porta = portade(static_cast<GRP *>(b), o);
+    if (!porta || !porta->ptrcnx) {
+      recusa(std::string("porta de saida desconectada: ") + o->name());
+      return;
+    }
+    const int x = puxa(porta->ptrcnx);
+    emite(OP{O_COPIA, s, 0, 0}, {x}, 1);
+    return;
+  }
+  std::vector<int> ent;
+  OP op{O_SOMA, s, 0, 0};
+  if (residuo >= 0) {
+    op.saida = residuo;
+    op.menos = s;
+  }
   if (igual(c, "SOMAD") || igual(c, "MULT")) {
     op.tipo = igual(c, "SOMAD") ? O_SOMA : O_PRODUTO;
-    junta(b->ninp());
-    if (igual(c, "SOMAD"))
+    for (int i = 1; i <= b->ninp(); ++i)
+      ent.push_back(puxaentrada(b, i));
+    if (op.tipo == O_SOMA)
       for (int i = 1; i <= b->ninp(); ++i)
         ent.push_back(static_cast<SOMAD *>(b)->sinal(i));
   } else if (igual(c, "GANHO")) {
     op.tipo = O_GANHO;
-    junta(1);
-    ent.push_back(constante(F_GANHO, b));
+    ent.push_back(puxaentrada(b, 1));
+    ent.push_back(constante(F_DUPLO, &static_cast<GANHO *>(b)->kref()));
   } else if (igual(c, "DIVS")) {
     op.tipo = O_DIVISAO;
-    junta(2);
+    ent.push_back(puxaentrada(b, 1));
+    ent.push_back(puxaentrada(b, 2));
   } else if (igual(c, "MENOS")) {
     op.tipo = O_MENOS;
-    junta(1);
+    ent.push_back(puxaentrada(b, 1));
+  } else if (auto *f = dynamic_cast<BLCFUNC *>(b)) {
+    op.tipo = O_FUNCAO;
+    op.alvo = f;
+    for (int i = 1; i <= f->nentradas() && i <= b->ninp(); ++i)
+      ent.push_back(puxaentrada(b, i));
   } else if (igual(c, "FCN")) {
     op.tipo = O_EXPRESSAO;
-    FCN *f = static_cast<FCN *>(b);
-    op.expr = f->compilada();
-    if (op.expr)
-      for (const EXPRESSAO::SIMBOLO &s : op.expr->simbolos()) {
+    FCN *fcn = static_cast<FCN *>(b);
+    for (int i = 1; i <= b->ninp(); ++i)
+      puxaentrada(b, i);
+    op.alvo = fcn->compilada();
+    if (op.alvo)
+      for (const EXPRESSAO::SIMBOLO &sb : fcn->compilada()->simbolos()) {
         // As the block's evaluator resolves them: an input of the block, the process
         // constants, a parameter of its group or above, a model variable of its group.
-        if (VARINP *inp = b->inp(s.nome.c_str())) {
-          VAROUT *src = atras(inp->ptrcnx);
-          if (!src)
-            ent.push_back(constante(F_ZERO, nullptr));
-          else if (!fonte(src) && !compila(src))
-            return false;
-          else
-            ent.push_back(slot(src));
+        if (VARINP *inp = b->inp(sb.nome.c_str())) {
+          ent.push_back(le(inp->ptrcnx));
           continue;
         }
         GRP *g = b->owner;
-        if (s.tipo == EXPRESSAO::S_PI)
-          ent.push_back(constante(F_PI, nullptr));
-        else if (s.tipo == EXPRESSAO::S_MVA)
-          ent.push_back(constante(F_MVA, nullptr));
-        else if (s.tipo == EXPRESSAO::S_HZ)
-          ent.push_back(constante(F_HZ, nullptr));
+        if (sb.tipo == EXPRESSAO::S_PI)
+          ent.push_back(constante(F_PI));
+        else if (sb.tipo == EXPRESSAO::S_MVA)
+          ent.push_back(constante(F_MVA));
+        else if (sb.tipo == EXPRESSAO::S_HZ)
+          ent.push_back(constante(F_HZ));
         else if (!g)
-          ent.push_back(constante(F_ZERO, nullptr));
-        else if (s.tipo == EXPRESSAO::S_NOME) {
-          PARM *p = g->parm(s.nome.c_str());
+          ent.push_back(-1);
+        else if (sb.tipo == EXPRESSAO::S_NOME) {
+          PARM *p = g->parm(sb.nome.c_str());
           if (!p)
-            p = g->findparm(s.nome.c_str());
-          ent.push_back(p ? constante(F_PARM, p) : constante(F_ZERO, nullptr));
-        } else if (s.tipo == EXPRESSAO::S_VAR) {
-          VARMDL *v = g->var(s.nome.c_str() + 1);
-          ent.push_back(v ? slot(v) : constante(F_ZERO, nullptr));
+            p = g->findparm(sb.nome.c_str());
+          ent.push_back(p ? valor(p) : -1);
+        } else if (sb.tipo == EXPRESSAO::S_VAR) {
+          VARMDL *v = g->var(sb.nome.c_str() + 1);
+          ent.push_back(v ? valor(v) : -1);
         } else {
-          recusa(std::string("FCN ") + b->name() + ": " + s.nome);
-          return false;
+          recusa(std::string("FCN ") + b->name() + ": " + sb.nome);
+          return;
         }
       }
   } else if (igual(c, "CTE")) {
     op.tipo = O_CONSTANTE;
-    ent.push_back(constante(F_PARNLIN, &static_cast<CTE *>(b)->val));
+    ent.push_back(duplo(&static_cast<CTE *>(b)->val.v));
   } else if (igual(c, "LIMIT") || igual(c, "DEADBAND")) {
     // The input, then the limits: inputs 2 and 3 when connected, else the block's constants; then
     // the block's switch.
@@ -220,45 +455,137 @@ bool PROGRAMA::operacao(BLC *b, VAROUT *o)
     DEADBAND *d = lim ? nullptr : static_cast<DEADBAND *>(b);
     op.tipo = lim ? O_LIMITE : O_BANDA;
     auto ligada = [&](int i) { return i <= b->ninp() && b->inp(i)->ptrcnx != nullptr; };
-    ent.push_back(b->ninp() >= 1 ? entrada(b, 1) : -1);
-    ent.push_back(ligada(2) ? entrada(b, 2) : constante(F_PARNLIN, lim ? &l->Lmin : &d->Umin));
-    ent.push_back(ligada(3) ? entrada(b, 3) : constante(F_PARNLIN, lim ? &l->Lmax : &d->Umax));
-    ent.push_back(constante(lim ? F_LIMON : F_BANDAON, b));
+    ent.push_back(puxaentrada(b, 1));
+    ent.push_back(ligada(2) ? puxaentrada(b, 2) : duplo(lim ? &l->Lmin.v : &d->Umin.v));
+    ent.push_back(ligada(3) ? puxaentrada(b, 3) : duplo(lim ? &l->Lmax.v : &d->Umax.v));
+    ent.push_back(lim ? constante(F_LIMON, &l->limon) : constante(F_BANDAON, &d->limon));
   } else if (igual(c, "SELECT")) {
     SELECT *se = static_cast<SELECT *>(b);
     op.tipo = O_SELECAO;
     for (int i = 1; i <= 3; ++i)
-      ent.push_back(i <= b->ninp() ? entrada(b, i) : -1);
-    ent.push_back(constante(F_PARNLIN, &se->threshold));
-    ent.push_back(constante(F_COMPARA, b));
+      ent.push_back(puxaentrada(b, i));
+    ent.push_back(duplo(&se->threshold.v));
+    ent.push_back(constante(F_COMPARA, &se->compara));
+  } else if ((igual(c, "WASHOUT") || igual(c, "LEADLAG")) && o == b->out(1) && residuo < 0) {
+    // Asking for the output computes the state too (a model variable: written, not stamped).
+    BLCDIN *d = static_cast<BLCDIN *>(b);
+    ent.push_back(puxaentrada(b, 1));
+    ent.push_back(constante(F_METODO, &d->metodo));
+    if (igual(c, "WASHOUT")) {
+      WASHOUT *w = static_cast<WASHOUT *>(b);
+      op.tipo = O_WASHOUT;
+      for (double *p : {&w->K.v, &w->T.v, &d->b, &d->c})
+        ent.push_back(duplo(p));
+    } else {
+      LEADLAG *w = static_cast<LEADLAG *>(b);
+      op.tipo = O_LEADLAG;
+      for (double *p : {&w->P1.v, &w->T1.v, &w->P2.v, &w->T2.v, &d->b, &d->c})
+        ent.push_back(duplo(p));
+    }
+    op.saida2 = valor(b->out(2));
   } else {
     recusa(c);
-    return false;
+    return;
   }
-  if (!valido_)
-    return false;
-  op.ini = (int)args_.size();
-  op.n = (int)ent.size();
-  args_.insert(args_.end(), ent.begin(), ent.end());
-  op.saida = slot(o);
-  ops_.push_back(op);
-  calculadas_.push_back(o);
-  return true;
+  emite(op, ent, op.tipo == O_SOMA ? (int)ent.size() / 2 : (int)ent.size());
 }
+
+// The operations of v's residual (its block's res), after the inputs it asks for.
+void PROGRAMA::residuovar(VARMDL *v, int i)
+{
+  BLC *b = v->partof;
+  if (!b) {
+    recusa(std::string("variavel sem bloco: ") + v->name());
+    return;
+  }
+  const char *c = b->classe();
+  const int x = valor(v);
+  auto resultado = [&]() {
+    const int r = privados(1);
+    residuos_[(size_t)i] = r;
+    return r;
+  };
+  if (igual(c, "CTE") || igual(c, "LIMIT") || igual(c, "DEADBAND") || igual(c, "SELECT"))
+    return; // 0 whatever the inputs
+  if (igual(c, "LAG") || igual(c, "DERIVD") || ((igual(c, "WASHOUT") || igual(c, "LEADLAG")) && v == b->out(2))) {
+    BLCDIN *d = static_cast<BLCDIN *>(b);
+    const int u = puxaentrada(b, 1);
+    if (!valido_)
+      return;
+    emite(OP{O_RESDIN, resultado(), 0, 0}, {u, duplo(&d->b), duplo(&d->c), duplo(&d->a), x}, 5);
+    return;
+  }
+  if (igual(c, "WASHOUT") || igual(c, "LEADLAG"))
+    return; // the output beside the state: 0
+  if (igual(c, "INTEGRD")) {
+    INTEGRD *g = static_cast<INTEGRD *>(b);
+    const int u = puxaentrada(b, 1);
+    if (!valido_)
+      return;
+    emite(OP{O_RESINT, resultado(), 0, 0},
+          {u, duplo(&g->b), duplo(&g->c), duplo(&g->a), x, constante(F_INTLIM, &g->limon), duplo(&g->Lmin.v),
+           duplo(&g->Lmax.v), duplo(&g->K.v)},
+          9);
+    return;
+  }
+  const bool math = igual(c, "SOMAD") || igual(c, "MULT") || igual(c, "FCN") || dynamic_cast<BLCFUNC *>(b);
+  if (!math) {
+    recusa(std::string("residuo de ") + c);
+    return;
+  }
+  // The arithmetic blocks: 0 for a plain output, else the value less the unknown, from the same
+  // operations as asking for the output.
+  if (v->e(TV_ALG))
+    calcula(v, resultado());
+}
+
+// The history step of b's kind at the first mismatch of a step (its atualizahist), reading its
+// input's present value.
+void PROGRAMA::historia(BLC *b)
+{
+  const char *c = b->classe();
+  auto *d = dynamic_cast<BLCDIN *>(b);
+  if (!d) {
+    // Only the dynamic blocks and the limited integrators keep a history.
+    if (igual(c, "zINTEGRD") || igual(c, "BLC2ORD"))
+      recusa(std::string("historia de ") + c);
+    return;
+  }
+  const int u = leentrada(b, 1), met = constante(F_METODO, &d->metodo);
+  OP op{O_HISTLAG, duplo(&d->c), 0, 0};
+  if (igual(c, "LAG") || igual(c, "WASHOUT") || igual(c, "LEADLAG")) {
+    PARDIN *P = nullptr, *T = nullptr;
+    if (igual(c, "LAG")) {
+      P = &static_cast<LAG *>(b)->P;
+      T = &static_cast<LAG *>(b)->T;
+    } else if (igual(c, "WASHOUT")) {
+      P = &static_cast<WASHOUT *>(b)->P;
+      T = &static_cast<WASHOUT *>(b)->T;
+    } else {
+      P = &static_cast<LEADLAG *>(b)->P2;
+      T = &static_cast<LEADLAG *>(b)->T2;
+    }
+    VAROUT *y = igual(c, "LAG") ? b->out(1) : b->out(2);
+    emite(op, {u, met, duplo(&P->v), duplo(&T->v), duplo(&d->h), duplo(&d->b), valor(y)}, 7);
+  } else if (igual(c, "INTEGRD") || igual(c, "DERIVD")) {
+    op.tipo = igual(c, "INTEGRD") ? O_HISTINT : O_HISTDER;
+    emite(op, {u, met, duplo(&d->b), valor(b->out(1))}, 4);
+  } else {
+    recusa(std::string("historia de ") + c);
+  }
+}
+
+// ---- Execution ----------------------------------------------------------------------------------
 
 void PROGRAMA::carrega(double *v) const
 {
-  for (size_t i = 0; i < fontes_.size(); ++i) {
-    const SLOT &s = fontes_[i];
+  for (const auto &[i, d] : cargas_)
+    v[i] = *d;
+  for (int i : especiais_) {
+    const SLOT &s = fontes_[(size_t)i];
     switch (s.tipo) {
-    case F_VALOR:
-      v[i] = static_cast<VAROUT *>(s.alvo)->val();
-      break;
-    case F_PARM:
-      v[i] = static_cast<PARM *>(s.alvo)->valor();
-      break;
-    case F_GANHO:
-      v[i] = static_cast<GANHO *>(s.alvo)->K();
+    case F_DUPLO:
+    case F_PRIVADO:
       break;
     case F_PI:
       v[i] = 3.141592653589793;
@@ -272,33 +599,52 @@ void PROGRAMA::carrega(double *v) const
     case F_ZERO:
       v[i] = 0.0;
       break;
-    case F_PARNLIN:
-      v[i] = static_cast<PARNLIN *>(s.alvo)->v;
-      break;
     case F_LIMON:
-      v[i] = static_cast<LIMIT *>(s.alvo)->limon;
-      break;
     case F_BANDAON:
-      v[i] = static_cast<DEADBAND *>(s.alvo)->limon;
+    case F_INTLIM:
+      v[i] = *static_cast<const unsigned char *>(s.alvo);
       break;
     case F_COMPARA:
-      v[i] = static_cast<SELECT *>(s.alvo)->compara;
+    case F_METODO:
+      v[i] = *static_cast<const int *>(s.alvo);
       break;
     }
   }
 }
 
-int PROGRAMA::executa(double *v) const
+void PROGRAMA::devolve(const double *v, int carimbo, bool rede) const
+{
+  const int t = rede ? 1 : 0;
+  for (int i : escritas_[t])
+    if (fontes_[(size_t)i].tipo == F_DUPLO)
+      *static_cast<double *>(fontes_[(size_t)i].alvo) = v[i];
+  const std::vector<VAROUT *> &c = carimbadas_[t];
+  for (size_t k = 0; k < c.size(); ++k)
+    c[k]->stamp = ultimas_[t][k] ? carimbo : 0;
+}
+
+int PROGRAMA::executa(double *v, int carimbo, bool rede) const
 {
   const int *a = args_.data();
   double buf[64];
   std::vector<double> grande;
-  for (size_t k = 0; k < ops_.size(); ++k) {
+  for (size_t k = rede ? fim_[0] : 0, fim = fim_[rede ? 1 : 0]; k < fim; ++k) {
     const OP &op = ops_[k];
     const int *e = a + op.ini;
     auto x = [&](int i) { return e[i] < 0 ? 0.0 : v[e[i]]; };
     double y = 0.0;
     switch (op.tipo) {
+    case O_COPIA:
+      y = x(0);
+      break;
+    case O_ENTRADA: {
+      VAROUT *o = static_cast<VAROUT *>(const_cast<void *>(op.alvo));
+      y = o->calc(carimbo);
+      BLC *b = o->partof;
+      for (int i = 0; i < op.n; ++i)
+        v[e[i]] = b->out(i + 1)->v;
+      break;
+    }
     case O_SOMA: {
       const int n = op.n / 2;
       for (int i = 0; i < n; ++i)
@@ -311,32 +657,57 @@ int PROGRAMA::executa(double *v) const
         y *= x(i);
       break;
     case O_GANHO:
-      y = v[e[op.n - 1]] * (op.n > 1 ? x(0) : 0.0);
+      y = v[e[1]] * x(0);
       break;
     case O_DIVISAO: {
-      const double n = op.n > 0 ? x(0) : 0.0, d = op.n > 1 ? x(1) : 0.0;
+      const double n = x(0), d = x(1);
       if (d == 0.0)
         return (int)k;
       y = n / d;
       break;
     }
     case O_MENOS:
-      y = -(op.n > 0 ? x(0) : 0.0);
+      y = -x(0);
       break;
+    case O_FUNCAO: {
+      double u[2] = {0.0, 0.0};
+      for (int i = 0; i < op.n && i < 2; ++i)
+        u[i] = x(i);
+      try {
+        y = static_cast<BLCFUNC *>(const_cast<void *>(op.alvo))->aplica(u);
+      } catch (const EXCEPTION &) {
+        return (int)k;
+      }
+      break;
+    }
     case O_EXPRESSAO: {
-      if (!op.expr)
+      if (!op.alvo)
         break;
       double *s = buf;
       if (op.n > 64) {
         grande.resize((size_t)op.n);
         s = grande.data();
       }
-      for (int i = 0; i < op.n; ++i)
-        s[i] = v[e[i]];
+      // The result of the last run when the inputs have the same bits (the expression is a
+      // function of them alone).
+      double *memo = v + op.memo;
+      bool mesmo = memo[0] != 0.0;
+      for (int i = 0; i < op.n; ++i) {
+        s[i] = x(i);
+        mesmo = mesmo && mesmosbits(s[i], memo[2 + i]);
+      }
+      if (mesmo) {
+        y = memo[1];
+        break;
+      }
       int div = -1;
-      y = op.expr->executa(s, &div);
+      y = static_cast<const EXPRESSAO *>(op.alvo)->executa(s, &div);
       if (div >= 0)
         return (int)k;
+      memo[0] = 1.0;
+      memo[1] = y;
+      for (int i = 0; i < op.n; ++i)
+        memo[2 + i] = s[i];
       break;
     }
     case O_CONSTANTE:
@@ -376,8 +747,122 @@ int PROGRAMA::executa(double *v) const
       y = x(q - 1);
       break;
     }
+    case O_WASHOUT: {
+      // u, method, K, T, b, c: the state and the output as the washout's calc.
+      const double u = x(0), K = v[e[2]], T = v[e[3]];
+      double z;
+      if (v[e[1]] == 0.0) {
+        z = (K / T) * u;
+        y = 0.0;
+      } else {
+        z = v[e[4]] * u + v[e[5]];
+        y = (K / T) * u - z;
+      }
+      v[op.saida2] = z;
+      break;
     }
-    v[op.saida] = y;
+    case O_LEADLAG: {
+      // u, method, P1, T1, P2, T2, b, c.
+      const double u = x(0), P1 = v[e[2]], T1 = v[e[3]], P2 = v[e[4]], T2 = v[e[5]];
+      double z;
+      if (v[e[1]] == 0.0) {
+        if (P2 == 0.0)
+          return (int)k;
+        z = (P1 / P2 - T1 / T2) * u;
+      } else {
+        z = v[e[6]] * u + v[e[7]];
+      }
+      y = (T1 / T2) * u + z;
+      v[op.saida2] = z;
+      break;
+    }
+    case O_RESDIN: {
+      // u, b, c, a, x.
+      y = v[e[1]] * x(0) + v[e[2]] + v[e[3]] * v[e[4]];
+      break;
+    }
+    case O_RESINT: {
+      // u, b, c, a, x, limits on, Lmin, Lmax, K: held at a limit while the input drives it out.
+      const double u = x(0), K = v[e[8]];
+      const double o = v[e[4]];
+      bool preso = false;
+      if (v[e[5]] != 0.0) {
+        double w = o;
+        if (w <= v[e[6]]) {
+          w = v[e[6]];
+          if (u * K < 0.0)
+            preso = true;
+        }
+        if (!preso && w >= v[e[7]]) {
+          w = v[e[7]];
+          if (u * K > 0.0)
+            preso = true;
+        }
+        if (!mesmosbits(w, o))
+          return -2;
+      }
+      y = preso ? 0.0 : v[e[1]] * u + v[e[2]] + v[e[3]] * o;
+      break;
+    }
+    case O_HISTLAG: {
+      // u, method, P, T, h, b, state: c = b u + ((2T - P h) / (P h + 2T)) state.
+      const double met = v[e[1]];
+      if (met == 0.0) {
+        y = 0.0;
+      } else if (met == 1.0) {
+        const double P = v[e[2]], T = v[e[3]], h = v[e[4]];
+        const double den = P * h + 2.0 * T;
+        y = v[e[5]] * x(0) + ((2.0 * T - P * h) / den) * v[e[6]];
+      } else {
+        continue;
+      }
+      break;
+    }
+    case O_HISTINT:
+    case O_HISTDER: {
+      // u, method, b, output.
+      const double met = v[e[1]];
+      if (met == 0.0)
+        y = 0.0;
+      else if (met == 1.0)
+        y = op.tipo == O_HISTINT ? v[e[2]] * x(0) + v[e[3]] : -v[e[2]] * x(0) - v[e[3]];
+      else
+        continue;
+      break;
+    }
+    }
+    v[op.saida] = op.menos >= 0 ? y - v[op.menos] : y;
   }
   return -1;
+}
+
+// ---- The blocks' own pass ---------------------------------------------------------------------------
+
+void historiapasse(VARMDL *v, int &carimbo)
+{
+  BLC *b = v->partof;
+  if (!b)
+    return;
+  b->atualizahist();
+  for (int j = 1; j <= b->nout(); ++j)
+    if (!b->out(j)->e(TV_MDL)) {
+      carimbo = BLC::novocarimbo();
+      break;
+    }
+}
+
+double residuopasse(VARMDL *v, int &carimbo)
+{
+  // The variable's own stamp comes back even when its residual throws.
+  struct Carimbo {
+    VARMDL *v;
+    int proprio;
+    ~Carimbo() { v->stamp = proprio; }
+  } volta{v, v->stamp};
+  const double valor = v->v;
+  v->stamp = carimbo;
+  const double r = v->res();
+  if (!mesmosbits(valor, v->v))
+    carimbo = BLC::novocarimbo();
+  return r;
 }

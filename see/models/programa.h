@@ -1,19 +1,34 @@
-// A model's block diagram compiled into a flat program.
+// A model's block diagram compiled into a flat program of one evaluation pass.
 //
-// Every value the blocks read has a slot in one contiguous array: the sources (parameters, model
-// variables, outputs of input blocks and of blocks evaluated as their own calc does, the process
-// constants an expression names) and the outputs the program computes. The blocks of the kinds the
-// compiler knows become operations over slots, each after the operations its inputs need, so that
-// one pass computes every such output from the sources. An operation repeats its block's calc
-// arithmetic in the same order, so the values are the same bits; group ports are followed to the
-// output behind them. The operations name slots only, never blocks: devices whose models have the
-// same definition and structure can share one program, each with its own array, which `carrega`
-// fills from the device's model (the block constants, such as a gain, are sources too).
+// Every value the pass reads or writes has a slot in one contiguous array: the outputs of the
+// blocks, the model variables and parameters, the constants and histories of the blocks and the
+// process constants an expression names. `carrega` fills every slot from the model as it stands;
+// the operations then do, in the same order and with the same arithmetic, what the blocks would do
+// in that pass, so every value is the same bits; `devolve` writes back what the pass changed.
 //
-// A model holding a block of a kind the compiler does not know, an expression naming a device
-// quantity, or a loop of computed outputs gives no program (`valido` false, `desconhecido` says
-// why): the model keeps the blocks' own evaluation. Values only for now: residuals and derivative
-// rows still come from the blocks.
+// The pass is the blocks' own on-request evaluation replayed at compile time: an output is
+// computed when a block asks for it and once per stamp, a block reading an input's present value
+// without asking (a history step) reads whatever the slot holds then, and a block that writes
+// more than the asked output (a washout's or lead-lag's state) writes those slots too. Passes:
+// - VALORES: every block output in the order of the blocks (each asked once);
+// - RESIDUOS: the model variables' residuals in variable order under one stamp, as a mismatch
+//   evaluates them;
+// - HISTORIA: the same at the first mismatch of a step: before each variable's residual its block
+//   moves its history on, and a block with outputs other than model variables starts a new stamp.
+// With `rede`, a residual pass goes on to ask for the output block's inputs under a new stamp, as
+// the output block's update does; what that would compute again from unchanged inputs is not
+// repeated (the same operation on the same values gives the same bits).
+//
+// The operations name slots only, never blocks (the input blocks, read through their own
+// evaluation, and the scalar function blocks aside): devices whose models have the same structure
+// can share one program, each with its own array.
+//
+// A model holding a block of a kind the compiler does not know on the pass's way, an expression
+// naming a device quantity, a loop of computed outputs, or anything whose evaluation depends on
+// more than the slots gives no program (`valido` false, `desconhecido` says why): the model keeps
+// the blocks' own evaluation. A run that meets a block error or a residual that moves its own
+// variable (an integrator pulled onto a limit) stops without writing anything: the blocks then
+// evaluate the pass themselves, raising the error or renewing the stamp as they do.
 #ifndef SEE_MODELS_PROGRAMA_H
 #define SEE_MODELS_PROGRAMA_H
 
@@ -27,84 +42,170 @@ class EXPRESSAO;
 class GRP;
 class MODEL;
 class VAROUT;
+class VARMDL;
 
 class PROGRAMA
 {
 public:
-  explicit PROGRAMA(MODEL *m);
+  enum PASSE : std::uint8_t { VALORES, RESIDUOS, HISTORIA };
+
+  explicit PROGRAMA(MODEL *m, PASSE passe = VALORES, bool rede = false);
 
   bool valido() const { return valido_; }
   // Why the model has no program (the first block kind or symbol the compiler does not know).
   const std::string &desconhecido() const { return desconhecido_; }
+  PASSE passe() const { return passe_; }
+  bool rede() const { return rede_; }
   int nvalores() const { return (int)fontes_.size(); }
   int noperacoes() const { return (int)ops_.size(); }
-  // The slot of an output of the model compiled from; -1 when it has none.
+  // The slot of an output, model variable or parameter of the model compiled from; -1 when none.
   int posicao(const VAROUT *o) const;
-  // The outputs the program computes, in the order it computes them.
+  // The slot of a value of the model's blocks (an output's value, a history); -1 when none.
+  int posicaocampo(const double *d) const;
+  // The slot of model variable i's residual (1-based, residual passes); -1 when it is 0 without
+  // evaluation.
+  int residuo(int i) const { return residuos_[(size_t)i]; }
+  // The outputs asked for (VALORES: in the order of the blocks).
   const std::vector<VAROUT *> &calculadas() const { return calculadas_; }
+  // Whether the pass renews the stamp before the end (a history step of a block with outputs
+  // other than model variables): the caller renews its own, as the blocks' pass does.
+  bool renova() const { return renova_; }
 
-  // The sources' present values of the model compiled from into v (nvalores() long).
+  // The present value, from the model compiled from, of every slot the program reads before
+  // writing it, into v (nvalores() long; the program's own slots keep what an earlier run left,
+  // 0 in a new array).
   void carrega(double *v) const;
-  // Every computed output from the sources in v. -1, or the index in calculadas() of the output
-  // whose block raised a domain error (a division by zero): its block's own calc raises it.
-  int executa(double *v) const;
+  // The pass over v, input blocks evaluated under carimbo; with rede, the output block's update
+  // after it (from v as the pass left it). -1 done; -2 a residual moved its own variable; else the
+  // operation whose block raises an error (its own evaluation raises it).
+  int executa(double *v, int carimbo, bool rede = false) const;
+  // Writes back every slot the pass (or the update) writes and stamps the outputs it asked for
+  // under its last stamp with carimbo (those asked only under an earlier one, with 0).
+  void devolve(const double *v, int carimbo, bool rede = false) const;
 
 private:
   enum TIPO : std::uint8_t {
+    O_COPIA,
+    O_ENTRADA,
     O_SOMA,
     O_PRODUTO,
     O_GANHO,
     O_DIVISAO,
     O_MENOS,
+    O_FUNCAO,
     O_EXPRESSAO,
     O_CONSTANTE,
     O_LIMITE,
     O_BANDA,
-    O_SELECAO
+    O_SELECAO,
+    O_WASHOUT,
+    O_LEADLAG,
+    O_RESDIN,
+    O_RESINT,
+    O_HISTLAG,
+    O_HISTINT,
+    O_HISTDER
   };
-  // What a source slot reads when loaded: an output's value, a gain, a process constant, zero, a
-  // parameter, a constant of a nonlinear block, a limiter's switch, a selector's comparison.
+  // What a slot is loaded from and written back to: a double of the model (an output's value, a
+  // parameter, a block constant or history), a process constant, a block's switch or choice.
+  // F_PRIVADO: the program's own (residuals, the expressions' last inputs and results), kept in
+  // the array between runs, never loaded nor written back.
   enum FONTE : std::uint8_t {
-    F_VALOR,
-    F_GANHO,
+    F_DUPLO,
     F_PI,
     F_MVA,
     F_HZ,
     F_ZERO,
-    F_PARM,
-    F_PARNLIN,
     F_LIMON,
     F_BANDAON,
-    F_COMPARA
+    F_COMPARA,
+    F_INTLIM,
+    F_METODO,
+    F_PRIVADO
   };
   struct OP {
     TIPO tipo;
     int saida;
-    int ini, n; // inputs: args_[ini .. ini + n)
-    const EXPRESSAO *expr = nullptr;
+    int ini, n;               // inputs: args_[ini .. ini + n)
+    int saida2 = -1;          // a second slot written (a washout's or lead-lag's state)
+    int menos = -1;           // a residual: the unknown's slot, subtracted from the value
+    int memo = -1;            // an expression: its last run (done, result, inputs), private slots
+    const void *alvo = nullptr; // the expression, the input block's output or the function block
   };
   struct SLOT {
     FONTE tipo;
-    void *alvo; // VAROUT (F_VALOR, F_PARM), block (F_GANHO, F_LIMON, F_BANDAON, F_COMPARA) or PARNLIN
+    void *alvo;
   };
 
-  int slot(VAROUT *o);
-  int constante(FONTE f, void *alvo);
-  // Slot of what an input reads (its source, ports followed); -1 for an unconnected input.
-  int entrada(BLC *b, int i);
-  bool compila(VAROUT *o);
-  bool operacao(BLC *b, VAROUT *o);
+  int slot(const void *chave, FONTE f, void *alvo);
+  int valor(VAROUT *o);
+  int duplo(double *d);
+  int constante(FONTE f, void *alvo = nullptr);
+  int privados(int n);
+  // What the blocks' evaluation returns when asking for o (calc), and what reading its present
+  // value gives (val): slots, -1 for 0.
+  int puxa(VAROUT *o);
+  int le(VAROUT *o);
+  int puxaentrada(BLC *b, int i);
+  int leentrada(BLC *b, int i);
+  // The operations of o's block asking for o (its calc), after the inputs it asks for; into a
+  // residual's slot, less o, when residuo is one (the block's res for an algebraic unknown).
+  void calcula(VAROUT *o, int residuo = -1);
+  void residuovar(VARMDL *v, int i);
+  void historia(BLC *b);
+  // Appends an operation unless the same one already ran on the same values with its outputs
+  // still as it left them; the first nslots inputs are slots (the rest, a sum's signs, are not).
+  void emite(OP op, const std::vector<int> &ent, int nslots);
+  void novaepoca();
+  void fecha();
   void recusa(const std::string &motivo);
 
+  PASSE passe_;
+  bool rede_;
   bool valido_ = true;
+  bool renova_ = false;
   std::string desconhecido_;
   std::vector<SLOT> fontes_; // by slot
   std::unordered_map<const void *, int> slots_;
-  std::unordered_map<const VAROUT *, int> estado_; // 1 compiling, 2 compiled or a source
   std::vector<OP> ops_;
-  std::vector<int> args_;   // input slots (-1 unconnected); expression symbols' slots
-  std::vector<int> sinais_; // signs of sums, with args_
+  std::vector<int> args_; // input slots (-1 unconnected) and signs of sums
+  std::vector<int> residuos_;
+  // The slots read before the program writes them, the only ones loaded: doubles of the model
+  // with their addresses, and the others.
+  std::vector<std::pair<int, const double *>> cargas_;
+  std::vector<int> especiais_;
   std::vector<VAROUT *> calculadas_;
+  // By part (0 the pass, 1 the output block's update): where its operations end, the slots it
+  // writes, and the outputs it asks for with whether under its last stamp.
+  size_t fim_[2] = {0, 0};
+  std::vector<int> escritas_[2];
+  std::vector<VAROUT *> carimbadas_[2];
+  std::vector<bool> ultimas_[2];
+
+  // Compilation state.
+  int epoca_ = 0;
+  std::unordered_map<const VAROUT *, int> pedido_; // epoch an output was last asked in
+  std::unordered_map<const VAROUT *, int> emcurso_;
+  std::vector<unsigned> versao_; // by slot: changes with every operation that writes it
+  std::vector<char> lido_, escrito_; // by slot: read before any write; written
+  unsigned proximaversao_ = 1;
+  struct FEITO {
+    std::vector<int> ent;
+    std::vector<unsigned> vent;
+    unsigned vsai = 0, vsai2 = 0;
+  };
+  std::unordered_map<const void *, FEITO> feitos_; // by output slot and operation
+  int trecho_ = 0;
+  std::vector<VAROUT *> pedidas_; // outputs asked for in the part under way
+  std::vector<int> epocaspedidas_;
 };
+
+// The blocks' own mismatch pass, one model variable at a time under the pass stamp carimbo.
+// At the first mismatch of a step the variable's block moves its history on, which renews carimbo
+// when the block has outputs other than model variables.
+void historiapasse(VARMDL *v, int &carimbo);
+// The residual under carimbo (the variable's own stamp comes back after, even when it throws); a
+// residual that moves its variable renews carimbo.
+double residuopasse(VARMDL *v, int &carimbo);
 
 #endif

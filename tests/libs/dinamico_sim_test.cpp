@@ -288,6 +288,41 @@ TEST_F(Simulacao, ResiduoPorPasseIgualAoRecalculado)
   EXPECT_EQ(std::memcmp(passe.data(), cada.data(), passe.size() * sizeof(double)), 0);
 }
 
+// The models' mismatch passes as flat programs: groups with washouts, lead-lags, limiters and
+// expressions through a large reference step and a terminal fault end, bit for bit, where the
+// blocks' own evaluation ends.
+TEST_F(Simulacao, ProgramasIguaisAosBlocos)
+{
+  const std::vector<std::vector<const char *>> grupos = {
+      {"MaqSincr#Mdl:V", "RegTensao#IEEE ST2A", "CtrlVeloc#Mdl:Termo"},
+      {"MaqSincr#ANATEM MD02", "RegTensao#Mdl:1oORDe", "RegVeloc#Hidro-01", "PSS#Mdl:w"},
+      {"MaqSincr#ANATEM MD03", "RegTensao#Mdl:Ka", "CtrlVeloc#ANATEM MD02"}};
+  for (const auto &ids : grupos) {
+    SCOPED_TRACE(ids[1]);
+    auto roda = [&](bool programas) {
+      std::vector<double> x;
+      Caso c(ids, 0.9, 1.02, 0.25, {{"Sbase", 200.0}});
+      EXPECT_EQ(c.grp->statinic(), 0);
+      DYNSIMs s(&c.r.see, 2);
+      s.setprogramas(programas);
+      EVENTS ev;
+      ev.addevento(new APCB(c.b2, 0.1, 0.0, 0.0, 0.0, 0.0));
+      ev.addevento(new RMCB(c.b2, 0.15));
+      c.grp->setvalor("Vref", c.grp->valor("Vref") + 0.2, nullptr);
+      corre(s, &ev, 0, 300, [](int) { return true; });
+      for (unsigned i = 1; i <= s.nincognitas(); ++i)
+        x.push_back(s.sistema().b.valor(i));
+      for (const char *n : {"delt", "w", "Efd"})
+        x.push_back(c.sinal(n));
+      x.push_back(std::abs(c.r.V(2)));
+      return x;
+    };
+    const std::vector<double> com = roda(true), sem = roda(false);
+    ASSERT_EQ(com.size(), sem.size());
+    EXPECT_EQ(std::memcmp(com.data(), sem.data(), com.size() * sizeof(double)), 0);
+  }
+}
+
 // The first-order regulator and the speed stabiliser at their defaults on the weak connection, for
 // every machine with a field circuit: after a reference step the swing and the exciter mode die
 // out, the speed returns to 1 and the field settles at Ka times the error left (the washout clears

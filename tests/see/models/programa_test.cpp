@@ -1,10 +1,13 @@
-// Flat programs of the library's models: every model of the library is compiled; where the
-// compiler knows every block, each output the program computes equals, to the bit, what the
-// block's own calc gives for the same random sources (model variables, input blocks' outputs),
-// and a division by zero is reported where the block raises it.
+// Flat programs of the library's models: every model of the library is compiled for each pass;
+// where the compiler knows every block on the pass's way, a run from a random state leaves every
+// value it holds, and every residual, the same bits as the blocks' own pass from that state, and
+// stops where a block raises an error.
 #include "see/models/programa.h"
 
 #include "io/ioxml/iomodel.h"
+#include "see/models/grpdin.h"
+#include "see/models/grpio.h"
+#include "see/models/grpnlin.h"
 #include "see/models/models.h"
 #include "utils/numeric/excecao.h"
 
@@ -29,37 +32,79 @@ bool mesmobit(double a, double b)
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// The sources of the program that the blocks would not compute on request: model variables and
-// outputs of input blocks.
-std::vector<VAROUT *> fontes(MODEL *m, const PROGRAMA &p)
+// Every value a pass may read or write: block outputs, ports, model variables and the dynamic
+// blocks' histories.
+struct CAMPO {
+  double *d;
+  std::string nome;
+};
+std::vector<CAMPO> estado(MODEL *m)
 {
-  std::vector<VAROUT *> r;
+  std::vector<CAMPO> r;
   std::vector<GRP *> pilha{m};
   while (!pilha.empty()) {
     GRP *g = pilha.back();
     pilha.pop_back();
+    for (int k = 1; k <= g->ngrpinp(); ++k)
+      r.push_back({&g->grpinp(k)->v, std::string(g->name()) + ">" + g->grpinp(k)->name()});
     for (int j = 1; j <= g->maxblc(); ++j) {
       BLC *b = g->blc(j);
-      for (int k = 1; k <= b->nout(); ++k) {
-        VAROUT *o = b->out(k);
-        if (p.posicao(o) >= 0 && (o->e(TV_MDL) || b->classe()[0] == 'i'))
-          r.push_back(o);
-      }
+      for (int k = 1; k <= b->nout(); ++k)
+        r.push_back({&b->out(k)->v, std::string(b->name()) + "." + b->out(k)->name()});
+      if (auto *d = dynamic_cast<BLCDIN *>(b))
+        r.push_back({&d->c, std::string(b->name()) + ".c"});
     }
-    for (int k = 1; k <= g->maxgrp(); ++k)
-      pilha.push_back(g->grp(k));
+    for (int k = 1; k <= g->maxgrp(); ++k) {
+      GRP *s = g->grp(k);
+      for (int i = 1; i <= s->nout(); ++i)
+        r.push_back({&s->out(i)->v, std::string(s->name()) + "." + s->out(i)->name()});
+      pilha.push_back(s);
+    }
   }
   return r;
 }
 
+// The blocks' own pass the program replays, from the model's present state.
+void passeblocos(MODEL *m, const PROGRAMA &p, std::vector<double> &res)
+{
+  int carimbo = BLC::novocarimbo();
+  if (p.passe() == PROGRAMA::VALORES) {
+    for (VAROUT *o : p.calculadas())
+      o->calc(carimbo);
+    return;
+  }
+  res.assign((size_t)m->nvars() + 1, 0.0);
+  for (int i = 1; i <= m->nvars(); ++i) {
+    if (p.passe() == PROGRAMA::HISTORIA)
+      historiapasse(m->var(i), carimbo);
+    res[(size_t)i] = residuopasse(m->var(i), carimbo);
+  }
+  if (p.rede()) {
+    carimbo = BLC::novocarimbo();
+    for (int i = 1; i <= m->saida->ninp(); ++i)
+      if (VAROUT *o = m->saida->inp(i)->ptrcnx)
+        o->calc(carimbo);
+  }
+}
+
 } // namespace
 
-TEST(Programa, ModelosDaBibliotecaIguaisAosBlocos)
+TEST(Programa, PassesDaBibliotecaIguaisAosBlocos)
 {
   ASSERT_TRUE(abre());
   std::mt19937_64 sorteio(45);
   std::uniform_real_distribution<double> u(-1.5, 1.5);
-  int compilados = 0, recusados = 0, comparadas = 0;
+  struct Caso {
+    PROGRAMA::PASSE passe;
+    int metodo;
+    bool rede;
+  };
+  const Caso casos[] = {{PROGRAMA::VALORES, 0, false},
+                        {PROGRAMA::RESIDUOS, 0, true},
+                        {PROGRAMA::RESIDUOS, 1, true},
+                        {PROGRAMA::HISTORIA, 1, true},
+                        {PROGRAMA::HISTORIA, 1, false}};
+  int compilados[5] = {}, recusados[5] = {}, valores = 0, residuos = 0, erros = 0;
   std::string recusas;
   for (pugi::xml_node e : libmodels.document_element().children("MODEL")) {
     const std::string id = e.attribute("id").as_string();
@@ -72,38 +117,130 @@ TEST(Programa, ModelosDaBibliotecaIguaisAosBlocos)
     }
     if (!m)
       continue;
-    PROGRAMA p(m.get());
-    if (!p.valido()) {
-      ++recusados;
-      recusas += id + " (" + p.desconhecido() + "); ";
-      continue;
-    }
-    ++compilados;
-    const std::vector<VAROUT *> f = fontes(m.get(), p);
-    std::vector<double> v((size_t)p.nvalores());
-    for (int ensaio = 0; ensaio < 20; ++ensaio) {
-      const int stamp = BLC::novocarimbo();
-      for (VAROUT *o : f) {
-        // Every fourth trial puts the sources at simple values, zero and one included.
-        o->v = ensaio % 4 == 3 ? (double)(sorteio() % 3) - 1.0 : u(sorteio);
-        o->stamp = stamp;
+    for (int c = 0; c < 5; ++c) {
+      const Caso &caso = casos[c];
+      SCOPED_TRACE(c);
+      if (caso.rede && !m->saida)
+        continue;
+      try {
+        m->setintegr(caso.metodo, 0.005);
+      } catch (const EXCEPTION &) {
+        continue;
       }
-      p.carrega(v.data());
-      const int erro = p.executa(v.data());
-      for (size_t k = 0; k < p.calculadas().size(); ++k) {
-        VAROUT *o = p.calculadas()[k];
-        if ((int)k == erro) {
-          EXPECT_THROW(o->calc(stamp), EXCEPTION) << o->name();
-          break;
+      PROGRAMA p(m.get(), caso.passe, caso.rede);
+      if (!p.valido()) {
+        ++recusados[c];
+        if (c == 3)
+          recusas += id + " (" + p.desconhecido() + "); ";
+        continue;
+      }
+      ++compilados[c];
+      const std::vector<CAMPO> campos = estado(m.get());
+      std::vector<double> v((size_t)p.nvalores()), inicio(campos.size()), res;
+      for (int ensaio = 0; ensaio < 12; ++ensaio) {
+        // Limits on and off in turn (a study switches them off while initialising); every fourth
+        // trial puts the state at simple values, zero and one included.
+        m->setlimites(ensaio % 2 == 0 ? 1 : 0);
+        for (size_t k = 0; k < campos.size(); ++k)
+          *campos[k].d = inicio[k] = ensaio % 4 == 3 ? (double)(sorteio() % 3) - 1.0 : u(sorteio);
+        // A new array each time, or the expressions would remember an earlier trial.
+        std::fill(v.begin(), v.end(), 0.0);
+        p.carrega(v.data());
+        int r = p.executa(v.data(), BLC::novocarimbo());
+        if (r == -1 && p.rede())
+          r = p.executa(v.data(), BLC::novocarimbo(), true);
+        // The run wrote nothing: the input blocks it read are put back as they were.
+        for (size_t k = 0; k < campos.size(); ++k)
+          *campos[k].d = inicio[k];
+        if (r >= 0) {
+          ++erros;
+          EXPECT_THROW(passeblocos(m.get(), p, res), EXCEPTION);
+          continue;
         }
-        const double ref = o->calc(stamp);
-        ++comparadas;
-        EXPECT_TRUE(mesmobit(ref, v[(size_t)p.posicao(o)]))
-            << o->partof->name() << "." << o->name() << ": " << ref << " != " << v[(size_t)p.posicao(o)];
+        passeblocos(m.get(), p, res);
+        if (r == -2)
+          continue;
+        for (int i = 1; p.passe() != PROGRAMA::VALORES && i <= m->nvars(); ++i) {
+          const int s = p.residuo(i);
+          const double flat = s < 0 ? 0.0 : v[(size_t)s];
+          ++residuos;
+          EXPECT_TRUE(mesmobit(res[(size_t)i], flat))
+              << m->var(i)->name() << ": " << res[(size_t)i] << " != " << flat;
+        }
+        // Every value the program holds is what the blocks left; the blocks changed nothing else.
+        for (size_t k = 0; k < campos.size(); ++k) {
+          const CAMPO &f = campos[k];
+          const int s = p.posicaocampo(f.d);
+          const double flat = s < 0 ? inicio[k] : v[(size_t)s];
+          ++valores;
+          EXPECT_TRUE(mesmobit(*f.d, flat)) << f.nome << ": " << *f.d << " != " << flat;
+        }
+        // Run again from the same state over the same array: the expressions' remembered
+        // results give the same bits, and writing back leaves what the blocks left.
+        std::vector<double> depois(campos.size());
+        for (size_t k = 0; k < campos.size(); ++k) {
+          depois[k] = *campos[k].d;
+          *campos[k].d = inicio[k];
+        }
+        const std::vector<double> primeira = v;
+        p.carrega(v.data());
+        ASSERT_EQ(p.executa(v.data(), BLC::novocarimbo()), -1);
+        if (p.rede()) {
+          ASSERT_EQ(p.executa(v.data(), BLC::novocarimbo(), true), -1);
+        }
+        EXPECT_EQ(std::memcmp(v.data(), primeira.data(), v.size() * sizeof(double)), 0);
+        p.devolve(v.data(), 1);
+        if (p.rede())
+          p.devolve(v.data(), 1, true);
+        for (size_t k = 0; k < campos.size(); ++k)
+          EXPECT_TRUE(mesmobit(*campos[k].d, depois[k])) << campos[k].nome;
       }
     }
   }
-  std::printf("programas: %d modelos compilados (%d valores comparados), %d pela avaliacao dos blocos: %s\n",
-              compilados, comparadas, recusados, recusas.c_str());
-  EXPECT_GT(comparadas, 0);
+  std::printf("programas: compilados %d/%d/%d/%d/%d, recusados %d/%d/%d/%d/%d; %d valores e %d residuos "
+              "comparados, %d erros; recusas da historia: %s\n",
+              compilados[0], compilados[1], compilados[2], compilados[3], compilados[4], recusados[0],
+              recusados[1], recusados[2], recusados[3], recusados[4], valores, residuos, erros,
+              recusas.c_str());
+  EXPECT_GT(valores, 0);
+  EXPECT_GT(residuos, 0);
+}
+
+// A limited integrator beyond its limit is pulled onto it by its residual: the program stops
+// without writing anything, and the blocks' pass moves the variable and renews the stamp.
+TEST(Programa, IntegradorAlemDoLimiteVoltaAosBlocos)
+{
+  MODEL m("m", nullptr);
+  auto *c = new CTE("c", "u", 0.5);
+  auto *g = new INTEGRD("i", 1.0);
+  g->setlmin("-1");
+  g->setlmax("1");
+  m.addblc(c, 0);
+  m.addblc(g, 0);
+  liga(c->out(1), g->inp(1));
+  m.setintegr(1, 0.01);
+  m.setlimites(1);
+  ASSERT_EQ(m.nvars(), 1);
+  for (double y : {0.5, 2.0}) {
+    SCOPED_TRACE(y);
+    g->out(1)->v = y;
+    PROGRAMA p(&m, PROGRAMA::RESIDUOS);
+    ASSERT_TRUE(p.valido()) << p.desconhecido();
+    std::vector<double> v((size_t)p.nvalores());
+    p.carrega(v.data());
+    const int r = p.executa(v.data(), BLC::novocarimbo());
+    EXPECT_EQ(g->out(1)->v, y);
+    int carimbo = BLC::novocarimbo();
+    const int antes = carimbo;
+    const double res = residuopasse(m.var(1), carimbo);
+    if (y > 1.0) {
+      EXPECT_EQ(r, -2);
+      EXPECT_EQ(g->out(1)->v, 1.0);
+      EXPECT_NE(carimbo, antes);
+    } else {
+      EXPECT_EQ(r, -1);
+      EXPECT_TRUE(mesmobit(res, v[(size_t)p.residuo(1)]));
+      EXPECT_EQ(carimbo, antes);
+    }
+  }
 }
