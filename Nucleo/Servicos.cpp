@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTableWidget>
@@ -345,6 +346,17 @@ void SelecionaNoArvore(QTreeWidget *arvore, const void *objeto)
   }
 }
 
+QTreeWidgetItem *NoArvore(QTreeWidget *arvore, const void *objeto)
+{
+  QTreeWidgetItem *atual = arvore->currentItem();
+  if (atual && atual->data(0, Qt::UserRole).value<void *>() == objeto)
+    return atual;
+  for (QTreeWidgetItemIterator it(arvore); *it; ++it)
+    if ((*it)->data(0, Qt::UserRole).value<void *>() == objeto)
+      return *it;
+  return nullptr;
+}
+
 // ---- Combo boxes ------------------------------------------------------------------------------
 
 namespace {
@@ -594,4 +606,21 @@ void MarcaOrdemCabecalho(QHeaderView *cabecalho, int coluna, bool ascendente, in
     // Only the given column may keep an arrow.
     cabecalho->setSortIndicatorShown(false);
   }
+}
+
+QLabel *RotuloTitulo(QWidget *pai, const char *nome, const QString &texto)
+{
+  auto *titulo = new QLabel(texto, pai);
+  titulo->setObjectName(QString::fromUtf8(nome));
+  titulo->setAlignment(Qt::AlignCenter);
+  titulo->setAutoFillBackground(true);
+  QPalette cores = titulo->palette();
+  cores.setColor(QPalette::Window, QColor(0, 0, 160));
+  cores.setColor(QPalette::WindowText, Qt::white);
+  titulo->setPalette(cores);
+  QFont negrito = titulo->font();
+  negrito.setBold(true);
+  titulo->setFont(negrito);
+  titulo->setMinimumHeight(titulo->sizeHint().height() + 6);
+  return titulo;
 }

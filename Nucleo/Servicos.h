@@ -17,6 +17,7 @@
 #include <functional>
 
 class QHeaderView;
+class QLabel;
 class QTableWidget;
 class QTreeWidget;
 class QWidget;
@@ -88,6 +89,9 @@ void PreencheArvoreSistema(QTreeWidget *arvore);
 void PreencheArvoreContainers(QTreeWidget *arvore, CONTAINER *container, QTreeWidgetItem *no);
 void PreencheArvoreSubestacoes(QTreeWidget *arvore, AREA *area, QTreeWidgetItem *no);
 void SelecionaNoArvore(QTreeWidget *arvore, const void *objeto);
+// The node that carries the object: the current node when it does, else the first one found; null
+// when none does.
+QTreeWidgetItem *NoArvore(QTreeWidget *arvore, const void *objeto);
 
 // Adds an item with its object; a combo box a filler made sorted keeps its items in text order.
 void AdicionaItemCombo(QComboBox *combo, const QString &texto, void *objeto);
@@ -113,5 +117,8 @@ void OrdenaColunaLista(QTreeWidget *lista, int coluna, ComparacaoLista comparaca
 int ComparaItensLista(QTreeWidgetItem *item1, QTreeWidgetItem *item2, int ordem, int coluna);
 int ImagemCabecalho(QTreeWidget *lista, int coluna);
 void MarcaOrdemCabecalho(QHeaderView *cabecalho, int coluna, bool ascendente, int imagemColuna);
+
+// The title band of a panel: white bold text, centred on dark blue.
+QLabel *RotuloTitulo(QWidget *pai, const char *nome, const QString &texto);
 
 #endif

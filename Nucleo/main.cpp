@@ -1,6 +1,9 @@
 // Entry point: the application, the forms that live for the whole run in their fixed order, the
 // event loop, and the shut-down. When start-up asked to end (a library missing or failing), the
 // loop is skipped and the shut-down runs as after a normal close.
+#include "Nucleo/Manutencao/Uarea.h"
+#include "Nucleo/Manutencao/Usubs_nova.h"
+#include "Nucleo/Manutencao/uSUBS.h"
 #include "Nucleo/Plataforma/Aplicacao.h"
 #include "Nucleo/Uicons.h"
 #include "Nucleo/Uinterf.h"
@@ -20,6 +23,11 @@ int main(int argc, char **argv)
   wICONS = new TwICONS(&app);
   wPERF = new TwPERF;
   wMSG = new TwMSG;
+  wAREA = new TwAREA(wINTERF->tvwSee);
+  wSUBS = new TwSUBS(wINTERF->tvwSee);
+  wAREA->Instala();
+  wSUBS->Instala();
+  TwSUBS_NOVA::Instala();
 
   if (!FimSolicitado) {
     wINTERF->show();
@@ -29,6 +37,10 @@ int main(int argc, char **argv)
 
   // The main window first: it gives the docked panel back to its form.
   delete wINTERF;
+  delete wSUBS;
+  delete wAREA;
+  wSUBS = nullptr;
+  wAREA = nullptr;
   delete wMSG;
   delete wPERF;
   delete wLOGO;
