@@ -348,7 +348,7 @@ TwAREA::TwAREA(QTreeWidget *arvoreRede, QWidget *pai) : QWidget(pai), arvore_(ar
   ListViewSubs->setColumnWidth(1, 140);
   ListViewSubs->setColumnWidth(2, 50);
   for (int c = 3; c <= 14; ++c)
-    ListViewSubs->setColumnWidth(c, 42);
+    ListViewSubs->setColumnWidth(c, 34);
   StatusBarSubs = Cria<QStatusBar>(TabSubs, "StatusBarSubs");
   StatusBarSubs->setSizeGripEnabled(false);
   auto *ls = new QVBoxLayout(TabSubs);
@@ -359,11 +359,11 @@ TwAREA::TwAREA(QTreeWidget *arvoreRede, QWidget *pai) : QWidget(pai), arvore_(ar
   TabLinhas = Cria<QWidget>(PageArea, "TabLinhas");
   ListViewLinhas = Lista(TabLinhas, "ListViewLinhas", modeloLinhas_);
   for (int c : {1, 3, 6})
-    ListViewLinhas->setColumnWidth(c, 110);
+    ListViewLinhas->setColumnWidth(c, 100);
   for (int c : {2, 5})
-    ListViewLinhas->setColumnWidth(c, 80);
+    ListViewLinhas->setColumnWidth(c, 70);
   for (int c : {4, 7, 8})
-    ListViewLinhas->setColumnWidth(c, 55);
+    ListViewLinhas->setColumnWidth(c, 50);
   StatusBarLinhas = Cria<QStatusBar>(TabLinhas, "StatusBarLinhas");
   StatusBarLinhas->setSizeGripEnabled(false);
   auto *ll = new QVBoxLayout(TabLinhas);

@@ -21,9 +21,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -35,7 +37,10 @@ GradeTexto *GradeGrandezas(QWidget *pai, const char *nome)
 {
   auto *g = Cria<GradeTexto>(pai, nome, QStringList{"Grandeza", "Unid", "Valor"}, QList<int>{});
   g->SetColunasFixas(2);
+  g->setColumnWidth(0, 70);
+  g->setColumnWidth(1, 50);
   g->horizontalHeader()->setStretchLastSection(true);
+  g->setMinimumWidth(70 + 50 + 80 + 2 * g->frameWidth());
   return g;
 }
 
@@ -72,6 +77,7 @@ TwBARMTO::TwBARMTO(QWidget *dono, int novo, NO *ponto) : DialogoBase(dono), pont
   edtID = Cria<QLineEdit>(GroupIdentificacao, "edtID");
   lblName = Cria<QLabel>(GroupIdentificacao, "lblName", QStringLiteral("Nome .........:"));
   edtName = Cria<QLineEdit>(GroupIdentificacao, "edtName");
+  edtName->setMinimumWidth(180);
   lblCompany = Cria<QLabel>(GroupIdentificacao, "lblCompany", QStringLiteral("Empresa......:"));
   cmbCompany = Cria<QComboBox>(GroupIdentificacao, "cmbCompany");
   auto *ident = new QFormLayout(GroupIdentificacao);
@@ -101,10 +107,16 @@ TwBARMTO::TwBARMTO(QWidget *dono, int novo, NO *ponto) : DialogoBase(dono), pont
   GridPtos_Cnx = Cria<GradeTexto>(TabSeries, "GridPtos_Cnx", QStringList{"Tipo", "Nome", "Pto.Cnx"},
                                   QList<int>{90, 130});
   GridPtos_Cnx->horizontalHeader()->setStretchLastSection(true);
+  for (GradeTexto *g : {GridPtos_Shs, GridPtos_Cnx}) {
+    g->horizontalHeader()->setMinimumSectionSize(40);
+    g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  }
   (new QVBoxLayout(TabSeries))->addWidget(GridPtos_Cnx);
   PageModelos->addTab(TabShunts, QStringLiteral("Conexões Shunts"));
   PageModelos->addTab(TabSeries, QStringLiteral("Conexões Séries/Lógicas"));
   PageModelos->setCurrentWidget(TabSeries);
+  // Both page captions in view, and the three columns of the wider grid.
+  PageModelos->setMinimumWidth(std::max(PageModelos->tabBar()->sizeHint().width(), 90 + 130 + 60) + 40);
   (new QVBoxLayout(GroupConexao))->addWidget(PageModelos);
 
   btnOK = Cria<QPushButton>(this, "btnOK", QStringLiteral("   OK"));

@@ -1,6 +1,7 @@
 // The bus-bar dialog on points built through the engine: captions and rows by kind and phase model,
 // the checks of OK (nothing written on a refusal), what OK writes, and the connection grids.
 #include "../rede.h"
+#include "impressao.h"
 #include "Nucleo/Manutencao/Ubarmto.h"
 #include "Nucleo/Plataforma/Dialogo.h"
 #include "Nucleo/Plataforma/GradeTexto.h"

@@ -2,6 +2,7 @@
 // adding and deleting bus bars, the bus-bar dialog opened from the grid, the add items enabled by
 // phase model, the remote-unit page with a stand-in editor, renaming and the owning company.
 #include "../rede.h"
+#include "impressao.h"
 #include "Nucleo/Manutencao/Ubarmto.h"
 #include "Nucleo/Manutencao/uSUBS.h"
 #include "Nucleo/Plataforma/Dialogo.h"
