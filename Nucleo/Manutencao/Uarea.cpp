@@ -42,7 +42,7 @@ namespace {
 enum Contagem { CLinhas, CPontos, CGeradores, CCargas, CCapacitores, CShunts, CTrafos, COltcs, CSeries, CLogicos,
                 CMedidores, CReles };
 
-void Conta(SUBEST *s, Subest &r)
+void Conta(SUBEST *s, TwAREA::Subest &r)
 {
   GRAFO *g = s->grafo();
   r.contagens[CLinhas] = s->maxlt();
@@ -129,7 +129,7 @@ void Ordena(std::vector<R> &linhas, bool ascendente, F texto)
 
 } // namespace
 
-void ListaSubestacoes(AREA *area, std::vector<Subest> &linhas, Subest &total)
+void TwAREA::ListaSubestacoes(AREA *area, std::vector<Subest> &linhas, Subest &total)
 {
   for (int i = 1; i <= area->maxsubest(); ++i) {
     SUBEST *s = area->subest(i);
@@ -145,7 +145,7 @@ void ListaSubestacoes(AREA *area, std::vector<Subest> &linhas, Subest &total)
     ListaSubestacoes(area->area(i), linhas, total);
 }
 
-void ListaLinhas(AREA *area, std::vector<Lt> &linhas)
+void TwAREA::ListaLinhas(AREA *area, std::vector<Lt> &linhas)
 {
   for (int i = 1; i <= area->maxlt(); ++i) {
     LT *lt = area->lt(i);
@@ -162,7 +162,7 @@ void ListaLinhas(AREA *area, std::vector<Lt> &linhas)
     ListaLinhas(area->area(i), linhas);
 }
 
-int ComparaTextos(const QString &a, const QString &b, bool ascendente)
+int TwAREA::ComparaTextos(const QString &a, const QString &b, bool ascendente)
 {
   return Compara(Chave(a), Chave(b), ascendente);
 }
@@ -178,12 +178,12 @@ const char *const NomesContagens[12] = {"Linhas", "Pontos", "Geradores", "Cargas
 const int FigurasContagens[12] = {7, 10, 12, 15, 13, 17, 19, 18, 20, 24, 30, 31};
 
 // Column 0 hidden, 1 name, 2 number, 3 to 14 the counts.
-bool Total(const Subest &r)
+bool Total(const TwAREA::Subest &r)
 {
   return r.numero == 0 && (r.nome == "TOTAL" || r.nome == "SUBTOTAL");
 }
 
-QString TextoSubest(const Subest &r, int coluna)
+QString TextoSubest(const TwAREA::Subest &r, int coluna)
 {
   if (coluna == 1)
     return r.nome;
@@ -196,7 +196,7 @@ QString TextoSubest(const Subest &r, int coluna)
 
 } // namespace
 
-class ModeloSubs : public QAbstractTableModel
+class TwAREA::ModeloSubs : public QAbstractTableModel
 {
 public:
   ModeloSubs(const std::vector<Subest> &linhas, QObject *pai) : QAbstractTableModel(pai), linhas_(linhas)
@@ -249,7 +249,7 @@ private:
   bool nomesBusca_ = false;
 };
 
-class ModeloLinhas : public QAbstractTableModel
+class TwAREA::ModeloLinhas : public QAbstractTableModel
 {
 public:
   ModeloLinhas(const std::vector<Lt> &linhas, QObject *pai) : QAbstractTableModel(pai), linhas_(linhas) {}

@@ -23,35 +23,35 @@ class QTabWidget;
 class QTableView;
 class QTreeWidget;
 class AREA;
-class ModeloSubs;
-class ModeloLinhas;
-
-// A substation's row: name, number and the twelve counts of the count columns, in column order
-// (lines, points, generators, loads, capacitors and reactors, generic shunts, transformers, tap
-// changers, generic series devices, switching devices, meters, relays).
-struct Subest
-{
-  QString nome;
-  int numero = 0;
-  std::array<int, 12> contagens{};
-};
-
-// A line's row: name, area 1, substation 1, point 1, area 2, substation 2, point 2, couplings.
-struct Lt
-{
-  std::array<QString, 8> textos;
-};
-
-void ListaSubestacoes(AREA *area, std::vector<Subest> &linhas, Subest &total);
-void ListaLinhas(AREA *area, std::vector<Lt> &linhas);
-// Both numbers: by value; otherwise the texts ignoring case. Negated for a descending order.
-int ComparaTextos(const QString &a, const QString &b, bool ascendente);
 
 class TwAREA : public QWidget
 {
   Q_OBJECT
 
 public:
+  // A substation's row: name, number and the twelve counts of the count columns, in column order
+  // (lines, points, generators, loads, capacitors and reactors, generic shunts, transformers, tap
+  // changers, generic series devices, switching devices, meters, relays).
+  struct Subest
+  {
+    QString nome;
+    int numero = 0;
+    std::array<int, 12> contagens{};
+  };
+
+  // A line's row: name, area 1, substation 1, point 1, area 2, substation 2, point 2, couplings.
+  struct Lt
+  {
+    std::array<QString, 8> textos;
+  };
+
+  // The rows of the area's substations (and the counts added to the total row) and of its lines,
+  // the area's own first, then those of each sub-area in turn.
+  static void ListaSubestacoes(AREA *area, std::vector<Subest> &linhas, Subest &total);
+  static void ListaLinhas(AREA *area, std::vector<Lt> &linhas);
+  // Both numbers: by value; otherwise the texts ignoring case. Negated for a descending order.
+  static int ComparaTextos(const QString &a, const QString &b, bool ascendente);
+
   // The tree is the main window's network tree, whose selected node the name edit renames.
   explicit TwAREA(QTreeWidget *arvoreRede, QWidget *pai = nullptr);
   ~TwAREA() override;
@@ -79,6 +79,8 @@ public:
   QAction *LocalizarSubs, *sad1, *LocalizarLinha;
 
 private:
+  class ModeloSubs;
+  class ModeloLinhas;
   void EditNomeIDKeyUp();
   void ListViewSubsColumnClick(int coluna);
   void ListViewLinhasColumnClick(int coluna);

@@ -8,6 +8,7 @@
 #include "Nucleo/Plataforma/Dialogo.h"
 #include "Nucleo/Plataforma/GradeTexto.h"
 #include "Nucleo/Plataforma/Numeros.h"
+#include "Nucleo/Plataforma/PaginasMultilinha.h"
 #include "Nucleo/Plataforma/Textos.h"
 #include "Nucleo/Servicos.h"
 #include "Nucleo/UFramePopupButton.h"
@@ -359,7 +360,7 @@ TwSUBS::TwSUBS(QTreeWidget *arvoreRede, QWidget *pai) : QWidget(pai), arvore_(ar
   TabIdentificacao->addTab(ident, QStringLiteral("      Identificação         "));
   TabIdentificacao->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
-  PageSUBS_LTS = Cria<QTabWidget>(PanelMain, "PageSUBS_LTS");
+  PageSUBS_LTS = Cria<PaginasMultilinha>(PanelMain, "PageSUBS_LTS");
   CriaPagina(PgPontos, "TabPontos", "Pontos (Barramentos/Nós)", "GridPtos", {"Tipo", "Num.", "Nome", "Status"},
              {100, 71, 100, 174}, "pmnuPto", "pmnuAddPtos", "FramePopupButtonPto", "Adicionar Elemento",
              "BitBtnExcluirPto", "Excluir Elemento");

@@ -208,7 +208,7 @@ TEST_F(PainelArea, ComparaTextos)
   } casos[] = {{"2", "10", true, -1}, {"2", "10", false, 1}, {"10", "10.0", true, 0}, {"b", "A", true, 1},
                {"abc", "ABC", true, 0}, {"10", "a", true, -1}, {"9", "10x", true, 1}, {"", "", true, 0}};
   for (const Caso &c : casos)
-    EXPECT_EQ(ComparaTextos(c.a, c.b, c.ascendente), c.r) << c.a << " " << c.b;
+    EXPECT_EQ(TwAREA::ComparaTextos(c.a, c.b, c.ascendente), c.r) << c.a << " " << c.b;
 }
 
 TEST_F(PainelArea, LocalizarComOsNomesDasContagens)
