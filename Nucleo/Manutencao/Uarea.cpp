@@ -416,6 +416,15 @@ void TwAREA::Instala()
     return this;
   };
   Paineis.LimpaListasArea = [this] { LimpaListas(); };
+  // The substation panel answers for substations.
+  Paineis.MostraInicio = [this, outro = Paineis.MostraInicio](CONTAINER *c) {
+    if (c && c == AreaExibida) {
+      PageArea->setCurrentWidget(TabSubs);
+      ListViewSubs->setCurrentIndex(ListViewSubs->model()->index(0, 1));
+    } else if (outro) {
+      outro(c);
+    }
+  };
 }
 
 void TwAREA::MostraArea()

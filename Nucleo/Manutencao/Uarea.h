@@ -56,7 +56,8 @@ public:
   explicit TwAREA(QTreeWidget *arvoreRede, QWidget *pai = nullptr);
   ~TwAREA() override;
 
-  // The main window's hooks: an area node selected shows it here; a case closed empties the lists.
+  // The main window's hooks: an area node selected shows it here; a case closed empties the lists;
+  // the network search shows the first substation row of the area it found.
   void Instala();
 
   AREA *AreaExibida = nullptr;

@@ -17,6 +17,7 @@
 #include "see/devcpmd.h"
 #include "see/models/models.h"
 #include "see/nvdevc.h"
+#include "see/nvdevcs.h"
 #include "see/nvgrafo.h"
 #include "see/nvsee.h"
 #include "see/state/state.h"
@@ -469,6 +470,16 @@ void TwSUBS::Instala()
     MostraSubestacao(s);
     return this;
   };
+  Paineis.SelecionaDispositivo = [this](DEVICE *d) { SelecionaDispositivo(d); };
+  // The area panel answers for areas.
+  Paineis.MostraInicio = [this, outro = Paineis.MostraInicio](CONTAINER *c) {
+    if (c && c == subest_) {
+      PageSUBS_LTS->setCurrentIndex(PgPontos);
+      quadros_[PgPontos].Grade->SelecionaLinha(0);
+    } else if (outro) {
+      outro(c);
+    }
+  };
 }
 
 QWidget *TwSUBS::Dono() const
@@ -525,6 +536,24 @@ void TwSUBS::SelectProtecao(DEVICE *rele) { Seleciona(PgProtecao, rele); }
 void TwSUBS::SelectRtu(RTU *) {}
 void TwSUBS::SelectLT(LT *linha) { Seleciona(PgLinhas, linha); }
 void TwSUBS::SelectMutua(MUTUA *mutua) { Seleciona(PgMutuas, mutua); }
+
+void TwSUBS::SelecionaDispositivo(DEVICE *d)
+{
+  if (auto *lt = dynamic_cast<LT *>(d))
+    SelectLT(lt);
+  else if (dynamic_cast<MEDIDOR *>(d))
+    SelectMedidor(d);
+  else if (dynamic_cast<RELE *>(d))
+    SelectProtecao(d);
+  else if (auto *b = dynamic_cast<BARMTO *>(d))
+    SelectPto(b);
+  else if (dynamic_cast<LOGICO *>(d))
+    SelectLogico(d);
+  else if (dynamic_cast<SERIE *>(d))
+    SelectSerie(d);
+  else if (dynamic_cast<SHUNT *>(d))
+    SelectShunt(d);
+}
 
 void TwSUBS::HabilitaMenusAdicionar()
 {

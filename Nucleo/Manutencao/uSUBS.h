@@ -118,7 +118,8 @@ public:
   // where there is none.
   explicit TwSUBS(QTreeWidget *arvoreRede, QWidget *pai = nullptr);
 
-  // The main window's hook: a substation node selected shows it here and docks PanelMain.
+  // The main window's hooks: a substation node selected shows it here and docks PanelMain; the
+  // network search shows the points page from its first row, or the row of a device it found.
   void Instala();
 
   // Shows the substation, or again the one shown when given null (one must have been shown).
@@ -136,6 +137,9 @@ public:
   void SelectRtu(RTU *unidade);
   void SelectLT(LT *linha);
   void SelectMutua(MUTUA *mutua);
+  // The Select routine of the device's kind: line, meter, relay, bus bar, switch, series or shunt
+  // device.
+  void SelecionaDispositivo(DEVICE *device);
 
   // ---- What the pages share ----
   const QuadroPagina &Quadro(PaginaSubs p) const { return quadros_[p]; }

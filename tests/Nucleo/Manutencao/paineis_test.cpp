@@ -104,6 +104,29 @@ TEST_F(PaineisNaJanela, AcoplamentoPelaArvore)
   EXPECT_FALSE(Acoplado(area_->PanelMain));
 }
 
+TEST_F(PaineisNaJanela, ResultadosDaBuscaNaRede)
+{
+  SUBEST *centro = Subestacao("CENTRO-138");
+  GradeTexto *pontos = subs_->Quadro(PgPontos).Grade;
+  ASSERT_TRUE(janela_->SelecionarObjeto(centro->buscabarmto(4)));
+  EXPECT_TRUE(Acoplado(subs_->PanelMain));
+  EXPECT_EQ(subs_->PageSUBS_LTS->currentIndex(), PgPontos);
+  EXPECT_EQ(pontos->Celula(pontos->Linha(), 1), "4");
+  ASSERT_TRUE(janela_->SelecionarObjeto(centro->rele(1)));
+  EXPECT_EQ(subs_->PageSUBS_LTS->currentIndex(), PgProtecao);
+
+  Paineis.MostraInicio(centro);
+  EXPECT_EQ(subs_->PageSUBS_LTS->currentIndex(), PgPontos);
+  EXPECT_EQ(pontos->Linha(), 0);
+
+  AREA *sul = SistemaAtual->area()->buscaarea("Sul");
+  janela_->SelecionarObjeto(static_cast<const void *>(sul));
+  area_->PageArea->setCurrentWidget(area_->TabLinhas);
+  Paineis.MostraInicio(sul);
+  EXPECT_EQ(area_->PageArea->currentWidget(), area_->TabSubs);
+  EXPECT_EQ(area_->ListViewSubs->currentIndex().row(), 0);
+}
+
 TEST_F(PaineisNaJanela, NovaSubestacao)
 {
   janela_->tvwSee->setCurrentItem(No("Norte"));
