@@ -25,24 +25,35 @@ struct Passagem
   bool feita = false;
 };
 
+// Held by a caller while it queues its call: the GUI side takes it before reading anything of
+// the call, whose memory the caller wrote.
+std::mutex &MutexEntrega()
+{
+  static std::mutex m;
+  return m;
+}
+
 } // namespace
 
 void EsperaNaThreadGui(const std::function<void()> &f)
 {
-  // The caller holds the mutex from before the call is queued until it waits, so the GUI side
-  // starts only after everything the caller wrote; the GUI side marks the end under the same mutex.
+  // Everything the caller wrote before queueing (the call itself included) is released by the
+  // hand-over mutex, which the GUI side takes first; the end is marked under the call's own
+  // mutex, which the caller waits on.
   auto p = std::make_shared<Passagem>();
-  std::unique_lock<std::mutex> trava(p->m);
+  std::unique_lock<std::mutex> entrega(MutexEntrega());
   QMetaObject::invokeMethod(
       QCoreApplication::instance(),
       [p, &f] {
-        { std::lock_guard<std::mutex> inicio(p->m); }
+        { std::lock_guard<std::mutex> inicio(MutexEntrega()); }
         f();
         std::lock_guard<std::mutex> fim(p->m);
         p->feita = true;
         p->cv.notify_one();
       },
       Qt::QueuedConnection);
+  entrega.unlock();
+  std::unique_lock<std::mutex> trava(p->m);
   p->cv.wait(trava, [&] { return p->feita; });
 }
 
