@@ -4,6 +4,7 @@
 #include "Nucleo/Plataforma/Caixas.h"
 #include "Nucleo/Plataforma/Codificacao.h"
 #include "Nucleo/Plataforma/Cria.h"
+#include "Nucleo/Plataforma/DelegadoGrade.h"
 #include "Nucleo/Servicos.h"
 #include "Nucleo/Uempresa.h"
 #include "Nucleo/Uprocuralistview.h"
@@ -12,9 +13,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QPainter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -22,23 +21,6 @@ namespace {
 
 constexpr int AJUDA = 62;
 constexpr int LARGURA_CONTAGEM = 100;
-
-// Grid lines under and right of every cell.
-class DelegadoGrade : public QStyledItemDelegate
-{
-public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  void paint(QPainter *p, const QStyleOptionViewItem &opcao, const QModelIndex &indice) const override
-  {
-    QStyledItemDelegate::paint(p, opcao, indice);
-    p->save();
-    p->setPen(opcao.palette.color(QPalette::Mid));
-    const QRect r = opcao.rect;
-    p->drawLine(r.bottomLeft(), r.bottomRight());
-    p->drawLine(r.topRight(), r.bottomRight());
-    p->restore();
-  }
-};
 
 } // namespace
 
@@ -68,7 +50,7 @@ TwEMPRESAS::TwEMPRESAS(QWidget *dono)
   ListViewEmpresas->setSelectionMode(QAbstractItemView::SingleSelection);
   ListViewEmpresas->setSelectionBehavior(QAbstractItemView::SelectRows);
   ListViewEmpresas->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  ListViewEmpresas->setItemDelegate(new DelegadoGrade(ListViewEmpresas));
+  ListViewEmpresas->setItemDelegate(new DelegadoGrade(ListViewEmpresas, QPalette::Mid));
   QHeaderView *cabecalho = ListViewEmpresas->header();
   cabecalho->setStretchLastSection(false);
   cabecalho->setSectionsClickable(true);

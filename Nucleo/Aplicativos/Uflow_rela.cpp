@@ -8,6 +8,7 @@
 #include "Nucleo/Plataforma/Codificacao.h"
 #include "Nucleo/Plataforma/Configuracao.h"
 #include "Nucleo/Plataforma/Cria.h"
+#include "Nucleo/Plataforma/DelegadoGrade.h"
 #include "Nucleo/Plataforma/GrupoRadio.h"
 #include "Nucleo/Plataforma/Numeros.h"
 #include "Nucleo/Plataforma/Textos.h"
@@ -34,11 +35,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStatusBar>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -131,22 +130,6 @@ int IndiceTensao(int filho)
 {
   return filho < 0 ? 0 : filho < 3 ? filho + 3 : filho - 3;
 }
-
-// Thin lines between the cells.
-class DelegadoGrade : public QStyledItemDelegate
-{
-public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  void paint(QPainter *p, const QStyleOptionViewItem &o, const QModelIndex &i) const override
-  {
-    QStyledItemDelegate::paint(p, o, i);
-    p->save();
-    p->setPen(o.palette.color(QPalette::Midlight));
-    p->drawLine(o.rect.topRight(), o.rect.bottomRight());
-    p->drawLine(o.rect.bottomLeft(), o.rect.bottomRight());
-    p->restore();
-  }
-};
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "Nucleo/Plataforma/Caixas.h"
 #include "Nucleo/Plataforma/Codificacao.h"
 #include "Nucleo/Plataforma/Cria.h"
+#include "Nucleo/Plataforma/DelegadoGrade.h"
 #include "Nucleo/Plataforma/Numeros.h"
 #include "Nucleo/Uicons.h"
 #include "see/models/models.h"
@@ -21,8 +22,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QPainter>
-#include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -77,24 +76,6 @@ QIcon Icone(int imagem)
   default: return {};
   }
 }
-
-// Grid lines under and beside every cell of a row.
-class DelegadoGrade : public QStyledItemDelegate
-{
-public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  void paint(QPainter *p, const QStyleOptionViewItem &opcao, const QModelIndex &indice) const override
-  {
-    QStyledItemDelegate::paint(p, opcao, indice);
-    if (!(indice.flags() & Qt::ItemIsSelectable))
-      return;
-    p->save();
-    p->setPen(opcao.palette.color(QPalette::Midlight));
-    p->drawLine(opcao.rect.bottomLeft(), opcao.rect.bottomRight());
-    p->drawLine(opcao.rect.topRight(), opcao.rect.bottomRight());
-    p->restore();
-  }
-};
 
 } // namespace
 
@@ -336,7 +317,8 @@ TwRELATORIO::TwRELATORIO(QWidget *pai) : DialogoBase(pai)
   lstRelatorio->header()->setStretchLastSection(false);
   for (int c = ModeloRelatorio::AtivaOriginal; c < ModeloRelatorio::NColunas; ++c)
     lstRelatorio->setColumnWidth(c, larguraValor);
-  lstRelatorio->setItemDelegate(new DelegadoGrade(lstRelatorio));
+  lstRelatorio->setItemDelegate(
+      new DelegadoGrade(lstRelatorio, QPalette::Midlight, DelegadoGrade::Titulos::SemLinhas));
 
   StatusBar = Cria<QStatusBar>(this, "StatusBar");
   StatusBar->setSizeGripEnabled(false);
