@@ -5,13 +5,10 @@
 #include "Nucleo/Ferramentas/AlteracaoCarga.h"
 #include "Nucleo/Ferramentas/Urelatorio.h"
 #include "Nucleo/Globais.h"
-#include "Nucleo/Plataforma/Aplicacao.h"
 #include "Nucleo/Ukavelmodels.h"
 #include "gerador.h"
+#include "guimain.h"
 
-#include <QApplication>
-
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -105,16 +102,13 @@ BENCHMARK(BM_GlobalPercentual)->ArgsProduct({TAMANHOS})->Unit(benchmark::kMillis
 BENCHMARK(BM_GlobalAbsolutoBalanceado)->ArgsProduct({TAMANHOS})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Relatorio)->ArgsProduct({TAMANHOS})->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv)
-{
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  Aplicacao app(argc, argv);
-  PreparaAplicacao();
-  wKAVELMODELS = new TwKAVELMODELS;
-  wKAVELMODELS->Preenche();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  SistemaAtual = nullptr;
-  return 0;
-}
+namespace {
+
+const PassosBench passos(
+    [] {
+      wKAVELMODELS = new TwKAVELMODELS;
+      wKAVELMODELS->Preenche();
+    },
+    [] { SistemaAtual = nullptr; });
+
+} // namespace

@@ -5,10 +5,8 @@
 #include "see/nvdevc.h"
 #include "see/nvsee.h"
 
-#include <QApplication>
 #include <QTreeWidget>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -51,13 +49,3 @@ void BM_PreencheArvoreSistema(benchmark::State &st)
 BENCHMARK(BM_PreencheArvoreSistema)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -9,21 +9,18 @@
 // The main window is built once, without its splash wait, with the libraries of LIBS/ and the
 // settings in a temporary folder.
 #include "Nucleo/Globais.h"
-#include "Nucleo/Plataforma/Aplicacao.h"
 #include "Nucleo/Servicos.h"
 #include "Nucleo/Uinterf.h"
 #include "Nucleo/Ulogo.h"
 #include "apps/events.h"
 #include "gerador.h"
+#include "guimain.h"
 #include "io/ioxml/loadxml.h"
 #include "io/ioxml/savexml.h"
 
-#include <QSettings>
 #include <QTreeWidget>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -130,24 +127,17 @@ void BM_AbrirCaso(benchmark::State &st)
 BENCHMARK(BM_Passos)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AbrirCaso)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-} // namespace
+const PassosBench passos(
+    [] {
+      Inicio.EsperaAbertura = false;
+      Inicio.PastaPrograma = VZ_SOURCE_DIR;
+      wLOGO = new TwLOGO;
+      janela = new TwINTERF;
+    },
+    [] {
+      janela->DescartarCaso();
+      delete janela;
+      delete wLOGO;
+    });
 
-int main(int argc, char **argv)
-{
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  const std::filesystem::path config = std::filesystem::temp_directory_path() / "veltrazon_bench" / "config";
-  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(config.string()));
-  Aplicacao app(argc, argv);
-  PreparaAplicacao();
-  Inicio.EsperaAbertura = false;
-  Inicio.PastaPrograma = VZ_SOURCE_DIR;
-  wLOGO = new TwLOGO;
-  janela = new TwINTERF;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  janela->DescartarCaso();
-  delete janela;
-  delete wLOGO;
-  return 0;
-}
+} // namespace

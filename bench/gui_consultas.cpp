@@ -14,9 +14,6 @@
 #include "see/nvdevcs.h"
 #include "see/nvsee.h"
 
-#include <QApplication>
-
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -116,13 +113,3 @@ void BM_CurvasAPartirDe(benchmark::State &st)
 BENCHMARK(BM_CurvasAPartirDe)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -5,7 +5,6 @@
 #include "Nucleo/Servicos.h"
 #include "see/devcpmd.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,8 +14,6 @@
 #include <sys/resource.h>
 
 #include <cmath>
-#include <clocale>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,14 +85,3 @@ BENCHMARK(BM_ExportaTexto)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ExportaCsv)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

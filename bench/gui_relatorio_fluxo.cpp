@@ -6,17 +6,16 @@
 #include "Nucleo/Aplicativos/Uflow_rela.h"
 #include "Nucleo/Globais.h"
 #include "gerador.h"
+#include "guimain.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -56,10 +55,14 @@ struct Caso
   }
 };
 
+// Built by the first benchmark that runs; none when the filter picks no benchmark.
+std::optional<Caso> caso;
+
 Caso &Dados()
 {
-  static Caso c;
-  return c;
+  if (!caso)
+    caso.emplace();
+  return *caso;
 }
 
 void Contadores(benchmark::State &st, const TwFLOW_RELA &j)
@@ -110,20 +113,11 @@ void BM_Planilha(benchmark::State &st) { Grava(st, true); }
 BENCHMARK(BM_Texto)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Planilha)->Unit(benchmark::kMillisecond);
 
-} // namespace
-
-int main(int argc, char **argv)
-{
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  // The window keeps its placement and limits in the settings: a folder of its own, not the user's.
-  const QString config = QDir::tempPath() + "/veltrazon_bench_config";
-  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  Dados().janela.reset();
+const PassosBench passos({}, [] {
+  if (caso)
+    caso->janela.reset();
   SistemaAtual = nullptr;
-  QDir(config).removeRecursively();
-  return 0;
-}
+  caso.reset();
+});
+
+} // namespace

@@ -5,15 +5,14 @@
 // BM_OrdenaBarras/<column>: a click on the bus list's header, by "Nome" (1) and by "Geradores"
 // (4), each click reversing the previous order.
 #include "Nucleo/Globais.h"
-#include "Nucleo/Plataforma/Aplicacao.h"
 #include "Nucleo/Uvilha.h"
 #include "gerador.h"
+#include "guimain.h"
 
 #include <QHeaderView>
 #include <QTableView>
 #include <QTreeView>
 
-#include <cstdlib>
 #include <memory>
 
 #include <benchmark/benchmark.h>
@@ -95,17 +94,9 @@ void BM_OrdenaBarras(benchmark::State &st)
 }
 BENCHMARK(BM_OrdenaBarras)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
-} // namespace
-
-int main(int argc, char **argv)
-{
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  Aplicacao app(argc, argv);
-  PreparaAplicacao();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+const PassosBench passos({}, [] {
   SistemaAtual = nullptr;
   see.reset();
-  return 0;
-}
+});
+
+} // namespace
