@@ -73,6 +73,19 @@ inline void opcoes(LFLOWgen &lf)
   lf.setoption(0x100 | 0x40 | 0x10);
 }
 
+// Topology built (mode 0), "LFLOW" models active and the load flow solved from a flat start with
+// the options above; an exception with `falha` when it does not converge.
+inline void resolve(SEE &see, const char *falha = "caso sintetico sem solucao")
+{
+  see.montatopologia(0);
+  see.ativadata("LFLOW");
+  LFLOWgen lf(&see, 2);
+  opcoes(lf);
+  lf.setoption(2);
+  if (lf.resolve() != LFLOWgen::CONVERGIU)
+    throw EXCEPTION(falha);
+}
+
 // Every device of the area's substations and of its sub-areas, to f.
 template <class F> void paracadadevice(AREA *a, F f)
 {
@@ -153,13 +166,7 @@ inline double potenciareferencia(const CASO &um, int barraref)
   a.importa5(um.arquivo);
   SEE see("ieee118");
   a.converte(&see, 1, 0);
-  see.montatopologia(0);
-  see.ativadata("LFLOW");
-  LFLOWgen lf(&see, 2);
-  opcoes(lf);
-  lf.setoption(2);
-  if (lf.resolve() != LFLOWgen::CONVERGIU)
-    throw EXCEPTION("IEEE118 sem solucao");
+  resolve(see, "IEEE118 sem solucao");
   BARMTO *s = see.area()->buscabarmtoid(barraref);
   BARRA *b = s ? s->barra() : nullptr;
   if (!b)

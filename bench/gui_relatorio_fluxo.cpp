@@ -32,13 +32,7 @@ struct Caso
     const gerador::CASO c = gerador::caso(20000);
     a.importa5(c.arquivo);
     a.converte(&see, 1, 1);
-    see.montatopologia(0);
-    see.ativadata("LFLOW");
-    LFLOWgen lf(&see, 2);
-    gerador::opcoes(lf);
-    lf.setoption(2);
-    if (lf.resolve() != LFLOWgen::CONVERGIU)
-      throw EXCEPTION("caso sintetico sem solucao");
+    gerador::resolve(see);
     for (int i = 1; i <= see.area()->maxarea(); ++i) {
       AREA *area = see.area()->area(i);
       EMPRESA *e = see.addempresa(new EMPRESA(i, ("Cia " + std::to_string(i)).c_str()));

@@ -24,7 +24,6 @@
 
 #include <chrono>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -53,15 +52,7 @@ struct Rede
     gerador::biblioteca();
     a.importa5(gerador::caso(1000).arquivo);
     a.converte(&see, 1, 1);
-    see.montatopologia(0);
-    see.ativadata("LFLOW");
-    {
-      LFLOWgen lf(&see, 2);
-      gerador::opcoes(lf);
-      lf.setoption(2);
-      if (lf.resolve() != LFLOWgen::CONVERGIU)
-        throw std::runtime_error("caso sintetico sem solucao");
-    }
+    gerador::resolve(see);
     see.ativadata("DYNAMIC");
     std::vector<BARMTO *> barras;
     gerador::paracadadevice(see.area(), [&](DEVICE *d) {

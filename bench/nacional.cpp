@@ -107,15 +107,7 @@ struct REDE {
 std::unique_ptr<REDE> resolvida(const gerador::CASO &c, bool detalhado = false)
 {
   auto r = std::make_unique<REDE>(c, detalhado);
-  r->see.montatopologia(0);
-  r->see.ativadata("LFLOW");
-  {
-    LFLOWgen lf(&r->see, 2);
-    gerador::opcoes(lf);
-    lf.setoption(2);
-    if (lf.resolve() != LFLOWgen::CONVERGIU)
-      throw EXCEPTION("caso sintetico sem solucao");
-  }
+  gerador::resolve(r->see);
   r->see.ativadata("DYNAMIC");
   return r;
 }
