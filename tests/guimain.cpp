@@ -2,6 +2,7 @@
 // platform), the program's numeric locale and font, settings in the test process's own temporary
 // folder, and the scripted dialog services of roteiro.h installed for every test.
 #include "Nucleo/Plataforma/Aplicacao.h"
+#include "Nucleo/Plataforma/Configuracao.h"
 #include "roteiro.h"
 
 #include <QSettings>
@@ -62,6 +63,8 @@ int main(int argc, char **argv)
   }
 
   if (!pasta.empty()) {
+    // Written now, or the settings object would write its file again once the folder is gone.
+    Configuracao().sync();
     std::error_code ec;
     std::filesystem::remove_all(pasta, ec);
   }
