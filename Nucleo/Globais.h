@@ -14,4 +14,8 @@ extern SEE *SistemaAtual;
 extern QString AplicativoAtivo;
 extern List<double> TemposRegistrados;
 
+// Names of the static and the dynamic model sets, which imports give the models they store.
+inline constexpr const char *GrupoEstatico = "LFLOW";
+inline constexpr const char *GrupoDinamico = "DYNAMIC";
+
 #endif

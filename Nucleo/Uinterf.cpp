@@ -12,7 +12,11 @@
 #include "Nucleo/Ferramentas/Ualteracao.h"
 #include "Nucleo/Ferramentas/Uvismodel.h"
 #include "Nucleo/Globais.h"
+#include "Nucleo/Import/Adept/Uadept.h"
 #include "Nucleo/Import/Adept/ioadept.h"
+#include "Nucleo/Import/Anafas/uANAFAS.h"
+#include "Nucleo/Import/Uanarede.h"
+#include "Nucleo/Import/Vorn/Uvorn.h"
 #include "Nucleo/Import/Vorn/vorn.h"
 #include "Nucleo/Servicos.h"
 #include "Nucleo/Uempresas.h"
@@ -305,22 +309,6 @@ QIcon ImagemSubestacao()
   g.drawRect(QRectF(9.5, 8.5, 3, 3));
   return QIcon(p);
 }
-
-// The wait window around work that holds the GUI thread.
-class Espera
-{
-public:
-  explicit Espera(const QString &texto)
-  {
-    if (wMSG)
-      wMSG->Mensagem(texto, -1, 100);
-  }
-  ~Espera()
-  {
-    if (wMSG)
-      wMSG->close();
-  }
-};
 
 const char *const FiltroCaso = "Arquivo de Sistema Elétrico (*.fdx)|*.fdx";
 
@@ -958,6 +946,22 @@ void TwINTERF::LigaAcoes()
 // panel units install their part of Paineis; until then the action stays hidden.
 void TwINTERF::LigaJanelasDeOutrasUnidades()
 {
+  LigaJanela(actFileImportAnarede, [this] {
+    TwANAREDE janela(this);
+    return janela.exec();
+  });
+  LigaJanela(actFileImportAnafas, [this] {
+    TwANAFAS janela(this);
+    return janela.exec();
+  });
+  LigaJanela(actFileImportAdept, [this] {
+    TwADEPT janela(this);
+    return janela.exec();
+  });
+  LigaJanela(actFileImportVorn, [this] {
+    TwVORN janela(this);
+    return janela.exec();
+  });
   LigaJanela(actToolLoadChange, [this] {
     TwALTERACAO janela(this);
     return janela.exec();
@@ -1094,8 +1098,6 @@ MODEL *ModeloDemonstracao()
 
 // ---- Case life cycle ------------------------------------------------------------------------------
 
-namespace {
-
 void NovoSistema()
 {
   SistemaAtual = new SEE(ParaMotor(Texto(1064)).c_str());
@@ -1103,6 +1105,8 @@ void NovoSistema()
   EventosAtuais = new EVENTS;
   temposimulacao = 0;
 }
+
+namespace {
 
 // Why a case file could not be written.
 QString MotivoFalhaGravacao(const QString &caminho)

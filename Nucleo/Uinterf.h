@@ -58,6 +58,10 @@ QPixmap ImagemAbertura();
 extern EVENTS *EventosAtuais;
 extern bool CasoGravado;
 
+// A new empty case in the current-case variables: the network "Novo Sistema" with its root area
+// "Area Base", an empty event list and the simulation time 0. No case may be open.
+void NovoSistema();
+
 // The reason a case loader's result gives under "O arquivo %s apresenta inconsistências.".
 QString MotivoFalhaCaso(int resultado);
 

@@ -58,3 +58,15 @@ void TwMSG::Mensagem(const QString &texto, int posicao, int maximo)
   repaint();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
+
+Espera::Espera(const QString &texto)
+{
+  if (wMSG)
+    wMSG->Mensagem(texto, -1, 100);
+}
+
+Espera::~Espera()
+{
+  if (wMSG)
+    wMSG->close();
+}

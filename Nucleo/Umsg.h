@@ -26,4 +26,15 @@ private:
 
 extern TwMSG *wMSG;
 
+// The wait window, without a progress bar, around work that holds the GUI thread: shown with the
+// text when made, closed when destroyed (nothing when there is no wait window).
+class Espera
+{
+public:
+  explicit Espera(const QString &texto);
+  ~Espera();
+  Espera(const Espera &) = delete;
+  Espera &operator=(const Espera &) = delete;
+};
+
 #endif

@@ -51,6 +51,16 @@ const Entrada tabela[] = {
     {1052, "O Estudo atual vai ser modificado. Salvar cópia do Estudo?"},
     {1058, "Importado ANAREDE.fdx"},
     {1059, "Erro na importação do arquivo ANAREDE."},
+    {1060, "O arquivo ANAREDE não possui dados trifásicos do sistema\nelétrico, somente dados de sequência positiva.\n\n"
+           "As seguintes premissas serão assumidas para a importação:\n\n"
+           "* Cargas, capacitores e reatores balanceados e com\n   conexão estrela aterrada.\n\n"
+           "* Transformadores com conexão estrela aterrada em ambos\n   os terminais.\n\n"
+           "* Linhas de transmissão balanceadas, com impedâncias\n   longitudinais de sequência zero de valor 3x a de\n"
+           "   sequência positiva, e com admitâncias transversais\n   de sequência zero 0.5x a de sequência positiva.\n\n"
+           "* Geradores com conexão estrela aterrada, potência nominal\n   de valor 10% maior que o carregamento de potência\n"
+           "   aparente informado, e valores típicos de impedâncias\n   de sequência zero e negativa.\n\n"
+           "O usuário deverá completar os dados de impedância e de\nconexão dos componentes do sistema elétrico para garantir\n"
+           "a precisão dos resultados no caso de análise desbalanceada.\n"},
     {1061, "IGNORADO"},
     {1062, "PROCESSADO"},
     {1063, "%s (%d registros)"},

@@ -382,11 +382,11 @@ TEST_F(Caso, AcoesUsaveis)
     return r;
   };
   // Without a case: the file commands that need none, exit, help, the view items and the
-  // library dialog. The imports stay hidden until their windows connect them.
+  // library dialog, the transmission imports.
   QStringList semCaso = {"actFileNew",      "actFileOpen",           "actFileExit",
                          "actHelpContents", "actHelpAbout",          "mnuBarradeFerramentas",
                          "mnuBarradeStatus", "mnuLogMensagens",      "mnuTrocarModelos",
-                         "pmnuLOGClear"};
+                         "pmnuLOGClear",    "actFileImportAnarede",  "actFileImportAnafas"};
   semCaso.sort();
   EXPECT_EQ(usaveis(), semCaso);
   EXPECT_TRUE(janela_->mnuSistema->menuAction()->isVisible());  // "Controle de Empresas", disabled
@@ -398,6 +398,7 @@ TEST_F(Caso, AcoesUsaveis)
   comCaso << "actToolLoadChange" << "actToolVisModel";
   comCaso << "actSystemOwners" << "actReportIslands";
   comCaso << "actReportState";
+  comCaso << "actFileImportAdept" << "actFileImportVorn";
   comCaso.sort();
   EXPECT_EQ(usaveis(), comCaso);
   EXPECT_FALSE(janela_->actReportPerformance->isEnabled());
