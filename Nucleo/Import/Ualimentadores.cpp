@@ -211,12 +211,17 @@ TwALIMENTADORES::TwALIMENTADORES(QWidget *pai, const Descricao &d, Qt::WindowFla
 
   // Upper panel: the case.
   PanelSEE = Cria<QWidget>(this, "PanelSEE");
-  pnlSEE = BarraTitulo(PanelSEE, "pnlSEE", QString::fromUtf8("SISTEMA ELÉTRICO"));
+  // The caption bar carries the check box at its right; the caption is centred in what is left.
+  pnlSEE = Cria<QFrame>(PanelSEE, "pnlSEE");
+  pnlSEE->setFrameShape(QFrame::StyledPanel);
+  pnlSEE->setFrameShadow(QFrame::Raised);
+  QLabel *titulo = BarraTitulo(pnlSEE, "lblSEE", QString::fromUtf8("SISTEMA ELÉTRICO"));
+  titulo->setFrameShape(QFrame::NoFrame);
   chkAL = Cria<QCheckBox>(pnlSEE, "chkAL", QString::fromUtf8("Importar como Equipamentos da Subestação"));
   chkAL->setChecked(true);
   auto *barraSEE = new QHBoxLayout(pnlSEE);
   barraSEE->setContentsMargins(0, 0, 4, 0);
-  barraSEE->addStretch(1);
+  barraSEE->addWidget(titulo, 1);
   barraSEE->addWidget(chkAL);
   Splitter1 = Cria<QSplitter>(PanelSEE, "Splitter1", Qt::Horizontal);
   TreeViewSEE = Arvore(new QTreeWidget(Splitter1), "TreeViewSEE");
@@ -314,9 +319,12 @@ void TwALIMENTADORES::CriaModelo(std::vector<ModeloAlimentadores::Coluna> coluna
   modelo_ = new ModeloAlimentadores(this, std::move(colunas));
   ListView->setModel(modelo_);
   const auto &c = modelo_->Colunas();
+  // Columns of no given width share what the others leave.
   for (int i = 0; i < static_cast<int>(c.size()); ++i)
     if (c[static_cast<size_t>(i)].largura > 0)
       ListView->setColumnWidth(i, c[static_cast<size_t>(i)].largura);
+    else
+      ListView->horizontalHeader()->setSectionResizeMode(i, QHeaderView::Stretch);
   // The first column stands for the list's captionless item column.
   ListView->setColumnHidden(0, true);
 }
@@ -606,7 +614,11 @@ void TwALIMENTADORES::btnLOADClick()
   {
     Espera espera("Carregando dados do " + sistema + " ...");
     notificaalteracao = nullptr;
-    erro = Carrega(QFile::encodeName(pedido.nome).toStdString());
+    try {
+      erro = Carrega(QFile::encodeName(pedido.nome).toStdString());
+    } catch (const EXCEPTION &e) {
+      erro = DoMotor(e.msg());
+    }
   }
   pnlIO->setText("ALIMENTADORES " + sistema + (erro.isEmpty() ? ": " + QFileInfo(pedido.nome).fileName() : QString()));
   PreencheAlimentadores();

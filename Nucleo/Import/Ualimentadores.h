@@ -28,6 +28,7 @@
 
 class QAction;
 class QCheckBox;
+class QFrame;
 class QLabel;
 class QLayout;
 class QMenu;
@@ -103,7 +104,7 @@ public:
   static int TipoItem(const QTreeWidgetItem *item);
 
   QWidget *PanelSEE;
-  QLabel *pnlSEE;
+  QFrame *pnlSEE;
   QCheckBox *chkAL;
   QSplitter *Splitter1, *Splitter2, *Splitter3;
   QTreeWidget *TreeViewSEE, *TreeViewSUBS;
