@@ -34,7 +34,8 @@ void NotificaVorn(int contagem, const std::string &texto, const std::string &sta
 const TwALIMENTADORES::Descricao DESCRICAO{"wVORN", "Importar Arquivo VORN (Kavel)", "VORN", "asc", 60,
                                            223, 220, 160, 137, 332, 320};
 
-constexpr int LarguraContagem = 35;
+// The count columns share what the list's described width leaves after the others.
+constexpr int LarguraContagem = 22;
 
 // A point's kind, its station's name and how the tree shows it.
 const std::string &TipoPonto(const PNO *p)
