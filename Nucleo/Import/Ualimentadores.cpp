@@ -339,7 +339,8 @@ void TwALIMENTADORES::SelecionaPrimeira()
 QTreeWidgetItem *TwALIMENTADORES::NovoItem(QTreeWidget *arvore, QTreeWidgetItem *pai, const QString &texto,
                                            int imagem, int tipo, const void *objeto)
 {
-  auto *item = pai ? new ItemRede(pai) : new ItemRede(arvore);
+  // Without tree nor parent the item stands alone, for its caller to add.
+  auto *item = pai ? new ItemRede(pai) : arvore ? new ItemRede(arvore) : new ItemRede;
   item->setText(0, texto);
   item->setData(0, Qt::UserRole, VarianteObjeto(objeto));
   item->setData(0, PapelTipo, tipo);
@@ -391,7 +392,8 @@ void TwALIMENTADORES::PreencheAreas()
     TreeViewSEE->clear();
     if (SistemaAtual && SistemaAtual->area()) {
       AREA *raiz = SistemaAtual->area();
-      QTreeWidgetItem *topo = NovoItem(TreeViewSEE, nullptr, DoMotor(raiz->name()), ImgRaiz, Container,
+      // Built apart and added whole: the view then takes the items in one go.
+      QTreeWidgetItem *topo = NovoItem(nullptr, nullptr, DoMotor(raiz->name()), ImgRaiz, Container,
                                        static_cast<CONTAINER *>(raiz));
       // Containers depth first, each with its substations when it is an area.
       std::vector<std::pair<CONTAINER *, QTreeWidgetItem *>> pilha{{raiz, topo}};
@@ -400,15 +402,16 @@ void TwALIMENTADORES::PreencheAreas()
         pilha.pop_back();
         for (int i = 1; i <= c->maxcontainer(); ++i) {
           CONTAINER *filho = c->container(i);
-          pilha.emplace_back(filho, NovoItem(TreeViewSEE, item, DoMotor(filho->name()),
+          pilha.emplace_back(filho, NovoItem(nullptr, item, DoMotor(filho->name()),
                                              TwICONS::IndiceContainer(filho), Container, filho));
         }
         if (auto *area = dynamic_cast<AREA *>(c))
           for (int i = 1; i <= area->maxsubest(); ++i) {
             SUBEST *s = area->subest(i);
-            NovoItem(TreeViewSEE, item, DoMotor(s->name()), ImgSubestacao, Container, static_cast<CONTAINER *>(s));
+            NovoItem(nullptr, item, DoMotor(s->name()), ImgSubestacao, Container, static_cast<CONTAINER *>(s));
           }
       }
+      TreeViewSEE->addTopLevelItem(topo);
       TreeViewSEE->sortItems(0, Qt::AscendingOrder);
       topo->setExpanded(true);
     }

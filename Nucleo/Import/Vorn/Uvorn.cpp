@@ -172,7 +172,8 @@ void TwVORN::ListViewVORNSelectItem(const QModelIndex &atual)
 void TwVORN::PreencheRedeVorn(PNO *fonte)
 {
   TreeViewIO->setUpdatesEnabled(false);
-  QTreeWidgetItem *raiz = NovoItem(TreeViewIO, nullptr, DoMotor(fonte->nome), ImagemPonto(fonte), Registro, fonte);
+  // Built apart and added whole: the view then takes the items in one go.
+  QTreeWidgetItem *raiz = NovoItem(nullptr, nullptr, DoMotor(fonte->nome), ImagemPonto(fonte), Registro, fonte);
   std::unordered_set<const PNO *> mostrados{fonte};
   struct Quadro
   {
@@ -194,17 +195,18 @@ void TwVORN::PreencheRedeVorn(PNO *fonte)
     if (!f || f == q.p->pai)
       continue;
     if (Estacao(f) != Estacao(q.p)) {
-      NovoItem(TreeViewIO, q.item, QString::fromUtf8("<<< REDE DE DISTRIBUIÇÃO >>>"), ImgRede, Registro, f);
+      NovoItem(nullptr, q.item, QString::fromUtf8("<<< REDE DE DISTRIBUIÇÃO >>>"), ImgRede, Registro, f);
       continue;
     }
     if (!mostrados.insert(f).second) {
-      NovoItem(TreeViewIO, q.item, "<<< LOOP >>>", -1, SemObjeto, nullptr);
+      NovoItem(nullptr, q.item, "<<< LOOP >>>", -1, SemObjeto, nullptr);
       continue;
     }
     const QString texto = DoMotor(TipoPonto(f) == "ALIMENT" ? static_cast<const NODE *>(f)->eti : f->nome);
-    QTreeWidgetItem *filho = NovoItem(TreeViewIO, q.item, texto, ImagemPonto(f), Registro, f);
+    QTreeWidgetItem *filho = NovoItem(nullptr, q.item, texto, ImagemPonto(f), Registro, f);
     pilha.push_back({f, filho, 1});
   }
+  TreeViewIO->addTopLevelItem(raiz);
   TreeViewIO->expandAll();
   TreeViewIO->setCurrentItem(raiz);
   TreeViewIO->setUpdatesEnabled(true);
