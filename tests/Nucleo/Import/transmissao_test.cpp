@@ -109,6 +109,8 @@ TEST_F(Transmissao, AnaredeImportaNoveBarras)
   EXPECT_EQ(w.cmbGenModel->itemText(3), "Arrillaga Tipo III (Transitório)");
   EXPECT_EQ(w.cmbGenModel->currentIndex(), 0);
   EXPECT_EQ(w.cmbModel3ph->currentText(), "Sequência Positiva");
+  roteiro().EsperaAjuda(59);
+  w.btnAjuda->click();
 
   // The three-phase representation warns, with an OK button only.
   roteiro().EsperaCaixa(Resposta::Ok, "O arquivo ANAREDE não possui dados trifásicos do sistema\nelétrico");

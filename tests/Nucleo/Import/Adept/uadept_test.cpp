@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTableView>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -201,6 +202,21 @@ TEST_F(JanelaAdept, ArvoresDoCaso)
     EXPECT_EQ(TwALIMENTADORES::TipoItem(i), e.tipo) << e.texto;
   }
   EXPECT_EQ(ObjetoItem<NO>(Item(w.TreeViewSUBS, "DJ1")), static_cast<NO *>(c.b1)) << "a switch carries its bus bar's node";
+
+  roteiro().EsperaAjuda(61);
+  w.btnAjuda->click();
+
+  // The left columns of the two panels stay as wide as each other.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  auto move = [](QSplitter *s, int esquerda) {
+    s->setSizes({esquerda, s->width() - s->handleWidth() - esquerda});
+    emit s->splitterMoved(esquerda, 1);
+  };
+  move(w.Splitter1, 325);
+  EXPECT_EQ(w.TreeViewSEE->width(), 325);
+  EXPECT_EQ(w.ListView->width(), 325);
+  move(w.Splitter3, 335);
+  EXPECT_EQ(w.TreeViewSEE->width(), 335);
 
   w.TreeViewSEE->setCurrentItem(Item(w.TreeViewSEE, "Norte"));
   EXPECT_EQ(w.TreeViewSUBS->topLevelItemCount(), 0);

@@ -132,6 +132,8 @@ TEST_F(JanelaVorn, EstacoesArvoreConversaoEExportacao)
   EXPECT_FALSE(w.chkAL->isEnabled());
   EXPECT_FALSE(w.chkCalculo->isChecked());
   EXPECT_EQ(BufferVorn.aplicativoestatico, "LFLOW");
+  roteiro().EsperaAjuda(60);
+  w.btnAjuda->click();
   w.show();
   Carrega(w, Arquivo("janela.asc", ARQUIVO));
   EXPECT_EQ(roteiro().Pedidos().back().arquivo.filtro, "Todos os Aquivos (*.*)|*.*|Arquivos VORN (*.asc) |*.asc");
