@@ -1,16 +1,15 @@
 // The ADEPT import window over a small case: the area and substation trees, the feeder list and
 // tree of a loaded file, drops that convert (on a bus bar, on a load with the losses), the feeder mark and its expansion, and the refusals.
 #include "adept_fix.h"
+#include "Nucleo/Import/alimentadores_fix.h"
 
 #include "Nucleo/Globais.h"
 #include "Nucleo/Import/Adept/Uadept.h"
 #include "Nucleo/Import/Adept/ioadeptconv.h"
 #include "Nucleo/Import/LogImportacao.h"
 #include "Nucleo/Servicos.h"
-#include "Nucleo/Uicons.h"
 #include "Nucleo/Uinterf.h"
 #include "Nucleo/rede.h"
-#include "io/ioxml/iomodel.h"
 #include "roteiro.h"
 #include "see/models/models.h"
 #include "see/nvdevcs.h"
@@ -20,20 +19,16 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QApplication>
-#include <QDragMoveEvent>
-#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 #include <QtTest/QTest>
 
 using namespace adeptteste;
+using namespace alimentadores;
 
 namespace {
 
@@ -91,77 +86,18 @@ const std::string ARQUIVO =
             {},
             {"S1 F 300 1 7.9674"}});
 
-// A tree as indented lines.
-QStringList Arvore(const QTreeWidget *t)
-{
-  QStringList r;
-  for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(t)); *it; ++it) {
-    int nivel = 0;
-    for (auto *p = (*it)->parent(); p; p = p->parent())
-      ++nivel;
-    r << QString(nivel, ' ') + (*it)->text(0);
-  }
-  return r;
-}
-
-// What lies under an item, as indented lines.
-QStringList Abaixo(const QTreeWidgetItem *item, int nivel = 0)
-{
-  QStringList r;
-  for (int i = 0; i < item->childCount(); ++i)
-    r << QString(nivel, ' ') + item->child(i)->text(0) << Abaixo(item->child(i), nivel + 1);
-  return r;
-}
-
-QTreeWidgetItem *Item(const QTreeWidget *t, const QString &texto, const QTreeWidgetItem *pai = nullptr)
-{
-  for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(t)); *it; ++it)
-    if ((*it)->text(0) == texto && (!pai || (*it)->parent() == pai))
-      return *it;
-  return nullptr;
-}
-
-QStringList Linha(const QAbstractItemModel *m, int linha)
-{
-  QStringList r;
-  for (int c = 0; c < m->columnCount(); ++c)
-    r << m->index(linha, c).data().toString();
-  return r;
-}
-
-// A drop scripted as the window system sends it, over the item: the pointer's moves, then the
-// release. Such an event names no source (the offscreen platform has no drag in progress).
-bool SoltaSemFonte(TwALIMENTADORES &w, QTreeWidgetItem *alvo)
-{
-  const QPointF p = w.TreeViewSUBS->visualItemRect(alvo).center();
-  QMimeData dados;
-  QDragMoveEvent movimento(p.toPoint(), Qt::CopyAction, &dados, Qt::LeftButton, {});
-  QApplication::sendEvent(w.TreeViewSUBS->viewport(), &movimento);
-  QDropEvent soltura(p, Qt::CopyAction, &dados, Qt::LeftButton, {});
-  QApplication::sendEvent(w.TreeViewSUBS->viewport(), &soltura);
-  return movimento.isAccepted() || soltura.isAccepted();
-}
-
-class JanelaAdept : public Adept
+class JanelaAdept : public alimentadores::Janela
 {
 protected:
-  static void SetUpTestSuite()
-  {
-    ASSERT_EQ(openlibmodels((std::string(VZ_SOURCE_DIR) + "/LIBS/LIBMODELS.xml").c_str()), 0);
-  }
-  static void TearDownTestSuite() { closelibmodels(); }
   void SetUp() override
   {
-    Adept::SetUp();
-    wICONS = new TwICONS;
+    Janela::SetUp();
     DadosAdept.limpa();
-    CasoGravado = true;
   }
   void TearDown() override
   {
     DadosAdept.limpa();
-    delete wICONS;
-    wICONS = nullptr;
+    Janela::TearDown();
   }
   void Carrega(TwADEPT &w, const std::string &conteudo, const char *nome = "janela.dat")
   {

@@ -1,15 +1,14 @@
 // The VORN import window over a small case: the station list and its drawing, the feeder tree with
 // its network and loop marks, a drop that converts, the log's export, stations without a source.
 #include "Nucleo/Globais.h"
+#include "Nucleo/Import/alimentadores_fix.h"
 #include "Nucleo/Import/LogImportacao.h"
 #include "Nucleo/Import/Vorn/Uvorn.h"
 #include "Nucleo/Import/Vorn/iovorn.h"
 #include "Nucleo/Servicos.h"
-#include "Nucleo/Uicons.h"
 #include "Nucleo/Uinterf.h"
 #include "Nucleo/rede.h"
 #include "io/ioxml/iocondt.h"
-#include "io/ioxml/iomodel.h"
 #include "roteiro.h"
 #include "see/nvdevcs.h"
 #include "see/nvsee.h"
@@ -22,13 +21,14 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
+
+using namespace alimentadores;
 
 namespace {
 
@@ -62,52 +62,19 @@ QString Arquivo(const char *nome, const std::string &conteudo)
   return QString::fromStdString(caminho);
 }
 
-QStringList Arvore(const QTreeWidget *t)
-{
-  QStringList r;
-  for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(t)); *it; ++it) {
-    int nivel = 0;
-    for (auto *p = (*it)->parent(); p; p = p->parent())
-      ++nivel;
-    r << QString(nivel, ' ') + (*it)->text(0);
-  }
-  return r;
-}
-
-QTreeWidgetItem *Item(const QTreeWidget *t, const QString &texto)
-{
-  auto achados = t->findItems(texto, Qt::MatchExactly | Qt::MatchRecursive);
-  return achados.isEmpty() ? nullptr : achados[0];
-}
-
-QStringList Linha(const QAbstractItemModel *m, int linha)
-{
-  QStringList r;
-  for (int c = 0; c < m->columnCount(); ++c)
-    r << m->index(linha, c).data().toString();
-  return r;
-}
-
-class JanelaVorn : public testing::Test
+class JanelaVorn : public alimentadores::Janela
 {
 protected:
-  static void SetUpTestSuite()
-  {
-    ASSERT_EQ(openlibmodels((std::string(VZ_SOURCE_DIR) + "/LIBS/LIBMODELS.xml").c_str()), 0);
-  }
-  static void TearDownTestSuite() { closelibmodels(); }
   void SetUp() override
   {
+    Janela::SetUp();
     closelibcables();
     BufferVorn.limpa();
-    wICONS = new TwICONS;
-    CasoGravado = true;
   }
   void TearDown() override
   {
     BufferVorn.limpa();
-    delete wICONS;
-    wICONS = nullptr;
+    Janela::TearDown();
   }
   static void Carrega(TwVORN &w, const QString &arquivo)
   {
