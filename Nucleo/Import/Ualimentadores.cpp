@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableView>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -249,7 +250,10 @@ TwALIMENTADORES::TwALIMENTADORES(QWidget *pai, const Descricao &d, Qt::WindowFla
   ListView->setShowGrid(true);
   ListView->setWordWrap(false);
   ListView->verticalHeader()->hide();
-  ListView->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  // Rows of one line of text: fixed, so that a long list costs nothing to lay out.
+  ListView->verticalHeader()->setMinimumSectionSize(0);
+  ListView->verticalHeader()->setDefaultSectionSize(
+      ListView->fontMetrics().lineSpacing() + 2 * ListView->style()->pixelMetric(QStyle::PM_FocusFrameVMargin));
   ListView->horizontalHeader()->setHighlightSections(false);
   TreeViewIO = Arvore(new QTreeWidget(Splitter3), ("TreeView" + sistema).toLatin1().constData());
   TreeViewIO->setDragEnabled(true);
