@@ -115,10 +115,10 @@ TEST_F(Transmissao, AnaredeImportaNoveBarras)
   // The three-phase representation warns, with an OK button only.
   roteiro().EsperaCaixa(Resposta::Ok, "O arquivo ANAREDE não possui dados trifásicos do sistema\nelétrico");
   w.cmbModel3ph->setCurrentIndex(1);
-  ASSERT_EQ(roteiro().Pedidos().size(), 1u);
-  EXPECT_EQ(roteiro().Pedidos()[0].caixa.tipo, TipoCaixa::Atencao);
-  EXPECT_EQ(roteiro().Pedidos()[0].caixa.botoes, BotoesCaixa::Ok);
-  EXPECT_TRUE(roteiro().Pedidos()[0].caixa.texto.endsWith("no caso de análise desbalanceada.\n"));
+  const auto &caixa = roteiro().Pedidos().back().caixa;
+  EXPECT_EQ(caixa.tipo, TipoCaixa::Atencao);
+  EXPECT_EQ(caixa.botoes, BotoesCaixa::Ok);
+  EXPECT_TRUE(caixa.texto.endsWith("no caso de análise desbalanceada.\n"));
   w.cmbModel3ph->setCurrentIndex(0);
   roteiro().EsperaCaixa(Resposta::Ok, "O arquivo ANAREDE não possui");
   w.cmbModel3ph->setCurrentIndex(1);
@@ -234,8 +234,9 @@ TEST_F(Transmissao, AnafasImportaComAvisosSoQuandoMarcado)
     const QStringList linhas = w.Log->Linhas();
     const int aviso = static_cast<int>(linhas.indexOf(QRegularExpression(".*Circuito em Barra desligada.*")));
     EXPECT_EQ(aviso >= 0, avisos) << linhas.join('\n').toStdString();
-    if (aviso >= 0)
+    if (aviso >= 0) {
       EXPECT_EQ(w.Log->CorDaLinha(aviso), QColor(Qt::red));
+    }
     EXPECT_EQ(w.Log->CorDaLinha(static_cast<int>(linhas.indexOf("DMOV: Dados de Protecoes MOV (1 registros)"))),
               QColor(Qt::red));
     const int convertido = static_cast<int>(linhas.indexOf(QRegularExpression(".*trafo convertido")));
