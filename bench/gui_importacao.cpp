@@ -1,4 +1,5 @@
-// The import windows on the synthetic cases of gerador.h, up to 20,000 buses:
+// The import windows on the synthetic cases of gerador.h, up to 20,000 buses (the shared GUI
+// benchmark main, the file dialog answered by the program):
 //
 // BM_ArvoreAreas: the area and substation tree of the ADEPT and VORN windows (first argument 0 and
 // 1) filled as the window is shown, the first substation chosen; on the 5,000- and 20,000-bus
@@ -13,12 +14,12 @@
 #include "Nucleo/Import/Adept/Uadept.h"
 #include "Nucleo/Import/Uanarede.h"
 #include "Nucleo/Import/Vorn/Uvorn.h"
-#include "Nucleo/Plataforma/Aplicacao.h"
 #include "Nucleo/Plataforma/Caixas.h"
 #include "Nucleo/Uicons.h"
 #include "Nucleo/Uinterf.h"
 #include "apps/events.h"
 #include "gerador.h"
+#include "guimain.h"
 
 #include <QPushButton>
 #include <QToolButton>
@@ -26,7 +27,6 @@
 #include <QTreeWidgetItemIterator>
 
 #include <chrono>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -189,18 +189,16 @@ BENCHMARK(BM_ArvoreAreas)->ArgsProduct({{0, 1}, {5000, 20000}})->Unit(benchmark:
 BENCHMARK(BM_ArvoreSubestacao)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ImportaAnarede)->Unit(benchmark::kMillisecond)->Iterations(4);
 
-} // namespace
+// The file dialog answered, the network pictures the trees show.
+const PassosBench passos(
+    [] {
+      InstalaServicos(&respostas);
+      wICONS = new TwICONS;
+    },
+    [] {
+      delete wICONS;
+      wICONS = nullptr;
+      InstalaServicos(nullptr);
+    });
 
-int main(int argc, char **argv)
-{
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  Aplicacao app(argc, argv);
-  PreparaAplicacao();
-  InstalaServicos(&respostas);
-  wICONS = new TwICONS(&app);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  InstalaServicos(nullptr);
-  return 0;
-}
+} // namespace
