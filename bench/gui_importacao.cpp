@@ -27,6 +27,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -75,6 +76,15 @@ SEE *rede(int n)
   return see.get();
 }
 
+// False, the benchmark skipped, without the shared data the cases are made of.
+bool TemDados(benchmark::State &st)
+{
+  if (std::filesystem::exists(gerador::original()))
+    return true;
+  st.SkipWithError(("sem " + gerador::original()).c_str());
+  return false;
+}
+
 double agora()
 {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -82,6 +92,8 @@ double agora()
 
 void BM_ArvoreAreas(benchmark::State &st)
 {
+  if (!TemDados(st))
+    return;
   SistemaAtual = rede(static_cast<int>(st.range(1)));
   std::unique_ptr<TwALIMENTADORES> w;
   if (st.range(0) == 0)
@@ -104,6 +116,8 @@ void BM_ArvoreAreas(benchmark::State &st)
 
 void BM_ArvoreSubestacao(benchmark::State &st)
 {
+  if (!TemDados(st))
+    return;
   SistemaAtual = rede(static_cast<int>(st.range(0)));
   TwADEPT w;
   w.show();
@@ -160,6 +174,8 @@ double ImportaJanela()
 // was freed pays more (an even number of iterations weighs both alike).
 void BM_ImportaAnarede(benchmark::State &st)
 {
+  if (!TemDados(st))
+    return;
   gerador::biblioteca();
   const std::string arquivo = caso().arquivo;
   respostas.arquivo = QString::fromStdString(arquivo);
