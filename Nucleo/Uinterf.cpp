@@ -10,6 +10,7 @@
 #include "Nucleo/Plataforma/ThreadGui.h"
 #include "Nucleo/Plataforma/Numeros.h"
 #include "Nucleo/Ferramentas/Ualteracao.h"
+#include "Nucleo/Ferramentas/Uequivalente.h"
 #include "Nucleo/Ferramentas/Uvismodel.h"
 #include "Nucleo/Globais.h"
 #include "Nucleo/Import/Adept/Uadept.h"
@@ -982,6 +983,10 @@ void TwINTERF::LigaJanelasDeOutrasUnidades()
   LigaJanela(actSystemFind, [this] {
     TwLOCALIZ dlg(this);
     return dlg.exec();
+  });
+  LigaJanela(actToolEquivalent, [this] {
+    TwEQUIVALENTE janela(this);
+    return janela.exec();
   });
 }
 

@@ -48,6 +48,8 @@ int main(int argc, char **argv)
     setenv("TEST_TMPDIR", (pasta + "/").c_str(), 1);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
                        QString::fromStdString(pasta + "/config"));
+    // Files the program keeps in the user's data folder stay in the test's folder too.
+    setenv("XDG_DATA_HOME", (pasta + "/dados").c_str(), 1);
   }
 
   testing::InitGoogleTest(&argc, argv);

@@ -399,6 +399,7 @@ TEST_F(Caso, AcoesUsaveis)
   comCaso << "actSystemOwners" << "actReportIslands";
   comCaso << "actReportState";
   comCaso << "actFileImportAdept" << "actFileImportVorn";
+  comCaso << "actToolEquivalent";
   comCaso.sort();
   EXPECT_EQ(usaveis(), comCaso);
   EXPECT_FALSE(janela_->actReportPerformance->isEnabled());

@@ -1,9 +1,13 @@
-// The main window's actions that open the load change and the model viewer, on the example case.
+// The main window's actions that open the load change, the network equivalent and the model
+// viewer, on the example case.
+#include "redeequivalente.h"
+
 #include "Nucleo/Ferramentas/Ualteracao.h"
 #include "Nucleo/Ferramentas/Uvismodel.h"
 #include "Nucleo/janela_fix.h"
 #include "see/nvsee.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -60,4 +64,36 @@ TEST_F(AcoesFerramentas, VisualizadorDoGrupoDoGerador)
   });
   janela_->actToolVisModel->trigger();
   EXPECT_TRUE(aberta);
+}
+
+TEST_F(AcoesFerramentas, EquivalenteAceitoTornaSeOCasoSemArquivo)
+{
+  ASSERT_NE(SistemaAtual, nullptr);
+  EXPECT_TRUE(janela_->actToolEquivalent->isVisible());
+  SEE *caso = SistemaAtual;
+  const void *norte = static_cast<CONTAINER *>(caso->area()->buscaarea("Norte"));
+  bool aberta = false, relatorio = false;
+  NoProximoModal([&](QWidget *w) {
+    auto *j = qobject_cast<TwEQUIVALENTE *>(w);
+    ASSERT_TRUE(j);
+    aberta = true;
+    arvoreeq::Seleciona(j->arvoreExterna, {norte});
+    j->btnToIntClick();
+    EXPECT_EQ(j->numInjEquiv, 1);
+    NoProximoModal([&](QWidget *r) {
+      relatorio = true;
+      r->close();
+    });
+    j->btnCheck->click();
+    j->btnOK->click();
+  });
+  janela_->actToolEquivalent->trigger();
+  EXPECT_TRUE(aberta);
+  EXPECT_TRUE(relatorio);
+  ASSERT_NE(SistemaAtual, caso);
+  EXPECT_TRUE(janela_->CasoNovo);
+  EXPECT_EQ(janela_->PainelStatus(1)->text(), "Sistema Equivalente.fdx");
+  EXPECT_TRUE(SistemaAtual->area()->buscasubest("USINA-13"));
+  EXPECT_FALSE(SistemaAtual->area()->buscasubest("CENTRO-138"));
+  EXPECT_EQ(janela_->tvwSee->topLevelItem(0)->childCount(), 1);
 }
