@@ -5,6 +5,7 @@
 #include "Nucleo/Plataforma/Configuracao.h"
 #include "Nucleo/Plataforma/Numeros.h"
 #include "Nucleo/Plataforma/Textos.h"
+#include "Nucleo/Uicons.h"
 #include "Nucleo/Umsg.h"
 #include "see/data/data.h"
 #include "see/nvdevcs.h"
@@ -18,7 +19,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QSignalBlocker>
-#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -517,10 +517,7 @@ void PoeImagemCabecalho(QTreeWidget *lista, int coluna, int imagem)
 {
   QTreeWidgetItem *h = lista->headerItem();
   h->setData(coluna, PapelImagemCabecalho, imagem);
-  QStyle *st = lista->style();
-  h->setIcon(coluna, imagem == 0   ? st->standardIcon(QStyle::SP_ArrowUp)
-                     : imagem == 1 ? st->standardIcon(QStyle::SP_ArrowDown)
-                                   : QIcon());
+  h->setIcon(coluna, imagem == 0 || imagem == 1 ? Icone("ordem/" + QString::number(imagem)) : QIcon());
 }
 
 // Case-insensitive comparison that folds ASCII letters only.

@@ -21,6 +21,7 @@
 #include "Nucleo/Import/Vorn/vorn.h"
 #include "Nucleo/Servicos.h"
 #include "Nucleo/Uempresas.h"
+#include "Nucleo/Uicons.h"
 #include "Nucleo/Ukavelmodels.h"
 #include "Nucleo/Ulocaliz.h"
 #include "Nucleo/Ulogo.h"
@@ -54,13 +55,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QSplashScreen>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -89,71 +87,11 @@ namespace {
 constexpr int LarguraRede = 220;
 const char *const TituloPrograma = "Veltrazon";
 
-// A tool-bar picture: the command's initials on a rounded badge of its group's colour.
-QIcon Emblema(const QString &texto, QColor cor)
-{
-  QPixmap p(24, 24);
-  p.fill(Qt::transparent);
-  QPainter g(&p);
-  g.setRenderHint(QPainter::Antialiasing);
-  g.setPen(cor.darker(140));
-  g.setBrush(cor);
-  g.drawRoundedRect(QRectF(1.5, 1.5, 21, 21), 4, 4);
-  QFont f("Liberation Sans");
-  f.setPixelSize(texto.size() > 2 ? 8 : 10);
-  f.setBold(true);
-  g.setFont(f);
-  g.setPen(Qt::white);
-  g.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, texto);
-  return QIcon(p);
-}
-
 } // namespace
 
-// Drawn: three phase waves over a blue field with the title.
 QPixmap ImagemAbertura()
 {
-  QPixmap p(500, 310);
-  p.fill(Qt::transparent);
-  QPainter g(&p);
-  g.setRenderHint(QPainter::Antialiasing);
-  QLinearGradient fundo(0, 0, 0, 310);
-  fundo.setColorAt(0, QColor(18, 52, 110));
-  fundo.setColorAt(1, QColor(6, 20, 48));
-  QPainterPath borda;
-  borda.addRoundedRect(QRectF(0.5, 0.5, 499, 309), 18, 18);
-  g.fillPath(borda, fundo);
-
-  const QColor fases[3] = {QColor(230, 70, 60), QColor(240, 200, 60), QColor(90, 170, 240)};
-  for (int k = 0; k < 3; ++k) {
-    QPainterPath onda;
-    for (int x = 0; x <= 500; x += 4) {
-      double y = 215 + 38 * std::sin((x / 500.0) * 4 * M_PI - k * 2 * M_PI / 3);
-      if (x == 0)
-        onda.moveTo(x, y);
-      else
-        onda.lineTo(x, y);
-    }
-    g.setPen(QPen(fases[k], 3));
-    g.drawPath(onda);
-  }
-
-  QFont titulo("Liberation Sans");
-  titulo.setPixelSize(54);
-  titulo.setBold(true);
-  g.setFont(titulo);
-  g.setPen(Qt::white);
-  g.drawText(QRect(0, 40, 500, 70), Qt::AlignCenter, TituloPrograma);
-  QFont sub("Liberation Sans");
-  sub.setPixelSize(15);
-  g.setFont(sub);
-  g.setPen(QColor(210, 225, 245));
-  g.drawText(QRect(0, 110, 500, 44), Qt::AlignCenter | Qt::TextWordWrap,
-             "Simulador Trifásico para Redes Elétricas\ncom Geração Distribuída");
-  sub.setPixelSize(12);
-  g.setFont(sub);
-  g.drawText(QRect(20, 270, 460, 30), Qt::AlignRight | Qt::AlignVCenter, "v4.4");
-  return p;
+  return Figura("abertura");
 }
 
 QString MotivoFalhaBiblioteca(int r)
@@ -289,27 +227,6 @@ int tvwSeeCompare(const QTreeWidgetItem *a, const QTreeWidgetItem *b)
   return QString::compare(a->text(0), b->text(0), Qt::CaseInsensitive);
 }
 
-// Tree pictures: an area is a folder of the style; a substation a bus bar with two feeders.
-QIcon ImagemArea()
-{
-  return QApplication::style()->standardIcon(QStyle::SP_DirIcon);
-}
-
-QIcon ImagemSubestacao()
-{
-  QPixmap p(16, 16);
-  p.fill(Qt::transparent);
-  QPainter g(&p);
-  g.setRenderHint(QPainter::Antialiasing);
-  g.setPen(QPen(QColor(150, 30, 30), 2));
-  g.drawLine(2, 5, 14, 5);
-  g.setPen(QPen(QColor(40, 40, 40), 1.5));
-  g.drawLine(5, 5, 5, 13);
-  g.drawLine(11, 5, 11, 13);
-  g.drawRect(QRectF(3.5, 8.5, 3, 3));
-  g.drawRect(QRectF(9.5, 8.5, 3, 3));
-  return QIcon(p);
-}
 
 const char *const FiltroCaso = "Arquivo de Sistema Elétrico (*.fdx)|*.fdx";
 
@@ -388,21 +305,14 @@ void TwINTERF::CriaAcoes()
     if (!atalho.isEmpty())
       a->setShortcut(atalho);
   };
-  QStyle *e = style();
   acao(actFileNew, "actFileNew", "Novo", "Novo", QKeySequence("Ctrl+N"));
-  actFileNew->setIcon(e->standardIcon(QStyle::SP_FileIcon));
   acao(actFileOpen, "actFileOpen", "Abrir...", "Abrir", QKeySequence("Ctrl+O"));
-  actFileOpen->setIcon(e->standardIcon(QStyle::SP_DialogOpenButton));
   acao(actFileSave, "actFileSave", "Salvar", "Salvar", QKeySequence("Ctrl+S"));
-  actFileSave->setIcon(e->standardIcon(QStyle::SP_DialogSaveButton));
   acao(actFileSaveAs, "actFileSaveAs", "Salvar Como...", "Salvar Caso Como",
        QKeySequence("Ctrl+Shift+S"));
-  actFileSaveAs->setIcon(Emblema("...", QColor(70, 110, 160)));
   acao(actFileClose, "actFileClose", "Fechar Caso", "Fechar Caso", QKeySequence("Ctrl+W"));
-  actFileClose->setIcon(e->standardIcon(QStyle::SP_DialogCloseButton));
   acao(actFileRestore, "actFileRestore", "Restaurar", "Reabrir Caso Original (descarta alterações)",
        QKeySequence("Ctrl+Shift+R"));
-  actFileRestore->setIcon(e->standardIcon(QStyle::SP_BrowserReload));
   acao(actFileImportAnarede, "actFileImportAnarede", "ANAREDE", {});
   acao(actFileImportAnafas, "actFileImportAnafas", "ANAFAS", {});
   acao(actFileImportVorn, "actFileImportVorn", "VORN", {});
@@ -410,38 +320,32 @@ void TwINTERF::CriaAcoes()
   acao(actFileImportModel, "actFileImportModel", "Modelos", {});
   acao(actFileImportPict, "actFileImportPict", "Gráficos", {});
   acao(actFileExit, "actFileExit", "Sair", "Sair", QKeySequence("Ctrl+Q"));
-  actFileExit->setIcon(Emblema("X", QColor(170, 50, 50)));
   acao(actHelpContents, "actHelpContents", "Conteúdo", "Ajuda");
-  actHelpContents->setIcon(Emblema("?", QColor(60, 120, 60)));
   acao(actHelpAbout, "actHelpAbout", "Sobre...", {});
 
-  const QColor estudo(40, 90, 170), relatorio(30, 130, 110);
-  // Each study: its action, text, emblem letters and shortcut; the hint is "Rodar <text>...".
+  // Each study: its action, text and shortcut; the hint is "Rodar <text>...".
   const struct
   {
     QAction **a;
-    const char *nome, *texto, *sigla, *atalho;
+    const char *nome, *texto, *atalho;
   } estudos[] = {
-      {&actAppLoadFlow, "actAppLoadFlow", "Fluxo de Potência", "FP", "Ctrl+F"},
-      {&actAppDynSim, "actAppDynSim", "Simulação Completa", "SC", "Ctrl+D"},
-      {&actAppFastSim, "actAppFastSim", "Simulação Rápida", "SR", "Ctrl+R"},
-      {&actAppCombSim, "actAppCombSim", "Simulação Combinada", "SB", ""},
-      {&actAppModal, "actAppModal", "Análise Modal", "AM", "Ctrl+M"},
-      {&actAppShortCkt, "actAppShortCkt", "Curto-Circuito", "CC", "Ctrl+K"},
-      {&actAppMonteCarlo, "actAppMonteCarlo", "Análise Probabilística", "AP", "Ctrl+P"},
+      {&actAppLoadFlow, "actAppLoadFlow", "Fluxo de Potência", "Ctrl+F"},
+      {&actAppDynSim, "actAppDynSim", "Simulação Completa", "Ctrl+D"},
+      {&actAppFastSim, "actAppFastSim", "Simulação Rápida", "Ctrl+R"},
+      {&actAppCombSim, "actAppCombSim", "Simulação Combinada", ""},
+      {&actAppModal, "actAppModal", "Análise Modal", "Ctrl+M"},
+      {&actAppShortCkt, "actAppShortCkt", "Curto-Circuito", "Ctrl+K"},
+      {&actAppMonteCarlo, "actAppMonteCarlo", "Análise Probabilística", "Ctrl+P"},
   };
   for (const auto &e : estudos) {
     const QString texto = QString::fromUtf8(e.texto);
     acao(*e.a, e.nome, texto, "Rodar " + texto + "...", QKeySequence(e.atalho));
-    (*e.a)->setIcon(Emblema(e.sigla, estudo));
   }
 
   acao(actReportState, "actReportState", "Estado da Rede", "Estado da Rede", QKeySequence("F3"));
-  actReportState->setIcon(Emblema("ER", relatorio));
   acao(actReportIslands, "actReportIslands", "Ilhas Elétricas", "Ilhas Elétricas",
        QKeySequence("F4"));
   acao(actReportMedd, "actReportMedd", "Medidores", "Medidores", QKeySequence("F5"));
-  actReportMedd->setIcon(Emblema("MD", relatorio));
   acao(actReportEvents, "actReportEvents", "LOG de Eventos", "LOG de Eventos");
   acao(actReportPerformance, "actReportPerformance", "Desempenho do Algoritmo de Aplicativo",
        "Desempenho do Algoritmo de Aplicativo ");
@@ -473,6 +377,53 @@ void TwINTERF::CriaAcoes()
     a->setCheckable(true);
   acao(mnuTrocarModelos, "mnuTrocarModelos", "Substituir Bibliotecas do Sistema...", {});
 
+  // The commands' pictures: on the tool bar, in the menus and on the buttons below the tree.
+  const std::pair<QAction *, const char *> figuras[] = {
+      {actFileNew, "acao/novo"},
+      {actFileOpen, "acao/abrir"},
+      {actFileSave, "acao/salvar"},
+      {actFileSaveAs, "acao/salvarcomo"},
+      {actFileClose, "acao/fecharcaso"},
+      {actFileRestore, "acao/restaurar"},
+      {actFileImportAnarede, "acao/importar"},
+      {actFileImportAnafas, "acao/importar"},
+      {actFileImportVorn, "acao/importar"},
+      {actFileImportAdept, "acao/importar"},
+      {actFileImportModel, "acao/importar"},
+      {actFileImportPict, "acao/importar"},
+      {actFileExit, "acao/sair"},
+      {actHelpContents, "acao/ajuda"},
+      {actHelpAbout, "acao/sobre"},
+      {actAppLoadFlow, "acao/fluxo"},
+      {actAppDynSim, "acao/simcompleta"},
+      {actAppFastSim, "acao/simrapida"},
+      {actAppCombSim, "acao/simcombinada"},
+      {actAppModal, "acao/modal"},
+      {actAppShortCkt, "acao/curto"},
+      {actAppMonteCarlo, "acao/montecarlo"},
+      {actReportState, "acao/estadorede"},
+      {actReportIslands, "acao/ilhas"},
+      {actReportMedd, "acao/medidores"},
+      {actReportEvents, "acao/relatorio"},
+      {actReportPerformance, "acao/desempenho"},
+      {actReportTorsion, "acao/torcao"},
+      {actSystemOwners, "acao/empresas"},
+      {actSystemEvents, "acao/eventos"},
+      {actSystemFind, "acao/localizar"},
+      {actSystemDelete, "acao/excluir"},
+      {actSystemSubArea, "acao/novaarea"},
+      {actSystemSubstation, "acao/novasubestacao"},
+      {actToolOneLine, "acao/diagrama"},
+      {actToolLoadChange, "acao/alteracaocarga"},
+      {actToolEquivalent, "acao/equivalente"},
+      {actToolSeqFlow, "acao/fluxosequencial"},
+      {actToolVisModel, "acao/vismodelo"},
+      {actToolQuelvar, "acao/protecao"},
+      {mnuTrocarModelos, "acao/trocarbibliotecas"},
+  };
+  for (const auto &[a, figura] : figuras)
+    a->setIcon(Icone(figura));
+
   connect(actFileExit, &QAction::triggered, this, &QWidget::close);
   const std::pair<QAction *, void (TwINTERF::*)()> comandos[] = {
       {actFileNew, &TwINTERF::actFileNewExecute},
@@ -488,7 +439,7 @@ void TwINTERF::CriaAcoes()
   };
   for (const auto &[a, f] : comandos)
     connect(a, &QAction::triggered, this, f);
-  connect(actHelpContents, &QAction::triggered, this, [] { Ajuda(0); });
+  connect(actHelpContents, &QAction::triggered, this, [] { Ajuda(AjudaConteudo); });
   connect(actHelpAbout, &QAction::triggered, this, [this] {
     TwSOBRE dlg(this);
     dlg.exec();
@@ -601,7 +552,7 @@ void TwINTERF::CriaPaineis()
   tvwSee->setAcceptDrops(true);
   tvwSee->setDragDropMode(QAbstractItemView::DragDrop);
   tvwSee->setDefaultDropAction(Qt::CopyAction);
-  tvwSee->setProperty("imagens", QVariant::fromValue(QList<QIcon>{ImagemArea(), ImagemSubestacao()}));
+  tvwSee->setProperty("imagens", QVariant::fromValue(ListaFiguras("arvore")));
   DefineComparacaoArvore(tvwSee, &tvwSeeCompare);
   CorArvore(tvwSee, CorInativa);
   tvwSee->setEnabled(false);
@@ -622,7 +573,8 @@ void TwINTERF::CriaPaineis()
   for (const auto &[nome, acao] : acoes) {
     auto *b = Cria<QToolButton>(botoes, nome);
     b->setDefaultAction(acao);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setIconSize(QSize(16, 16));
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // A button follows its action's visibility, as menu items and tool-bar buttons do.
     connect(acao, &QAction::changed, b, [b, acao] { b->setVisible(acao->isVisible()); });

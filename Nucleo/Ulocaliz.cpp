@@ -45,23 +45,6 @@ struct Achado
 
 constexpr int TamanhoIcone = 32;
 
-// The pictures of the kinds, from the network icon list, at list size and doubled for icon view.
-QList<QIcon> ImagensLocaliz()
-{
-  const int rede[] = {3, 8, 7, -1, 20, 17, 30, 9, 31};
-  QList<QIcon> l;
-  for (int i : rede) {
-    QIcon icone;
-    QPixmap p = i >= 0 ? Figura("see/" + QString::number(i)) : QPixmap();
-    if (!p.isNull()) {
-      icone.addPixmap(p);
-      icone.addPixmap(p.scaled(TamanhoIcone, TamanhoIcone, Qt::KeepAspectRatio, Qt::FastTransformation));
-    }
-    l << icone;
-  }
-  return l;
-}
-
 } // namespace
 
 // The results, sorted by caption as Portuguese orders words, ignoring case; equal captions keep the
@@ -121,7 +104,7 @@ public:
 
 private:
   std::vector<Achado> achados_;
-  QList<QIcon> imagens_ = ImagensLocaliz();
+  QList<QIcon> imagens_ = ListaFiguras("localiz");
 };
 
 TwLOCALIZ::TwLOCALIZ(QWidget *dono) : DialogoBase(dono)

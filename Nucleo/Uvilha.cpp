@@ -6,6 +6,7 @@
 #include "Nucleo/Plataforma/Cria.h"
 #include "Nucleo/Plataforma/Numeros.h"
 #include "Nucleo/Servicos.h"
+#include "Nucleo/Uicons.h"
 #include "see/devcpmd.h"
 #include "see/models/grpio.h"
 #include "see/models/models.h"
@@ -24,7 +25,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -206,18 +206,6 @@ void Ordena(std::vector<T *> &lista, int coluna, Chave (*chave)(T *, int),
     lista[i] = linhas[i].second;
 }
 
-QIcon IconeIlha(const QColor &cor)
-{
-  QPixmap p(16, 16);
-  p.fill(Qt::transparent);
-  QPainter pintor(&p);
-  pintor.setRenderHint(QPainter::Antialiasing);
-  pintor.setPen(cor.darker(160));
-  pintor.setBrush(cor);
-  pintor.drawEllipse(QRectF(2.5, 2.5, 11, 11));
-  return QIcon(p);
-}
-
 QTableView *NovaLista(QWidget *pai, const char *nome)
 {
   auto *v = Cria<QTableView>(pai, nome);
@@ -261,11 +249,7 @@ public:
     int imagem; // 0 inactive, 1 active
   };
 
-  explicit ModeloIlhas(QObject *pai) : QAbstractListModel(pai)
-  {
-    icones_[0] = IconeIlha(QColor(160, 160, 160));
-    icones_[1] = IconeIlha(QColor(0, 170, 0));
-  }
+  explicit ModeloIlhas(QObject *pai) : QAbstractListModel(pai), icones_(ListaFiguras("ilhas")) {}
 
   void Define(std::vector<No> nos)
   {
@@ -286,7 +270,7 @@ public:
     const No &no = nos_[i.row()];
     switch (papel) {
     case Qt::DisplayRole: return QString("Ilha Elétrica # %1").arg(no.numero);
-    case Qt::DecorationRole: return icones_[no.imagem];
+    case Qt::DecorationRole: return icones_.value(no.imagem);
     case Qt::UserRole: return VarianteObjeto(no.ilha);
     case PapelImagem: return no.imagem;
     default: return {};
@@ -295,7 +279,7 @@ public:
 
 private:
   std::vector<No> nos_;
-  QIcon icones_[2];
+  QList<QIcon> icones_;
 };
 
 // Rows produced on demand by the window's cell function.

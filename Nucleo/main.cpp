@@ -17,6 +17,7 @@ int main(int argc, char **argv)
   PreparaAplicacao();
   QApplication::setApplicationName("Veltrazon");
   QApplication::setApplicationVersion("4.4");
+  QApplication::setWindowIcon(Icone("programa"));
 
   wINTERF = new TwINTERF(nullptr, QCoreApplication::arguments());
   wLOGO = new TwLOGO;

@@ -6,7 +6,7 @@ set -euo pipefail
 PACOTES=(
   g++ cmake ninja-build ccache pkg-config locales
   libpugixml-dev libxlsxwriter-dev libminizip-dev
-  qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
+  qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils
   fonts-liberation2 fonts-dejavu-core
 )

@@ -384,19 +384,7 @@ TwFLOW_RELA::TwFLOW_RELA(QWidget *dono)
                             Qt::WindowCloseButtonHint)
 {
   setObjectName("wFLOW_RELA");
-  ImageList = {QIcon(Figura("see/9")),
-               QIcon(FiguraSigla("2", QColor(40, 90, 170))),
-               QIcon(FiguraSigla("3", QColor(40, 90, 170))),
-               QIcon(Figura("see/8")),
-               QIcon(Figura("see/7")),
-               QIcon(Figura("see/19")),
-               QIcon(Figura("see/18")),
-               QIcon(FiguraSigla("R", QColor(150, 100, 40))),
-               QIcon(Figura("see/20")),
-               QIcon(Figura("see/8")),
-               QIcon(Figura("see/9")),
-               QIcon(Figura("see/8")),
-               QIcon(Figura("see/9"))};
+  ImageList = ListaFiguras("fluxorela");
   CriaControles();
   CriaMenu();
   CriaArvoreBarras();

@@ -59,8 +59,7 @@ public:
   ModeloContainers(QObject *pai) : QAbstractItemModel(pai)
   {
     // The pictures of the four kinds: 0 area, 1 substation, 2 company, 3 island.
-    const QList<QIcon> &see = wICONS ? wICONS->IconsSEE : Figuras();
-    imagens_ = {see.value(3), see.value(8), see.value(1), QIcon(FiguraSigla("I", QColor(30, 130, 110)))};
+    imagens_ = ListaFiguras("container");
   }
 
   NoContainer topo;
@@ -113,18 +112,6 @@ public:
   }
 
 private:
-  // The network pictures when the program's list is not there (a test).
-  static const QList<QIcon> &Figuras()
-  {
-    static const QList<QIcon> lista = [] {
-      QList<QIcon> l;
-      for (int i = 0; i < TwICONS::NumeroIconsSEE; ++i)
-        l << QIcon(Figura("see/" + QString::number(i)));
-      return l;
-    }();
-    return lista;
-  }
-
   QList<QIcon> imagens_;
 };
 

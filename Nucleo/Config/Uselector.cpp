@@ -16,7 +16,6 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QItemSelectionModel>
-#include <QPainter>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -47,88 +46,6 @@ namespace {
 
 constexpr int AlturaBotoes = 35;
 constexpr int LarguraBotao = 90, AlturaBotao = 25;
-
-// The pictures the network icon list lacks, drawn in 16 by 16 with a dark pen: a bar with one or
-// three phase strokes (bus and bus-bar section), a circled letter (motor), a transformer to ground.
-QIcon Desenho(const std::function<void(QPainter &)> &desenha)
-{
-  QPixmap p(16, 16);
-  p.fill(Qt::transparent);
-  QPainter g(&p);
-  g.setRenderHint(QPainter::Antialiasing);
-  g.setPen(QPen(QColor(40, 40, 40), 1.2));
-  desenha(g);
-  return QIcon(p);
-}
-
-QIcon Barra(int fases, const QColor &cor)
-{
-  return Desenho([&](QPainter &g) {
-    g.setRenderHint(QPainter::Antialiasing, false);
-    g.setPen(QPen(cor, 3));
-    g.drawLine(1, 4, 14, 4);
-    g.setPen(QPen(cor, 1));
-    for (int f = 0; f < fases; ++f)
-      g.drawLine(4 + 4 * f, 6, 4 + 4 * f, 14);
-  });
-}
-
-QIcon Circulo(const QString &letra)
-{
-  return Desenho([&](QPainter &g) {
-    g.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-    QFont f = g.font();
-    f.setPixelSize(9);
-    f.setBold(true);
-    g.setFont(f);
-    g.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, letra);
-  });
-}
-
-QIcon TrafoTerra()
-{
-  return Desenho([](QPainter &g) {
-    g.drawEllipse(QRectF(3.5, 0.5, 8, 8));
-    g.drawEllipse(QRectF(3.5, 5.5, 8, 8));
-    g.drawLine(4, 15, 11, 15);
-  });
-}
-
-QIcon Rede(int indice)
-{
-  QPixmap p = Figura("see/" + QString::number(indice));
-  return p.isNull() ? QIcon() : QIcon(p);
-}
-
-QList<QIcon> ImagensSelector()
-{
-  QList<QIcon> l;
-  for (int i = 0; i < TwSELECTOR::NumeroImagens; ++i)
-    l << QIcon();
-  const QColor monofasica(30, 90, 170), trifasica(150, 30, 30);
-  l[TwSELECTOR::imgArea] = Rede(3);
-  l[TwSELECTOR::imgSubestacao] = Rede(8);
-  l[TwSELECTOR::imgNo] = Rede(10);
-  l[TwSELECTOR::imgBarramento1] = Barra(1, monofasica);
-  l[TwSELECTOR::imgBarramento3] = Barra(3, trifasica);
-  l[TwSELECTOR::imgBarra1] = Barra(1, QColor(40, 40, 40));
-  l[TwSELECTOR::imgBarra3] = Barra(3, QColor(40, 40, 40));
-  l[TwSELECTOR::imgCarga] = Rede(15);
-  l[TwSELECTOR::imgGerador] = Rede(12);
-  l[TwSELECTOR::imgReator] = Rede(14);
-  l[TwSELECTOR::imgCapacitor] = Rede(13);
-  l[TwSELECTOR::imgMotor] = Circulo("M");
-  l[TwSELECTOR::imgTrafoAterramento] = TrafoTerra();
-  l[TwSELECTOR::imgShuntGenerico] = Rede(17);
-  l[TwSELECTOR::imgLinha] = Rede(7);
-  l[TwSELECTOR::imgRamal] = Rede(7);
-  l[TwSELECTOR::imgTransformador] = Rede(19);
-  l[TwSELECTOR::imgOltc] = Rede(18);
-  l[TwSELECTOR::imgMedidor] = Rede(30);
-  l[TwSELECTOR::imgRele] = Rede(31);
-  l[TwSELECTOR::imgUtr] = Rede(32);
-  return l;
-}
 
 // Order of the tree: kind (picture index), then name ignoring case.
 int ttvSEECompare(const NoSelector &a, const NoSelector &b)
@@ -208,7 +125,7 @@ public:
   explicit ModeloSelector(TwSELECTOR *janela) : QAbstractItemModel(janela), janela_(janela) {}
 
   std::vector<std::unique_ptr<NoSelector>> topo;
-  QList<QIcon> imagens = ImagensSelector();
+  QList<QIcon> imagens = ListaFiguras("seletor");
   std::function<void()> aoMarcar;
 
   // The tree is rebuilt between these two.

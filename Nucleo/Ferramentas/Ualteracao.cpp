@@ -38,12 +38,6 @@ const char *const FORMATO = "0.00";
 
 enum Imagem { ImgArea = 0, ImgSubest = 1, ImgCarga = 2, ImgGerador = 3 };
 
-QList<QIcon> Icones()
-{
-  return {QIcon(Figura("see/3")), QIcon(Figura("see/8")), QIcon(Figura("see/15")),
-          QIcon(Figura("see/12"))};
-}
-
 // Device nodes sort with the network tree's: by text, ignoring case.
 class ItemDispositivo : public QTreeWidgetItem
 {
@@ -129,7 +123,7 @@ TwALTERACAO::TwALTERACAO(QWidget *pai)
   trvDisp->setEditTriggers(QAbstractItemView::NoEditTriggers);
   trvDisp->setIndentation(10);
   trvDisp->setMouseTracking(true);
-  trvDisp->setProperty("imagens", QVariant::fromValue(Icones()));
+  trvDisp->setProperty("imagens", QVariant::fromValue(ListaFiguras("alteracao")));
   lblDicaSelecao = Cria<QLabel>(PanelAbrangInterno, "lblDicaSelecao",
                                 "Selecione pressionando CTRL para selecionar mais de um dispositivo.");
   lblDicaSelecao->setWordWrap(true);
@@ -302,7 +296,7 @@ void TwALTERACAO::DesabilitaTudo()
 
 void TwALTERACAO::PreencheArvore()
 {
-  const QList<QIcon> icones = Icones();
+  const QList<QIcon> icones = ListaFiguras("alteracao");
   propagando_ = true;
   PreencheArvoreSistema(trvDisp);
   for (QTreeWidgetItemIterator it(trvDisp); *it; ++it) {

@@ -65,18 +65,6 @@ QString Dica(const ModeloRelatorio::Linha &l)
              .arg(l.textos[C::ReativaOriginal], l.textos[C::ReativaNova]);
 }
 
-QIcon Icone(int imagem)
-{
-  // The network pictures of a substation, an area, a generator and a load.
-  switch (imagem) {
-  case 0: return QIcon(Figura("see/8"));
-  case 1: return QIcon(Figura("see/3"));
-  case 3: return QIcon(Figura("see/12"));
-  case 5: return QIcon(Figura("see/15"));
-  default: return {};
-  }
-}
-
 } // namespace
 
 // ---- ModeloRelatorio ------------------------------------------------------------------------------
@@ -242,7 +230,7 @@ TwRELATORIO::TwRELATORIO(QWidget *pai) : DialogoBase(pai)
     a = Cria<QAction>(this, nome, QString::fromUtf8(texto));
     a->setData(tag);
     a->setCheckable(true);
-    a->setIcon(Icone(imagem));
+    a->setIcon(ListaFiguras("agrupar").value(imagem));
     grupoAgrupar_->addAction(a);
     ppmnAgrupar->addAction(a);
     connect(a, &QAction::triggered, this, [this, a] { ppmnAgruparClick(a); });

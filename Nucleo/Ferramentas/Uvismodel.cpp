@@ -4,13 +4,13 @@
 #include "Nucleo/Plataforma/Cria.h"
 #include "Nucleo/Plataforma/Numeros.h"
 #include "Nucleo/Servicos.h"
+#include "Nucleo/Uicons.h"
 #include "see/models/grpio.h"
 #include "see/models/models.h"
 #include "see/nvdevc.h"
 
 #include <QHeaderView>
 #include <QSplitter>
-#include <QStyle>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -18,22 +18,6 @@
 namespace {
 
 constexpr int larguraArvore = 250;
-
-QList<QIcon> Imagens(QStyle *e)
-{
-  // 0 a group, 2 a group holding the output block, 4 a folder of the group, 6 the model's
-  // initialised variables, 10 a parameter, 11 a reference.
-  QList<QIcon> l;
-  for (int i = 0; i < 12; ++i)
-    l << QIcon();
-  l[0] = e->standardIcon(QStyle::SP_DirIcon);
-  l[2] = e->standardIcon(QStyle::SP_DriveNetIcon);
-  l[4] = e->standardIcon(QStyle::SP_FileDialogListView);
-  l[6] = e->standardIcon(QStyle::SP_FileDialogInfoView);
-  l[10] = e->standardIcon(QStyle::SP_FileIcon);
-  l[11] = e->standardIcon(QStyle::SP_FileLinkIcon);
-  return l;
-}
 
 void PoeImagem(QTreeWidgetItem *no, const QList<QIcon> &imagens, int imagem)
 {
@@ -50,7 +34,9 @@ TwVISMODEL::TwVISMODEL(QWidget *pai, MODEL *modelo) : DialogoBase(pai), modelo_(
   setWindowFlag(Qt::WindowMaximizeButtonHint);
   setMinimumSize(640, 480);
   resize(640, 480);
-  ImageList = Imagens(style());
+  // 0 a group, 2 a group holding the output block, 4 a folder of the group, 6 the model's
+  // initialised variables, 10 a parameter, 11 a reference.
+  ImageList = ListaFiguras("vismodel");
 
   ToolBar = Cria<QToolBar>(this, "ToolBar");
   Splitter = Cria<QSplitter>(this, "Splitter", Qt::Horizontal);

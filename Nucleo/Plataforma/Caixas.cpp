@@ -205,5 +205,6 @@ QString FiltroQt(const QString &filtro)
 
 QString ArquivoAjuda(int contexto)
 {
-  return QCoreApplication::applicationDirPath() + "/help/" + QString::number(contexto) + ".html";
+  const QString pagina = contexto == AjudaConteudo ? QString("index") : QString::number(contexto);
+  return QCoreApplication::applicationDirPath() + "/help/" + pagina + ".html";
 }

@@ -53,7 +53,7 @@ public:
   virtual bool Arquivo(PedidoArquivo &p) = 0;
   // True on OK, with the chosen folder in pasta.
   virtual bool Pasta(const QString &titulo, QString &pasta) = 0;
-  // Help topic n: the page help/<n>.html beside the executable.
+  // Help topic n: the page help/<n>.html beside the executable; AjudaConteudo its index.
   virtual void Ajuda(int contexto) = 0;
 };
 
@@ -85,11 +85,14 @@ bool CaixaEntrada(const QString &titulo, const QString &rotulo, QString &valor);
 bool DialogoArquivo(PedidoArquivo &p);
 bool DialogoPasta(const QString &titulo, QString &pasta);
 void Ajuda(int contexto);
+// The help's table of contents, which Ajuda opens as it opens a topic.
+inline constexpr int AjudaConteudo = -1;
 
 // The filter in Qt's form ("desc (*.a *.b);;..."): a description that already ends with its
 // patterns in parentheses keeps them once.
 QString FiltroQt(const QString &filtro);
-// The path help topic n opens.
+// The path help topic n opens: help/<n>.html beside the executable, help/index.html for the
+// table of contents.
 QString ArquivoAjuda(int contexto);
 
 #endif

@@ -1,6 +1,7 @@
 // The main window's start-up and shut-down: library loading and its failures, the library-file
 // dialog, view options and placement, the log hook and the status bar. Each test builds the
 // window against its own copy of LIBS/, which it may break.
+#include "Nucleo/Plataforma/Caixas.h"
 #include "Nucleo/Plataforma/Configuracao.h"
 #include "Nucleo/Ulogo.h"
 #include "Nucleo/Uinterf.h"
@@ -21,7 +22,9 @@
 #include <QSplashScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <QRegularExpression>
 #include <QToolBar>
+#include <QToolButton>
 #include <QtTest/QTest>
 
 #include <atomic>
@@ -281,4 +284,21 @@ TEST_F(JanelaPrincipal, Imagens)
   }
   QDir().mkpath("imagens");
   EXPECT_TRUE(ImagemAbertura().save("imagens/TSPLASHSCREEN.png"));
+  EXPECT_EQ(ImagemAbertura().size(), QSize(500, 310));
+}
+
+// Every command has its picture, on the tool bar, in the menus and on the tree's buttons; the
+// tree has its two; "Conteúdo" opens the help's table of contents.
+TEST_F(JanelaPrincipal, FigurasDosComandosEConteudoDaAjuda)
+{
+  janela_ = std::make_unique<TwINTERF>();
+  for (QAction *a : janela_->findChildren<QAction *>(QRegularExpression("^(act|mnuTrocar)")))
+    EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
+  for (QToolButton *b : janela_->findChild<QWidget *>("pnlSeeNetButtons")->findChildren<QToolButton *>())
+    EXPECT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
+  const auto arvore = janela_->findChild<QWidget *>("tvwSee")->property("imagens").value<QList<QIcon>>();
+  ASSERT_EQ(arvore.size(), 2);
+  EXPECT_FALSE(arvore[0].isNull() || arvore[1].isNull());
+  roteiro().EsperaAjuda(AjudaConteudo);
+  janela_->findChild<QAction *>("actHelpContents")->trigger();
 }
