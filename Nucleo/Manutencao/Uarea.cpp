@@ -174,9 +174,6 @@ namespace {
 const char *const NomesContagens[12] = {"Linhas", "Pontos", "Geradores", "Cargas", "Capacitores/Reatores",
                                         "Shunts Genéricos", "Trafos", "OLTCs", "Séries Genéricos", "Lógicos",
                                         "Medidores", "Relés"};
-// The picture of each count column.
-const int FigurasContagens[12] = {7, 10, 12, 15, 13, 17, 19, 18, 20, 24, 30, 31};
-
 // Column 0 hidden, 1 name, 2 number, 3 to 14 the counts.
 bool Total(const TwAREA::Subest &r)
 {
@@ -199,10 +196,10 @@ QString TextoSubest(const TwAREA::Subest &r, int coluna)
 class TwAREA::ModeloSubs : public QAbstractTableModel
 {
 public:
-  ModeloSubs(const std::vector<Subest> &linhas, QObject *pai) : QAbstractTableModel(pai), linhas_(linhas)
+  // The count columns show the panel's pictures 0 to 11 in column order.
+  ModeloSubs(const std::vector<Subest> &linhas, QObject *pai)
+      : QAbstractTableModel(pai), linhas_(linhas), figuras_(ListaFiguras("areapainel"))
   {
-    for (int f : FigurasContagens)
-      figuras_ << QIcon(Figura("see/" + QString::number(f)));
   }
   int rowCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : int(linhas_.size()); }
   int columnCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : 15; }

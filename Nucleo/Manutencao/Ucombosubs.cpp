@@ -33,7 +33,7 @@ TwCOMBOSUBS::TwCOMBOSUBS(QWidget *dono, QString &resultado, SUBEST *inicial)
   TreeRede->setHeaderHidden(true);
   TreeRede->setEditTriggers(QAbstractItemView::NoEditTriggers);
   TreeRede->setSelectionBehavior(QAbstractItemView::SelectRows);
-  TreeRede->setProperty("imagens", QVariant::fromValue(QList<QIcon>{QIcon(Figura("see/3")), QIcon(Figura("see/8"))}));
+  TreeRede->setProperty("imagens", QVariant::fromValue(ListaFiguras("arvore")));
   TreeRede->setMinimumSize(280, 260);
   BitBtnDeviceOK = Cria<QPushButton>(this, "BitBtnDeviceOK", QStringLiteral("   OK"));
   BitBtnDeviceOK->setDefault(true);
