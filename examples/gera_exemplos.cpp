@@ -5,24 +5,65 @@
 // 13.8 kV generator on its step-up transformer to 138 kV); a 138 kV line joins it to Sul, where
 // a transformer feeds the 13.8 kV city bus. Loads at both Sul buses; a voltage meter on the
 // city bus and an overcurrent relay on the line's Sul end.
+//
+// maquina-barra-infinita.fdx: a 100 MVA hydro unit on its step-up transformer, two parallel
+// 230 kV lines to a bus held by a machine a thousand times larger; the unit carries the library's
+// subtransient machine, static exciter and hydro governor with its non-linear turbine.
+//
+// ieee9.fdx: the nine-bus system of three machines and three loads that the stability literature
+// uses, with subtransient machines, exciters and governors from the library, breakers at both
+// ends of every line and a one-line drawing of each of its six substations.
+// ieee9-falta.fex: a bolted fault at bus 7 at 1.0 s, cleared at 1.083 s by opening line 5-7 at
+// both ends and removing the fault.
+//
+// empresas-areas.fdx: areas nested three deep under "Norte" and "Sul", and four companies (a
+// generating, a transmission and two distribution companies) that own devices and substations,
+// these filed in the companies' regions.
+//
+// linhas-mutuas.fdx: two parallel 230 kV lines of a three-phase network, coupled in zero sequence.
+//
+// alimentador-gd.fdx: a 13.8 kV distribution feeder of six sections fed from a 69 kV substation,
+// with loads along it, a small synchronous generator near its end and a photovoltaic plant.
+#include "apps/events.h"
+#include "apps/eventscc.h"
 #include "io/import/anarede.h"
+#include "io/ioxml/ioevent.h"
 #include "io/ioxml/iograph.h"
 #include "io/ioxml/iomodel.h"
 #include "io/ioxml/savexml.h"
+#include "see/data/data.h"
+#include "see/devcmut.h"
 #include "see/devcpmd.h"
+#include "see/models/models.h"
 #include "see/nvdevc.h"
 #include "see/nvdevcs.h"
+#include "see/nvdistr.h"
+#include "see/nvgrafo.h"
 #include "see/nvsee.h"
+#include "see/state/state.h"
+#include "see/view/canvas.h"
+#include "see/view/cmmd.h"
+#include "see/view/pict.h"
 #include "utils/global.h"
 #include "utils/numeric/excecao.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
 void calado(int, const char *, void *, const char *) {}
+
+using Dados = std::initializer_list<std::pair<const char *, double>>;
+
+// ---- Records of the transmission networks ----------------------------------------------------------
 
 template <class R>
 R *novo(List<R *> &lista)
@@ -57,13 +98,26 @@ ANAREDE::DBAR *barra(ANAREDE &a, int numero, const char *nome, const char *grupo
   return b;
 }
 
+// A generating bus: 2 the reference, 1 voltage-controlled; powers in pu of 100 MVA.
+ANAREDE::DBAR *geracao(ANAREDE &a, int numero, const char *nome, const char *grupobase, int area, int tipo,
+                       double v, double p, double qmin = -9.99, double qmax = 9.99)
+{
+  ANAREDE::DBAR *b = barra(a, numero, nome, grupobase, area);
+  b->tipo = tipo;
+  b->tensao = v;
+  b->pger = p;
+  b->qmin = qmin;
+  b->qmax = qmax;
+  return b;
+}
+
 // r, x in pu; b the total charging in pu; a nonzero tap makes it a transformer.
-void circuito(ANAREDE &a, int de, int para, double r, double x, double b, double tap)
+void circuito(ANAREDE &a, int de, int para, double r, double x, double b, double tap, int numero = 1)
 {
   ANAREDE::DLIN *l = novo(a.dlin);
   l->de = de;
   l->para = para;
-  l->circuito = 1;
+  l->circuito = numero;
   l->estado = 'L';
   l->proprietario = 'F';
   l->r = r;
@@ -72,20 +126,227 @@ void circuito(ANAREDE &a, int de, int para, double r, double x, double b, double
   l->tap = tap;
 }
 
-SUBEST *subestacao(SEE &see, const char *nome)
+// ---- The converted case -------------------------------------------------------------------------
+
+std::vector<SUBEST *> subestacoes(AREA *raiz)
 {
-  std::vector<AREA *> pilha{see.area()};
+  std::vector<SUBEST *> r;
+  std::vector<AREA *> pilha{raiz};
   while (!pilha.empty()) {
     AREA *a = pilha.back();
     pilha.pop_back();
     for (int i = 1; i <= a->maxsubest(); ++i)
-      if (std::string(a->subest(i)->name()) == nome)
-        return a->subest(i);
+      r.push_back(a->subest(i));
+    for (int i = a->maxarea(); i >= 1; --i)
+      pilha.push_back(a->area(i));
+  }
+  return r;
+}
+
+SUBEST *subestacao(SEE &see, const char *nome)
+{
+  for (SUBEST *s : subestacoes(see.area()))
+    if (std::string(s->name()) == nome)
+      return s;
+  throw EXCEPTION(std::string("subestacao ausente: ") + nome);
+}
+
+template <class T>
+T *dispositivo(SUBEST *s, const char *nome)
+{
+  for (int i = 1; i <= s->maxdevice(); ++i)
+    if (auto *d = dynamic_cast<T *>(s->device(i)); d && std::string(d->name()) == nome)
+      return d;
+  throw EXCEPTION(std::string("dispositivo ausente: ") + nome + " em " + s->name());
+}
+
+template <class T>
+T *primeiro(SUBEST *s)
+{
+  for (int i = 1; i <= s->maxdevice(); ++i)
+    if (auto *d = dynamic_cast<T *>(s->device(i)))
+      return d;
+  throw EXCEPTION(std::string("nenhum dispositivo do tipo pedido em ") + s->name());
+}
+
+LT *linha(AREA *area, const char *nome)
+{
+  std::vector<AREA *> pilha{area};
+  while (!pilha.empty()) {
+    AREA *a = pilha.back();
+    pilha.pop_back();
+    for (int i = 1; i <= a->maxlt(); ++i)
+      if (std::string(a->lt(i)->name()) == nome)
+        return a->lt(i);
     for (int i = 1; i <= a->maxarea(); ++i)
       pilha.push_back(a->area(i));
   }
-  throw EXCEPTION(std::string("subestacao ausente: ") + nome);
+  throw EXCEPTION(std::string("linha ausente: ") + nome);
 }
+
+MODEL *biblioteca(const char *id)
+{
+  MODEL *m = newmodel(id);
+  if (!m)
+    throw EXCEPTION(std::string("modelo ausente na biblioteca: ") + id);
+  return m;
+}
+
+// A generator group of library models, the machine first and then its controls, with the data
+// set on the group once every block is in; kept as the device's dynamic definition.
+void grupodinamico(GERADOR *g, double snom, std::initializer_list<const char *> ids, Dados dados)
+{
+  std::unique_ptr<MODEL> grp(biblioteca("GERADOR#GRP"));
+  for (const char *id : ids)
+    grp->addblc(biblioteca(id), 1);
+  grp->setvalor("Sbase", snom, nullptr);
+  for (const auto &[nome, valor] : dados)
+    grp->setvalor(nome, valor, nullptr);
+  g->setsnom(snom);
+  guardamodelo(g, grp.get(), "DYNAMIC", 0);
+}
+
+// A model of the library or a built-in one with its data, kept under the tag as the default or
+// as the alternative definition.
+void define(DEVICE *d, const char *id, const char *tag, int padrao,
+            std::initializer_list<std::tuple<const char *, double, const char *>> dados)
+{
+  std::unique_ptr<MODEL> m(biblioteca(id));
+  for (const auto &[nome, valor, unidade] : dados)
+    m->setvalor(nome, valor, unidade);
+  guardamodelo(d, m.get(), tag, padrao);
+}
+
+void grava(SEE &see, const std::string &arquivo)
+{
+  if (!savesee(arquivo.c_str(), &see, "KAVEL"))
+    throw EXCEPTION("falha ao gravar " + arquivo);
+}
+
+void medidortensao(SUBEST *s, BARMTO *b)
+{
+  s->addmedidorno(new VOLT(("V-" + std::string(b->name())).c_str(), 1, 0), b->id());
+}
+
+void medidorpotencia(SUBEST *s, DEVICE *d)
+{
+  s->addmedidordevice(new MW(("P-" + std::string(d->name())).c_str()), d, 1);
+}
+
+// ---- One-line drawings ------------------------------------------------------------------------------
+//
+// Each substation is drawn in its own canvas, world units, y upwards: its bus-bar sections side
+// by side on one row, a transformer between the two sections it joins, one-terminal devices
+// hanging below their section, and above it each line leaving through its breaker.
+
+constexpr float Linha0 = 1000.0f;    // row of the bus-bar sections
+constexpr float EscalaBarra = 3.0f;  // the symbol's bar is 120 long: 360
+constexpr float EscalaTrafo = 2.0f;  // the symbol runs 80 between its terminals: 160
+constexpr float Passo = 520.0f;      // between section centres: a section and a transformer
+constexpr float Vaga = 120.0f;       // between devices along a section, room for their names
+
+PICT *simbolo(const char *id, float x, float y, float angulo = 0.0f, float escala = 1.0f)
+{
+  PICT *p = newpict(id);
+  if (!p)
+    throw EXCEPTION(std::string("simbolo ausente na biblioteca: ") + id);
+  p->setescala(escala);
+  p->setangulo(angulo);
+  p->movex(x);
+  p->movey(y);
+  return p;
+}
+
+// The bus-bar section at a node: its own, or the one a switch joins the node to.
+BARMTO *secaode(NO *no)
+{
+  if (!no)
+    return nullptr;
+  if (BARMTO *b = no->barmto())
+    return b;
+  for (int k = 1; k <= no->maxramo(); ++k)
+    if (LOGICO *sw = no->ramo(k)->logico())
+      if (NO *outro = sw->nooposto(no); outro && outro->barmto())
+        return outro->barmto();
+  return nullptr;
+}
+
+void desenha(SUBEST *s)
+{
+  GRAFO *g = s->grafo();
+  std::map<BARMTO *, float> centro;
+  std::map<BARMTO *, int> abaixo, acima;
+  for (int i = 1; i <= g->maxno(); ++i)
+    if (BARMTO *b = g->no(i)->barmto()) {
+      const float x = 500.0f + Passo * (float)centro.size();
+      centro[b] = x;
+      b->setpict(simbolo("BARMTO", x, Linha0, 0.0f, EscalaBarra));
+    }
+  // Devices below a section from its middle outwards; lines above it, clear of its name.
+  auto vaga = [&](BARMTO *b, std::map<BARMTO *, int> &usadas) {
+    const int k = usadas[b]++;
+    const float lado = k % 2 ? -1.0f : 1.0f;
+    if (&usadas == &abaixo)
+      return centro[b] + Vaga * (float)((k + 1) / 2) * lado;
+    return centro[b] + lado * (Vaga / 2.0f + Vaga * (float)(k / 2));
+  };
+  for (int i = 1; i <= s->maxdevice(); ++i) {
+    DEVICE *d = s->device(i);
+    if (auto *sh = dynamic_cast<SHUNT *>(d); sh && !dynamic_cast<BARMTO *>(d) && !dynamic_cast<MEDIDOR *>(d)) {
+      BARMTO *b = secaode(sh->no());
+      if (!b || !centro.count(b))
+        continue;
+      const char *id = dynamic_cast<ALIMTDR *>(d) ? "ALIMTDR" : d->type();
+      if (newpict(id) == nullptr)
+        continue;
+      d->setpict(simbolo(id, vaga(b, abaixo), Linha0, 0.0f, 1.5f));
+    } else if (auto *t = dynamic_cast<TRANSF *>(d)) {
+      BARMTO *b1 = secaode(t->no01()), *b2 = secaode(t->no02());
+      if (!b1 || !b2 || !centro.count(b1) || !centro.count(b2))
+        continue;
+      // Between the facing ends of the two sections.
+      d->setpict(simbolo(t->type(), (centro[b1] + centro[b2]) / 2.0f, Linha0, 0.0f, EscalaTrafo));
+    }
+  }
+  // Lines leave upwards, through their breaker when they have one.
+  for (int i = 1; i <= g->maxno(); ++i) {
+    NO *no = g->no(i);
+    for (int k = 1; k <= no->maxramo(); ++k) {
+      auto *lt = dynamic_cast<LT *>(no->ramo(k)->serie());
+      if (!lt)
+        continue;
+      BARMTO *b = secaode(no);
+      if (!b || !centro.count(b))
+        continue;
+      const float x = vaga(b, acima);
+      float y = Linha0;
+      if (!no->barmto())
+        for (int j = 1; j <= no->maxramo(); ++j)
+          if (LOGICO *sw = no->ramo(j)->logico()) {
+            sw->setpict(simbolo(sw->type(), x, y + 40.0f, 90.0f));
+            y += 80.0f;
+          }
+      lt->addpictextra(simbolo("LT", x, y + 40.0f, 90.0f), s->canvas());
+    }
+  }
+}
+
+// Breakers at both ends of a line, each on a new node between the bus and the line: "DJ 5-7(1) A"
+// at the first end of line "LT5-7(1)", "DJ 5-7(1) B" at the second.
+void disjuntores(LT *lt, int &proximo)
+{
+  std::string curto = lt->name();
+  if (curto.rfind("LT", 0) == 0)
+    curto = curto.substr(2);
+  for (int term : {1, 2}) {
+    const std::string nome = "DJ " + curto + (term == 1 ? " A" : " B");
+    auto *dj = new DISJNT(nome.c_str(), 1, 1, lt->model3ph());
+    dj->setvnom(lt->vnom());
+    lt->inserelogico(dj, term, proximo++);
+  }
+}
+
+// ---- The cases -------------------------------------------------------------------------------------
 
 void duasareas(const std::string &arquivo)
 {
@@ -131,9 +392,415 @@ void duasareas(const std::string &arquivo)
   centro->ligareledevice(rele, linha, linha->subest02() == centro ? 2 : 1, 1);
   if (EMPRESA *e = centro->owner())
     e->adddevice(rele);
+  grava(see, arquivo);
+}
 
-  if (!savesee(arquivo.c_str(), &see, "KAVEL"))
-    throw EXCEPTION("falha ao gravar " + arquivo);
+// Detailed hydro unit: subtransient machine, static exciter, stabiliser, governor and non-linear
+// turbine, data on the machine's base.
+void hidraulica(GERADOR *g, double snom, Dados maquina)
+{
+  grupodinamico(g, snom,
+                {"MaqSincr#ANATEM MD02", "RegTensao#IEEE ST2A", "Turbina#IEEE HidroNLin", "PSS#IEEE PSS01.w",
+                 "RegVeloc#IEEE Hidro-Geral"},
+                maquina);
+}
+
+// Detailed thermal unit: subtransient machine, static exciter and steam governor.
+void termica(GERADOR *g, double snom, Dados maquina)
+{
+  grupodinamico(g, snom, {"MaqSincr#ANATEM MD02", "RegTensao#IEEE ST2A", "CtrlVeloc#Mdl:Termo"}, maquina);
+}
+
+// A machine a thousand times larger than the network it feeds: a bus of fixed voltage and speed.
+void barrainfinita(GERADOR *g)
+{
+  const bool fases = g->model3ph() == MOD_PHASES;
+  grupodinamico(g, 1.0e5, {fases ? "MaqSincr3ph#ANATEM MD02" : "MaqSincr#ANATEM MD02", "RegTensao#REF", "CtrlVeloc#REF"},
+                {{"H", 6.0}});
+}
+
+void maquinabarrainfinita(const std::string &arquivo)
+{
+  ANAREDE a;
+  area(a, 1, "Sistema");
+  grupo(a, "A", 13.8);
+  grupo(a, "B", 230.0);
+  geracao(a, 1, "USINA", "A", 1, 1, 1.03, 0.80, -0.5, 0.6);
+  barra(a, 2, "USINA-230", "B", 1);
+  geracao(a, 3, "SISTEMA", "B", 1, 2, 1.0, 0.0);
+  circuito(a, 1, 2, 0.0, 0.12, 0.0, 1.0);
+  for (int c : {1, 2})
+    circuito(a, 2, 3, 0.005, 0.25, 0.08, 0.0, c);
+
+  SEE see("Maquina contra barra infinita");
+  see.area()->setname("Area Base");
+  a.converte(&see, 1, 6);
+
+  SUBEST *usina = subestacao(see, "USINA");
+  GERADOR *ug = primeiro<GERADOR>(usina);
+  ug->setname("UG-1");
+  hidraulica(ug, 100.0,
+             {{"H", 4.0}, {"D", 0.0}, {"r", 0.003}, {"xl", 0.15}, {"xd", 1.05}, {"xq", 0.7}, {"xld", 0.3},
+              {"xlq", 0.7}, {"xlld", 0.22}, {"xllq", 0.24}, {"Tld0", 6.5}, {"Tlq0", 1.0}, {"Tlld0", 0.05},
+              {"Tllq0", 0.1}});
+  SUBEST *sistema = subestacao(see, "SISTEMA");
+  barrainfinita(primeiro<GERADOR>(sistema));
+  int no = 100;
+  for (LT *lt : {linha(see.area(), "LT2-3(1)"), linha(see.area(), "LT2-3(2)")})
+    disjuntores(lt, no);
+  for (SUBEST *s : {usina, sistema})
+    for (int i = 1; i <= s->maxdevice(); ++i)
+      if (auto *b = dynamic_cast<BARMTO *>(s->device(i)))
+        medidortensao(s, b);
+  medidorpotencia(usina, ug);
+  for (SUBEST *s : subestacoes(see.area()))
+    desenha(s);
+  grava(see, arquivo);
+}
+
+void ieee9(const std::string &arquivo, const std::string &eventos)
+{
+  ANAREDE a;
+  area(a, 1, "WSCC");
+  grupo(a, "A", 16.5);
+  grupo(a, "B", 18.0);
+  grupo(a, "C", 13.8);
+  grupo(a, "D", 230.0);
+  geracao(a, 1, "USINA 1", "A", 1, 2, 1.04, 0.716);
+  geracao(a, 2, "USINA 2", "B", 1, 1, 1.025, 1.63);
+  geracao(a, 3, "USINA 3", "C", 1, 1, 1.025, 0.85);
+  const char *nomes[] = {"", "", "", "", "BARRA 4", "BARRA 5", "BARRA 6", "BARRA 7", "BARRA 8", "BARRA 9"};
+  for (int b = 4; b <= 9; ++b)
+    barra(a, b, nomes[b], "D", 1);
+  const struct
+  {
+    int b;
+    double p, q;
+  } cargas[] = {{5, 1.25, 0.50}, {6, 0.90, 0.30}, {8, 1.00, 0.35}};
+  for (const auto &c : cargas) {
+    a.buscabarra(c.b)->pcarga = c.p;
+    a.buscabarra(c.b)->qcarga = c.q;
+  }
+  circuito(a, 1, 4, 0.0, 0.0576, 0.0, 1.0);
+  circuito(a, 2, 7, 0.0, 0.0625, 0.0, 1.0);
+  circuito(a, 3, 9, 0.0, 0.0586, 0.0, 1.0);
+  const struct
+  {
+    int de, para;
+    double r, x, b;
+  } linhas[] = {{4, 5, 0.0100, 0.0850, 0.176}, {4, 6, 0.0170, 0.0920, 0.158}, {5, 7, 0.0320, 0.1610, 0.306},
+                {6, 9, 0.0390, 0.1700, 0.358}, {7, 8, 0.0085, 0.0720, 0.149}, {8, 9, 0.0119, 0.1008, 0.209}};
+  for (const auto &l : linhas)
+    circuito(a, l.de, l.para, l.r, l.x, l.b, 0.0);
+
+  SEE see("IEEE 9 Barras");
+  see.area()->setname("Area Base");
+  a.converte(&see, 1, 6);
+
+  // The machines of the literature, on their own bases, with subtransient reactances added.
+  SUBEST *u1 = subestacao(see, "USINA 1"), *u2 = subestacao(see, "USINA 2"), *u3 = subestacao(see, "USINA 3");
+  hidraulica(primeiro<GERADOR>(u1), 247.5,
+             {{"H", 9.55}, {"r", 0.0}, {"xl", 0.083}, {"xd", 0.361}, {"xq", 0.24}, {"xld", 0.15}, {"xlq", 0.24},
+              {"xlld", 0.1}, {"xllq", 0.11}, {"Tld0", 8.96}, {"Tlq0", 0.5}, {"Tlld0", 0.05}, {"Tllq0", 0.08}});
+  termica(primeiro<GERADOR>(u2), 192.0,
+          {{"H", 3.33}, {"r", 0.0}, {"xl", 0.1}, {"xd", 1.72}, {"xq", 1.66}, {"xld", 0.23}, {"xlq", 0.378},
+           {"xlld", 0.16}, {"xllq", 0.16}, {"Tld0", 6.0}, {"Tlq0", 0.535}, {"Tlld0", 0.04}, {"Tllq0", 0.06}});
+  termica(primeiro<GERADOR>(u3), 128.0,
+          {{"H", 2.35}, {"r", 0.0}, {"xl", 0.095}, {"xd", 1.68}, {"xq", 1.61}, {"xld", 0.232}, {"xlq", 0.32},
+           {"xlld", 0.16}, {"xllq", 0.16}, {"Tld0", 5.89}, {"Tlq0", 0.6}, {"Tlld0", 0.04}, {"Tllq0", 0.06}});
+
+  int no = 100;
+  for (const auto &l : linhas) {
+    const std::string nome = "LT" + std::to_string(l.de) + "-" + std::to_string(l.para) + "(1)";
+    disjuntores(linha(see.area(), nome.c_str()), no);
+  }
+  for (SUBEST *s : subestacoes(see.area())) {
+    for (int i = 1; i <= s->maxdevice(); ++i) {
+      if (auto *b = dynamic_cast<BARMTO *>(s->device(i)); b && b->vnom() > 100.0)
+        medidortensao(s, b);
+      else if (auto *ug = dynamic_cast<GERADOR *>(s->device(i)))
+        medidorpotencia(s, ug);
+    }
+    desenha(s);
+  }
+  grava(see, arquivo);
+
+  // A bolted fault at bus 7, cleared after five cycles by the breakers of line 5-7.
+  EVENTS ev;
+  SUBEST *b7 = subestacao(see, "USINA 2");
+  NO *no7 = b7->grafo()->buscano(7);
+  if (!no7)
+    throw EXCEPTION("no 7 ausente");
+  ev.addevento(new APCB(no7, 1.0, complex(0.0, 0.0), complex(0.0, 0.0), complex(0.0, 0.0), complex(0.0, 0.0)));
+  const double eliminacao = 1.0 + 5.0 / 60.0;
+  for (SUBEST *s : {subestacao(see, "BARRA 5"), b7})
+    for (int i = 1; i <= s->maxdevice(); ++i)
+      if (auto *dj = dynamic_cast<DISJNT *>(s->device(i)); dj && std::strstr(dj->name(), "5-7(1)"))
+        ev.addevento(new ABDJ(dj, eliminacao, true, true, true));
+  ev.addevento(new RMCB(no7, eliminacao));
+  if (!saveevents(eventos.c_str(), &ev, &see, nullptr))
+    throw EXCEPTION("falha ao gravar " + eventos);
+}
+
+void empresasareas(const std::string &arquivo)
+{
+  ANAREDE a;
+  area(a, 1, "Norte");
+  area(a, 2, "Sul");
+  grupo(a, "A", 13.8);
+  grupo(a, "B", 138.0);
+  geracao(a, 1, "UHE SERRA", "A", 1, 2, 1.02, 0.0);
+  barra(a, 2, "SERRA-138", "B", 1);
+  barra(a, 3, "PORTO-138", "B", 1)->pcarga = 0.25;
+  barra(a, 4, "VALE-138", "B", 2)->pcarga = 0.20;
+  barra(a, 5, "CAPITAL-138", "B", 2);
+  ANAREDE::DBAR *c = barra(a, 6, "CAPITAL-13", "A", 2);
+  c->pcarga = 0.35;
+  c->qcarga = 0.12;
+  geracao(a, 7, "UTE LITORAL", "B", 1, 1, 1.01, 0.30, -0.2, 0.25);
+  circuito(a, 1, 2, 0.0, 0.04, 0.0, 1.0);
+  circuito(a, 2, 3, 0.01, 0.06, 0.08, 0.0);
+  circuito(a, 2, 4, 0.012, 0.08, 0.10, 0.0);
+  circuito(a, 3, 5, 0.01, 0.07, 0.09, 0.0);
+  circuito(a, 4, 5, 0.008, 0.05, 0.06, 0.0);
+  circuito(a, 5, 6, 0.0, 0.06, 0.0, 1.0);
+  circuito(a, 7, 3, 0.004, 0.02, 0.02, 0.0);
+
+  SEE see("Empresas e Areas Aninhadas");
+  see.area()->setname("Area Base");
+  a.converte(&see, 1, 6);
+
+  // Areas nested under the converted ones; the substations move into them, the lines stay in
+  // the area that holds both their ends.
+  AREA *norte = see.area()->buscaarea("Norte"), *sul = see.area()->buscaarea("Sul");
+  if (!norte || !sul)
+    throw EXCEPTION("areas ausentes");
+  AREA *serra = norte->addarea(new AREA(11, "Serra"));
+  AREA *litoralnorte = norte->addarea(new AREA(12, "Litoral Norte"));
+  AREA *metropolitana = sul->addarea(new AREA(21, "Metropolitana"));
+  AREA *centro = metropolitana->addarea(new AREA(211, "Centro"));
+  AREA *interior = sul->addarea(new AREA(22, "Interior"));
+  const std::pair<const char *, AREA *> destinos[] = {{"UHE SERRA", serra},   {"PORTO-138", litoralnorte},
+                                                      {"UTE LITORAL", litoralnorte}, {"VALE-138", interior},
+                                                      {"CAPITAL-138", centro}};
+  for (const auto &[nome, alvo] : destinos) {
+    SUBEST *s = subestacao(see, nome);
+    static_cast<AREA *>(s->parent())->movesubest(s, alvo);
+  }
+
+  // Companies: the converted ones keep the transmission; a generating company owns the plants
+  // and two distribution companies the loads, each with its regions.
+  EMPRESA *geradora = see.addempresa(new EMPRESA(10, "Geradora Atlântica"));
+  EMPRESA *distnorte = see.addempresa(new EMPRESA(11, "Distribuidora Norte"));
+  EMPRESA *distsul = see.addempresa(new EMPRESA(12, "Distribuidora Sul"));
+  REGIAO *usinas = geradora->addregiao(new REGIAO(1, "Usinas"));
+  REGIAO *litoral = distnorte->addregiao(new REGIAO(1, "Litoral"));
+  REGIAO *capital = distsul->addregiao(new REGIAO(1, "Capital"));
+  REGIAO *campo = distsul->addregiao(new REGIAO(2, "Interior"));
+  for (const char *nome : {"UHE SERRA", "UTE LITORAL"}) {
+    SUBEST *s = subestacao(see, nome);
+    s->setowner(nullptr);
+    geradora->addcontainer(s, usinas);
+    GERADOR *g = primeiro<GERADOR>(s);
+    if (EMPRESA *e = g->owner())
+      e->deldevice(g);
+    geradora->adddevice(g);
+  }
+  const std::tuple<const char *, EMPRESA *, REGIAO *> distribuidoras[] = {
+      {"PORTO-138", distnorte, litoral}, {"VALE-138", distsul, campo}, {"CAPITAL-138", distsul, capital}};
+  for (const auto &[nome, empresa, regiao] : distribuidoras) {
+    SUBEST *s = subestacao(see, nome);
+    s->setowner(nullptr);
+    empresa->addcontainer(s, regiao);
+    for (int i = 1; i <= s->maxdevice(); ++i)
+      if (auto *carga = dynamic_cast<CARGA *>(s->device(i))) {
+        if (EMPRESA *e = carga->owner())
+          e->deldevice(carga);
+        empresa->adddevice(carga);
+      }
+  }
+  for (SUBEST *s : subestacoes(see.area()))
+    desenha(s);
+  grava(see, arquivo);
+}
+
+void linhasmutuas(const std::string &arquivo)
+{
+  ANAREDE a;
+  area(a, 1, "Corredor");
+  grupo(a, "A", 230.0);
+  geracao(a, 1, "GERACAO", "A", 1, 2, 1.02, 0.0);
+  ANAREDE::DBAR *c = barra(a, 2, "CONSUMO", "A", 1);
+  c->pcarga = 1.5;
+  c->qcarga = 0.4;
+  for (int k : {1, 2})
+    circuito(a, 1, 2, 0.01, 0.1, 0.2, 0.0, k);
+
+  SEE see("Linhas com Acoplamento Mutuo");
+  see.area()->setname("Area Base");
+  a.converte(&see, 3, 6);
+
+  // Both lines in sequence data with the zero-sequence coupling that shares their corridor.
+  LT *l1 = linha(see.area(), "LT1-2(1)"), *l2 = linha(see.area(), "LT1-2(2)");
+  for (LT *l : {l1, l2})
+    define(l, "LT3ph#pi:seq", "LFLOW", 1,
+           {{"Rpos", 0.01, nullptr}, {"Xpos", 0.1, nullptr}, {"Bpos", 0.2, nullptr}, {"Rzer", 0.03, nullptr},
+            {"Xzer", 0.3, nullptr}, {"Bzer", 0.12, nullptr}});
+  MUTUA *m = new MUTUA("M LT1-2", 1);
+  define(m, "MUTUA3ph#pi:seq", "LFLOW", 1, {{"Rmutzer", 0.01, nullptr}, {"Xmutzer", 0.12, nullptr}});
+  if (!m->setLT01(l1) || !m->setLT02(l2))
+    throw EXCEPTION("acoplamento recusado");
+  barrainfinita(primeiro<GERADOR>(subestacao(see, "GERACAO")));
+  int no = 100;
+  for (LT *l : {l1, l2})
+    disjuntores(l, no);
+  for (SUBEST *s : subestacoes(see.area()))
+    desenha(s);
+  grava(see, arquivo);
+}
+
+// ---- The distribution feeder ------------------------------------------------------------------------
+
+// A feeder section named after its far node: r and x per km in % on 100 MVA, no charging.
+RAMAL *trecho(ALIMTDR *a, int de, int para, double r, double x, double km)
+{
+  const std::string nome = "T-" + std::to_string(para);
+  auto *t = new RAMAL(nome.c_str(), 1, 1);
+  a->addserie(t, de, para);
+  t->setvnom(13.8);
+  t->compr = km;
+  define(t, "RAMAL#pi", "LFLOW", 1, {{"R", r * km, "%"}, {"X", x * km, "%"}, {"B", 0.0, "MVAR"}});
+  return t;
+}
+
+CARGA *consumo(ALIMTDR *a, int no, const char *nome, double p, double q)
+{
+  auto *c = new CARGA(nome, 1, 1);
+  a->addshunt(c, no);
+  c->setvnom(13.8);
+  c->state()->setpotenciainicial(pot(p / MVAbase, q / MVAbase), 0);
+  define(c, "CARGA#pcte", "LFLOW", 1, {{"P", p, "MW"}, {"Q", q, "MVAR"}});
+  define(c, "CARGA#zcte", "DYNAMIC", 0, {});
+  return c;
+}
+
+GERADOR *geradordistribuido(ALIMTDR *a, int no, const char *nome, double p)
+{
+  auto *g = new GERADOR(nome, 1, 1);
+  a->addshunt(g, no);
+  g->setvnom(13.8);
+  g->state()->setpotenciainicial(pot(-p / MVAbase, 0.0), 0);
+  define(g, "GERADOR#Mdl:PQ", "LFLOW", 1, {{"P", p, "MW"}, {"Q", 0.0, "MVAR"}, {"Qmn", -999.0, "MVAR"}, {"Qmx", 999.0, "MVAR"}});
+  return g;
+}
+
+// Sections, nodes, loads and generators of the feeder drawn along a line to the east with one
+// branch to the north: points at the nodes, a line per section, symbols below their nodes.
+void desenhaalimentador(ALIMTDR *a, const std::map<int, std::pair<float, float>> &pontos)
+{
+  GRAFO *g = a->grafo();
+  if (BARMTO *raiz = a->barmto(); raiz && !raiz->pict() && pontos.count(raiz->id())) {
+    const auto &[x, y] = pontos.at(raiz->id());
+    raiz->setpict(simbolo("BARMTO", x, y, 90.0f));
+  }
+  for (const auto &[id, xy] : pontos)
+    if (NO *n = g->buscano(id); n && !n->pict()) {
+      auto *p = new PICT("NO", PICT_LIVRE);
+      auto *t = new PTO(p, "");
+      t->x(1) = xy.first;
+      t->y(1) = xy.second;
+      n->setpict(p);
+    }
+  for (int i = 1; i <= g->maxramo(); ++i) {
+    RAMO *r = g->ramo(i);
+    DEVICE *d = r->device();
+    if (!d || !pontos.count(r->no01()->id()) || !pontos.count(r->no02()->id()))
+      continue;
+    auto *p = new PICT("RAMAL", PICT_LIVRE);
+    auto *l = new LINE(p, d->name());
+    const auto &[x1, y1] = pontos.at(r->no01()->id());
+    const auto &[x2, y2] = pontos.at(r->no02()->id());
+    l->x(1) = x1;
+    l->y(1) = y1;
+    l->x(2) = x2;
+    l->y(2) = y2;
+    l->espessura = 2;
+    auto *nome = new NAME(p, d->name());
+    nome->x(1) = (x1 + x2) / 2.0f;
+    nome->y(1) = (y1 + y2) / 2.0f + 14.0f;
+    d->setpict(p);
+  }
+  // Devices at one node side by side, 70 apart.
+  std::map<int, int> nanode;
+  for (int i = 1; i <= g->maxgrnd(); ++i) {
+    SHUNT *s = g->grnd(i)->shunt();
+    if (!s || !pontos.count(s->no()->id()))
+      continue;
+    const auto &[x, y] = pontos.at(s->no()->id());
+    const int k = nanode[s->no()->id()]++;
+    s->setpict(simbolo(s->type(), x + 70.0f * (float)k, y, 0.0f, 1.5f));
+  }
+}
+
+void alimentadorgd(const std::string &arquivo)
+{
+  ANAREDE a;
+  area(a, 1, "Distribuicao");
+  grupo(a, "A", 69.0);
+  grupo(a, "B", 13.8);
+  geracao(a, 1, "SE CENTRAL", "A", 1, 2, 1.02, 0.0);
+  barra(a, 2, "SE CENTRAL-13", "B", 1);
+  circuito(a, 1, 2, 0.0, 0.6, 0.0, 1.0);
+
+  SEE see("Alimentador com Geracao Distribuida");
+  see.area()->setname("Area Base");
+  a.converte(&see, 1, 6);
+  SUBEST *se = subestacao(see, "SE CENTRAL");
+  barrainfinita(primeiro<GERADOR>(se));
+  BARMTO *b13 = nullptr;
+  for (int i = 1; i <= se->maxdevice(); ++i)
+    if (auto *b = dynamic_cast<BARMTO *>(se->device(i)); b && b->vnom() < 20.0)
+      b13 = b;
+  if (!b13)
+    throw EXCEPTION("barramento de 13.8 kV ausente");
+
+  // The feeder hangs on the 13.8 kV bus; its sections run east from node 101 with a branch north
+  // at node 103. Impedances per km of a 336 MCM conductor on 100 MVA: 10 % + j 20 %.
+  auto *al = new ALIMTDR("AL-01", 1, 1);
+  se->addshunt(al, b13->id());
+  al->state()->setpotenciainicial(pot(0.0, 0.0), 0);
+  al->setvnom(13.8);
+  al->barmto()->setvnom(13.8);
+  al->setsnom(100.0);
+  define(al, "ALIMTDR#pcte", "LFLOW", 1, {});
+  const int raiz = b13->id();
+  trecho(al, raiz, 101, 10.0, 20.0, 1.5);
+  trecho(al, 101, 102, 10.0, 20.0, 1.2);
+  trecho(al, 102, 103, 10.0, 20.0, 1.0);
+  trecho(al, 103, 104, 10.0, 20.0, 1.4);
+  trecho(al, 104, 105, 10.0, 20.0, 0.8);
+  trecho(al, 103, 106, 10.0, 20.0, 1.1);
+  consumo(al, 101, "CONS-101", 0.8, 0.3);
+  consumo(al, 102, "CONS-102", 1.1, 0.4);
+  consumo(al, 104, "CONS-104", 0.9, 0.35);
+  consumo(al, 105, "CONS-105", 0.6, 0.2);
+  consumo(al, 106, "CONS-106", 0.7, 0.25);
+  GERADOR *pch = geradordistribuido(al, 105, "PCH-105", 1.5);
+  grupodinamico(pch, 2.0, {"MaqSincr#Mdl:IV", "RegTensao#Mdl:Ka", "CtrlVeloc#REF"}, {{"H", 2.0}});
+  GERADOR *fv = geradordistribuido(al, 106, "UFV-106", 0.8);
+  fv->setsnom(1.0);
+  define(fv, "GERADOR#Mdl:Zcte", "DYNAMIC", 0, {});
+
+  medidortensao(se, b13);
+  desenha(se);
+  desenhaalimentador(al, {{raiz, {0.0f, 1000.0f}},
+                          {101, {300.0f, 1000.0f}},
+                          {102, {600.0f, 1000.0f}},
+                          {103, {900.0f, 1000.0f}},
+                          {104, {1250.0f, 1000.0f}},
+                          {105, {1500.0f, 1000.0f}},
+                          {106, {900.0f, 1300.0f}}});
+  grava(see, arquivo);
 }
 
 } // namespace
@@ -145,12 +812,18 @@ int main(int argc, char **argv)
     return 2;
   }
   notificamsg = calado;
+  instalavistapict();
   const std::string libs = argv[1], saida = argv[2];
   try {
     if (openlibmodels((libs + "/LIBMODELS.xml").c_str()) != 0 ||
         openlibgraphs((libs + "/LIBGRAPHS.xml").c_str()) != 0)
       throw EXCEPTION("bibliotecas ausentes em " + libs);
     duasareas(saida + "/duas-areas.fdx");
+    maquinabarrainfinita(saida + "/maquina-barra-infinita.fdx");
+    ieee9(saida + "/ieee9.fdx", saida + "/ieee9-falta.fex");
+    empresasareas(saida + "/empresas-areas.fdx");
+    linhasmutuas(saida + "/linhas-mutuas.fdx");
+    alimentadorgd(saida + "/alimentador-gd.fdx");
   } catch (const EXCEPTION &e) {
     std::fprintf(stderr, "%s\n", e.msg());
     return 1;

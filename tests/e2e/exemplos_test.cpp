@@ -1,0 +1,340 @@
+// The example cases of examples/: each opens, its load flow converges and a time-domain simulation
+// from that state holds it; the nine-bus case rides through the fault of its events file, and
+// each case has the content it is there to show (drawings, nested areas and companies, coupled
+// lines, a feeder with generation).
+#include "apps/dynsim/adynsim.h"
+#include "apps/events.h"
+#include "apps/eventscc.h"
+#include "io/ioxml/ioevent.h"
+#include "io/ioxml/iograph.h"
+#include "io/ioxml/loadxml.h"
+#include "see/devcmut.h"
+#include "see/nvdistr.h"
+#include "see/nvgrafo.h"
+#include "see/view/canvas.h"
+#include "see/view/pict.h"
+#include "tests/e2e/caso.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace e2e;
+
+namespace
+{
+
+std::string Exemplo(const char *arquivo)
+{
+  return std::string(VZ_SOURCE_DIR) + "/examples/" + arquivo;
+}
+
+struct Exemplos : PontaAPonta {
+  static void SetUpTestSuite()
+  {
+    PontaAPonta::SetUpTestSuite();
+    ASSERT_EQ(openlibgraphs((std::string(VZ_SOURCE_DIR) + "/LIBS/LIBGRAPHS.xml").c_str()), 0);
+  }
+  static void TearDownTestSuite()
+  {
+    closelibgraphs();
+    PontaAPonta::TearDownTestSuite();
+  }
+};
+
+// A case opened as the program opens it, its topology built and the load flow run with the load
+// flow dialog's defaults.
+struct Aberto {
+  SEE see{"Novo Sistema"};
+  int lido = -1;
+  int fluxo = -1;
+
+  explicit Aberto(const char *arquivo)
+  {
+    see.area()->setname("Area Base");
+    lido = loadsee(Exemplo(arquivo).c_str(), &see, "KAVEL");
+    if (lido != 0)
+      return;
+    EXPECT_TRUE(see.montatopologia(1));
+    see.ativadata("LFLOW");
+    LFLOWgen lf(&see, 2);
+    EXPECT_EQ(lf.verificamodelos(), 1);
+    lf.setparam(1, 1e-6);
+    lf.setparam(2, 30);
+    fluxo = lf.resolve();
+  }
+
+  std::vector<SUBEST *> subestacoes() const
+  {
+    std::vector<SUBEST *> r;
+    std::vector<AREA *> pilha{see.area()};
+    while (!pilha.empty()) {
+      AREA *a = pilha.back();
+      pilha.pop_back();
+      for (int i = 1; i <= a->maxsubest(); ++i)
+        r.push_back(a->subest(i));
+      for (int i = 1; i <= a->maxarea(); ++i)
+        pilha.push_back(a->area(i));
+    }
+    return r;
+  }
+
+  SUBEST *subestacao(const char *nome) const
+  {
+    for (SUBEST *s : subestacoes())
+      if (std::string(s->name()) == nome)
+        return s;
+    ADD_FAILURE() << "sem subestacao " << nome;
+    return nullptr;
+  }
+};
+
+// Steps of the alternating simulation to the end time; the observer sees every step's time. The
+// largest spread of the machines' speeds and of their rotor angles over the run, and the speed
+// spread over its last second.
+struct Desvios {
+  double velocidade = 0.0, final = 0.0, angulo = 0.0;
+  int falhas = 0;
+};
+
+Desvios Simula(SEE &see, EVENTS *ev, double fim, const std::function<void(double)> &observa = {})
+{
+  see.ativadata("DYNAMIC");
+  const std::vector<MAQUINA> maqs = maquinas(see);
+  EXPECT_FALSE(maqs.empty());
+  DYNSIMa s(&see, 2);
+  const double h = s.passotempo();
+  Desvios r;
+  // A NaN stays the largest.
+  auto maior = [](double &m, double v) {
+    if (!(v <= m))
+      m = v;
+  };
+  const int n = (int)std::lround(fim / h);
+  for (int k = 1; k <= n; ++k) {
+    const int st = s.passo(ev, k * h);
+    if (st != 0) {
+      ++r.falhas;
+      ADD_FAILURE() << "t " << k * h << " " << s.naofinito().texto();
+      return r;
+    }
+    if (observa)
+      observa(k * h);
+    double wmin = INFINITY, wmax = -INFINITY, dmin = INFINITY, dmax = -INFINITY;
+    for (const MAQUINA &m : maqs) {
+      const double w = m.m->valor("w"), d = m.m->valor("delt");
+      wmin = std::min(wmin, w);
+      wmax = std::max(wmax, w);
+      dmin = std::min(dmin, d);
+      dmax = std::max(dmax, d);
+    }
+    maior(r.velocidade, wmax - wmin);
+    maior(r.angulo, dmax - dmin);
+    if (k * h >= fim - 1.0)
+      maior(r.final, wmax - wmin);
+  }
+  return r;
+}
+
+} // namespace
+
+// Every case opens, converges and, with no event, keeps its machines together.
+TEST_F(Exemplos, AbremConvergemESimulamEmEquilibrio)
+{
+  for (const char *arquivo : {"duas-areas.fdx", "maquina-barra-infinita.fdx", "ieee9.fdx", "empresas-areas.fdx",
+                              "linhas-mutuas.fdx", "alimentador-gd.fdx"}) {
+    SCOPED_TRACE(arquivo);
+    Aberto c(arquivo);
+    ASSERT_EQ(c.lido, 0);
+    ASSERT_EQ(c.fluxo, LFLOWgen::CONVERGIU);
+    EVENTS ev;
+    const Desvios d = Simula(c.see, &ev, 2.0);
+    EXPECT_EQ(d.falhas, 0);
+    EXPECT_LT(d.velocidade, 1e-5);
+  }
+}
+
+// The nine-bus case reads its events file (the fault, the two breakers of line 5-7 and the
+// fault's removal) and rides through it: the machines swing and come back together.
+TEST_F(Exemplos, IEEE9EliminaAFaltaDoArquivoDeEventos)
+{
+  Aberto c("ieee9.fdx");
+  ASSERT_EQ(c.fluxo, LFLOWgen::CONVERGIU);
+  EVENTS *ev = new EVENTS;
+  ASSERT_EQ(loadevents(Exemplo("ieee9-falta.fex").c_str(), &ev, &c.see, nullptr), 0);
+  std::unique_ptr<EVENTS> dono(ev);
+  ASSERT_EQ(ev->lista.n, 4);
+  int faltas = 0, aberturas = 0, remocoes = 0;
+  for (DISTURB *d : ev->lista) {
+    faltas += dynamic_cast<APCB *>(d) != nullptr;
+    aberturas += dynamic_cast<ABDJ *>(d) != nullptr;
+    remocoes += dynamic_cast<RMCB *>(d) != nullptr;
+  }
+  EXPECT_EQ(faltas, 1);
+  EXPECT_EQ(aberturas, 2);
+  EXPECT_EQ(remocoes, 1);
+  const Desvios d = Simula(c.see, ev, 5.0);
+  EXPECT_EQ(d.falhas, 0);
+  // The fault swings the machines apart; cleared, they stay in step: the rotor angles, about one
+  // radian apart before, never drift half a turn apart.
+  std::printf("[          ] maior afastamento: velocidades %.4f pu, angulos %.3f rad\n", d.velocidade, d.angulo);
+  EXPECT_GT(d.velocidade, 5e-3);
+  EXPECT_LT(d.angulo, 3.0);
+  for (SUBEST *s : {c.subestacao("BARRA 5"), c.subestacao("USINA 2")}) {
+    ASSERT_TRUE(s);
+    for (int i = 1; i <= s->maxdevice(); ++i) {
+      auto *dj = dynamic_cast<DISJNT *>(s->device(i));
+      const std::string nome = dj ? dj->name() : "";
+      if (nome == "DJ 5-7(1) A" || nome == "DJ 5-7(1) B") {
+        EXPECT_FALSE(dj->state()->fechado(0)) << dj->name();
+      }
+    }
+  }
+}
+
+// One-line drawings: every device of every substation of the nine-bus case has its picture on
+// the substation's canvas, and each line one on the canvas of each of its substations.
+TEST_F(Exemplos, IEEE9TemODiagramaDeCadaSubestacao)
+{
+  Aberto c("ieee9.fdx");
+  ASSERT_EQ(c.lido, 0);
+  const std::vector<SUBEST *> subs = c.subestacoes();
+  ASSERT_EQ(subs.size(), 6u);
+  for (SUBEST *s : subs) {
+    SCOPED_TRACE(s->name());
+    int desenhados = 0;
+    for (int i = 1; i <= s->maxdevice(); ++i) {
+      DEVICE *d = s->device(i);
+      if (dynamic_cast<MEDIDOR *>(d))
+        continue;
+      EXPECT_NE(d->pict(), nullptr) << d->name();
+      desenhados += d->pict() != nullptr;
+    }
+    EXPECT_GE(desenhados, 3);
+    for (int i = 1; i <= s->maxlt(); ++i)
+      EXPECT_NE(s->lt(i)->pictcontainer(s), nullptr) << s->lt(i)->name();
+  }
+}
+
+// Areas nested three deep, companies with regions owning substations and devices.
+TEST_F(Exemplos, EmpresasEAreasAninhadas)
+{
+  Aberto c("empresas-areas.fdx");
+  ASSERT_EQ(c.fluxo, LFLOWgen::CONVERGIU);
+  int profundidade = 0;
+  for (SUBEST *s : c.subestacoes()) {
+    int k = 0;
+    for (CONTAINER *p = s->parent(); p; p = p->parent())
+      ++k;
+    profundidade = std::max(profundidade, k);
+  }
+  EXPECT_GE(profundidade, 4); // base, Sul, Metropolitana, Centro
+  ASSERT_GE(c.see.maxempresa(), 4);
+  int regioes = 0, comsubestacoes = 0;
+  for (int i = 1; i <= c.see.maxempresa(); ++i) {
+    EMPRESA *e = c.see.empresa(i);
+    regioes += e->maxregiao();
+    comsubestacoes += e->maxcontainer() > 0;
+  }
+  EXPECT_GE(regioes, 4);
+  EXPECT_GE(comsubestacoes, 3);
+  SUBEST *capital = c.subestacao("CAPITAL-138");
+  ASSERT_TRUE(capital && capital->owner());
+  EXPECT_STREQ(capital->owner()->name(), "Distribuidora Sul");
+}
+
+// The two lines share one zero-sequence coupling; a phase-to-ground fault at the receiving bus
+// is simulated through it.
+TEST_F(Exemplos, LinhasComAcoplamentoMutuo)
+{
+  Aberto c("linhas-mutuas.fdx");
+  ASSERT_EQ(c.fluxo, LFLOWgen::CONVERGIU);
+  SUBEST *g = c.subestacao("GERACAO");
+  ASSERT_TRUE(g);
+  ASSERT_EQ(g->maxlt(), 2);
+  for (int i = 1; i <= 2; ++i) {
+    LT *l = g->lt(i);
+    EXPECT_EQ(l->model3ph(), MOD_PHASES);
+    ASSERT_EQ(l->mutuas.n, 1);
+    EXPECT_NE(l->mutuas[1]->grpmut(), nullptr);
+  }
+  EVENTS ev;
+  SUBEST *consumo = c.subestacao("CONSUMO");
+  ASSERT_TRUE(consumo);
+  NO *no = consumo->grafo()->buscano(2);
+  ASSERT_TRUE(no);
+  const complex aberto(0.0, 1e9);
+  ev.addevento(new APCB(no, 0.1, complex(0.0, 0.0), complex(0.0, 0.0), aberto, aberto));
+  ev.addevento(new RMCB(no, 0.2));
+  STATEbar *st = no->barra()->state();
+  ASSERT_EQ(st->nodes(), 3);
+  double minimo[3] = {9, 9, 9}, depois = 9;
+  const Desvios d = Simula(c.see, &ev, 1.0, [&](double t) {
+    for (int f = 0; f < 3; ++f)
+      if (t > 0.12 && t < 0.18)
+        minimo[f] = std::min(minimo[f], std::abs(st->tensao(f + 1)));
+    if (t > 0.8)
+      depois = std::min(depois, std::abs(st->tensao(1)));
+  });
+  EXPECT_EQ(d.falhas, 0);
+  // Phase a is grounded; b and c keep their voltage; phase a comes back once the fault is gone.
+  EXPECT_LT(minimo[0], 0.05);
+  EXPECT_GT(minimo[1], 0.6);
+  EXPECT_GT(minimo[2], 0.6);
+  EXPECT_GT(depois, 0.9);
+}
+
+// The feeder carries its sections, loads and two generators; with them its voltages stay in
+// the distribution band.
+TEST_F(Exemplos, AlimentadorComGeracaoDistribuida)
+{
+  Aberto c("alimentador-gd.fdx");
+  ASSERT_EQ(c.fluxo, LFLOWgen::CONVERGIU);
+  SUBEST *se = c.subestacao("SE CENTRAL");
+  ASSERT_TRUE(se);
+  ALIMTDR *al = nullptr;
+  for (int i = 1; i <= se->maxdevice() && !al; ++i)
+    al = dynamic_cast<ALIMTDR *>(se->device(i));
+  ASSERT_TRUE(al);
+  int trechos = 0, cargas = 0, geradores = 0;
+  for (int i = 1; i <= al->maxdevice(); ++i) {
+    DEVICE *d = al->device(i);
+    trechos += dynamic_cast<RAMAL *>(d) != nullptr;
+    cargas += dynamic_cast<CARGA *>(d) != nullptr;
+    geradores += dynamic_cast<GERADOR *>(d) != nullptr;
+    EXPECT_NE(d->pict(), nullptr) << d->name();
+  }
+  EXPECT_EQ(trechos, 6);
+  EXPECT_EQ(cargas, 5);
+  EXPECT_EQ(geradores, 2);
+  for (int i = 1; i <= al->grafo()->maxno(); ++i) {
+    if (BARRA *b = al->grafo()->no(i)->barra()) {
+      const double v = std::abs(b->state()->tensaopos(1000));
+      EXPECT_GT(v, 0.93) << b->name();
+      EXPECT_LT(v, 1.05) << b->name();
+    }
+  }
+}
+
+// The unit on the infinite bus rides through a fault at its high-voltage bus and settles.
+TEST_F(Exemplos, MaquinaContraBarraInfinitaRecuperaDaFalta)
+{
+  Aberto c("maquina-barra-infinita.fdx");
+  ASSERT_EQ(c.fluxo, LFLOWgen::CONVERGIU);
+  SUBEST *u = c.subestacao("USINA");
+  ASSERT_TRUE(u);
+  NO *no = u->grafo()->buscano(2);
+  ASSERT_TRUE(no);
+  EVENTS ev;
+  ev.addevento(new APCB(no, 0.5, complex(0.0, 0.0), complex(0.0, 0.0), complex(0.0, 0.0), complex(0.0, 0.0)));
+  ev.addevento(new RMCB(no, 0.6));
+  const Desvios d = Simula(c.see, &ev, 6.0);
+  EXPECT_EQ(d.falhas, 0);
+  std::printf("[          ] afastamento das velocidades: %.5f pu, no ultimo segundo %.5f pu\n", d.velocidade, d.final);
+  EXPECT_GT(d.velocidade, 1e-3);
+  EXPECT_LT(d.final, 0.3 * d.velocidade);
+}
