@@ -294,8 +294,7 @@ TwEQUIVALENTE::TwEQUIVALENTE(QWidget *dono)
   setWindowTitle("Equivalente de Rede");
   wEQUIVALENTE = this;
   Espera espera("Inicializando ferramenta de equivalentes ...");
-  ImageList = {QIcon(Figura("see/3")), QIcon(Figura("see/8")), QIcon(Figura("see/9")),
-               QIcon(FiguraSigla("3", QColor(40, 90, 170))), QIcon(Figura("see/7"))};
+  ImageList = ListaFiguras("equivalente");
   interno_ = new Modelo(this);
   externo_ = new Modelo(this);
   CriaControles();
