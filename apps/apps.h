@@ -27,13 +27,16 @@
 #ifndef APPS_APPS_H
 #define APPS_APPS_H
 
+#include "see/models/programa.h"
 #include "utils/list.h"
 #include "utils/numeric/matriz.h"
 #include "utils/values/monofas.h"
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -192,7 +195,37 @@ public:
 
   timer cronometro;
 
+  // Whether the models' passes may run as flat programs (see/models/programa.h; on by default):
+  // off, every pass goes through the blocks.
+  void setprogramas(bool sim);
+
 protected:
+  // A model's pass compiled into a flat program, with its value array.
+  struct PROGRAMADO {
+    PROGRAMA p;
+    std::vector<double> v;
+    PROGRAMADO(MODEL *m, PROGRAMA::PASSE passe, bool rede);
+  };
+  // A model's programs, each compiled on first use; its residual passes end with the output
+  // block's update when that is a one-terminal block updated by nothing else (the update alone
+  // compiles only then).
+  struct PROGRAMAS {
+    std::unique_ptr<PROGRAMADO> passes[PROGRAMA::NPASSES];
+    bool feito[PROGRAMA::NPASSES] = {};
+    bool rede = false;
+    // The pass whose output block's update waits for the bus pass of a mismatch (SLINEAR), and
+    // that mismatch.
+    PROGRAMADO *pendente = nullptr;
+    unsigned long passe = 0;
+  };
+  // The programs of model m; null when programs are off, for a built-in model (which updates and
+  // evaluates itself in its own way), or when another model's inputs read m's blocks (their
+  // evaluation may then run through the blocks in the middle of m's pass). All are dropped when a
+  // connection, a model's contents or the devices' models change.
+  PROGRAMAS *programas(MODEL *m);
+  // m's pass p, null when it does not compile (or m's variables changed since).
+  PROGRAMADO *programa(MODEL *m, PROGRAMAS &pg, PROGRAMA::PASSE p);
+
   // Keeps in lista (and series, its serial numbers in step) only the models still installed on the
   // analysis's devices (bus devices and island controls), each the very model listed: a model set
   // activated or a model replaced since the listing deleted the others, which nothing may touch.
@@ -259,6 +292,10 @@ private:
   unsigned long ajustes_ = versaoajustes;
   bool temvc_ = false;
   double vc_ = 0.0;
+  bool comprogramas_ = true;
+  std::unordered_map<const MODEL *, std::unique_ptr<PROGRAMAS>> programas_;
+  std::unordered_set<const MODEL *> lidos_; // models whose blocks other models' inputs read
+  unsigned long marcaprogramas_[3] = {0, 0, 0};
   void reaplica();
   void escrevevc();
 };

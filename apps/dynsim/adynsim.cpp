@@ -5,6 +5,7 @@
 #include "see/models/grpbuiltcrg.h"
 #include "see/models/grpio.h"
 #include "see/models/models.h"
+#include "see/models/programa.h"
 #include "see/nvdevc.h"
 #include "see/nvdevcs.h"
 #include "see/nvilha.h"
@@ -38,16 +39,6 @@ struct Faixa {
   ~Faixa() { t.para(k); }
 };
 
-// The block reads its inputs under the variable's stamp: a fresh one makes them evaluate anew, once
-// per pass.
-double refaz(VARMDL *v, int stamp, int nohist)
-{
-  const int antes = v->stamp;
-  v->stamp = stamp;
-  const double d = v->recalc(stamp, nohist);
-  v->stamp = antes; // the residuals read the inputs under the variable's own stamp
-  return d;
-}
 
 } // namespace
 
@@ -264,7 +255,7 @@ void DYNSIMa::injecoes()
       SHUNT *sh = b->shunt(j);
       if (MODEL *m = sh->model(); m && !fixo(i, j)) {
         Faixa f(cronometro, 5);
-        m->atualiza(carimbo_, 0);
+        atualizamodelo(m);
       }
       VERIFICA((sh->model3ph() == b->model3ph()) ||
                (sh->model3ph() == MOD_SEQPOS && b->model3ph() == MOD_SEQPNZ));
@@ -364,6 +355,44 @@ double DYNSIMa::solucaorede()
 
 // ---- Models ----------------------------------------------------------------------------------------
 
+void DYNSIMa::atualizamodelo(MODEL *m)
+{
+  if (!recalculamodelos)
+    if (PROGRAMAS *pg = programas(m))
+      if (PROGRAMADO *p = programa(m, *pg, PROGRAMA::ATUALIZACAO); p && m->saida->device()) {
+        double *v = p->v.data();
+        p->p.carrega(v);
+        if (p->p.executa(v, carimbo_, true) == -1) {
+          p->p.devolve(v, carimbo_, true);
+          m->saida->inic();
+          return;
+        }
+      }
+  m->atualiza(carimbo_, 0);
+}
+
+bool DYNSIMa::recalculaprograma(MODEL *m, int a, double &r)
+{
+  if (recalculamodelos)
+    return false;
+  PROGRAMAS *pg = programas(m);
+  PROGRAMADO *p = pg ? programa(m, *pg, a == 0 ? PROGRAMA::RECALCHIST : PROGRAMA::RECALCULO) : nullptr;
+  if (!p)
+    return false;
+  double *v = p->v.data();
+  p->p.carrega(v);
+  if (p->p.executa(v, carimbo_) != -1)
+    return false;
+  p->p.devolve(v, carimbo_);
+  // The changes in the order the blocks' pass finds them.
+  const int n = m->nvars();
+  for (int tipo : {TV_ALG, TV_DIF})
+    for (int k = 1; k <= n; ++k)
+      if (m->var(k)->e(tipo) && (a != 0 || tipo == TV_DIF))
+        r = std::max(r, mudanca(m, k, v[p->p.mudanca(k)]));
+  return true;
+}
+
 double DYNSIMa::residuomodelos(int a)
 {
   Faixa f9(cronometro, 9);
@@ -379,13 +408,15 @@ double DYNSIMa::residuomodelos(int a)
       double r = 0.0;
       carimbo_ = BLC::novocarimbo();
       if (metmdl_ == 4) {
-        if (a != 0)
+        if (!recalculaprograma(m, a, r)) {
+          if (a != 0)
+            for (int k = 1; k <= n; ++k)
+              if (m->var(k)->e(TV_ALG))
+                r = std::max(r, mudanca(m, k, recalculopasse(m->var(k), carimbo_, a == 0)));
           for (int k = 1; k <= n; ++k)
-            if (m->var(k)->e(TV_ALG))
-              r = std::max(r, mudanca(m, k, refaz(m->var(k), carimbo_, a)));
-        for (int k = 1; k <= n; ++k)
-          if (m->var(k)->e(TV_DIF))
-            r = std::max(r, mudanca(m, k, refaz(m->var(k), carimbo_, a)));
+            if (m->var(k)->e(TV_DIF))
+              r = std::max(r, mudanca(m, k, recalculopasse(m->var(k), carimbo_, a == 0)));
+        }
       } else {
         J.redimensiona(n, n);
         J.zera();

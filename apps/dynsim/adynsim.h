@@ -61,6 +61,10 @@ protected:
 
 private:
   void coleta(MODEL *m, double h, bool modo);
+  // A model's update for the network injections, and its pass of the model states (method 4) into
+  // r, as flat programs when it has them (false: the blocks do the pass).
+  void atualizamodelo(MODEL *m);
+  bool recalculaprograma(MODEL *m, int a, double &r);
   // Devices whose states need no update for the network injections: built-in lines and fixed
   // transformers whose admittances are plain parameters and which inject nothing, loads and
   // shunts of fixed admittance (their states hold what they draw at any voltage); and series

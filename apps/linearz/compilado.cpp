@@ -7,8 +7,6 @@
 #include "see/models/servmdl.h"
 #include "see/nvdevc.h"
 #include "see/nvdevcs.h"
-#include "see/nvilha.h"
-#include "see/nvsee.h"
 #include "see/state/state.h"
 
 #include <algorithm>
@@ -40,83 +38,6 @@ void LINEARZ::setcompilados(bool sim)
 {
   compilados_ = sim;
   planos_.clear();
-}
-
-void LINEARZ::setprogramas(bool sim)
-{
-  comprogramas_ = sim;
-  programas_.clear();
-}
-
-namespace
-{
-// Whether anything but the output block's update runs when a model is updated: blocks of ports or
-// messages anywhere in it.
-bool atualizasosaida(MODEL *m)
-{
-  if (m->portas.n > 0 || m->msgs.n > 0)
-    return false;
-  for (int k = 1; k <= m->maxgrp(); ++k)
-    if (auto *s = dynamic_cast<MODEL *>(m->grp(k)); s && !atualizasosaida(s))
-      return false;
-  return true;
-}
-
-// Calls f on every external input of the model and its groups.
-template <class F> void externos(GRP *g, F &&f)
-{
-  for (int j = 1; j <= g->maxblc(); ++j)
-    if (auto *im = dynamic_cast<iMODEL *>(g->blc(j)))
-      f(im);
-  for (int k = 1; k <= g->maxgrp(); ++k)
-    externos(g->grp(k), f);
-}
-} // namespace
-
-LINEARZ::PROGRAMAS::PROGRAMAS(MODEL *m, bool rede)
-    : historia(m, PROGRAMA::HISTORIA, rede), residuos(m, PROGRAMA::RESIDUOS, rede)
-{
-  vh.assign((size_t)historia.nvalores(), 0.0);
-  vr.assign((size_t)residuos.nvalores(), 0.0);
-}
-
-LINEARZ::PROGRAMAS *LINEARZ::programas(MODEL *m)
-{
-  if (!comprogramas_ || (modelo_ != 1 && modelo_ != 2) || !m)
-    return nullptr;
-  if (!lidosok_) {
-    // The models whose blocks an external input of any model of the analysis reads.
-    lidos_.clear();
-    auto le = [&](MODEL *d) {
-      if (!d)
-        return;
-      externos(d, [&](iMODEL *im) {
-        // Active or not: it may become active without anything of the analysis moving. One not
-        // bound yet reads nothing; binding it moves the connections, and this is found again.
-        if (VAROUT *o = im->var()->ptrcnx; o && o->partof)
-          lidos_.insert(static_cast<const MODEL *>(o->partof->root()));
-      });
-    };
-    for (int i = 1; i <= maxbarra(); ++i) {
-      BARRA *b = barra(i);
-      for (int j = 1; j <= b->maxshunt(); ++j)
-        le(b->shunt(j)->model());
-      for (int j = 1; j <= b->maxserie(); ++j)
-        le(b->serie(j)->model());
-    }
-    for (int i = 1; i <= maxilha(); ++i)
-      for (int j = 1; j <= ilha(i)->maxcco(); ++j)
-        le(static_cast<DEVICE *>(ilha(i)->cco(j))->model());
-    lidosok_ = true;
-  }
-  auto it = programas_.find(m);
-  if (it == programas_.end()) {
-    std::unique_ptr<PROGRAMAS> p;
-    if (!lidos_.count(m))
-      p = std::make_unique<PROGRAMAS>(m, classe(m->saida, "oSHUNT") && atualizasosaida(m));
-    it = programas_.emplace(m, std::move(p)).first;
-  }
-  return it->second.get();
 }
 
 PLANO *LINEARZ::plano(MODEL *m)

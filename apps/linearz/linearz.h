@@ -30,7 +30,6 @@
 
 #include "apps/apps.h"
 #include "apps/linearz/compilado.h"
-#include "see/models/programa.h"
 #include "utils/list.h"
 #include "utils/numeric/matriz.h"
 
@@ -78,9 +77,6 @@ public:
   // Whether block-diagram models' rows may come from compiled plans (compilado.h; on by
   // default): off, every row goes through the blocks. The rows the last assembly took from plans.
   void setcompilados(bool sim);
-  // Whether the listed models' mismatch passes may run as flat programs (see/models/programa.h;
-  // on by default): off, every residual and output block update goes through the blocks.
-  void setprogramas(bool sim);
   unsigned linhascompiladas() const { return ncompiladas_; }
   // 0 model unknowns first, 1 network unknowns first; other values are ignored. A change empties
   // the Jacobian and the state matrix, which the getters then assemble in the new order. Returns
@@ -189,24 +185,8 @@ protected:
   // device states hold what they draw at the present voltages.
   void atualizacargas();
   bool cargaspendentes_ = false;
-  // The flat programs of a listed model's mismatch pass, at the first mismatch of a step and at
-  // the others, sharing one value array; with the output block's update when the model's output
-  // block is a one-terminal one updated by nothing else. Compiled on first use and dropped with
-  // the direct entries; null when programs are off or another model's inputs read this one's
-  // blocks (its evaluation may then run through the blocks in the middle of the pass).
-  struct PROGRAMAS {
-    PROGRAMA historia, residuos;
-    std::vector<double> vh, vr; // their value arrays
-    // The pass whose output block's update waits for the bus pass (null: none), and the mismatch
-    // it belongs to.
-    const PROGRAMA *pendente = nullptr;
-    unsigned long passe = 0;
-    PROGRAMAS(MODEL *m, bool rede);
-    double *valores(const PROGRAMA *p) { return p == &historia ? vh.data() : vr.data(); }
-  };
-  PROGRAMAS *programas(MODEL *m);
-  std::unordered_map<const MODEL *, std::unique_ptr<PROGRAMAS>> programas_;
-  // Every mismatch moves it on: an update left pending by an earlier one is never taken.
+  // Every mismatch moves it on: an output block's update left pending by an earlier one is never
+  // taken.
   unsigned long passeprograma_ = 0;
   // Forgets the listed models that are no longer installed (see APPS::podamodelos); the destructors
   // call it before they reset the models they leave.
@@ -301,9 +281,6 @@ private:
   std::vector<BUILTINSHT *> shunts_;
   std::vector<unsigned> pshunt_; // per bus (1-based): first position in shunts_
   std::unordered_map<const MODEL *, std::unique_ptr<PLANO>> planos_;
-  std::unordered_set<const MODEL *> lidos_; // models whose blocks other models' inputs read
-  bool lidosok_ = false;
-  bool comprogramas_ = true;
   unsigned long passe_ = 0; // assemblies, for the plans' evaluations
   bool compilados_ = true;
   unsigned ncompiladas_ = 0;

@@ -127,13 +127,11 @@ void SLINEAR::atualizamodelo(MODEL *m, int stamp)
 {
   // The output block's update of a pass a flat program did, from the values it left.
   if (stamp != 0)
-    if (auto it = programas_.find(m); it != programas_.end() && it->second) {
-      PROGRAMAS &pg = *it->second;
-      const PROGRAMA *p = pg.pendente;
-      pg.pendente = nullptr;
-      if (p && pg.passe == passeprograma_ && m->saida->device() &&
-          p->executa(pg.valores(p), stamp, true) == -1) {
-        p->devolve(pg.valores(p), stamp, true);
+    if (PROGRAMAS *pg = programas(m)) {
+      PROGRAMADO *p = pg->pendente;
+      pg->pendente = nullptr;
+      if (p && pg->passe == passeprograma_ && m->saida->device() && p->p.executa(p->v.data(), stamp, true) == -1) {
+        p->p.devolve(p->v.data(), stamp, true);
         m->saida->inic();
         return;
       }
@@ -175,7 +173,7 @@ double SLINEAR::residuo(int k)
   // model variables, which its new history may change.
   int carimbores = BLC::novocarimbo();
   ++passeprograma_;
-  const bool comprogramas = carimbopasse_ && !recalculamodelos && preparadiretos();
+  const bool comprogramas = carimbopasse_ && !recalculamodelos;
   auto guarda = [&](MODEL *m, VARMDL *v, unsigned g, double r) {
     sis_.b.elem(g) = r;
     if (tamanho(r) > resmodelo) {
@@ -190,24 +188,28 @@ double SLINEAR::residuo(int k)
     PROGRAMAS *pg = comprogramas ? programas(m) : nullptr;
     if (pg) {
       pg->pendente = nullptr;
-      const PROGRAMA &p = k == 0 ? pg->historia : pg->residuos;
       bool livre = false;
       for (int i = 1; i <= m->nvars() && !livre; ++i)
         livre = livreglobal(globalmdl((unsigned)(m->indbase + i)));
-      double *v = pg->valores(&p);
-      if (p.valido() && !livre && (p.carrega(v), p.executa(v, carimbores) == -1)) {
-        if (p.renova())
-          carimbores = BLC::novocarimbo();
-        p.devolve(v, carimbores);
-        if (p.rede()) {
-          pg->pendente = &p;
-          pg->passe = passeprograma_;
+      PROGRAMADO *pr = livre ? nullptr : programa(m, *pg, k == 0 ? PROGRAMA::HISTORIA : PROGRAMA::RESIDUOS);
+      if (pr) {
+        const PROGRAMA &p = pr->p;
+        double *v = pr->v.data();
+        p.carrega(v);
+        if (p.executa(v, carimbores) == -1) {
+          if (p.renova())
+            carimbores = BLC::novocarimbo();
+          p.devolve(v, carimbores);
+          if (p.rede()) {
+            pg->pendente = pr;
+            pg->passe = passeprograma_;
+          }
+          for (int i = 1; i <= m->nvars(); ++i) {
+            const int s = p.residuo(i);
+            guarda(m, m->var(i), globalmdl((unsigned)(m->indbase + i)), s < 0 ? 0.0 : v[s]);
+          }
+          continue;
         }
-        for (int i = 1; i <= m->nvars(); ++i) {
-          const int s = p.residuo(i);
-          guarda(m, m->var(i), globalmdl((unsigned)(m->indbase + i)), s < 0 ? 0.0 : v[s]);
-        }
-        continue;
       }
     }
     for (int i = 1; i <= m->nvars(); ++i) {

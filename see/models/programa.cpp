@@ -10,6 +10,7 @@
 #include "utils/numeric/excecao.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -44,9 +45,22 @@ const void *chaveconstante(int f)
 
 // ---- Compilation --------------------------------------------------------------------------------
 
-PROGRAMA::PROGRAMA(MODEL *m, PASSE passe, bool rede) : passe_(passe), rede_(rede && passe != VALORES)
+PROGRAMA::PROGRAMA(MODEL *m, PASSE passe, bool rede)
+    : passe_(passe), rede_(passe == ATUALIZACAO || (rede && (passe == RESIDUOS || passe == HISTORIA))),
+      nvars_(m->nvars())
 {
-  if (passe == VALORES) {
+  residuos_.assign((size_t)m->nvars() + 1, -1);
+  mudancas_.assign((size_t)m->nvars() + 1, -1);
+  if (passe == ATUALIZACAO) {
+  } else if (passe == RECALCULO || passe == RECALCHIST) {
+    for (int tipo : {TV_ALG, TV_DIF}) {
+      if (tipo == TV_ALG && passe == RECALCHIST)
+        continue;
+      for (int i = 1; valido_ && i <= m->nvars(); ++i)
+        if (m->var(i)->e(tipo))
+          recalcula(m->var(i), i, passe == RECALCHIST);
+    }
+  } else if (passe == VALORES) {
     // Every output of every plain block, groups walked depth first.
     std::vector<GRP *> pilha{m};
     std::vector<VAROUT *> saidas;
@@ -69,7 +83,6 @@ PROGRAMA::PROGRAMA(MODEL *m, PASSE passe, bool rede) : passe_(passe), rede_(rede
         puxa(o);
       }
   } else {
-    residuos_.assign((size_t)m->nvars() + 1, -1);
     for (int i = 1; valido_ && i <= m->nvars(); ++i) {
       VARMDL *v = m->var(i);
       if (passe == HISTORIA && v->partof) {
@@ -84,18 +97,18 @@ PROGRAMA::PROGRAMA(MODEL *m, PASSE passe, bool rede) : passe_(passe), rede_(rede
       if (valido_)
         residuovar(v, i);
     }
-    if (rede_ && valido_) {
-      // The output block's update: every connected input asked for under a new stamp.
-      BLCOUT *s = m->saida;
-      if (!s) {
-        recusa("sem bloco de saida");
-      } else {
-        fecha();
-        novaepoca();
-        for (int i = 1; valido_ && i <= s->ninp(); ++i)
-          if (VAROUT *o = s->inp(i)->ptrcnx)
-            puxa(o);
-      }
+  }
+  if (rede_ && valido_) {
+    // The output block's update: every connected input asked for under a new stamp.
+    BLCOUT *s = m->saida;
+    if (!s) {
+      recusa("sem bloco de saida");
+    } else {
+      fecha();
+      novaepoca();
+      for (int i = 1; valido_ && i <= s->ninp(); ++i)
+        if (VAROUT *o = s->inp(i)->ptrcnx)
+          puxa(o);
     }
   }
   fecha();
@@ -286,7 +299,8 @@ void PROGRAMA::emite(OP op, const std::vector<int> &ent, int nslots)
   for (int i = 0; i < nslots; ++i)
     vent[(size_t)i] = ent[(size_t)i] >= 0 ? versao_[(size_t)ent[(size_t)i]] : 0;
   // A residual is asked for once; anything else may repeat a computation already made.
-  const bool residuo = op.menos >= 0 || op.tipo == O_RESDIN || op.tipo == O_RESINT;
+  const bool residuo = op.menos >= 0 || op.tipo == O_RESDIN || op.tipo == O_RESINT || op.tipo == O_MUDANCA ||
+                       fontes_[(size_t)op.saida].tipo == F_PRIVADO;
   const void *chave = reinterpret_cast<const void *>(static_cast<uintptr_t>(op.saida) * 64 + op.tipo);
   if (!residuo) {
     auto it = feitos_.find(chave);
@@ -312,7 +326,8 @@ void PROGRAMA::emite(OP op, const std::vector<int> &ent, int nslots)
     for (int i = 0; i < nslots; ++i)
       le(ent[(size_t)i]);
   le(op.menos);
-  if (op.tipo == O_SELECAO || op.tipo == O_HISTLAG || op.tipo == O_HISTINT || op.tipo == O_HISTDER)
+  if (op.tipo == O_SELECAO || op.tipo == O_HISTLAG || op.tipo == O_HISTINT || op.tipo == O_HISTDER ||
+      op.tipo == O_INTEGRAL)
     le(op.saida);
   if (op.tipo == O_EXPRESSAO && op.alvo)
     op.memo = privados(op.n + 2);
@@ -537,6 +552,50 @@ void PROGRAMA::residuovar(VARMDL *v, int i)
   // operations as asking for the output.
   if (v->e(TV_ALG))
     calcula(v, resultado());
+}
+
+void PROGRAMA::recalcula(VARMDL *v, int i, bool hist)
+{
+  BLC *b = v->partof;
+  if (!b) {
+    recusa(std::string("variavel sem bloco: ") + v->name());
+    return;
+  }
+  const int x = valor(v);
+  const int antes = privados(1);
+  emite(OP{O_COPIA, antes, 0, 0}, {x}, 1);
+  if (hist)
+    historia(b);
+  const char *c = b->classe();
+  if (igual(c, "LAG") || igual(c, "INTEGRD") || igual(c, "DERIVD")) {
+    BLCDIN *d = static_cast<BLCDIN *>(b);
+    const int u = puxaentrada(b, 1), met = constante(F_METODO, &d->metodo);
+    if (!valido_)
+      return;
+    if (igual(c, "LAG")) {
+      LAG *l = static_cast<LAG *>(b);
+      emite(OP{O_LAG, x, 0, 0}, {u, met, duplo(&l->K.v), duplo(&l->P.v), duplo(&d->b), duplo(&d->c)}, 6);
+    } else if (igual(c, "INTEGRD")) {
+      INTEGRD *g = static_cast<INTEGRD *>(b);
+      emite(OP{O_INTEGRAL, x, 0, 0},
+            {u, met, duplo(&d->b), duplo(&d->c), constante(F_INTLIM, &g->limon), duplo(&g->Lmin.v), duplo(&g->Lmax.v)},
+            7);
+    } else {
+      emite(OP{O_DERIVADA, x, 0, 0}, {u, met, duplo(&d->b), duplo(&d->c)}, 4);
+    }
+  } else if ((igual(c, "WASHOUT") || igual(c, "LEADLAG")) && v == b->out(2)) {
+    // Its calc computes both outputs, whichever is asked for.
+    calcula(b->out(1));
+  } else if (b->ehgrp() || dynamic_cast<BLCINP *>(b) || dynamic_cast<BLCOUT *>(b)) {
+    recusa(std::string("recalculo de ") + c);
+    return;
+  } else {
+    calcula(v);
+  }
+  if (!valido_)
+    return;
+  mudancas_[(size_t)i] = privados(1);
+  emite(OP{O_MUDANCA, mudancas_[(size_t)i], 0, 0}, {x, antes}, 2);
 }
 
 // The history step of b's kind at the first mismatch of a step (its atualizahist), reading its
@@ -818,6 +877,39 @@ int PROGRAMA::executa(double *v, int carimbo, bool rede) const
       }
       break;
     }
+    case O_LAG: {
+      // u, method, K, P, b, c: the lag's calc.
+      if (v[e[1]] == 0.0) {
+        const double P = v[e[3]];
+        if (P == 0.0)
+          return (int)k;
+        y = (v[e[2]] / P) * x(0);
+      } else {
+        y = v[e[4]] * x(0) + v[e[5]];
+      }
+      break;
+    }
+    case O_INTEGRAL: {
+      // u, method, b, c, limits on, Lmin, Lmax: the integrator's calc, pulled onto a limit it
+      // crossed.
+      y = v[op.saida];
+      if (v[e[1]] != 0.0)
+        y = v[e[2]] * x(0) + v[e[3]];
+      if (v[e[4]] != 0.0) {
+        if (y < v[e[5]])
+          y = v[e[5]];
+        if (y > v[e[6]])
+          y = v[e[6]];
+      }
+      break;
+    }
+    case O_DERIVADA:
+      // u, method, b, c.
+      y = v[e[1]] == 0.0 ? 0.0 : v[e[2]] * x(0) + v[e[3]];
+      break;
+    case O_MUDANCA:
+      y = std::fabs(v[e[0]] - v[e[1]]);
+      break;
     case O_HISTINT:
     case O_HISTDER: {
       // u, method, b, output.
@@ -865,4 +957,13 @@ double residuopasse(VARMDL *v, int &carimbo)
   if (!mesmosbits(valor, v->v))
     carimbo = BLC::novocarimbo();
   return r;
+}
+
+double recalculopasse(VARMDL *v, int carimbo, bool historia)
+{
+  const int antes = v->stamp;
+  v->stamp = carimbo;
+  const double d = v->recalc(carimbo, historia ? 0 : 1);
+  v->stamp = antes; // the residuals read the inputs under the variable's own stamp
+  return d;
 }

@@ -14,7 +14,13 @@
 // - RESIDUOS: the model variables' residuals in variable order under one stamp, as a mismatch
 //   evaluates them;
 // - HISTORIA: the same at the first mismatch of a step: before each variable's residual its block
-//   moves its history on, and a block with outputs other than model variables starts a new stamp.
+//   moves its history on, and a block with outputs other than model variables starts a new stamp;
+// - RECALCULO: each model variable computed again by its block under one stamp, the algebraic ones
+//   first, then the differential ones, as the alternating solution's model pass does; with the
+//   change of each;
+// - RECALCHIST: the same at the first pass of a step: the differential ones only, each block
+//   moving its history on first;
+// - ATUALIZACAO: the output block's update alone.
 // With `rede`, a residual pass goes on to ask for the output block's inputs under a new stamp, as
 // the output block's update does; what that would compute again from unchanged inputs is not
 // repeated (the same operation on the same values gives the same bits).
@@ -47,7 +53,7 @@ class VARMDL;
 class PROGRAMA
 {
 public:
-  enum PASSE : std::uint8_t { VALORES, RESIDUOS, HISTORIA };
+  enum PASSE : std::uint8_t { VALORES, RESIDUOS, HISTORIA, RECALCULO, RECALCHIST, ATUALIZACAO, NPASSES };
 
   explicit PROGRAMA(MODEL *m, PASSE passe = VALORES, bool rede = false);
 
@@ -65,6 +71,11 @@ public:
   // The slot of model variable i's residual (1-based, residual passes); -1 when it is 0 without
   // evaluation.
   int residuo(int i) const { return residuos_[(size_t)i]; }
+  // The slot of the change of model variable i (1-based, recalculation passes: |new - old|); -1
+  // when the pass leaves it.
+  int mudanca(int i) const { return mudancas_[(size_t)i]; }
+  // The model's variables when compiled (a model whose count moved is no longer this one).
+  int nvars() const { return nvars_; }
   // The outputs asked for (VALORES: in the order of the blocks).
   const std::vector<VAROUT *> &calculadas() const { return calculadas_; }
   // Whether the pass renews the stamp before the end (a history step of a block with outputs
@@ -104,7 +115,11 @@ private:
     O_RESINT,
     O_HISTLAG,
     O_HISTINT,
-    O_HISTDER
+    O_HISTDER,
+    O_LAG,
+    O_INTEGRAL,
+    O_DERIVADA,
+    O_MUDANCA
   };
   // What a slot is loaded from and written back to: a double of the model (an output's value, a
   // parameter, a block constant or history), a process constant, a block's switch or choice.
@@ -152,6 +167,8 @@ private:
   // residual's slot, less o, when residuo is one (the block's res for an algebraic unknown).
   void calcula(VAROUT *o, int residuo = -1);
   void residuovar(VARMDL *v, int i);
+  // Variable i computed again by its block (its calc), the change kept; history first with hist.
+  void recalcula(VARMDL *v, int i, bool hist);
   void historia(BLC *b);
   // Appends an operation unless the same one already ran on the same values with its outputs
   // still as it left them; the first nslots inputs are slots (the rest, a sum's signs, are not).
@@ -169,7 +186,8 @@ private:
   std::unordered_map<const void *, int> slots_;
   std::vector<OP> ops_;
   std::vector<int> args_; // input slots (-1 unconnected) and signs of sums
-  std::vector<int> residuos_;
+  std::vector<int> residuos_, mudancas_;
+  int nvars_ = 0;
   // The slots read before the program writes them, the only ones loaded: doubles of the model
   // with their addresses, and the others.
   std::vector<std::pair<int, const double *>> cargas_;
@@ -207,5 +225,9 @@ void historiapasse(VARMDL *v, int &carimbo);
 // The residual under carimbo (the variable's own stamp comes back after, even when it throws); a
 // residual that moves its variable renews carimbo.
 double residuopasse(VARMDL *v, int &carimbo);
+// The blocks' own recalculation pass: the variable computed again by its block, reading its inputs
+// under carimbo (the variable's own stamp comes back after), its block's history moved on first
+// with historia; the change |new - old|.
+double recalculopasse(VARMDL *v, int carimbo, bool historia);
 
 #endif

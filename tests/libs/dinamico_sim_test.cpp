@@ -288,38 +288,44 @@ TEST_F(Simulacao, ResiduoPorPasseIgualAoRecalculado)
   EXPECT_EQ(std::memcmp(passe.data(), cada.data(), passe.size() * sizeof(double)), 0);
 }
 
-// The models' mismatch passes as flat programs: groups with washouts, lead-lags, limiters and
-// expressions through a large reference step and a terminal fault end, bit for bit, where the
-// blocks' own evaluation ends.
+// The models' passes as flat programs: groups with washouts, lead-lags, limiters and expressions
+// through a large reference step and a terminal fault end, bit for bit, where the blocks' own
+// evaluation ends, in both simulations.
 TEST_F(Simulacao, ProgramasIguaisAosBlocos)
 {
   const std::vector<std::vector<const char *>> grupos = {
       {"MaqSincr#Mdl:V", "RegTensao#IEEE ST2A", "CtrlVeloc#Mdl:Termo"},
       {"MaqSincr#ANATEM MD02", "RegTensao#Mdl:1oORDe", "RegVeloc#Hidro-01", "PSS#Mdl:w"},
       {"MaqSincr#ANATEM MD03", "RegTensao#Mdl:Ka", "CtrlVeloc#ANATEM MD02"}};
-  for (const auto &ids : grupos) {
-    SCOPED_TRACE(ids[1]);
-    auto roda = [&](bool programas) {
-      std::vector<double> x;
-      Caso c(ids, 0.9, 1.02, 0.25, {{"Sbase", 200.0}});
-      EXPECT_EQ(c.grp->statinic(), 0);
-      DYNSIMs s(&c.r.see, 2);
-      s.setprogramas(programas);
-      EVENTS ev;
-      ev.addevento(new APCB(c.b2, 0.1, 0.0, 0.0, 0.0, 0.0));
-      ev.addevento(new RMCB(c.b2, 0.15));
-      c.grp->setvalor("Vref", c.grp->valor("Vref") + 0.2, nullptr);
-      corre(s, &ev, 0, 300, [](int) { return true; });
+  auto roda = [](const std::vector<const char *> &ids, auto *tipo, bool programas) {
+    using S = std::remove_pointer_t<decltype(tipo)>;
+    std::vector<double> x;
+    Caso c(ids, 0.9, 1.02, 0.25, {{"Sbase", 200.0}});
+    EXPECT_EQ(c.grp->statinic(), 0);
+    S s(&c.r.see, 2);
+    s.setprogramas(programas);
+    EVENTS ev;
+    ev.addevento(new APCB(c.b2, 0.1, 0.0, 0.0, 0.0, 0.0));
+    ev.addevento(new RMCB(c.b2, 0.15));
+    c.grp->setvalor("Vref", c.grp->valor("Vref") + 0.2, nullptr);
+    corre(s, &ev, 0, 300, [](int) { return true; });
+    if constexpr (std::is_same_v<S, DYNSIMs>)
       for (unsigned i = 1; i <= s.nincognitas(); ++i)
         x.push_back(s.sistema().b.valor(i));
-      for (const char *n : {"delt", "w", "Efd"})
-        x.push_back(c.sinal(n));
-      x.push_back(std::abs(c.r.V(2)));
-      return x;
-    };
-    const std::vector<double> com = roda(true), sem = roda(false);
-    ASSERT_EQ(com.size(), sem.size());
-    EXPECT_EQ(std::memcmp(com.data(), sem.data(), com.size() * sizeof(double)), 0);
+    for (int k = 1; k <= c.grp->nvars(); ++k)
+      x.push_back(c.grp->var(k)->v);
+    x.push_back(std::abs(c.r.V(2)));
+    return x;
+  };
+  for (const auto &ids : grupos) {
+    SCOPED_TRACE(ids[1]);
+    for (int sim = 0; sim < 2; ++sim) {
+      SCOPED_TRACE(sim);
+      const std::vector<double> com = sim ? roda(ids, (DYNSIMa *)nullptr, true) : roda(ids, (DYNSIMs *)nullptr, true);
+      const std::vector<double> sem = sim ? roda(ids, (DYNSIMa *)nullptr, false) : roda(ids, (DYNSIMs *)nullptr, false);
+      ASSERT_EQ(com.size(), sem.size());
+      EXPECT_EQ(std::memcmp(com.data(), sem.data(), com.size() * sizeof(double)), 0);
+    }
   }
 }
 

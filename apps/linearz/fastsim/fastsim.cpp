@@ -5,6 +5,7 @@
 #include "see/models/grpdin.h"
 #include "see/models/grpio.h"
 #include "see/models/models.h"
+#include "see/models/programa.h"
 #include "see/nvdevc.h"
 #include "see/nvdevcs.h"
 #include "see/nvilha.h"
@@ -35,15 +36,6 @@ double pesoinercia(const APPS::Inercia &g)
   return 2.0 * g.le(APPS::Inercia::H) * (g.le(APPS::Inercia::SBASE) / MVAbase * g.le(APPS::Inercia::UNIDS));
 }
 
-// The block reads its inputs under the variable's stamp: a fresh one makes them evaluate anew.
-double refaz(VARMDL *v, int stamp, int nohist)
-{
-  const int antes = v->stamp;
-  v->stamp = stamp;
-  const double d = v->recalc(stamp, nohist);
-  v->stamp = antes; // the residuals read the inputs under the variable's own stamp
-  return d;
-}
 
 // Faixa of a profiling slot.
 struct Faixa {
@@ -750,7 +742,7 @@ double FASTSIM::solucaoinicial(int maxit)
   for (MODEL *m : modelos_)
     for (int i = 1; i <= m->nvars(); ++i)
       if (m->var(i)->e(TV_DIF))
-        refaz(m->var(i), carimbo_, 0);
+        recalculopasse(m->var(i), carimbo_, true);
   int cont = 0;
   while (maior > tol_) {
     if (++cont > maxit)
@@ -799,10 +791,10 @@ double FASTSIM::solucaoinicial(int maxit)
     for (MODEL *m : modelos_) {
       for (int i = 1; i <= m->nvars(); ++i)
         if (m->var(i)->e(TV_ALG))
-          refaz(m->var(i), carimbo_, 1);
+          recalculopasse(m->var(i), carimbo_, false);
       for (int i = 1; i <= m->nvars(); ++i)
         if (m->var(i)->e(TV_DIF)) {
-          const double d = refaz(m->var(i), carimbo_, 1);
+          const double d = recalculopasse(m->var(i), carimbo_, false);
           if (d > maior)
             maior = d;
         }

@@ -74,10 +74,18 @@ void passeblocos(MODEL *m, const PROGRAMA &p, std::vector<double> &res)
     return;
   }
   res.assign((size_t)m->nvars() + 1, 0.0);
-  for (int i = 1; i <= m->nvars(); ++i) {
-    if (p.passe() == PROGRAMA::HISTORIA)
-      historiapasse(m->var(i), carimbo);
-    res[(size_t)i] = residuopasse(m->var(i), carimbo);
+  if (p.passe() == PROGRAMA::RECALCULO || p.passe() == PROGRAMA::RECALCHIST) {
+    const bool hist = p.passe() == PROGRAMA::RECALCHIST;
+    for (int tipo : {TV_ALG, TV_DIF})
+      for (int i = 1; i <= m->nvars(); ++i)
+        if (m->var(i)->e(tipo) && !(hist && tipo == TV_ALG))
+          res[(size_t)i] = recalculopasse(m->var(i), carimbo, hist);
+  } else if (p.passe() != PROGRAMA::ATUALIZACAO) {
+    for (int i = 1; i <= m->nvars(); ++i) {
+      if (p.passe() == PROGRAMA::HISTORIA)
+        historiapasse(m->var(i), carimbo);
+      res[(size_t)i] = residuopasse(m->var(i), carimbo);
+    }
   }
   if (p.rede()) {
     carimbo = BLC::novocarimbo();
@@ -99,12 +107,12 @@ TEST(Programa, PassesDaBibliotecaIguaisAosBlocos)
     int metodo;
     bool rede;
   };
-  const Caso casos[] = {{PROGRAMA::VALORES, 0, false},
-                        {PROGRAMA::RESIDUOS, 0, true},
-                        {PROGRAMA::RESIDUOS, 1, true},
-                        {PROGRAMA::HISTORIA, 1, true},
-                        {PROGRAMA::HISTORIA, 1, false}};
-  int compilados[5] = {}, recusados[5] = {}, valores = 0, residuos = 0, erros = 0;
+  const Caso casos[] = {{PROGRAMA::VALORES, 0, false},    {PROGRAMA::RESIDUOS, 0, true},
+                        {PROGRAMA::RESIDUOS, 1, true},     {PROGRAMA::HISTORIA, 1, true},
+                        {PROGRAMA::HISTORIA, 1, false},    {PROGRAMA::RECALCULO, 1, false},
+                        {PROGRAMA::RECALCHIST, 1, false},  {PROGRAMA::ATUALIZACAO, 1, true}};
+  constexpr int NC = (int)(sizeof casos / sizeof casos[0]);
+  int compilados[NC] = {}, recusados[NC] = {}, valores = 0, residuos = 0, erros = 0;
   std::string recusas;
   for (pugi::xml_node e : libmodels.document_element().children("MODEL")) {
     const std::string id = e.attribute("id").as_string();
@@ -117,7 +125,7 @@ TEST(Programa, PassesDaBibliotecaIguaisAosBlocos)
     }
     if (!m)
       continue;
-    for (int c = 0; c < 5; ++c) {
+    for (int c = 0; c < NC; ++c) {
       const Caso &caso = casos[c];
       SCOPED_TRACE(c);
       if (caso.rede && !m->saida)
@@ -160,8 +168,9 @@ TEST(Programa, PassesDaBibliotecaIguaisAosBlocos)
         passeblocos(m.get(), p, res);
         if (r == -2)
           continue;
+        const bool recalculo = p.passe() == PROGRAMA::RECALCULO || p.passe() == PROGRAMA::RECALCHIST;
         for (int i = 1; p.passe() != PROGRAMA::VALORES && i <= m->nvars(); ++i) {
-          const int s = p.residuo(i);
+          const int s = recalculo ? p.mudanca(i) : p.residuo(i);
           const double flat = s < 0 ? 0.0 : v[(size_t)s];
           ++residuos;
           EXPECT_TRUE(mesmobit(res[(size_t)i], flat))
@@ -197,11 +206,12 @@ TEST(Programa, PassesDaBibliotecaIguaisAosBlocos)
       }
     }
   }
-  std::printf("programas: compilados %d/%d/%d/%d/%d, recusados %d/%d/%d/%d/%d; %d valores e %d residuos "
-              "comparados, %d erros; recusas da historia: %s\n",
-              compilados[0], compilados[1], compilados[2], compilados[3], compilados[4], recusados[0],
-              recusados[1], recusados[2], recusados[3], recusados[4], valores, residuos, erros,
-              recusas.c_str());
+  std::string contas;
+  for (int c = 0; c < NC; ++c)
+    contas += " " + std::to_string(compilados[c]) + "/" + std::to_string(recusados[c]);
+  std::printf("programas (compilados/recusados por caso):%s; %d valores e %d residuos ou mudancas comparados, "
+              "%d erros; recusas da historia: %s\n",
+              contas.c_str(), valores, residuos, erros, recusas.c_str());
   EXPECT_GT(valores, 0);
   EXPECT_GT(residuos, 0);
 }

@@ -1,0 +1,101 @@
+// The flat programs of the models an analysis evaluates (see/models/programa.h).
+#include "apps/apps.h"
+#include "see/models/grpio.h"
+#include "see/models/models.h"
+#include "see/nvdevc.h"
+#include "see/nvdevcs.h"
+#include "see/nvilha.h"
+#include "see/nvsee.h"
+
+#include <cstring>
+#include <typeinfo>
+
+namespace
+{
+// Whether anything but the output block's update runs when a model is updated: blocks of ports or
+// messages anywhere in it.
+bool atualizasosaida(MODEL *m)
+{
+  if (m->portas.n > 0 || m->msgs.n > 0)
+    return false;
+  for (int k = 1; k <= m->maxgrp(); ++k)
+    if (auto *s = dynamic_cast<MODEL *>(m->grp(k)); s && !atualizasosaida(s))
+      return false;
+  return true;
+}
+
+// Calls f on every external input of the model and its groups.
+template <class F> void externos(GRP *g, F &&f)
+{
+  for (int j = 1; j <= g->maxblc(); ++j)
+    if (auto *im = dynamic_cast<iMODEL *>(g->blc(j)))
+      f(im);
+  for (int k = 1; k <= g->maxgrp(); ++k)
+    externos(g->grp(k), f);
+}
+} // namespace
+
+APPS::PROGRAMADO::PROGRAMADO(MODEL *m, PROGRAMA::PASSE passe, bool rede) : p(m, passe, rede)
+{
+  v.assign((size_t)p.nvalores(), 0.0);
+}
+
+void APPS::setprogramas(bool sim)
+{
+  comprogramas_ = sim;
+  programas_.clear();
+}
+
+APPS::PROGRAMAS *APPS::programas(MODEL *m)
+{
+  if (!comprogramas_ || !m)
+    return nullptr;
+  const unsigned long marca[3] = {DEVICE::versaorede, BLC::versaoligacoes, PARM::epocadependencias()};
+  if (std::memcmp(marca, marcaprogramas_, sizeof marca) != 0) {
+    programas_.clear();
+    std::memcpy(marcaprogramas_, marca, sizeof marca);
+    // The models whose blocks an external input of any model of the analysis reads, active or not
+    // (it may become active without anything here moving). One not bound yet reads nothing;
+    // binding it moves the connections, and this is found again.
+    lidos_.clear();
+    auto le = [&](MODEL *d) {
+      if (d)
+        externos(d, [&](iMODEL *im) {
+          if (VAROUT *o = im->var()->ptrcnx; o && o->partof)
+            lidos_.insert(static_cast<const MODEL *>(o->partof->root()));
+        });
+    };
+    for (int i = 1; i <= maxbarra(); ++i) {
+      BARRA *b = barra(i);
+      for (int j = 1; j <= b->maxshunt(); ++j)
+        le(b->shunt(j)->model());
+      for (int j = 1; j <= b->maxserie(); ++j)
+        le(b->serie(j)->model());
+    }
+    for (int i = 1; i <= maxilha(); ++i)
+      for (int j = 1; j <= ilha(i)->maxcco(); ++j)
+        le(static_cast<DEVICE *>(ilha(i)->cco(j))->model());
+  }
+  auto it = programas_.find(m);
+  if (it == programas_.end()) {
+    std::unique_ptr<PROGRAMAS> p;
+    // Built-in models update and evaluate themselves in their own ways.
+    if (!lidos_.count(m) && typeid(*m) == typeid(MODEL)) {
+      p = std::make_unique<PROGRAMAS>();
+      p->rede = m->saida && std::strcmp(m->saida->classe(), "oSHUNT") == 0 && atualizasosaida(m);
+    }
+    it = programas_.emplace(m, std::move(p)).first;
+  }
+  return it->second.get();
+}
+
+APPS::PROGRAMADO *APPS::programa(MODEL *m, PROGRAMAS &pg, PROGRAMA::PASSE p)
+{
+  if (!pg.feito[p]) {
+    pg.feito[p] = true;
+    if (p != PROGRAMA::ATUALIZACAO || pg.rede)
+      pg.passes[p] = std::make_unique<PROGRAMADO>(m, p, pg.rede);
+  }
+  PROGRAMADO *r = pg.passes[p].get();
+  return r && r->p.valido() && r->p.nvars() == m->nvars() ? r : nullptr;
+}
