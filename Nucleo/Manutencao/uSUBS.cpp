@@ -64,15 +64,24 @@ void TwSUBS::MontaTopologia()
     SistemaAtual->montatopologia(1);
 }
 
-int ContaPontosModelo(SUBEST *subest, int modelo)
+namespace {
+
+int ContaPontos(SUBEST *subest, int modelo)
 {
-  TwSUBS::MontaTopologia();
   GRAFO *g = subest->grafo();
   int n = 0;
   for (int i = 1; i <= g->maxno(); ++i)
     if (ModeloPonto(g->no(i)) == modelo)
       ++n;
   return n;
+}
+
+} // namespace
+
+int ContaPontosModelo(SUBEST *subest, int modelo)
+{
+  TwSUBS::MontaTopologia();
+  return ContaPontos(subest, modelo);
 }
 
 int PontoDoModelo(SUBEST *subest, int k, int modelo)
@@ -559,8 +568,9 @@ void TwSUBS::HabilitaMenusAdicionar()
 {
   if (!subest_)
     return;
+  // One update serves both counts: nothing changes between them.
   const bool mono = ContaPontosModelo(subest_, 1) > 0;
-  const bool tri = ContaPontosModelo(subest_, 3) > 0;
+  const bool tri = ContaPontos(subest_, 3) > 0;
   static const QStringList monofasicos = [] {
     QStringList l;
     for (const char *t : AdicionarMonofasicos)
