@@ -495,6 +495,18 @@ void SelecionaItemCombo(QComboBox *combo, const QString &texto)
   combo->setCurrentIndex(-1);
 }
 
+void SelecionaObjetoCombo(QComboBox *combo, const void *objeto)
+{
+  combo->setCurrentIndex(0);
+  if (!objeto)
+    return;
+  for (int i = 0; i < combo->count(); ++i)
+    if (combo->itemData(i, Qt::UserRole).value<void *>() == objeto) {
+      combo->setCurrentIndex(i);
+      return;
+    }
+}
+
 // ---- Grids and lists --------------------------------------------------------------------------
 
 void LimpaGrade(QTableWidget *grade)

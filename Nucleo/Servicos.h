@@ -105,6 +105,8 @@ void PreencheComboLinhasTrifasicas(QComboBox *combo, SUBEST *subest, bool limpa)
 void PreencheComboGeradores(QComboBox *combo, CONTAINER *container, bool limpa);
 void PreencheComboLogicos(QComboBox *combo, GRAFO *grafo, bool limpa);
 void SelecionaItemCombo(QComboBox *combo, const QString &texto);
+// The item that carries the object; item 0 when none does.
+void SelecionaObjetoCombo(QComboBox *combo, const void *objeto);
 
 // A grid's header is its horizontal header: emptied, the grid keeps one empty row.
 void LimpaGrade(QTableWidget *grade);

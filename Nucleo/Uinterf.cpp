@@ -529,18 +529,7 @@ void TwINTERF::CriaPaineis()
   auto *rede = new QVBoxLayout(pnlSeeNet);
   rede->setContentsMargins(5, 5, 5, 5);
   rede->setSpacing(0);
-  auto *titulo = Cria<QLabel>(pnlSeeNet, "pnlSeeNetTitle", "Rede Elétrica");
-  titulo->setAlignment(Qt::AlignCenter);
-  titulo->setAutoFillBackground(true);
-  QPalette cores = titulo->palette();
-  cores.setColor(QPalette::Window, QColor(0, 0, 160));
-  cores.setColor(QPalette::WindowText, Qt::white);
-  titulo->setPalette(cores);
-  QFont negrito = titulo->font();
-  negrito.setBold(true);
-  titulo->setFont(negrito);
-  titulo->setMinimumHeight(titulo->sizeHint().height() + 6);
-  rede->addWidget(titulo);
+  rede->addWidget(RotuloTitulo(pnlSeeNet, "pnlSeeNetTitle", QStringLiteral("Rede Elétrica")));
 
   tvwSee = new ArvoreRede(pnlSeeNet, this);
   tvwSee->setObjectName("tvwSee");

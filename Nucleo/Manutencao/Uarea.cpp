@@ -314,28 +314,9 @@ QString Plural(size_t n, const char *nenhum, const char *um, const char *varios)
 
 } // namespace
 
-TwAREA::TwAREA(QTreeWidget *arvoreRede, QWidget *pai) : QWidget(pai), arvore_(arvoreRede)
+TwAREA::TwAREA(QTreeWidget *arvoreRede, QWidget *pai)
+    : PainelRede("wAREA", QStringLiteral("Topologia/Área"), pai), arvore_(arvoreRede)
 {
-  setObjectName("wAREA");
-  PanelMain = Cria<QFrame>(this, "PanelMain");
-  PanelTitulo = RotuloTitulo(PanelMain, "PanelTitulo", QStringLiteral("Topologia/Área"));
-
-  TabIdentificacao = Cria<QTabWidget>(PanelMain, "TabIdentificacao");
-  auto *ident = Cria<QWidget>(TabIdentificacao, "TabSheetIdentificacao");
-  LabelNoID = Cria<QLabel>(ident, "LabelNoID", QStringLiteral("No.ID:"));
-  EditNoID = Cria<QLineEdit>(ident, "EditNoID");
-  EditNoID->setReadOnly(true);
-  EditNoID->setMaximumWidth(70);
-  LabelNomeID = Cria<QLabel>(ident, "LabelNomeID", QStringLiteral("Nome ID:"));
-  EditNomeID = Cria<QLineEdit>(ident, "EditNomeID");
-  auto *linha = new QHBoxLayout(ident);
-  linha->addWidget(LabelNoID);
-  linha->addWidget(EditNoID);
-  linha->addSpacing(8);
-  linha->addWidget(LabelNomeID);
-  linha->addWidget(EditNomeID, 1);
-  TabIdentificacao->addTab(ident, QStringLiteral("      Identificação         "));
-  TabIdentificacao->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
   modeloSubs_ = new ModeloSubs(subs_, this);
   modeloLinhas_ = new ModeloLinhas(lts_, this);
@@ -380,14 +361,7 @@ TwAREA::TwAREA(QTreeWidget *arvoreRede, QWidget *pai) : QWidget(pai), arvore_(ar
   LocalizarLinha = Cria<QAction>(pmnuLinhas, "LocalizarLinha", QStringLiteral("Localizar"));
   pmnuLinhas->addAction(LocalizarLinha);
 
-  auto *tudo = new QVBoxLayout(PanelMain);
-  tudo->setContentsMargins(0, 0, 0, 0);
-  tudo->addWidget(PanelTitulo);
-  tudo->addWidget(TabIdentificacao);
-  tudo->addWidget(PageArea, 1);
-  auto *l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(PanelMain);
+  MontaPainel(PageArea);
 
   connect(EditNomeID, &QLineEdit::textEdited, this, [this] { EditNomeIDKeyUp(); });
   connect(ListViewSubs->horizontalHeader(), &QHeaderView::sectionClicked, this,

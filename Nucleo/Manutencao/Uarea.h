@@ -8,6 +8,8 @@
 #define NUCLEO_MANUTENCAO_UAREA_H
 
 #include <QString>
+#include "Nucleo/Manutencao/PainelRede.h"
+
 #include <QWidget>
 
 #include <array>
@@ -24,7 +26,7 @@ class QTableView;
 class QTreeWidget;
 class AREA;
 
-class TwAREA : public QWidget
+class TwAREA : public PainelRede
 {
   Q_OBJECT
 
@@ -67,11 +69,6 @@ public:
   const std::vector<Subest> &Subestacoes() const { return subs_; }
   const std::vector<Lt> &Linhas() const { return lts_; }
 
-  QFrame *PanelMain;
-  QLabel *PanelTitulo;
-  QTabWidget *TabIdentificacao;
-  QLabel *LabelNoID, *LabelNomeID;
-  QLineEdit *EditNoID, *EditNomeID;
   QTabWidget *PageArea;
   QWidget *TabSubs, *TabLinhas;
   QTableView *ListViewSubs, *ListViewLinhas;

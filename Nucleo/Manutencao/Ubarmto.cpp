@@ -212,11 +212,7 @@ void TwBARMTO::CarregaPonto()
     cmbCompany->setCurrentIndex(0);
   } else {
     edtName->setText(Aparado(DoMotor(barra->name())));
-    cmbCompany->setCurrentIndex(0);
-    if (EMPRESA *dono = barra->owner())
-      for (int i = 1; i < cmbCompany->count(); ++i)
-        if (ObjetoCombo<EMPRESA>(cmbCompany, i) == dono)
-          cmbCompany->setCurrentIndex(i);
+    SelecionaObjetoCombo(cmbCompany, barra->owner());
   }
   MostraConexoesShunt();
   MostraConexoesSerie();

@@ -77,11 +77,7 @@ void TwSUBS_NOVA::MostraDados()
 {
   EditNome->setText(Aparado(DoMotor(subest_->name())));
   PreencheComboEmpresas(ComboEmpresa, false);
-  ComboEmpresa->setCurrentIndex(0);
-  if (EMPRESA *dono = subest_->owner())
-    for (int i = 1; i < ComboEmpresa->count(); ++i)
-      if (ObjetoCombo<EMPRESA>(ComboEmpresa, i) == dono)
-        ComboEmpresa->setCurrentIndex(i);
+  SelecionaObjetoCombo(ComboEmpresa, subest_->owner());
   chkBarmtoClick();
 }
 

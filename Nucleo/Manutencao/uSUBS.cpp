@@ -341,34 +341,15 @@ const char *const AdicionarMonofasicos[] = {
 
 // ---- The panel ----------------------------------------------------------------------------------
 
-TwSUBS::TwSUBS(QTreeWidget *arvoreRede, QWidget *pai) : QWidget(pai), arvore_(arvoreRede)
+TwSUBS::TwSUBS(QTreeWidget *arvoreRede, QWidget *pai)
+    : PainelRede("wSUBS", QStringLiteral("Topologia/Subestação"), pai), arvore_(arvoreRede)
 {
-  setObjectName("wSUBS");
-  PanelMain = Cria<QFrame>(this, "PanelMain");
-  PanelTitulo = RotuloTitulo(PanelMain, "PanelTitulo", QStringLiteral("Topologia/Subestação"));
-
-  TabIdentificacao = Cria<QTabWidget>(PanelMain, "TabIdentificacao");
-  auto *ident = Cria<QWidget>(TabIdentificacao, "TabSheetIdentificacao");
-  LabelNoID = Cria<QLabel>(ident, "LabelNoID", QStringLiteral("No.ID:"));
-  EditNoID = Cria<QLineEdit>(ident, "EditNoID");
-  EditNoID->setReadOnly(true);
-  EditNoID->setMaximumWidth(70);
-  LabelNomeID = Cria<QLabel>(ident, "LabelNomeID", QStringLiteral("Nome ID:"));
-  EditNomeID = Cria<QLineEdit>(ident, "EditNomeID");
-  LabelEmpresa = Cria<QLabel>(ident, "LabelEmpresa", QStringLiteral("Empresa :"));
-  ComboEmpresa = Cria<QComboBox>(ident, "ComboEmpresa");
+  LabelEmpresa = Cria<QLabel>(Identificacao, "LabelEmpresa", QStringLiteral("Empresa :"));
+  ComboEmpresa = Cria<QComboBox>(Identificacao, "ComboEmpresa");
   ComboEmpresa->setMinimumContentsLength(16);
-  auto *linha = new QHBoxLayout(ident);
-  linha->addWidget(LabelNoID);
-  linha->addWidget(EditNoID);
-  linha->addSpacing(8);
-  linha->addWidget(LabelNomeID);
-  linha->addWidget(EditNomeID, 1);
-  linha->addSpacing(8);
-  linha->addWidget(LabelEmpresa);
-  linha->addWidget(ComboEmpresa, 1);
-  TabIdentificacao->addTab(ident, QStringLiteral("      Identificação         "));
-  TabIdentificacao->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+  LinhaIdentificacao->addSpacing(8);
+  LinhaIdentificacao->addWidget(LabelEmpresa);
+  LinhaIdentificacao->addWidget(ComboEmpresa, 1);
 
   PageSUBS_LTS = Cria<PaginasMultilinha>(PanelMain, "PageSUBS_LTS");
   CriaPagina(PgPontos, "TabPontos", "Pontos (Barramentos/Nós)", "GridPtos", {"Tipo", "Num.", "Nome", "Status"},
@@ -403,14 +384,7 @@ TwSUBS::TwSUBS(QTreeWidget *arvoreRede, QWidget *pai) : QWidget(pai), arvore_(ar
              {"Nome", "Linha Transmissão 1", "Linha Transmissão 2", "Inv. Pol."}, {232, 156, 145, 43}, nullptr,
              nullptr, "BitBtnAdicionarMutua", "Adicionar Mútua", "BitBtnDelMutua", "Excluir Mútua");
 
-  auto *tudo = new QVBoxLayout(PanelMain);
-  tudo->setContentsMargins(0, 0, 0, 0);
-  tudo->addWidget(PanelTitulo);
-  tudo->addWidget(TabIdentificacao);
-  tudo->addWidget(PageSUBS_LTS, 1);
-  auto *l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(PanelMain);
+  MontaPainel(PageSUBS_LTS);
 
   connect(EditNomeID, &QLineEdit::textEdited, this, [this] { EditNomeIDKeyUp(); });
   connect(ComboEmpresa, &QComboBox::activated, this, [this](int i) { ComboEmpresaChange(i); });
@@ -510,11 +484,7 @@ void TwSUBS::MostraSubestacao(SUBEST *subest)
     MostraPagina(p);
   PageSUBS_LTS->setCurrentIndex(PgPontos);
   PreencheComboEmpresas(ComboEmpresa, false);
-  ComboEmpresa->setCurrentIndex(0);
-  if (EMPRESA *dono = subest_->owner())
-    for (int i = 1; i < ComboEmpresa->count(); ++i)
-      if (ObjetoCombo<EMPRESA>(ComboEmpresa, i) == dono)
-        ComboEmpresa->setCurrentIndex(i);
+  SelecionaObjetoCombo(ComboEmpresa, subest_->owner());
 }
 
 void TwSUBS::MostraPagina(PaginaSubs p)

@@ -17,6 +17,8 @@
 #ifndef NUCLEO_MANUTENCAO_USUBS_H
 #define NUCLEO_MANUTENCAO_USUBS_H
 
+#include "Nucleo/Manutencao/PainelRede.h"
+
 #include <QObject>
 #include <QWidget>
 
@@ -109,7 +111,7 @@ protected:
   GradeTexto *const Grade;
 };
 
-class TwSUBS : public QWidget
+class TwSUBS : public PainelRede
 {
   Q_OBJECT
 
@@ -172,11 +174,7 @@ public:
   // installed the remote-unit page adds and edits nothing.
   static std::function<int(QWidget *, int, RTU *)> EditorRTU;
 
-  QFrame *PanelMain;
-  QLabel *PanelTitulo;
-  QTabWidget *TabIdentificacao;
-  QLabel *LabelNoID, *LabelNomeID, *LabelEmpresa;
-  QLineEdit *EditNoID, *EditNomeID;
+  QLabel *LabelEmpresa;
   QComboBox *ComboEmpresa;
   QTabWidget *PageSUBS_LTS;
 

@@ -9,6 +9,7 @@
 #include "Nucleo/Plataforma/GradeTexto.h"
 #include "Nucleo/Servicos.h"
 #include "Nucleo/UFramePopupButton.h"
+#include "Nucleo/Uprocuragrid.h"
 #include "Nucleo/Uinterf.h"
 #include "io/ioxml/iomodel.h"
 #include "roteiro.h"
@@ -103,6 +104,17 @@ TEST_F(PainelSubs, PaginaDePontosEFiltros)
   Acao("ExibirBarramento")->trigger();
   EXPECT_EQ(Linhas(PgPontos), QStringList({"--Barramento--|1|B1|1.0000 ( 0.000° )",
                                            "--Barramento--|2|B2|1.0000 ( 0.000° )"}));
+
+  QStringList colunas;
+  NoProximoModal([&](QWidget *w) {
+    auto *dlg = qobject_cast<TwPROCURAGRID *>(w);
+    ASSERT_NE(dlg, nullptr);
+    for (int i = 0; i < dlg->ComboBoxLocaliza->count(); ++i)
+      colunas << dlg->ComboBoxLocaliza->itemText(i);
+    dlg->ButtonCancelar->click();
+  });
+  Acao("pmnuPtoSearch")->trigger();
+  EXPECT_EQ(colunas, QStringList({"Todas", "Tipo", "Num.", "Nome", "Status"}));
 
   // The other pages show their headers and one empty row until their content comes.
   EXPECT_EQ(Linhas(PgShunts), QStringList({"||||"}));
