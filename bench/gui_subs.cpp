@@ -5,8 +5,8 @@
 #include "Nucleo/Globais.h"
 #include "Nucleo/Manutencao/Uarea.h"
 #include "Nucleo/Manutencao/uSUBS.h"
-#include "Nucleo/Plataforma/Aplicacao.h"
 #include "gerador.h"
+#include "guimain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,7 +14,6 @@
 #include <QTableView>
 #include <QTimer>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -172,14 +171,3 @@ void BM_TopologiaDoBarramento(benchmark::State &st)
 BENCHMARK(BM_TopologiaDoBarramento)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  Aplicacao app(argc, argv);
-  PreparaAplicacao();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
