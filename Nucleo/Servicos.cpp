@@ -560,16 +560,19 @@ int ComparaItensLista(QTreeWidgetItem *item1, QTreeWidgetItem *item2, int ordem,
     };
     r = ComparaTexto(estado(item1), estado(item2));
   } else {
-    QString t1 = item1->text(coluna), t2 = item2->text(coluna);
-    if (EhNumero(t1) && EhNumero(t2)) {
-      double a = TextoParaReal(t1), b = TextoParaReal(t2);
-      double tol = std::max(1e-12, 1e-12 * std::min(std::fabs(a), std::fabs(b)));
-      r = std::fabs(a - b) <= tol ? 0 : a < b ? -1 : 1;
-    } else {
-      r = ComparaTexto(t1, t2);
-    }
+    r = ComparaTextosLista(item1->text(coluna), item2->text(coluna));
   }
   return ordem == 1 ? r : -r;
+}
+
+int ComparaTextosLista(const QString &t1, const QString &t2)
+{
+  if (EhNumero(t1) && EhNumero(t2)) {
+    double a = TextoParaReal(t1), b = TextoParaReal(t2);
+    double tol = std::max(1e-12, 1e-12 * std::min(std::fabs(a), std::fabs(b)));
+    return std::fabs(a - b) <= tol ? 0 : a < b ? -1 : 1;
+  }
+  return ComparaTexto(t1, t2);
 }
 
 void OrdenaColunaLista(QTreeWidget *lista, int coluna, ComparacaoLista comparacao)

@@ -117,6 +117,9 @@ void LimpaGrade(QTableWidget *grade);
 using ComparacaoLista = std::function<int(QTreeWidgetItem *, QTreeWidgetItem *)>;
 void OrdenaColunaLista(QTreeWidget *lista, int coluna, ComparacaoLista comparacao = {});
 int ComparaItensLista(QTreeWidgetItem *item1, QTreeWidgetItem *item2, int ordem, int coluna);
+// The ascending comparison of two cell texts that ComparaItensLista makes: numerically when both
+// are numbers, else as text with ASCII letters folded.
+int ComparaTextosLista(const QString &t1, const QString &t2);
 int ImagemCabecalho(QTreeWidget *lista, int coluna);
 void MarcaOrdemCabecalho(QHeaderView *cabecalho, int coluna, bool ascendente, int imagemColuna);
 

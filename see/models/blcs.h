@@ -167,6 +167,9 @@ public:
   GRP *grp = nullptr;
   int visivel;    // 1: seen from the sub-groups of its group
   int lista = 1;  // 1: listed among the model's data; 0: derived, hidden
+  // 1: a disturbance event may change it during a simulation; built-in models clear it on their
+  // internal parameters.
+  int modificavel = 1;
   int guarda = 0; // nesting of propagations started here (loop detection)
 
   PARM(const char *nome, double valor, int visivel);

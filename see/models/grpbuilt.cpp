@@ -199,6 +199,7 @@ PARM *BUILTIN::derivado(const char *nome)
 {
   PARM *p = addparm(new PARM(nome, 0.0, 1), 1);
   p->lista = 0;
+  p->modificavel = 0;
   return p;
 }
 
@@ -206,6 +207,7 @@ PARM *BUILTIN::oculto(const char *nome, double valor)
 {
   PARM *p = addparm(new PARM(nome, valor, 1), 0);
   p->lista = 0;
+  p->modificavel = 0;
   return p;
 }
 

@@ -168,6 +168,7 @@ TRANSFpi::TRANSFpi(int model, int codigo)
     for (int i = 0; i < 18; ++i) {
       PARM *p = addparm(new PARM(DERIV[i], 0.0, 1), 0);
       p->lista = 0;
+      p->modificavel = 0;
       // Entry e of matrix k, conductance or susceptance, feeds its three circulant positions.
       int k = i / 6, e = (i % 6) / 2;
       const char *gb = i % 2 ? "B" : "G";

@@ -436,6 +436,19 @@ TEST(LinhaPi, SeccionaLinhaLonga)
   perto(th.A, lh.A, 1e-5);
 }
 
+// Events may change the line's data, never what the model derives or keeps for itself.
+TEST(LinhaPi, OnlyDataParametersAreModifiable)
+{
+  LTpi m(3, 1);
+  EXPECT_EQ(m.parm("Rpos")->modificavel, 1);
+  EXPECT_EQ(m.parm("Bzer")->modificavel, 1);
+  for (const char *interno : {"CCGg", "CCBc", "CCapl", "CCpos", "MUTUA"})
+    EXPECT_EQ(m.parm(interno)->modificavel, 0) << interno;
+  for (int i = 1; i <= m.maxparm(); ++i)
+    EXPECT_EQ(m.parm(i)->modificavel, m.parm(i)->lista) << m.parm(i)->name();
+  EXPECT_EQ(PARM("K", 1.0, 1).modificavel, 1);
+}
+
 TEST(LinhaPi, SeccionaCasos)
 {
   auto nova = [](int model, int seq) {
