@@ -70,31 +70,38 @@ void ModeloArvoreRede::Inicia()
 {
   beginResetModel();
   nos_.clear();
-  topo_.clear();
+  inicio_.clear();
+  filhos_.clear();
 }
 
 int ModeloArvoreRede::Adiciona(int pai, const QString &texto, int imagem, const ObjetoRede &objeto)
 {
-  const int n = static_cast<int>(nos_.size());
-  nos_.push_back(No{texto, imagem, objeto, pai, 0, {}});
-  Filhos(pai).push_back(n);
-  return n;
-}
-
-void ModeloArvoreRede::Ordena(std::vector<int> &lista)
-{
-  std::stable_sort(lista.begin(), lista.end(), [this](int a, int b) {
-    return nos_[a].texto.compare(nos_[b].texto, Qt::CaseInsensitive) < 0;
-  });
-  for (int i = 0; i < static_cast<int>(lista.size()); ++i)
-    nos_[lista[i]].linha = i;
+  nos_.push_back(No{texto, imagem, objeto, pai});
+  return static_cast<int>(nos_.size()) - 1;
 }
 
 void ModeloArvoreRede::Termina()
 {
-  Ordena(topo_);
-  for (No &n : nos_)
-    Ordena(n.filhos);
+  // Children grouped by parent in one array (a counting sort), then each group sorted by text.
+  const int n = static_cast<int>(nos_.size());
+  inicio_.assign(static_cast<size_t>(n) + 2, 0);
+  for (const No &x : nos_)
+    ++inicio_[x.pai + 2];
+  for (int p = 2; p < n + 2; ++p)
+    inicio_[p] += inicio_[p - 1];
+  filhos_.assign(static_cast<size_t>(n), 0);
+  std::vector<int> livre(inicio_.begin(), inicio_.end() - 1);
+  for (int i = 0; i < n; ++i)
+    filhos_[livre[nos_[i].pai + 1]++] = i;
+  for (int p = -1; p < n; ++p) {
+    auto b = filhos_.begin() + inicio_[p + 1], e = filhos_.begin() + inicio_[p + 2];
+    if (e - b > 1)
+      std::stable_sort(b, e, [this](int x, int y) {
+        return nos_[x].texto.compare(nos_[y].texto, Qt::CaseInsensitive) < 0;
+      });
+    for (auto i = b; i != e; ++i)
+      nos_[*i].linha = static_cast<int>(i - b);
+  }
   endResetModel();
 }
 
@@ -122,8 +129,8 @@ QModelIndex ModeloArvoreRede::index(int row, int column, const QModelIndex &pare
   const No *p = NoDe(parent);
   if (parent.isValid() && !p)
     return {};
-  const std::vector<int> &f = p ? p->filhos : topo_;
-  return row < static_cast<int>(f.size()) ? createIndex(row, 0, quintptr(f[row])) : QModelIndex();
+  const int pai = p ? static_cast<int>(parent.internalId()) : -1;
+  return row < NumeroFilhos(pai) ? createIndex(row, 0, quintptr(Filho(pai, row))) : QModelIndex();
 }
 
 QModelIndex ModeloArvoreRede::parent(const QModelIndex &child) const
@@ -138,8 +145,9 @@ int ModeloArvoreRede::rowCount(const QModelIndex &parent) const
 {
   if (parent.column() > 0)
     return 0;
-  const No *p = NoDe(parent);
-  return static_cast<int>(p ? p->filhos.size() : parent.isValid() ? 0 : topo_.size());
+  if (!parent.isValid())
+    return NumeroFilhos(-1);
+  return NoDe(parent) ? NumeroFilhos(static_cast<int>(parent.internalId())) : 0;
 }
 
 int ModeloArvoreRede::columnCount(const QModelIndex &) const

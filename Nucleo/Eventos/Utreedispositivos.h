@@ -45,7 +45,7 @@ struct ObjetoRede
   bool Vazio() const { return !container && !device && !no; }
 };
 
-// The picker's tree: nodes in one vector, each with its children in display order.
+// The picker's tree: nodes in one vector, their children grouped by parent in a second.
 class ModeloArvoreRede : public QAbstractItemModel
 {
   Q_OBJECT
@@ -59,6 +59,7 @@ public:
   int Adiciona(int pai, const QString &texto, int imagem, const ObjetoRede &objeto);
   void Termina();
 
+  int NumeroNos() const { return static_cast<int>(nos_.size()); }
   ObjetoRede Objeto(const QModelIndex &i) const;
   int Imagem(const QModelIndex &i) const;
 
@@ -76,15 +77,15 @@ private:
     ObjetoRede objeto;
     int pai;
     int linha = 0;
-    std::vector<int> filhos;
   };
   const No *NoDe(const QModelIndex &i) const;
-  std::vector<int> &Filhos(int pai) { return pai < 0 ? topo_ : nos_[pai].filhos; }
-  const std::vector<int> &Filhos(int pai) const { return pai < 0 ? topo_ : nos_[pai].filhos; }
-  void Ordena(std::vector<int> &lista);
+  // The children of node p (-1 the top) in display order: filhos_[inicio_[p + 1], inicio_[p + 2]).
+  int Filho(int pai, int linha) const { return filhos_[inicio_[pai + 1] + linha]; }
+  int NumeroFilhos(int pai) const { return inicio_.empty() ? 0 : inicio_[pai + 2] - inicio_[pai + 1]; }
 
   std::vector<No> nos_;
-  std::vector<int> topo_;
+  std::vector<int> inicio_;
+  std::vector<int> filhos_;
 };
 
 // The picker's pictures, by icon index.
