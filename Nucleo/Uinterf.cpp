@@ -12,6 +12,7 @@
 #include "Nucleo/Ferramentas/Ualteracao.h"
 #include "Nucleo/Ferramentas/Uequivalente.h"
 #include "Nucleo/Ferramentas/Uvismodel.h"
+#include "Nucleo/Eventos/Ueventos.h"
 #include "Nucleo/Globais.h"
 #include "Nucleo/Import/Adept/Uadept.h"
 #include "Nucleo/Import/Adept/ioadept.h"
@@ -928,6 +929,10 @@ void TwINTERF::LigaJanelasDeOutrasUnidades()
   LigaJanela(actToolEquivalent, [this] {
     TwEQUIVALENTE janela(this);
     return janela.exec();
+  });
+  LigaJanela(actSystemEvents, [] {
+    TwEVENTOS w(nullptr, EventosAtuais);
+    return w.exec();
   });
 }
 

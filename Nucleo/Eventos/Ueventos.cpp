@@ -1016,21 +1016,3 @@ void TwEVENTOS::actSaveFileExecute()
   if (!saveevents(ParaMotor(p.nome).c_str(), Eventos, SistemaAtual, nullptr))
     MsgErro(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(p.nome));
 }
-
-// ---- Main window ----------------------------------------------------------------------------------
-
-void ControleEventos()
-{
-  if (!SistemaAtual || !EventosAtuais)
-    return;
-  try {
-    SistemaAtual->montatopologia(1);
-  } catch (const EXCEPTION &e) {
-    MsgErro(DoMotor(e.msg()));
-    return;
-  }
-  if (!AtivaModelos(SistemaAtual, QStringLiteral("DYNAMIC")))
-    return;
-  TwEVENTOS w(nullptr, EventosAtuais);
-  w.exec();
-}

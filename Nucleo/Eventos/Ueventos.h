@@ -169,8 +169,4 @@ private:
   void InversoClick();
 };
 
-// "Controle de Eventos" of the main window: the topology of the current case rebuilt, its dynamic
-// models activated, then the window on the case's events. Nothing without a case.
-void ControleEventos();
-
 #endif

@@ -2,6 +2,7 @@
 // state after each, loader failures, the save prompt, recent files, the command line, the rule
 // that enables the actions, actions whose windows other units connect, and the network tree.
 // Cases are the example of examples/, copied into the test's folder.
+#include "Nucleo/Eventos/Ueventos.h"
 #include "Nucleo/Import/Adept/ioadept.h"
 #include "Nucleo/Import/Vorn/vorn.h"
 #include "Nucleo/Plataforma/Aplicacao.h"
@@ -400,6 +401,7 @@ TEST_F(Caso, AcoesUsaveis)
   comCaso << "actReportState";
   comCaso << "actFileImportAdept" << "actFileImportVorn";
   comCaso << "actToolEquivalent";
+  comCaso << "actSystemEvents";
   comCaso.sort();
   EXPECT_EQ(usaveis(), comCaso);
   EXPECT_FALSE(janela_->actReportPerformance->isEnabled());
@@ -410,6 +412,18 @@ TEST_F(Caso, AcoesUsaveis)
   janela_->actFileClose->trigger();
   AtualizaAcoes();
   EXPECT_FALSE(janela_->actReportPerformance->isEnabled());
+}
+
+TEST_F(Caso, ControleDeEventos)
+{
+  Abre(exemplo_);
+  NoProximoModal([](QWidget *w) {
+    EXPECT_EQ(w->objectName(), "wEVENTOS");
+    EXPECT_EQ(static_cast<TwEVENTOS *>(w)->Eventos, EventosAtuais);
+    EXPECT_EQ(AplicativoAtivo, "DYNAMIC");
+    static_cast<TwEVENTOS *>(w)->reject();
+  });
+  janela_->actSystemEvents->trigger();
 }
 
 TEST_F(Caso, JanelasDeOutrasUnidades)
