@@ -355,6 +355,8 @@ QVariant ModeloEventos::data(const QModelIndex &index, int role) const
     return {};
   case PapelImagem:
     return index.column() == ColIcone ? QVariant(l.imagem) : QVariant();
+  case Qt::ToolTipRole:
+    return index.column() == ColEvento ? QVariant(l.textos[ColEvento]) : QVariant();
   case Qt::ForegroundRole:
     return l.textos[ColAplicado].startsWith(Texto(1036)) ? QColor(Qt::black) : QColor(192, 192, 192);
   case Qt::TextAlignmentRole:

@@ -220,6 +220,8 @@ TEST(TwEVENTOS, AddingABusOrLineFault)
   EXPECT_EQ(a->zccg, complex(0.0, 1e-9));
   EXPECT_EQ(w.EventoSelecionado(), a);
 
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
   NoProximoModal([](QWidget *d) {
     auto *l = qobject_cast<TwAPCL *>(d);
     ASSERT_NE(l, nullptr);
@@ -227,7 +229,7 @@ TEST(TwEVENTOS, AddingABusOrLineFault)
     l->edtTempo->setText("0.5");
     l->btnOk->click();
   });
-  w.actAddAPCL->trigger();
+  QTest::keyClick(w.LVEventos, Qt::Key_3); // the menu's key of actAddAPCL
   ASSERT_EQ(lista.lista.n, 2);
   auto *l = dynamic_cast<APCL *>(lista.lista[1]); // sorted by time
   ASSERT_NE(l, nullptr);
