@@ -774,6 +774,8 @@ void TwEVENTOS::AdicionaEvento(std::unique_ptr<DISTURB> evento, bool linha)
 
 void TwEVENTOS::AdicionaEventosLista(std::unique_ptr<DISTURB> evento)
 {
+  if (!evento)
+    return;
   std::vector<DISTURB *> eventos{evento.get()};
   const int r = ExecutaDialogoLista(eventos);
   if (r == Resultado::Cancela || !Eventos)
@@ -785,106 +787,93 @@ void TwEVENTOS::AdicionaEventosLista(std::unique_ptr<DISTURB> evento)
   AtualizaLista(ultimo);
 }
 
+namespace {
+
+AREA *Raiz()
+{
+  return SistemaAtual ? SistemaAtual->area() : nullptr;
+}
+
+// The default target found; its notice when there is none.
+template <class T>
+T *Alvo(T *alvo, int aviso)
+{
+  if (!alvo)
+    MsgAvisoId(aviso);
+  return alvo;
+}
+
+// A step or curve event on the first device with a modifiable parameter; null when none.
+template <class T>
+std::unique_ptr<DISTURB> NovoEventoLista()
+{
+  std::string parametro;
+  DEVICE *d = Alvo(BuscaDispositivoParametro(Raiz(), parametro), 1619);
+  if (!d)
+    return nullptr;
+  auto ev = std::make_unique<T>(1.0);
+  ev->setparm(parametro.c_str());
+  ev->adddevc(d);
+  return ev;
+}
+
+} // namespace
+
 void TwEVENTOS::actAddAPCBExecute()
 {
-  NO *no = BuscaPrimeiroNo(SistemaAtual ? SistemaAtual->area() : nullptr);
-  if (!no) {
-    MsgAvisoId(1617);
-    return;
-  }
-  AdicionaEvento(std::make_unique<APCB>(no, 1.0, 0.0, 0.0, 0.0, 0.0), false);
+  if (NO *no = Alvo(BuscaPrimeiroNo(Raiz()), 1617))
+    AdicionaEvento(std::make_unique<APCB>(no, 1.0, 0.0, 0.0, 0.0, 0.0), false);
 }
 
 void TwEVENTOS::actAddRMCBExecute()
 {
-  NO *no = BuscaPrimeiroNo(SistemaAtual ? SistemaAtual->area() : nullptr);
-  if (!no) {
-    MsgAvisoId(1617);
-    return;
-  }
-  AdicionaEvento(std::make_unique<RMCB>(no, 1.0), false);
+  if (NO *no = Alvo(BuscaPrimeiroNo(Raiz()), 1617))
+    AdicionaEvento(std::make_unique<RMCB>(no, 1.0), false);
 }
 
 void TwEVENTOS::actAddAPCLExecute()
 {
-  LT *lt = BuscaPrimeiraLinha(SistemaAtual ? SistemaAtual->area() : nullptr);
-  if (!lt) {
-    MsgAvisoId(1618);
-    return;
-  }
-  AdicionaEvento(std::make_unique<APCL>(lt, 1.0, 0.5, 0.0, 0.0, 0.0, 0.0), true);
+  if (LT *lt = Alvo(BuscaPrimeiraLinha(Raiz()), 1618))
+    AdicionaEvento(std::make_unique<APCL>(lt, 1.0, 0.5, 0.0, 0.0, 0.0, 0.0), true);
 }
 
 void TwEVENTOS::actAddRMCLExecute()
 {
-  LT *lt = BuscaPrimeiraLinha(SistemaAtual ? SistemaAtual->area() : nullptr);
-  if (!lt) {
-    MsgAvisoId(1618);
-    return;
-  }
-  AdicionaEvento(std::make_unique<RMCL>(lt, 1.0), true);
+  if (LT *lt = Alvo(BuscaPrimeiraLinha(Raiz()), 1618))
+    AdicionaEvento(std::make_unique<RMCL>(lt, 1.0), true);
 }
 
 void TwEVENTOS::actAddABDJExecute()
 {
-  LOGICO *l = BuscaPrimeiroLogico(SistemaAtual ? SistemaAtual->area() : nullptr);
-  if (!l) {
-    MsgAvisoId(1614);
-    return;
-  }
-  AdicionaEvento(std::make_unique<ABDJ>(l, 1.0, true, true, true), false);
+  if (LOGICO *l = Alvo(BuscaPrimeiroLogico(Raiz()), 1614))
+    AdicionaEvento(std::make_unique<ABDJ>(l, 1.0, true, true, true), false);
 }
 
 void TwEVENTOS::actAddFEDJExecute()
 {
-  LOGICO *l = BuscaPrimeiroLogico(SistemaAtual ? SistemaAtual->area() : nullptr);
-  if (!l) {
-    MsgAvisoId(1614);
-    return;
-  }
-  AdicionaEvento(std::make_unique<FEDJ>(l, 1.0, true, true, true), false);
+  if (LOGICO *l = Alvo(BuscaPrimeiroLogico(Raiz()), 1614))
+    AdicionaEvento(std::make_unique<FEDJ>(l, 1.0, true, true, true), false);
 }
 
 void TwEVENTOS::actAddMDPRExecute()
 {
   std::string parametro;
-  DEVICE *d = BuscaDispositivoParametro(SistemaAtual ? SistemaAtual->area() : nullptr, parametro);
-  if (!d) {
-    MsgAvisoId(1619);
-    return;
+  if (DEVICE *d = Alvo(BuscaDispositivoParametro(Raiz(), parametro), 1619)) {
+    auto ev = std::make_unique<MDPR>(d, 1.0);
+    ev->setparm(parametro.c_str());
+    ev->valornovo = 1.0;
+    AdicionaEvento(std::move(ev), false);
   }
-  auto ev = std::make_unique<MDPR>(d, 1.0);
-  ev->setparm(parametro.c_str());
-  ev->valornovo = 1.0;
-  AdicionaEvento(std::move(ev), false);
 }
 
 void TwEVENTOS::actAddDGPRExecute()
 {
-  std::string parametro;
-  DEVICE *d = BuscaDispositivoParametro(SistemaAtual ? SistemaAtual->area() : nullptr, parametro);
-  if (!d) {
-    MsgAvisoId(1619);
-    return;
-  }
-  auto ev = std::make_unique<DGPR>(1.0);
-  ev->setparm(parametro.c_str());
-  ev->adddevc(d);
-  AdicionaEventosLista(std::move(ev));
+  AdicionaEventosLista(NovoEventoLista<DGPR>());
 }
 
 void TwEVENTOS::actAddCVPRExecute()
 {
-  std::string parametro;
-  DEVICE *d = BuscaDispositivoParametro(SistemaAtual ? SistemaAtual->area() : nullptr, parametro);
-  if (!d) {
-    MsgAvisoId(1619);
-    return;
-  }
-  auto ev = std::make_unique<CVPR>(1.0);
-  ev->setparm(parametro.c_str());
-  ev->adddevc(d);
-  AdicionaEventosLista(std::move(ev));
+  AdicionaEventosLista(NovoEventoLista<CVPR>());
 }
 
 void TwEVENTOS::LVEventosDblClick()

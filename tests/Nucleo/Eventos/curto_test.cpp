@@ -204,6 +204,20 @@ TEST(TwAPCL, Distance)
   EXPECT_DOUBLE_EQ(ev->dist, 0.37);
 }
 
+// Picks, in the next picker that opens, node `no` of substation `subestacao` of area "Norte".
+void EscolheNo(int subestacao, int no, const QString &texto)
+{
+  NoProximoModal([=](QWidget *w) {
+    auto *p = qobject_cast<TwTREEDISPOSITIVOS *>(w);
+    ASSERT_NE(p, nullptr);
+    const QAbstractItemModel *m = p->TreeRede->model();
+    const QModelIndex i = m->index(no, 0, m->index(subestacao, 0, m->index(0, 0, m->index(0, 0))));
+    ASSERT_EQ(i.data().toString(), texto);
+    p->TreeRede->setCurrentIndex(i);
+    p->BitBtnDeviceOK->click();
+  });
+}
+
 TEST(TwAPCB, ShowsTheNodeAndPicksAnother)
 {
   CasoEventos c;
@@ -216,15 +230,7 @@ TEST(TwAPCB, ShowsTheNodeAndPicksAnother)
   d.chkOpenB->click();
 
   // A positive-sequence node: the layout changes, the boxes stay as they were.
-  NoProximoModal([](QWidget *w) {
-    auto *p = qobject_cast<TwTREEDISPOSITIVOS *>(w);
-    ASSERT_NE(p, nullptr);
-    const QAbstractItemModel *m = p->TreeRede->model();
-    const QModelIndex se3 = m->index(2, 0, m->index(0, 0, m->index(0, 0)));
-    ASSERT_EQ(se3.data().toString(), "SE-3");
-    p->TreeRede->setCurrentIndex(m->index(0, 0, se3));
-    p->BitBtnDeviceOK->click();
-  });
+  EscolheNo(2, 0, "[5] BB-5");
   d.btnAdicionarDisp->click();
   EXPECT_EQ(d.edtSubs->text(), "SE-3");
   EXPECT_EQ(d.edtDispositivo->text(), "5");
@@ -233,13 +239,7 @@ TEST(TwAPCB, ShowsTheNodeAndPicksAnother)
   EXPECT_TRUE(d.chkOpenB->isChecked());
 
   // A plain node of the three-phase bus.
-  NoProximoModal([](QWidget *w) {
-    auto *p = static_cast<TwTREEDISPOSITIVOS *>(w);
-    const QAbstractItemModel *m = p->TreeRede->model();
-    const QModelIndex se1 = m->index(0, 0, m->index(0, 0, m->index(0, 0)));
-    p->TreeRede->setCurrentIndex(m->index(2, 0, se1));
-    p->BitBtnDeviceOK->click();
-  });
+  EscolheNo(0, 2, "[7]");
   d.btnAdicionarDisp->click();
   EXPECT_EQ(d.edtDispositivo->text(), "7");
   EXPECT_EQ(d.EditNoName->text(), "Nó");
