@@ -8,17 +8,14 @@
 #include "Nucleo/Eventos/Ueventos.h"
 #include "Nucleo/Eventos/Utreedispositivos.h"
 #include "Nucleo/Globais.h"
-#include "Nucleo/Plataforma/Aplicacao.h"
 #include "Nucleo/Plataforma/Caixas.h"
 #include "apps/eventscc.h"
 #include "gerador.h"
 #include "io/ioxml/ioevent.h"
 
 #include <QAction>
-#include <QApplication>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -172,14 +169,3 @@ BENCHMARK_CAPTURE(BM_MontaArvore, NO, "NO")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MontaArvore, DISPOSITIVO, "DISPOSITIVO")->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  Aplicacao app(argc, argv);
-  PreparaAplicacao();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
