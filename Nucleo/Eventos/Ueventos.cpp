@@ -10,6 +10,7 @@
 #include "Nucleo/Plataforma/Numeros.h"
 #include "Nucleo/Plataforma/Textos.h"
 #include "Nucleo/Servicos.h"
+#include "Nucleo/Uicons.h"
 #include "Nucleo/Uinterf.h"
 #include "Nucleo/Uprocuralistview.h"
 #include "apps/events.h"
@@ -30,10 +31,7 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
-#include <QStyle>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -86,129 +84,11 @@ QString NumeroNo(NO *no)
   return no ? QString::number(static_cast<unsigned>(no->id())) : QString();
 }
 
-// ---- Pictures ----
-
-QPixmap Quadro()
-{
-  QPixmap p(16, 16);
-  p.fill(Qt::transparent);
-  return p;
-}
-
-void Raio(QPainter &p, const QColor &cor)
-{
-  QPainterPath raio;
-  raio.moveTo(10, 0);
-  raio.lineTo(5, 8);
-  raio.lineTo(8, 8);
-  raio.lineTo(5, 15);
-  raio.lineTo(12, 6);
-  raio.lineTo(9, 6);
-  raio.closeSubpath();
-  p.setPen(Qt::NoPen);
-  p.setBrush(cor);
-  p.drawPath(raio);
-}
-
-// A fault on a bus bar or a line; a removal is the fault greyed and struck out in green.
-QPixmap Curto(bool barra, bool remove)
-{
-  QPixmap m = Quadro();
-  QPainter p(&m);
-  p.setRenderHint(QPainter::Antialiasing);
-  if (barra) {
-    p.fillRect(1, 12, 14, 3, Qt::black);
-  } else {
-    p.setPen(QPen(Qt::black, 1));
-    p.drawLine(0, 13, 15, 13);
-    p.setBrush(Qt::black);
-    p.drawEllipse(QPointF(1.5, 13), 1.5, 1.5);
-    p.drawEllipse(QPointF(14.5, 13), 1.5, 1.5);
-  }
-  Raio(p, remove ? QColor(150, 150, 150) : QColor(210, 30, 30));
-  if (remove) {
-    p.setPen(QPen(QColor(20, 140, 40), 2));
-    p.drawLine(2, 2, 14, 14);
-  }
-  return m;
-}
-
-QPixmap Disjuntor(bool fechado)
-{
-  QPixmap m = Quadro();
-  QPainter p(&m);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QColor cor = fechado ? QColor(200, 30, 30) : QColor(20, 140, 40);
-  p.setPen(QPen(Qt::black, 2));
-  p.drawLine(1, 12, 4, 12);
-  p.drawLine(12, 12, 15, 12);
-  p.setPen(QPen(cor, 2));
-  if (fechado)
-    p.drawLine(4, 12, 12, 12);
-  else
-    p.drawLine(4, 12, 11, 4);
-  p.setBrush(Qt::black);
-  p.setPen(Qt::NoPen);
-  p.drawEllipse(QPointF(4, 12), 1.8, 1.8);
-  p.drawEllipse(QPointF(12, 12), 1.8, 1.8);
-  return m;
-}
-
-// A parameter change: a value, a step or a curve drawn over a small axis.
-QPixmap Parametro(int forma)
-{
-  QPixmap m = Quadro();
-  QPainter p(&m);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(Qt::gray, 1));
-  p.drawLine(1, 1, 1, 14);
-  p.drawLine(1, 14, 15, 14);
-  p.setPen(QPen(QColor(30, 70, 170), 2));
-  if (forma == 0) {
-    p.drawLine(3, 10, 8, 10);
-    p.drawLine(8, 10, 8, 4);
-    p.drawLine(8, 4, 14, 4);
-    p.setPen(QPen(QColor(30, 70, 170), 1));
-    p.drawEllipse(QPointF(8, 4), 1.5, 1.5);
-  } else if (forma == 1) {
-    p.drawLine(3, 11, 7, 11);
-    p.drawLine(7, 11, 7, 6);
-    p.drawLine(7, 6, 10, 6);
-    p.drawLine(10, 6, 10, 3);
-    p.drawLine(10, 3, 14, 3);
-  } else {
-    QPainterPath c;
-    c.moveTo(3, 10);
-    c.cubicTo(6, 0, 9, 16, 14, 4);
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(c);
-  }
-  return m;
-}
-
-QPixmap Seta(bool ascendente)
-{
-  QPixmap m = Quadro();
-  QPainter p(&m);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(90, 90, 90));
-  const QPolygonF t = ascendente ? QPolygonF({QPointF(4, 10), QPointF(12, 10), QPointF(8, 5)})
-                                 : QPolygonF({QPointF(4, 6), QPointF(12, 6), QPointF(8, 11)});
-  p.drawPolygon(t);
-  return m;
-}
-
 } // namespace
 
 const QList<QIcon> &ImagensEventos()
 {
-  static const QList<QIcon> imagens = {
-      QIcon(Seta(true)),         QIcon(Seta(false)),         QIcon(Curto(true, false)),
-      QIcon(Curto(true, true)),  QIcon(Curto(false, false)), QIcon(Curto(false, true)),
-      QIcon(Disjuntor(false)),   QIcon(Disjuntor(true)),     QIcon(Parametro(0)),
-      QIcon(Parametro(1)),       QIcon(Parametro(2)),
-  };
+  static const QList<QIcon> imagens = ListaFiguras("eventos");
   return imagens;
 }
 
@@ -611,11 +491,10 @@ void TwEVENTOS::CriaAcoes()
     addAction(a);
   };
   const QList<QIcon> &im = ImagensEventos();
-  QStyle *e = style();
   acao(actOpenFile, "actOpenFile", "Abrir Eventos...", "Abrir eventos de arquivo",
-       QKeySequence("Ctrl+O"), e->standardIcon(QStyle::SP_DialogOpenButton));
+       QKeySequence("Ctrl+O"), Icone("acao/abrir"));
   acao(actSaveFile, "actSaveFile", "Salvar Eventos...", "Salvar eventos em arquivo (.fex)",
-       QKeySequence("Ctrl+S"), e->standardIcon(QStyle::SP_DialogSaveButton));
+       QKeySequence("Ctrl+S"), Icone("acao/salvar"));
   acao(actAddAPCB, "actAddAPCB", "Aplicar Curto-Circuito em Barra...",
        "Aplicar curto-circuito em barra (APCB)", QKeySequence("1"), im[2]);
   acao(actAddRMCB, "actAddRMCB", "Remover Curto-Circuito em Barra...",
@@ -635,11 +514,11 @@ void TwEVENTOS::CriaAcoes()
   acao(actAddCVPR, "actAddCVPR", "Curva em Parâmetro...",
        "Aplicar curva em parâmetro de modelo de equipamento (CPPR)", QKeySequence("9"), im[10]);
   acao(actDelete, "actDelete", "Excluir Evento", "Excluir evento selecionado",
-       QKeySequence(Qt::Key_Delete), e->standardIcon(QStyle::SP_TrashIcon));
+       QKeySequence(Qt::Key_Delete), Icone("acao/excluir"));
   acao(actDeleteAll, "actDeleteAll", "Excluir Todos os Eventos",
-       "Excluir todos os eventos configurados", {}, e->standardIcon(QStyle::SP_DialogDiscardButton));
+       "Excluir todos os eventos configurados", {}, Icone("acao/excluirtodos"));
   acao(actFind, "actFind", "Localizar", "Localizar Evento", QKeySequence("Ctrl+L"),
-       e->standardIcon(QStyle::SP_FileDialogContentsView));
+       Icone("acao/localizar"));
   acao(actOk, "actOk", "Ok", nullptr, {}, {});
   acao(actClose, "actClose", "Fechar", nullptr, {}, {});
   actDelete->setEnabled(false);

@@ -176,13 +176,7 @@ QVariant ModeloArvoreRede::data(const QModelIndex &index, int role) const
 
 const QList<QIcon> &ImagensArvoreDispositivos()
 {
-  // The network pictures that stand for each index.
-  static const QList<QIcon> imagens = [] {
-    QList<QIcon> r;
-    for (int see : {8, 3, 24, 12, 18, 15, 13, 14, 10, 19, 9, 7})
-      r << QIcon(Figura("see/" + QString::number(see)));
-    return r;
-  }();
+  static const QList<QIcon> imagens = ListaFiguras("dispositivos");
   return imagens;
 }
 

@@ -505,6 +505,8 @@ TEST(TwEVENTOS, Fotos)
     TwEVENTOS w(nullptr, &lista);
     w.ExibirOk = ok;
     Seleciona(w, 2);
+    if (ok) // the "Tempo" header with its arrow
+      emit w.LVEventos->horizontalHeader()->sectionClicked(2);
     EXPECT_EQ(w.size(), QSize(730, 401));
     SalvaFoto(&w, ok ? "TwEVENTOS_Ok" : "TwEVENTOS");
   }
