@@ -641,7 +641,13 @@ void TwEVENTOS::AdicionaEvento(std::unique_ptr<DISTURB> evento, bool linha)
       return;
     }
   }
-  if (r == Resultado::Cancela || !Eventos)
+  if (r != Resultado::Cancela)
+    InsereEvento(std::move(evento));
+}
+
+void TwEVENTOS::InsereEvento(std::unique_ptr<DISTURB> evento)
+{
+  if (!Eventos)
     return;
   DISTURB *novo = evento.release();
   if (!Eventos->addevento(novo)) {
@@ -790,14 +796,8 @@ void TwEVENTOS::PopupMenuPopup(const QPoint &ponto)
 void TwEVENTOS::InversoClick()
 {
   std::unique_ptr<DISTURB> novo = EventoInverso(EventoSelecionado());
-  if (!novo || !Eventos || ExecutaDialogo(novo.get()) == Resultado::Cancela)
-    return;
-  DISTURB *e = novo.release();
-  if (!Eventos->addevento(e)) {
-    delete e;
-    return;
-  }
-  AtualizaLista(e);
+  if (novo && Eventos && ExecutaDialogo(novo.get()) != Resultado::Cancela)
+    InsereEvento(std::move(novo));
 }
 
 void TwEVENTOS::actDeleteExecute()

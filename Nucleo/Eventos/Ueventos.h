@@ -147,6 +147,9 @@ private:
   // the events that replace it.
   int ExecutaDialogoLista(std::vector<DISTURB *> &eventos);
   void AdicionaEvento(std::unique_ptr<DISTURB> evento, bool linha);
+  // Adds the event to the list (sorted by time) and selects its row; drops it when the list
+  // refuses it.
+  void InsereEvento(std::unique_ptr<DISTURB> evento);
   void AdicionaEventosLista(std::unique_ptr<DISTURB> evento);
 
   void actOpenFileExecute();
