@@ -2,6 +2,8 @@
 
 #include "apps/linearz/linearz.h"
 #include "see/models/blcs.h"
+#include "see/models/grpbuilt.h"
+#include "see/models/grpdin.h"
 #include "see/models/grpio.h"
 #include "see/models/models.h"
 #include "see/models/servmdl.h"
@@ -42,7 +44,11 @@ void LINEARZ::setcompilados(bool sim)
 
 PLANO *LINEARZ::plano(MODEL *m)
 {
-  if (modelo_ != 2 || !m || !compilados_)
+  if ((modelo_ != 1 && modelo_ != 2) || !m || !compilados_)
+    return nullptr;
+  // Built-in models give their own rows (their injections move with the voltage through their
+  // code, not through blocks); in power mode the direct entries take them before any plan.
+  if (modelo_ == 1 && dynamic_cast<BUILTIN *>(m))
     return nullptr;
   auto it = planos_.find(m);
   if (it == planos_.end()) {
@@ -84,6 +90,27 @@ int LINEARZ::compilano(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool &
   if (std::find(pilha.begin(), pilha.end(), v) != pilha.end()) {
     erro = true; // an algebraic loop: the blocks' rows resolve it
     return -1;
+  }
+  // Ports pass their source's row on: an input port its outside source's, a group's output the
+  // source of its port inside.
+  if (v->e(TV_GRPINP) || (v->partof && v->partof->ehgrp() && !v->e(TV_MDL | TV_PARM))) {
+    VAROUT *f = nullptr;
+    if (v->e(TV_GRPINP)) {
+      f = static_cast<GRPINP *>(v)->fora->ptrcnx;
+    } else {
+      auto *g = static_cast<GRP *>(v->partof);
+      for (int k = 1; k <= g->nout() && k <= g->ngrpout(); ++k)
+        if (g->out(k) == v)
+          f = g->grpout(k)->ptrcnx;
+      if (!f) {
+        erro = true;
+        return -1;
+      }
+    }
+    pilha.push_back(v);
+    const int r = compilano(p, f, pilha, erro);
+    pilha.pop_back();
+    return r;
   }
   PLANO::No n;
   n.var = v;
@@ -138,6 +165,27 @@ int LINEARZ::compilano(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool &
     n.tipo = PLANO::No::TENSAO;
     n.blc = t;
     n.primeira = j == 1;
+  } else if (auto *d = dynamic_cast<BLCDIN *>(v->partof); d && d->nout() >= 2 && v == d->out(1)) {
+    double cu, cz;
+    if (!d->saidalinear(cu, cz)) {
+      erro = true;
+      return -1;
+    }
+    n.tipo = PLANO::No::DINAMICO;
+    n.blc = d;
+    n.ent = (unsigned)p.entradas.size();
+    n.nent = 2;
+    p.entradas.resize(p.entradas.size() + 2, -1);
+    pilha.push_back(v);
+    const int eu = d->ninp() >= 1 ? compilano(p, d->inp(1)->ptrcnx, pilha, erro) : -1;
+    const int ez = compilano(p, d->out(2), pilha, erro);
+    pilha.pop_back();
+    if (erro || ez < 0) {
+      erro = true;
+      return -1;
+    }
+    p.entradas[n.ent] = eu;
+    p.entradas[n.ent + 1] = ez;
   } else {
     // A block's own output: its derivatives come from its inputs'.
     BLC *b = v->partof;
@@ -173,7 +221,7 @@ bool LINEARZ::compilainjecao(MODEL *m, PLANO &p, int t)
 {
   DEVICE *dev = m->device();
   BLCOUT *o = m->saida;
-  if (!dev || !o || o->nodes() != 1 || o->model3ph() != MOD_SEQPOS || o->modo_ != 2)
+  if (!dev || !o || o->nodes() != 1 || o->model3ph() != MOD_SEQPOS || o->modo_ != modelo_)
     return false;
   PLANO::Injecao &in = p.inj[t];
   int idx[6];
@@ -354,6 +402,23 @@ bool LINEARZ::avaliaplano(PLANO &p)
       }
       break;
     }
+    case PLANO::No::DINAMICO: {
+      double c[2];
+      if (!static_cast<BLCDIN *>(n.blc)->saidalinear(c[0], c[1])) {
+        p.falhou = true;
+        return false;
+      }
+      for (unsigned j = 0; j < 2; ++j) {
+        const int e = p.entradas[n.ent + j];
+        if (e < 0 || c[j] == 0.0)
+          continue;
+        const double *de = p.der(e);
+        for (size_t k = 0; k < nc; ++k)
+          d[k] += c[j] * de[k];
+        mk |= p.mascara[(size_t)e];
+      }
+      break;
+    }
     case PLANO::No::EXTERNO: {
       VAROUT *f = fonteativa(static_cast<iMODEL *>(n.blc));
       if (f != n.fonte) {
@@ -428,7 +493,8 @@ void LINEARZ::somatensao(int barra, complex V, double re, double im, int c, doub
 }
 
 // The power drawn at the terminal, S = Vt conj(I) (+ the specified injection), with
-// I = Yh Vt + Ys (Vt - Vo): its derivatives through the inputs' rows and on both terminal voltages.
+// I = Yh Vt + Ys (Vt - Vo), or in current mode that current (+ the specified injection): its
+// derivatives through the inputs' rows and on both terminal voltages.
 bool LINEARZ::poeinjecao(PLANO &p, int t)
 {
   if (t < 1 || t > 2 || !p.inj[t].ok || !avaliaplano(p))
@@ -465,7 +531,33 @@ bool LINEARZ::poeinjecao(PLANO &p, int t)
   const complex I = Yh * Vt + Ys * (Vt - Vo);
   complex dT = 0.0, eT = 0.0, dO = 0.0, eO = 0.0;
   const complex X(valor(0), valor(1));
-  if (in.tipo == 2) {
+  if (modelo_ == 1) {
+    // The current drawn, I + the specified injection (conj(S / Vt) for power inputs).
+    if (in.tipo == 1) {
+      soma(in.no[0], 1.0, 0.0);
+      soma(in.no[1], 0.0, 1.0);
+    } else if (const double m2 = std::norm(Vt); m2 > 0.0) {
+      const double D = 1.0 / m2;
+      soma(in.no[0], Vt.real() * D, Vt.imag() * D);
+      soma(in.no[1], Vt.imag() * D, -Vt.real() * D);
+      const complex cv = std::conj(Vt);
+      const complex q = std::conj(X) / (cv * cv);
+      dT += -q;
+      eT += J * q;
+    }
+    soma(in.no[2], Vt.real(), Vt.imag());
+    soma(in.no[3], -Vt.imag(), Vt.real());
+    if (in.tem[2]) {
+      const complex dV = Vt - Vo;
+      soma(in.no[4], dV.real(), dV.imag());
+      soma(in.no[5], -dV.imag(), dV.real());
+    }
+    const complex Y = Yh + Ys;
+    dT += Y;
+    eT += J * Y;
+    dO += -Ys;
+    eO += -J * Ys;
+  } else if (in.tipo == 2) {
     // Power inputs into power rows.
     soma(in.no[0], 1.0, 0.0);
     soma(in.no[1], 0.0, 1.0);
@@ -476,21 +568,23 @@ bool LINEARZ::poeinjecao(PLANO &p, int t)
     dT += std::conj(X);
     eT += J * std::conj(X);
   }
-  const complex ef = Vt * std::conj(Vt);
-  soma(in.no[2], ef.real(), ef.imag());
-  soma(in.no[3], ef.imag(), -ef.real());
-  if (in.tem[2]) {
-    const complex es = Vt * std::conj(Vt - Vo);
-    soma(in.no[4], es.real(), es.imag());
-    soma(in.no[5], es.imag(), -es.real());
+  if (modelo_ != 1) {
+    const complex ef = Vt * std::conj(Vt);
+    soma(in.no[2], ef.real(), ef.imag());
+    soma(in.no[3], ef.imag(), -ef.real());
+    if (in.tem[2]) {
+      const complex es = Vt * std::conj(Vt - Vo);
+      soma(in.no[4], es.real(), es.imag());
+      soma(in.no[5], es.imag(), -es.real());
+    }
+    const complex Y = Yh + Ys;
+    dT += Vt * std::conj(Y);
+    eT += -J * Vt * std::conj(Y);
+    dO += -Vt * std::conj(Ys);
+    eO += J * Vt * std::conj(Ys);
+    dT += std::conj(I);
+    eT += J * std::conj(I);
   }
-  const complex Y = Yh + Ys;
-  dT += Vt * std::conj(Y);
-  eT += -J * Vt * std::conj(Y);
-  dO += -Vt * std::conj(Ys);
-  eO += J * Vt * std::conj(Ys);
-  dT += std::conj(I);
-  eT += J * std::conj(I);
   somatensao(in.bt, Vt, dT.real(), eT.real(), in.ct, R, mr);
   somatensao(in.bt, Vt, dT.imag(), eT.imag(), in.ct, M, mm);
   if (in.vo) {

@@ -25,15 +25,17 @@ struct PLANO {
   static constexpr int MAXCOL = 32;
 
   struct No {
-    enum Tipo : unsigned char { INCOGNITA, TENSAO, BLOCO, EXTERNO };
+    // DINAMICO: a washout's or lead-lag's output beside its state (BLCDIN::saidalinear), its
+    // inputs' nodes the block's input and the state.
+    enum Tipo : unsigned char { INCOGNITA, TENSAO, BLOCO, EXTERNO, DINAMICO };
     Tipo tipo = INCOGNITA;
     bool primeira = true;     // TENSAO: the block's first output of the pair
     int col = -1;             // INCOGNITA: its column; TENSAO: the pair's first column
     int barra = 0;            // TENSAO: its bus's position in the analysis
     VAROUT *var = nullptr;    // the output whose derivatives the node holds
-    BLC *blc = nullptr;       // TENSAO: the voltage block; BLOCO; EXTERNO: the external input
+    BLC *blc = nullptr;       // TENSAO: the voltage block; BLOCO, DINAMICO; EXTERNO: the external input
     VAROUT *fonte = nullptr;  // EXTERNO: the source read when the plan was built (null: none)
-    unsigned ent = 0, nent = 0; // BLOCO, EXTERNO: positions of the inputs' nodes in entradas
+    unsigned ent = 0, nent = 0; // BLOCO, EXTERNO, DINAMICO: positions of the inputs' nodes in entradas
   };
   // A model unknown's row: cu times its owner's first input's row plus diag on itself.
   struct Var {
@@ -44,7 +46,8 @@ struct PLANO {
     BLC *dono = nullptr;
     VAROUT *var = nullptr;
   };
-  // The two power rows of a terminal's injection (one-component buses, power mode).
+  // The two rows of a terminal's injection (one-component buses): power in power mode, current in
+  // current mode.
   struct Injecao {
     bool ok = false;
     int tipo = 2;                   // of the injection inputs: 1 current, 2 power

@@ -656,12 +656,11 @@ rMatriz *LINEARZ::jacobiano()
   livres_.clear();
   livreidx_.assign((size_t)n + 1, 0);
 
-  // Direct entries: their element addresses, taken again whenever the storage moved, and the
-  // direction of every bus voltage for the polar form.
+  // Direct entries, and the compiled plans, built again whenever what they rest on moved; the
+  // direct entries' element addresses taken again whenever the storage moved.
+  preparadiretos();
   const bool diretos = modelo_ == 2;
   if (diretos) {
-    if (!diretosvalidos())
-      montadiretos();
     if (geracaoel_ != jac_.geracao()) {
       for (Ramo &r : ramos_) {
         const unsigned lin[2] = {r.lt + 1u, r.lt + 2u};
@@ -682,19 +681,21 @@ rMatriz *LINEARZ::jacobiano()
       }
       geracaoel_ = jac_.geracao();
     }
-    if (coord_ == 2) {
-      cosb_.assign((size_t)maxbarra() + 1, 1.0);
-      senb_.assign((size_t)maxbarra() + 1, 0.0);
-      for (int i = 1; i <= maxbarra(); ++i) {
-        BARRA *b = barra(i);
-        if (nosbarra(b) != 1)
-          continue;
-        const complex V = b->state()->tensao(1);
-        const double m = std::sqrt(V.real() * V.real() + V.imag() * V.imag());
-        if (m > 0.0 && std::isfinite(m)) {
-          cosb_[(size_t)i] = V.real() / m;
-          senb_[(size_t)i] = V.imag() / m;
-        }
+  }
+  // The bus directions turn rectangular derivatives into polar ones, for the direct entries and
+  // the compiled plans of both modes.
+  if (coord_ == 2 && (modelo_ == 1 || modelo_ == 2)) {
+    cosb_.assign((size_t)maxbarra() + 1, 1.0);
+    senb_.assign((size_t)maxbarra() + 1, 0.0);
+    for (int i = 1; i <= maxbarra(); ++i) {
+      BARRA *b = barra(i);
+      if (nosbarra(b) != 1)
+        continue;
+      const complex V = b->state()->tensao(1);
+      const double m = std::sqrt(V.real() * V.real() + V.imag() * V.imag());
+      if (m > 0.0 && std::isfinite(m)) {
+        cosb_[(size_t)i] = V.real() / m;
+        senb_[(size_t)i] = V.imag() / m;
       }
     }
   }

@@ -755,3 +755,49 @@ double BLC2ORD::dp(dP *linha, VAROUT *o)
   }
   return residuo(o, uval());
 }
+
+// The state's row as its dp gives it: b times the input's row, a on the state itself; a washout's
+// or lead-lag's other output has no such row.
+bool BLCDIN::linhaestado(VAROUT *o, VAROUT *estado, double &cu, double &diag, bool &usa)
+{
+  if (o != estado)
+    return false;
+  cu = b;
+  diag = a;
+  usa = true;
+  return true;
+}
+
+bool DERIVD::linhaparcial(VAROUT *o, double &cu, double &diag, bool &usa)
+{
+  return linhaestado(o, out(1), cu, diag, usa);
+}
+
+bool LAG::linhaparcial(VAROUT *o, double &cu, double &diag, bool &usa)
+{
+  return linhaestado(o, out(1), cu, diag, usa);
+}
+
+bool WASHOUT::linhaparcial(VAROUT *o, double &cu, double &diag, bool &usa)
+{
+  return linhaestado(o, out(2), cu, diag, usa);
+}
+
+bool LEADLAG::linhaparcial(VAROUT *o, double &cu, double &diag, bool &usa)
+{
+  return linhaestado(o, out(2), cu, diag, usa);
+}
+
+bool WASHOUT::saidalinear(double &cu, double &cz)
+{
+  cu = K.v / T.v;
+  cz = -1.0;
+  return true;
+}
+
+bool LEADLAG::saidalinear(double &cu, double &cz)
+{
+  cu = T1.v / T2.v;
+  cz = 1.0;
+  return true;
+}

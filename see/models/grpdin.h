@@ -45,6 +45,9 @@ public:
   void setparm(int i, const char *texto) override;
   int maxparm() override { return npar(); }
 
+  // The output beside the state of a washout or lead-lag, as its dp linearises it: cu times the
+  // input's row plus cz on the state. False for the other blocks.
+  virtual bool saidalinear(double &, double &) { return false; }
   // Stores method and step and recomputes the coefficients (refusing zero divisors first).
   void setintegr(int metodo, double h) override = 0;
   void atualizahist() override = 0;
@@ -64,6 +67,8 @@ protected:
 
   // Setter of parameter i from a text; the block is unchanged when it fails.
   double setpar(int i, const char *texto);
+  // linhaparcial of the state output estado.
+  bool linhaestado(VAROUT *o, VAROUT *estado, double &cu, double &diag, bool &usa);
 
   double uval();
   double ucalc(int stamp);
@@ -119,6 +124,7 @@ public:
   void calc(VAROUT *o) override;
   double res(VAROUT *o) override;
   double dp(dP *linha, VAROUT *o) override;
+  bool linhaparcial(VAROUT *o, double &cu, double &diag, bool &usa) override;
   void setintegr(int metodo, double h) override;
   void atualizahist() override;
 
@@ -144,6 +150,7 @@ public:
   void calc(VAROUT *o) override;
   double res(VAROUT *o) override;
   double dp(dP *linha, VAROUT *o) override;
+  bool linhaparcial(VAROUT *o, double &cu, double &diag, bool &usa) override;
   void setintegr(int metodo, double h) override;
   void atualizahist() override;
 
@@ -171,6 +178,8 @@ public:
   void calc(VAROUT *o) override;
   double res(VAROUT *o) override;
   double dp(dP *linha, VAROUT *o) override;
+  bool linhaparcial(VAROUT *o, double &cu, double &diag, bool &usa) override;
+  bool saidalinear(double &cu, double &cz) override;
   void setintegr(int metodo, double h) override;
   void atualizahist() override;
 
@@ -198,6 +207,8 @@ public:
   void calc(VAROUT *o) override;
   double res(VAROUT *o) override;
   double dp(dP *linha, VAROUT *o) override;
+  bool linhaparcial(VAROUT *o, double &cu, double &diag, bool &usa) override;
+  bool saidalinear(double &cu, double &cz) override;
   void setintegr(int metodo, double h) override;
   void atualizahist() override;
 

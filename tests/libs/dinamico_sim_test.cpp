@@ -329,6 +329,44 @@ TEST_F(Simulacao, ProgramasIguaisAosBlocos)
   }
 }
 
+// The simultaneous simulation's Jacobian rows from compiled plans (current mode) are those of the
+// blocks' own rows: groups with washouts, lead-lags, limiters and expressions, before, during and
+// after a terminal fault, in both coordinate forms.
+TEST_F(Simulacao, JacobianoCompiladoIgualAoDosBlocos)
+{
+  const std::vector<std::vector<const char *>> grupos = {
+      {"MaqSincr#Mdl:V", "RegTensao#IEEE ST2A", "CtrlVeloc#Mdl:Termo"},
+      {"MaqSincr#ANATEM MD02", "RegTensao#Mdl:1oORDe", "RegVeloc#Hidro-01", "PSS#Mdl:w"},
+      {"MaqSincr#ANATEM MD03", "RegTensao#Mdl:Ka", "CtrlVeloc#ANATEM MD02"}};
+  for (const auto &ids : grupos)
+    for (int coord : {1, 2}) {
+      SCOPED_TRACE(std::string(ids[1]) + " coord " + std::to_string(coord));
+      Caso c(ids, 0.9, 1.02, 0.25, {{"Sbase", 200.0}});
+      ASSERT_EQ(c.grp->statinic(), 0);
+      DYNSIMs s(&c.r.see, 2);
+      s.setcoord(coord);
+      EVENTS ev;
+      ev.addevento(new APCB(c.b2, 0.02, 0.0, 0.0, 0.0, 0.0));
+      ev.addevento(new RMCB(c.b2, 0.05));
+      c.grp->setvalor("Vref", c.grp->valor("Vref") + 0.2, nullptr);
+      corre(s, &ev, 0, 80, [&](int k) {
+        if (k % 20 != 1)
+          return true;
+        s.setcompilados(false);
+        rMatriz A = s.copiajacobiano();
+        EXPECT_EQ(s.linhascompiladas(), 0u);
+        s.setcompilados(true);
+        rMatriz B = s.copiajacobiano();
+        EXPECT_GT(s.linhascompiladas(), 4u) << k;
+        for (unsigned i = 1; i <= s.nincognitas(); ++i)
+          for (unsigned j = 1; j <= s.nincognitas(); ++j)
+            EXPECT_NEAR(B.valor(i, j), A.valor(i, j), 1e-12 * std::max(1.0, std::fabs(A.valor(i, j))))
+                << "passo " << k << " (" << i << ", " << j << ")";
+        return !HasFailure();
+      });
+    }
+}
+
 // The first-order regulator and the speed stabiliser at their defaults on the weak connection, for
 // every machine with a field circuit: after a reference step the swing and the exciter mode die
 // out, the speed returns to 1 and the field settles at Ka times the error left (the washout clears
