@@ -54,11 +54,9 @@ bool TwAPCB::Trifasico()
 
 void TwAPCB::MostraNo(NO *no)
 {
-  CONTAINER *c = no && no->grafo() ? no->grafo()->container() : nullptr;
-  edtSubs->setText(c ? DoMotor(c->name()) : QStringLiteral("-"));
-  edtDispositivo->setText(no ? QString::number(no->id()) : QString());
-  BARMTO *b = no ? no->barmto() : nullptr;
-  EditNoName->setText(b ? DoMotor(b->name()) : QStringLiteral("Nó"));
+  edtSubs->setText(SubestacaoNo(no));
+  edtDispositivo->setText(NumeroNo(no));
+  EditNoName->setText(no ? NomeNo(no) : QStringLiteral("Nó"));
 }
 
 void TwAPCB::MostraDispositivo(const ObjetoRede &objeto)

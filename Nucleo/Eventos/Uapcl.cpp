@@ -37,11 +37,6 @@ QString TextoBarra(BARRA *b)
   return b ? QString::number(b->num()) + " - " + DoMotor(b->name()) : QStringLiteral("-");
 }
 
-QString TextoSubestacao(CONTAINER *c)
-{
-  return c ? DoMotor(c->name()) : QStringLiteral("-");
-}
-
 // The distance text as an integer percentage, when it is one from 0 to 100.
 bool Distancia(const QString &texto, int &valor)
 {
@@ -116,8 +111,8 @@ void TwAPCL::MostraLT(LT *lt)
   edtDispositivo->setText(lt ? DoMotor(lt->name()) : QString());
   LabelBus1->setText(TextoBarra(lt ? lt->barra01() : nullptr));
   LabelBus2->setText(TextoBarra(lt ? lt->barra02() : nullptr));
-  LabelSubs->setText(TextoSubestacao(lt ? lt->subest01() : nullptr));
-  LabelSubs2->setText(TextoSubestacao(lt ? lt->subest02() : nullptr));
+  LabelSubs->setText(NomeSubestacao(lt ? lt->subest01() : nullptr));
+  LabelSubs2->setText(NomeSubestacao(lt ? lt->subest02() : nullptr));
 }
 
 void TwAPCL::MostraDispositivo(const ObjetoRede &objeto)

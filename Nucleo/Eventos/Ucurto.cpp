@@ -92,10 +92,7 @@ TwCURTO::TwCURTO(QWidget *dono, const PosicoesCurto &posicoes, int ajuda) : TwEV
   Ra = linhas_[FaseA].r, Xa = linhas_[FaseA].x, Rb = linhas_[FaseB].r, Xb = linhas_[FaseB].x;
   Rc = linhas_[FaseC].r, Xc = linhas_[FaseC].x, Rg = linhas_[Terra].r, Xg = linhas_[Terra].x;
 
-  btnAjuda = Cria<QPushButton>(this, "btnAjuda", QStringLiteral("&Ajuda"));
-  btnAjuda->setAutoDefault(false);
-  linhaBotoes->addWidget(btnAjuda);
-  connect(btnAjuda, &QPushButton::clicked, this, [ajuda] { Ajuda(ajuda); });
+  btnAjuda = CriaAjuda(ajuda);
 }
 
 bool TwCURTO::Curto(int linha) const

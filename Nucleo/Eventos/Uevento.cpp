@@ -1,7 +1,12 @@
 #include "Nucleo/Eventos/Uevento.h"
 
+#include "Nucleo/Plataforma/Caixas.h"
+#include "Nucleo/Plataforma/Codificacao.h"
 #include "Nucleo/Plataforma/Cria.h"
 #include "Nucleo/Plataforma/Numeros.h"
+#include "see/nvdevc.h"
+#include "see/nvgrafo.h"
+#include "see/nvsee.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -10,6 +15,29 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+QString NomeSubestacao(CONTAINER *c)
+{
+  return c ? DoMotor(c->name()) : QStringLiteral("-");
+}
+
+QString SubestacaoNo(NO *no)
+{
+  return NomeSubestacao(no && no->grafo() ? no->grafo()->container() : nullptr);
+}
+
+QString NomeNo(NO *no)
+{
+  if (!no)
+    return QStringLiteral("-");
+  BARMTO *b = no->barmto();
+  return b ? DoMotor(b->name()) : QStringLiteral("Nó");
+}
+
+QString NumeroNo(NO *no)
+{
+  return no ? QString::number(static_cast<unsigned>(no->id())) : QString();
+}
 
 // The content area: it paints what the dialog draws.
 class AreaEvento : public QWidget
@@ -104,6 +132,20 @@ TwEVENTO::TwEVENTO(QWidget *dono) : DialogoBase(dono)
 void TwEVENTO::FormCreate()
 {
   EditImportanteChange(edtTempo);
+}
+
+void TwEVENTO::TamanhoFixo(int largura, int altura)
+{
+  setFixedSize(QSize(largura, altura).expandedTo(minimumSizeHint()));
+}
+
+QPushButton *TwEVENTO::CriaAjuda(int contexto)
+{
+  auto *b = Cria<QPushButton>(this, "btnAjuda", QStringLiteral("&Ajuda"));
+  b->setAutoDefault(false);
+  linhaBotoes->insertWidget(0, b);
+  connect(b, &QPushButton::clicked, this, [contexto] { Ajuda(contexto); });
+  return b;
 }
 
 void TwEVENTO::MostraDispositivo(const ObjetoRede &) {}

@@ -27,6 +27,18 @@ class QLineEdit;
 class QPainter;
 class QPushButton;
 
+class CONTAINER;
+class NO;
+
+// A container's name; "-" for none (an unconnected end).
+QString NomeSubestacao(CONTAINER *c);
+// The substation of a node: the container of its graph; "-" for none.
+QString SubestacaoNo(NO *no);
+// The name a node shows: its bus-bar section's for a bus-bar node, "Nó" otherwise; "-" for none.
+QString NomeNo(NO *no);
+// A node's number ("%u"); empty for none.
+QString NumeroNo(NO *no);
+
 class TwEVENTO : public DialogoBase
 {
   Q_OBJECT
@@ -46,6 +58,8 @@ public:
   void LimpaErro();
   // Ok enabled exactly when the edit's text, trimmed, is not empty.
   void EditImportanteChange(QLineEdit *edit);
+  // "&Ajuda" at the left of the buttons, opening the help topic.
+  QPushButton *CriaAjuda(int contexto);
 
   QString FiltroArvore;
 
@@ -66,6 +80,8 @@ protected:
   friend class AreaEvento;
   virtual void PaintBoxPaint(QPainter &) {}
   void FormCreate();
+  // The dialog's fixed size: the given one, or more where the layout needs it.
+  void TamanhoFixo(int largura, int altura);
 
   // The rows of the fields (time, substation, device) and of the buttons, for subclasses to add to.
   QGridLayout *grdCampos;

@@ -2,6 +2,13 @@
 
 #include "Nucleo/Eventos/Uapcb.h"
 #include "Nucleo/Eventos/Uapcl.h"
+#include "Nucleo/Eventos/Uabdj.h"
+#include "Nucleo/Eventos/Ucvpr.h"
+#include "Nucleo/Eventos/Udgpr.h"
+#include "Nucleo/Eventos/Ufedj.h"
+#include "Nucleo/Eventos/Umdpr.h"
+#include "Nucleo/Eventos/Urmcb.h"
+#include "Nucleo/Eventos/Urmcl.h"
 #include "Nucleo/Globais.h"
 #include "Nucleo/Plataforma/Aplicacao.h"
 #include "Nucleo/Plataforma/Caixas.h"
@@ -79,10 +86,6 @@ CONTAINER *ContainerNo(NO *no)
   return no && no->grafo() ? no->grafo()->container() : nullptr;
 }
 
-QString NumeroNo(NO *no)
-{
-  return no ? QString::number(static_cast<unsigned>(no->id())) : QString();
-}
 
 } // namespace
 
@@ -620,14 +623,40 @@ int TwEVENTOS::ExecutaDialogo(DISTURB *evento)
     TwAPCL dlg(this, a);
     return dlg.exec();
   }
-  if (dynamic_cast<RMCB *>(evento) || dynamic_cast<RMCL *>(evento) || dynamic_cast<ABDJ *>(evento) ||
-      dynamic_cast<FEDJ *>(evento))
-    return Resultado::Ok;
+  if (auto *r = dynamic_cast<RMCB *>(evento)) {
+    TwRMCB dlg(this, r);
+    return dlg.exec();
+  }
+  if (auto *r = dynamic_cast<RMCL *>(evento)) {
+    TwRMCL dlg(this, r);
+    return dlg.exec();
+  }
+  if (auto *a = dynamic_cast<ABDJ *>(evento)) {
+    TwABDJ dlg(this, a);
+    return dlg.exec();
+  }
+  if (auto *f = dynamic_cast<FEDJ *>(evento)) {
+    TwFEDJ dlg(this, f);
+    return dlg.exec();
+  }
+  if (auto *m = dynamic_cast<MDPR *>(evento)) {
+    TwMDPR dlg(this, m);
+    return dlg.exec();
+  }
   return Resultado::Cancela;
 }
 
-int TwEVENTOS::ExecutaDialogoLista(std::vector<DISTURB *> &)
+int TwEVENTOS::ExecutaDialogoLista(std::vector<DISTURB *> &eventos)
 {
+  DISTURB *ev = eventos.empty() ? nullptr : eventos.front();
+  if (dynamic_cast<DGPR *>(ev)) {
+    TwDGPR dlg(this, eventos);
+    return dlg.exec();
+  }
+  if (dynamic_cast<CVPR *>(ev)) {
+    TwCVPR dlg(this, eventos);
+    return dlg.exec();
+  }
   return Resultado::Cancela;
 }
 
@@ -657,19 +686,28 @@ void TwEVENTOS::InsereEvento(std::unique_ptr<DISTURB> evento)
   AtualizaLista(novo);
 }
 
+DISTURB *TwEVENTOS::ArquivaEventos(const std::vector<DISTURB *> &eventos, const DISTURB *original)
+{
+  DISTURB *ultimo = nullptr;
+  for (DISTURB *e : eventos) {
+    if (e == original)
+      continue;
+    if (Eventos && Eventos->addevento(e))
+      ultimo = e;
+    else
+      delete e;
+  }
+  return ultimo;
+}
+
 void TwEVENTOS::AdicionaEventosLista(std::unique_ptr<DISTURB> evento)
 {
   if (!evento)
     return;
   std::vector<DISTURB *> eventos{evento.get()};
-  const int r = ExecutaDialogoLista(eventos);
-  if (r == Resultado::Cancela || !Eventos)
+  if (ExecutaDialogoLista(eventos) != Resultado::Ok)
     return;
-  DISTURB *ultimo = nullptr;
-  for (DISTURB *e : eventos)
-    if (e != evento.get() && Eventos->addevento(e))
-      ultimo = e;
-  AtualizaLista(ultimo);
+  AtualizaLista(ArquivaEventos(eventos, evento.get()));
 }
 
 namespace {
@@ -769,11 +807,9 @@ void TwEVENTOS::LVEventosDblClick()
   if (dynamic_cast<DGPR *>(ev) || dynamic_cast<CVPR *>(ev)) {
     std::vector<DISTURB *> eventos{ev};
     if (ExecutaDialogoLista(eventos) == Resultado::Ok) {
+      DISTURB *novo = ArquivaEventos(eventos, ev);
       Eventos->delevento(ev);
-      for (DISTURB *e : eventos)
-        if (e != ev)
-          Eventos->addevento(e);
-      ev = nullptr;
+      ev = novo;
     }
   } else {
     ExecutaDialogo(ev);

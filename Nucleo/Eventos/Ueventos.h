@@ -9,9 +9,6 @@
 // A click on a column header sorts by it, descending first and then alternately (numbers compared
 // as numbers); a refill shows the list's order again.
 //
-// A kind whose own dialog the editor lacks: a fault removal or a breaker operation is taken as
-// proposed (its target and time), a parameter event is not made.
-//
 // With ExibirOk set before showing, the window has Ok (result 1, also Enter) and "Cancelar";
 // without it only "Fechar". Escape and the close box give 2.
 #ifndef NUCLEO_EVENTOS_UEVENTOS_H
@@ -151,6 +148,9 @@ private:
   // refuses it.
   void InsereEvento(std::unique_ptr<DISTURB> evento);
   void AdicionaEventosLista(std::unique_ptr<DISTURB> evento);
+  // Files the events a step or curve dialog made (all but the original, which stays the
+  // caller's); the last one filed.
+  DISTURB *ArquivaEventos(const std::vector<DISTURB *> &eventos, const DISTURB *original);
 
   void actOpenFileExecute();
   void actSaveFileExecute();

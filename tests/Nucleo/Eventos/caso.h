@@ -11,10 +11,20 @@
 #ifndef TESTS_NUCLEO_EVENTOS_CASO_H
 #define TESTS_NUCLEO_EVENTOS_CASO_H
 
+#include "Nucleo/Eventos/Utreedispositivos.h"
+#include "roteiro.h"
 #include "tests/Nucleo/rede.h"
 #include "see/models/grpbuilt.h"
 #include "see/models/grpio.h"
 #include "utils/values/monofas.h"
+
+#include <QAbstractItemModel>
+#include <QPushButton>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
 
 struct CasoEventos : RedeAtual
 {
@@ -59,6 +69,42 @@ struct CasoEventos : RedeAtual
     m->addparm(new PARM(parametro, 1.0, 1), 0);
     d->setmodel(m);
   }
+  // A model of the parameters (values 1, 2, ...), installed on the device.
+  static MODEL *instala(DEVICE *d, const char *nome, std::initializer_list<const char *> parametros)
+  {
+    MODEL *m = new MODEL(nome, nullptr);
+    double v = 1.0;
+    for (const char *p : parametros)
+      m->addparm(new PARM(p, v++, 1), 0);
+    d->setmodel(m);
+    return m;
+  }
 };
+
+// The node of the tree with the text, depth first; invalid when none has it.
+inline QModelIndex BuscaNaArvore(const QAbstractItemModel *m, const QModelIndex &pai, const QString &texto)
+{
+  for (int i = 0; i < m->rowCount(pai); ++i) {
+    const QModelIndex x = m->index(i, 0, pai);
+    if (x.data().toString() == texto)
+      return x;
+    if (QModelIndex f = BuscaNaArvore(m, x, texto); f.isValid())
+      return f;
+  }
+  return {};
+}
+
+// Picks, in the next device picker that opens, the node with the text.
+inline void EscolheNaArvore(const QString &texto)
+{
+  NoProximoModal([texto](QWidget *w) {
+    auto *p = qobject_cast<TwTREEDISPOSITIVOS *>(w);
+    ASSERT_NE(p, nullptr);
+    const QModelIndex i = BuscaNaArvore(p->TreeRede->model(), {}, texto);
+    ASSERT_TRUE(i.isValid()) << texto.toStdString();
+    p->TreeRede->setCurrentIndex(i);
+    p->BitBtnDeviceOK->click();
+  });
+}
 
 #endif

@@ -204,20 +204,6 @@ TEST(TwAPCL, Distance)
   EXPECT_DOUBLE_EQ(ev->dist, 0.37);
 }
 
-// Picks, in the next picker that opens, node `no` of substation `subestacao` of area "Norte".
-void EscolheNo(int subestacao, int no, const QString &texto)
-{
-  NoProximoModal([=](QWidget *w) {
-    auto *p = qobject_cast<TwTREEDISPOSITIVOS *>(w);
-    ASSERT_NE(p, nullptr);
-    const QAbstractItemModel *m = p->TreeRede->model();
-    const QModelIndex i = m->index(no, 0, m->index(subestacao, 0, m->index(0, 0, m->index(0, 0))));
-    ASSERT_EQ(i.data().toString(), texto);
-    p->TreeRede->setCurrentIndex(i);
-    p->BitBtnDeviceOK->click();
-  });
-}
-
 TEST(TwAPCB, ShowsTheNodeAndPicksAnother)
 {
   CasoEventos c;
@@ -230,7 +216,7 @@ TEST(TwAPCB, ShowsTheNodeAndPicksAnother)
   d.chkOpenB->click();
 
   // A positive-sequence node: the layout changes, the boxes stay as they were.
-  EscolheNo(2, 0, "[5] BB-5");
+  EscolheNaArvore("[5] BB-5");
   d.btnAdicionarDisp->click();
   EXPECT_EQ(d.edtSubs->text(), "SE-3");
   EXPECT_EQ(d.edtDispositivo->text(), "5");
@@ -239,7 +225,7 @@ TEST(TwAPCB, ShowsTheNodeAndPicksAnother)
   EXPECT_TRUE(d.chkOpenB->isChecked());
 
   // A plain node of the three-phase bus.
-  EscolheNo(0, 2, "[7]");
+  EscolheNaArvore("[7]");
   d.btnAdicionarDisp->click();
   EXPECT_EQ(d.edtDispositivo->text(), "7");
   EXPECT_EQ(d.EditNoName->text(), "Nó");

@@ -3,6 +3,7 @@
 #include "Nucleo/Eventos/Uapcb.h"
 #include "Nucleo/Eventos/Uapcl.h"
 #include "Nucleo/Eventos/Ueventos.h"
+#include "Nucleo/Eventos/Urmcb.h"
 #include "Nucleo/Plataforma/Textos.h"
 #include "Nucleo/Servicos.h"
 #include "apps/eventscc.h"
@@ -250,7 +251,11 @@ TEST(TwEVENTOS, ALineFaultOnACoupledLineIsRefusedWhateverTheDialogSaid)
     roteiro().EsperaCaixa(Resposta::Ok, "Mútuas");
     w.actAddAPCL->trigger();
   }
-  // The removal is refused too; it has no fields of its own to ask for.
+  // The removal is refused too, after its dialog.
+  NoProximoModal([](QWidget *d) {
+    ASSERT_EQ(d->objectName(), "wRMCL");
+    d->findChild<QPushButton *>("btnOk")->click();
+  });
   roteiro().EsperaCaixa(Resposta::Ok, "Mútuas");
   w.actAddRMCL->trigger();
   EXPECT_EQ(lista.lista.n, 0);
@@ -279,6 +284,13 @@ TEST(TwEVENTOS, InverseEventsComeAFiftiethOfASecondLater)
   EXPECT_EQ(menu(2), QStringList());
   EXPECT_EQ(menu(1), QStringList({"mnuFEDJ"}));
   EXPECT_EQ(menu(0), QStringList({"mnuRMCB"}));
+  NoProximoModal([](QWidget *d) {
+    auto *r = qobject_cast<TwRMCB *>(d);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->edtTempo->text(), "1.050");
+    EXPECT_EQ(r->edtDispositivo->text(), "12");
+    r->btnOk->click();
+  });
   w.mnuRMCB->trigger();
   ASSERT_EQ(lista.lista.n, 4);
   auto *r = dynamic_cast<RMCB *>(w.EventoSelecionado());

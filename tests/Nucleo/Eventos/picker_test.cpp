@@ -30,21 +30,9 @@ QStringList Arvore(const TwTREEDISPOSITIVOS &p)
   return r;
 }
 
-QModelIndex Busca(const QAbstractItemModel *m, const QModelIndex &pai, const QString &texto)
-{
-  for (int i = 0; i < m->rowCount(pai); ++i) {
-    const QModelIndex x = m->index(i, 0, pai);
-    if (x.data().toString() == texto)
-      return x;
-    if (QModelIndex f = Busca(m, x, texto); f.isValid())
-      return f;
-  }
-  return {};
-}
-
 void Seleciona(TwTREEDISPOSITIVOS &p, const QString &texto)
 {
-  const QModelIndex i = Busca(p.TreeRede->model(), {}, texto);
+  const QModelIndex i = BuscaNaArvore(p.TreeRede->model(), {}, texto);
   ASSERT_TRUE(i.isValid()) << texto.toStdString();
   p.TreeRede->setCurrentIndex(i);
 }

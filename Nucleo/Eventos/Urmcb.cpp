@@ -1,0 +1,63 @@
+#include "Nucleo/Eventos/Urmcb.h"
+
+#include "Nucleo/Plataforma/Cria.h"
+#include "Nucleo/Plataforma/Numeros.h"
+#include "apps/eventscc.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+TwRMCB::TwRMCB(QWidget *dono, RMCB *evento) : TwEVENTO(dono), evento_(evento), no_(evento->no)
+{
+  setObjectName("wRMCB");
+  setWindowTitle(QStringLiteral("Remover Curto-Circuito em Barra"));
+  FiltroArvore = QStringLiteral("NO");
+  LabelDisp->setText(QStringLiteral("Nó:"));
+  edtDispositivo->setFixedWidth(30);
+  EditNoName = Cria<QLineEdit>(PaintBox, "EditNoName");
+  EditNoName->setFixedWidth(135);
+  EditNoName->setReadOnly(true);
+  EditNoName->setEnabled(false);
+  linhaDispositivo->insertWidget(1, EditNoName);
+  linhaDispositivo->addStretch(1);
+  btnAjuda = CriaAjuda(91);
+  TamanhoFixo(285, 200);
+
+  connect(btnOk, &QPushButton::clicked, this, &TwRMCB::ButtonOKClick);
+  MostraEvento();
+  FormCreate();
+}
+
+void TwRMCB::MostraNo(NO *no)
+{
+  edtDispositivo->setText(NumeroNo(no));
+  EditNoName->setText(NomeNo(no));
+  edtSubs->setText(SubestacaoNo(no));
+}
+
+void TwRMCB::MostraEvento()
+{
+  edtTempo->setText(FormatFloat("0.000", evento_->time()));
+  MostraNo(no_);
+}
+
+void TwRMCB::MostraDispositivo(const ObjetoRede &objeto)
+{
+  if (!objeto.no)
+    return;
+  MostraNo(objeto.no);
+  no_ = objeto.no;
+}
+
+void TwRMCB::ButtonOKClick()
+{
+  if (ExisteErro()) {
+    AtualizaOk();
+    return;
+  }
+  evento_->settime(TextoParaReal(edtTempo->text().trimmed()));
+  evento_->setno(no_);
+  done(Resultado::Ok);
+}
