@@ -1,6 +1,7 @@
 #include "Nucleo/Manutencao/uSUBS.h"
 
 #include "Nucleo/Globais.h"
+#include "Nucleo/Manutencao/PaginaLogicos.h"
 #include "Nucleo/Manutencao/Ubarmto.h"
 #include "Nucleo/Plataforma/Caixas.h"
 #include "Nucleo/Plataforma/Codificacao.h"
@@ -392,6 +393,7 @@ TwSUBS::TwSUBS(QTreeWidget *arvoreRede, QWidget *pai)
   // The content of each page. The units of the other pages install theirs here.
   InstalaPagina(PgPontos, new PaginaPontos(this));
   InstalaPagina(PgComunicacao, new PaginaComunicacao(this));
+  InstalaPagina(PgLogicos, new PaginaLogicos(this));
 
   for (int p = 0; p < NumeroPaginasSubs; ++p)
     if (!paginas_[p])

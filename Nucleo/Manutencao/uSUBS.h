@@ -145,6 +145,8 @@ public:
 
   // ---- What the pages share ----
   const QuadroPagina &Quadro(PaginaSubs p) const { return quadros_[p]; }
+  // The content of a page (the page's own class, e.g. PaginaLogicos for PgLogicos).
+  PaginaSUBS *Pagina(PaginaSubs p) const { return paginas_[p]; }
   // Refills one page (nothing else).
   void MostraPagina(PaginaSubs p);
   void Seleciona(PaginaSubs p, const void *objeto);
