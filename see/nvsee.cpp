@@ -1763,12 +1763,15 @@ SEE::SEE(const char *nome) : nome_(nome ? nome : "")
 SEE::~SEE()
 {
   apagailhas();
-  while (empresas.n > 0)
-    if (!delempresa(empresas[1]))
-      empresas.removepos(1);
+  // The network before the companies: a device a company does not list may still name it as
+  // its owner (a switch's internal three-phase element takes the switch's), and tells it when
+  // it goes.
   AREA *a = area_;
   area_ = nullptr;
   delete a;
+  while (empresas.n > 0)
+    if (!delempresa(empresas[1]))
+      empresas.removepos(1);
 }
 
 const char *SEE::setname(const char *texto)
