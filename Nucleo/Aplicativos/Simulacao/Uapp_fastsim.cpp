@@ -29,16 +29,8 @@ void TFastThread::Inicializa()
   aplicativo = std::make_unique<FASTSIM>(SistemaAtual, 2);
   FASTSIM *f = Aplicacao();
   f->setoption(2);
-  f->setoption(travaTap ? 64 : 128);
-  f->setoption(travaLimitador ? 256 : 512);
-  f->setoption(travaControleRemoto ? 16 : 32);
-  f->setoption(travaRele ? 8192 : 4096);
-  f->setparam(1, toler);
-  f->setparam(2, maxIter);
-  f->setparam(8, cargaZcte);
-  f->setparam(16, To);
-  f->setparam(32, Tf);
-  f->setparam(64, dt);
+  PassaTravas(*f);
+  PassaParametros(*f);
   if (ModoReferencia == 0) {
     f->setreferencia(0);
   } else {
@@ -47,17 +39,11 @@ void TFastThread::Inicializa()
     if (auto *g = dynamic_cast<SHUNT *>(GeradorReferencia))
       f->setrefusuario(g);
   }
-  if (f->maxbarra() == 0)
-    throw threx::SimException(Texto(1030));
-  if (!f->verificamodelos())
-    throw threx::SimException(Texto(1105));
+  ConfereAplicacao();
   if (!f->topologiaok())
     f->reinicia();
   VerificaMetodo();
-  temposimulacao = To;
-  TemposRegistrados.add(To);
-  f->salvaestado();
-  tempoCopia = To;
+  RegistraInicio();
   status = f->passo(EventosAtuais, To);
   f->registra();
   VerificaConvergencia();
@@ -65,32 +51,15 @@ void TFastThread::Inicializa()
 
 void TFastThread::AvancaTempo()
 {
-  tempoCopia = temposimulacao;
+  SalvaEstado();
   TSimulacaoThread::AvancaTempo();
-  FASTSIM *f = Aplicacao();
-  f->salvaestado();
-  status = f->passo(EventosAtuais, temposimulacao);
+  status = Aplicacao()->passo(EventosAtuais, temposimulacao);
 }
 
 void TFastThread::VerificaConvergencia()
 {
-  if (status != 1 && status != 2)
-    return;
   FASTSIM *f = Aplicacao();
-  if (f->maxilha() == 1)
-    throw threx::SimException(Texto(1156));
-  if (f->maxilha() < 2 || MsgAtencaoId(1111, true) != Resposta::Sim)
-    return;
-  BARRA *b = f->barrares;
-  ILHA *ilha = b ? b->ilha() : nullptr;
-  if (!ilha)
-    return;
-  ilha->ativa = 0;
-  f->restauraestado(ilha);
-  f->montailhas();
-  // The islands left are numbered anew: the solution follows them before the next step.
-  f->reinicia();
-  status = 0;
+  TrataDivergencia(Texto(1156), BarraDaFalha(f->naofinito(), f->barrares), [f] { f->reinicia(); });
 }
 
 void TFastThread::Finaliza()
@@ -98,10 +67,4 @@ void TFastThread::Finaliza()
   if (status != 0 && aplicativo)
     RestauraEstado();
   TSimulacaoThread::Finaliza();
-}
-
-void TFastThread::RestauraEstado()
-{
-  TSimulacaoThread::RestauraEstado();
-  temposimulacao = tempoCopia;
 }

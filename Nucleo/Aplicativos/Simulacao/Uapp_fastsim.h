@@ -32,17 +32,11 @@ protected:
   void VerificaConvergencia() override;
   // A failed last step is undone before the end is logged and reported.
   void Finaliza() override;
-  // The time goes back with the state.
-  void RestauraEstado() override;
   void DefineMetodoRapido(int modo, DEVICE *gerador) override;
   // Called once by Inicializa after the network checks, before the start time is recorded.
   virtual void VerificaMetodo() {}
 
   FASTSIM *Aplicacao() const;
-
-private:
-  // The simulation time of the islands' saved state.
-  double tempoCopia = 0.0;
 };
 
 #endif

@@ -4,6 +4,7 @@
 #include "Nucleo/Aplicativos/Simulacao/Ulog_simulacao.h"
 #include "Nucleo/Aplicativos/Umodal.h"
 #include "Nucleo/Globais.h"
+#include "Nucleo/Plataforma/Caixas.h"
 #include "Nucleo/Plataforma/Codificacao.h"
 #include "Nucleo/Plataforma/Numeros.h"
 #include "Nucleo/Plataforma/Textos.h"
@@ -271,9 +272,64 @@ void TSimulacaoThread::Finaliza()
   curvas.clear();
 }
 
+void TSimulacaoThread::SalvaEstado()
+{
+  tempoCopia = temposimulacao;
+  aplicativo->salvaestado();
+}
+
 void TSimulacaoThread::RestauraEstado()
 {
   aplicativo->restauraestado();
+  temposimulacao = tempoCopia;
+}
+
+void TSimulacaoThread::ConfereAplicacao() const
+{
+  if (aplicativo->maxbarra() == 0)
+    throw threx::SimException(Texto(1030));
+  if (!aplicativo->verificamodelos())
+    throw threx::SimException(Texto(1105));
+}
+
+void TSimulacaoThread::RegistraInicio()
+{
+  temposimulacao = To;
+  TemposRegistrados.add(To);
+  SalvaEstado();
+}
+
+void TSimulacaoThread::TrataDivergencia(const QString &texto, BARRA *pior,
+                                        const std::function<void()> &reinicia)
+{
+  if (status != 1 && status != 2)
+    return;
+  APPS *a = aplicativo.get();
+  if (a->maxilha() == 1)
+    throw threx::SimException(texto);
+  if (a->maxilha() < 2 || MsgAtencaoId(1111, true) != Resposta::Sim)
+    return;
+  ILHA *ilha = pior ? pior->ilha() : nullptr;
+  if (!ilha || !a->contem(ilha))
+    return;
+  ilha->ativa = 0;
+  a->restauraestado(ilha);
+  a->montailhas();
+  // The islands left are numbered anew: the solution follows them before the next step.
+  reinicia();
+  status = 0;
+}
+
+BARRA *TSimulacaoThread::BarraDaFalha(const NAOFINITO &n, BARRA *pior)
+{
+  if (n.barra)
+    return n.barra;
+  DEVICE *d = n.device ? n.device : n.modelo ? n.modelo->device() : nullptr;
+  if (auto *s = dynamic_cast<SHUNT *>(d))
+    return s->barra() ? s->barra() : pior;
+  if (auto *s = dynamic_cast<SERIE *>(d))
+    return s->barra01() ? s->barra01() : s->barra02() ? s->barra02() : pior;
+  return pior;
 }
 
 void TSimulacaoThread::RelatorioDesempenho()

@@ -27,17 +27,20 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
 class APPS;
+class BARRA;
 class DEVICE;
 class DISTURB;
 class MEDIDOR;
 class RELE;
 class SERIE;
 class SHUNT;
+struct NAOFINITO;
 
 namespace simulacao {
 // Wall time (s) the live plots aim to leave between two refreshes.
@@ -99,8 +102,42 @@ protected:
   virtual void DefineMetodoRapido(int /*modo*/, DEVICE * /*gerador*/) {}
   // Whether Finaliza writes the stage timings into the performance window.
   virtual bool RelataDesempenho() const { return true; }
-  // Every island back to the state saved before the step under way.
+  // Step copy of every island and of the simulation time, taken before each step; RestauraEstado
+  // puts both back.
+  void SalvaEstado();
   virtual void RestauraEstado();
+  // The settings every application takes alike, one call each: the lock words, then the
+  // tolerance, iteration limit, constant-impedance threshold, start, end and step.
+  template <class App>
+  void PassaTravas(App &a) const
+  {
+    a.setoption(travaTap ? 64 : 128);
+    a.setoption(travaLimitador ? 256 : 512);
+    a.setoption(travaControleRemoto ? 16 : 32);
+    a.setoption(travaRele ? 8192 : 4096);
+  }
+  template <class App>
+  void PassaParametros(App &a) const
+  {
+    a.setparam(1, toler);
+    a.setparam(2, maxIter);
+    a.setparam(8, cargaZcte);
+    a.setparam(16, To);
+    a.setparam(32, Tf);
+    a.setparam(64, dt);
+  }
+  // Raises the run's error when the application has no bus to solve or a device without model.
+  void ConfereAplicacao() const;
+  // The start of the recording: the start time and one sample of every meter, the step copy
+  // saved.
+  void RegistraInicio();
+  // A failed last step (status 1 or 2). Several islands: the user may drop the island of the bus
+  // pior, which goes back to its state before the step; reinicia then rebuilds the solution over
+  // the islands left and the run goes on. One island: the run ends with texto.
+  void TrataDivergencia(const QString &texto, BARRA *pior, const std::function<void()> &reinicia);
+  // The bus where a step met a value that is not finite (that of the device or model when the
+  // bus is not known), else pior.
+  static BARRA *BarraDaFalha(const NAOFINITO &n, BARRA *pior);
 
   // Monitors, each pass (Registra always, the others while switched on).
   void Registra();
@@ -159,6 +196,8 @@ protected:
   std::vector<simulacao::ReferenciaRele> refReles;
   std::unique_ptr<APPS> aplicativo;
   int retorno = 0;
+  // The simulation time of the islands' step copy.
+  double tempoCopia = 0.0;
 
 private:
   friend class simulacao::Link;
