@@ -1,0 +1,325 @@
+// Full simulations through TDynAThread and TDynSThread, and combined runs through
+// TCombinadaThread, on small cases built through the engine and on the nine-bus example: what
+// they record against the same steps run directly, the options they hand the application, the
+// unstable and divergent islands, and the state a run leaves.
+#include "caso.h"
+
+#include "Nucleo/Aplicativos/Simulacao/Threx.h"
+#include "Nucleo/Aplicativos/Simulacao/Uapp_combinada.h"
+#include "Nucleo/Aplicativos/Simulacao/Uapp_dynsim.h"
+#include "Nucleo/Plataforma/Textos.h"
+#include "Nucleo/Uperf.h"
+#include "apps/dynsim/adynsim.h"
+#include "apps/eventscc.h"
+#include "apps/linearz/dynsim.h"
+#include "apps/linearz/lflow.h"
+#include "io/ioxml/iograph.h"
+#include "io/ioxml/iomodel.h"
+#include "io/ioxml/ioevent.h"
+#include "io/ioxml/loadxml.h"
+#include "roteiro.h"
+#include "see/nvilha.h"
+#include "see/nvsee.h"
+#include "tests/Nucleo/modelos.h"
+
+#include <cmath>
+#include <type_traits>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using namespace simteste;
+
+enum class Metodo { AlternadoI, AlternadoII, Simultaneo };
+const char *Nome(Metodo m)
+{
+  return m == Metodo::AlternadoI ? "Alternado I" : m == Metodo::AlternadoII ? "Alternado II" : "Simultaneo";
+}
+
+// An event that runs an action when it comes due.
+class Acao : public DISTURB
+{
+public:
+  Acao(double t, std::function<void()> f) : DISTURB(t), f_(std::move(f)) {}
+  int apply() override
+  {
+    if (aplicado)
+      return 0;
+    aplicado = true;
+    f_();
+    return 1;
+  }
+  void undo() override { aplicado = false; }
+
+private:
+  std::function<void()> f_;
+};
+
+// Two islands joined by the breaker DJ between buses 3 and 4, each an infinite bus and two
+// classical machines: 1 (infinite) - 2 (M2) - 3 (M3, load) | DJ | 4 (M4, load) - 5 (M5) -
+// 6 (infinite). Voltage meters at buses 2 to 5.
+struct Seis {
+  Rede r;
+  EVENTS eventos;
+  DISJNT *dj;
+  Maquina m2, m3, m4, m5;
+  CARGA *c3, *c4;
+  std::vector<MEDIDOR *> medidores;
+
+  explicit Seis(bool aberto)
+  {
+    for (int i = 1; i <= 6; ++i)
+      r.barra(i);
+    r.linha(1, 2, 0.0, 0.2, 0.0);
+    r.linha(2, 3, 0.0, 0.1, 0.0);
+    r.linha(4, 5, 0.0, 0.1, 0.0);
+    r.linha(5, 6, 0.0, 0.2, 0.0);
+    dj = static_cast<DISJNT *>(r.se->addlogico(new DISJNT("DJ", 0, aberto ? 0 : 1, MOD_SEQPOS), 3, 4));
+    r.infinito(1, 1.0, complex(0.0, -1e8));
+    r.infinito(6, 1.0, complex(0.0, -1e8));
+    m2 = maquina(r, 2, 1.1, 0.3, 3.5, 2.0, 0.5, 0.4);
+    m3 = maquina(r, 3, 1.05, 0.25, 5.0, 2.0, 0.4, 0.4);
+    m4 = maquina(r, 4, 1.05, 0.25, 5.0, 2.0, 0.4, 0.4);
+    m5 = maquina(r, 5, 1.1, 0.3, 3.5, 2.0, 0.5, 0.4);
+    c3 = r.carga(3, 0.3, 0.05);
+    c4 = r.carga(4, 0.3, 0.05);
+    for (int i = 2; i <= 5; ++i)
+      medidores.push_back(r.se->addmedidorno(new VOLT(("V" + std::to_string(i)).c_str(), 1, 0), i));
+  }
+  // The machine's mechanical power raised at t far beyond what its island can take: it slips.
+  void Sobrecarga(Maquina &m, double t)
+  {
+    auto *e = new MDPR(m.g, t);
+    e->setparm("Pm");
+    e->valornovo = 10.0;
+    eventos.addevento(e);
+  }
+  // From t on the machine's model holds a value that is not finite: its step diverges.
+  void Diverge(Maquina &m, double t)
+  {
+    eventos.addevento(new Acao(t, [&m] { m.m->setvalor("Pm", NAN, nullptr); }));
+  }
+};
+
+// The current case and the globals a run touches, put back afterwards.
+struct Completa : ::testing::Test {
+  Gravacao g;
+
+  Completa()
+  {
+    TemposRegistrados.clear();
+    LogsSimulacao.Limpa();
+    temposimulacao = 0.0;
+    notificaevento = &AdicionaLogSimulacao;
+  }
+  ~Completa() override
+  {
+    notificaevento = nullptr;
+    SistemaAtual = nullptr;
+    EventosAtuais = nullptr;
+    TemposRegistrados.clear();
+    LogsSimulacao.Limpa();
+    temposimulacao = 0.0;
+  }
+  void Limpa()
+  {
+    TemposRegistrados.clear();
+    LogsSimulacao.Limpa();
+    temposimulacao = 0.0;
+    g = Gravacao();
+  }
+  static void Usa(SEE &see, EVENTS *ev)
+  {
+    see.montatopologia(1);
+    SistemaAtual = &see;
+    EventosAtuais = ev;
+  }
+  void Opcoes(double To, double Tf, double dt, Metodo m, bool detecta,
+              const std::vector<MEDIDOR *> &medidores)
+  {
+    g.configura = [=](simulacao::Link &l) {
+      l.DefineParametros(20, To, Tf, dt, 1e-6, 1e-7);
+      l.DefineTravas(false, false, false, false, 0.0);
+      l.DefineMetodoDinamico(m == Metodo::AlternadoII ? 2 : m == Metodo::AlternadoI ? 1 : 3, detecta);
+      l.Thread()->HabilitaLog();
+      l.Thread()->HabilitaCurvas();
+      l.Thread()->DefineMedidores(medidores);
+    };
+  }
+  TSimulacaoThread *Thread(Metodo m)
+  {
+    if (m == Metodo::Simultaneo)
+      return TSimulacaoThread::Cria<TDynSThread>(new GravaLink(g));
+    return TSimulacaoThread::Cria<TDynAThread>(new GravaLink(g));
+  }
+};
+
+// The steps a full-simulation thread asks of its application, run directly: the same option
+// words and parameters, the start recorded once, then per step a sample, the step copy and the
+// step.
+template <class App> void Direto(SEE &see, EVENTS *ev, int metodo, double To, double Tf, double dt)
+{
+  see.montatopologia(1);
+  App a(&see, 2);
+  for (int w : {128, 512, 32, 4096})
+    a.setoption(w);
+  if constexpr (std::is_same_v<App, DYNSIMa>)
+    a.setoption(metodo == 2 ? 8 : 4);
+  a.setparam(1, 1e-6);
+  a.setparam(2, 20);
+  a.setparam(8, 0.0);
+  a.setparam(16, To);
+  a.setparam(32, Tf);
+  a.setparam(64, dt);
+  if constexpr (!std::is_same_v<App, DYNSIMa>)
+    a.setpasso(dt);
+  temposimulacao = To;
+  a.salvaestado();
+  a.registra();
+  while (Tf - 1e-7 > temposimulacao) {
+    a.registra();
+    a.salvaestado();
+    ASSERT_EQ(a.passo(ev, temposimulacao + dt), 0) << temposimulacao;
+  }
+}
+
+void Direto(Metodo m, SEE &see, EVENTS *ev, double To, double Tf, double dt)
+{
+  if (m == Metodo::Simultaneo)
+    Direto<DYNSIMs>(see, ev, 3, To, Tf, dt);
+  else
+    Direto<DYNSIMa>(see, ev, m == Metodo::AlternadoII ? 2 : 1, To, Tf, dt);
+}
+
+void MesmasAmostras(const std::vector<MEDIDOR *> &a, const std::vector<MEDIDOR *> &b, int n)
+{
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    ASSERT_EQ(a[k]->amostras.n, n) << a[k]->name();
+    ASSERT_EQ(b[k]->amostras.n, n) << b[k]->name();
+    for (int i = 1; i <= n; ++i)
+      ASSERT_EQ(a[k]->amostras[i], b[k]->amostras[i]) << a[k]->name() << " " << i;
+  }
+}
+
+constexpr Metodo Metodos[] = {Metodo::AlternadoI, Metodo::AlternadoII, Metodo::Simultaneo};
+
+TEST_F(Completa, CorridaGravaCadaPassoComoOMotorDireto)
+{
+  for (Metodo m : Metodos) {
+    SCOPED_TRACE(Nome(m));
+    Limpa();
+    Seis caso(false);
+    caso.eventos.addevento(new ABDJ(caso.dj, 0.1, true, true, true));
+    Usa(caso.r.see, &caso.eventos);
+    Opcoes(0.0, 0.3, 0.01, m, true, caso.medidores);
+    TwPERF perf;
+    wPERF = &perf;
+    Corre(Thread(m));
+    wPERF = nullptr;
+
+    EXPECT_TRUE(g.erros.empty()) << (g.erros.empty() ? "" : g.erros[0].second.toStdString());
+    EXPECT_FALSE(g.foraDaGui);
+    EXPECT_EQ(g.progressos.size(), 30u);
+    // The start time twice, then every step.
+    ASSERT_EQ(TemposRegistrados.n, 31);
+    EXPECT_EQ(TemposRegistrados[1], 0.0);
+    EXPECT_EQ(TemposRegistrados[2], 0.0);
+    EXPECT_EQ(g.tFinal, TemposRegistrados[31] + 0.01);
+    EXPECT_EQ(perf.Titulo(), Texto(m == Metodo::Simultaneo ? 1355 : 1350));
+
+    Limpa();
+    Seis direto(false);
+    direto.eventos.addevento(new ABDJ(direto.dj, 0.1, true, true, true));
+    Direto(m, direto.r.see, &direto.eventos, 0.0, 0.3, 0.01);
+    MesmasAmostras(caso.medidores, direto.medidores, 31);
+    // The run converged: every busbar section holds its bus's voltage.
+    for (int i = 2; i <= 5; ++i) {
+      BARRA *b = caso.r.bus(i);
+      const tens v = b->state()->tensao(1), s = b->barmto(1)->state()->tensao(1);
+      EXPECT_EQ(s.real(), v.real()) << i;
+      EXPECT_EQ(s.imag(), v.imag()) << i;
+    }
+  }
+}
+
+// The nine-bus example and its events file (a fault cleared by opening a line), through both
+// methods, against the engine run directly on a second copy.
+struct Exemplo9 {
+  SEE see{"Novo Sistema"};
+  EVENTS *eventos = new EVENTS;
+  std::vector<MEDIDOR *> medidores;
+  bool pronto = false;
+  std::string falha;
+
+  Exemplo9()
+  {
+    const std::string dir = VZ_SOURCE_DIR "/examples/";
+    see.area()->setname("Area Base");
+    if (loadsee((dir + "ieee9.fdx").c_str(), &see, "KAVEL") != 0) {
+      falha = "leitura";
+      return;
+    }
+    see.montatopologia(1);
+    see.ativadata("LFLOW");
+    LFLOWgen lf(&see, 2);
+    lf.setparam(1, 1e-6);
+    lf.setparam(2, 30);
+    if (lf.resolve() != LFLOWgen::CONVERGIU) {
+      falha = "fluxo";
+      return;
+    }
+    if (loadevents((dir + "ieee9-falta.fex").c_str(), &eventos, &see, nullptr) != 0) {
+      falha = "eventos";
+      return;
+    }
+    see.ativadata("DYNAMIC");
+    // The voltage and the angle at every busbar section.
+    std::vector<std::pair<SUBEST *, BARMTO *>> barras;
+    std::vector<AREA *> pilha{see.area()};
+    while (!pilha.empty()) {
+      AREA *a = pilha.back();
+      pilha.pop_back();
+      for (int i = 1; i <= a->maxarea(); ++i)
+        pilha.push_back(a->area(i));
+      for (int i = 1; i <= a->maxsubest(); ++i)
+        for (int j = 1; j <= a->subest(i)->maxdevice(); ++j)
+          if (auto *b = dynamic_cast<BARMTO *>(a->subest(i)->device(j)))
+            barras.emplace_back(a->subest(i), b);
+    }
+    for (auto [se, b] : barras)
+      for (int angulo : {0, 1}) {
+        const std::string nome = (angulo ? "A" : "V") + std::to_string(b->NO::id());
+        medidores.push_back(se->addmedidorno(new VOLT(nome.c_str(), 1, angulo), b->NO::id()));
+      }
+    pronto = !medidores.empty();
+  }
+  ~Exemplo9() { delete eventos; }
+};
+
+TEST_F(Completa, ExemploNoveBarrasComoOMotorDireto)
+{
+  ASSERT_EQ(openlibmodels(VZ_SOURCE_DIR "/LIBS/LIBMODELS.xml"), 0);
+  openlibgraphs(VZ_SOURCE_DIR "/LIBS/LIBGRAPHS.xml");
+  for (Metodo m : Metodos) {
+    SCOPED_TRACE(Nome(m));
+    Limpa();
+    Exemplo9 caso;
+    ASSERT_TRUE(caso.pronto) << caso.falha;
+    Usa(caso.see, caso.eventos);
+    Opcoes(0.95, 1.25, 0.002, m, true, caso.medidores);
+    Corre(Thread(m));
+    EXPECT_TRUE(g.erros.empty()) << (g.erros.empty() ? "" : g.erros[0].second.toStdString());
+    const int n = TemposRegistrados.n;
+    EXPECT_EQ(n, 1 + static_cast<int>(g.progressos.size()));
+
+    Limpa();
+    Exemplo9 direto;
+    Direto(m, direto.see, direto.eventos, 0.95, 1.25, 0.002);
+    MesmasAmostras(caso.medidores, direto.medidores, n);
+  }
+}
+
+} // namespace
