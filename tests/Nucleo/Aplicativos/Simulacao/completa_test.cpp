@@ -22,6 +22,7 @@
 #include "see/nvsee.h"
 #include "tests/Nucleo/modelos.h"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -320,6 +321,164 @@ TEST_F(Completa, ExemploNoveBarrasComoOMotorDireto)
     Direto(m, direto.see, direto.eventos, 0.95, 1.25, 0.002);
     MesmasAmostras(caso.medidores, direto.medidores, n);
   }
+}
+
+// A thread that hands its application to a reader once it is initialised.
+template <class Base> class Leitura : public Base
+{
+public:
+  std::function<void(APPS &)> aoIniciar;
+  Leitura() = default;
+
+protected:
+  void Inicializa() override
+  {
+    Base::Inicializa();
+    if (aoIniciar)
+      aoIniciar(*this->aplicativo);
+  }
+};
+
+// A tap changer's model with a state variable (so the simulations list it) and the switch "CTAP".
+MODEL *OltcDinamico()
+{
+  MODEL *m = modelos::OltcComTap(1.0, 0.1);
+  m->addparm(new PARM("CTAP", 5.0, 1), 0);
+  auto *zero = new PARM("zero", 0.0, 1);
+  m->addparm(zero, 0);
+  auto *i = new INTEGRD("IX", 1.0);
+  m->addblc(i, 0);
+  liga(zero, i->inp(1));
+  return m;
+}
+
+TEST_F(Completa, OpcoesChegamAoAplicativo)
+{
+  const struct {
+    Metodo metodo;
+    bool travas;
+    double zcte;
+    int modelo; // the alternating application's model method
+    int reles;
+    double ctap, crem;
+    int limites;
+  } casos[] = {
+      {Metodo::AlternadoI, false, 0.0, 4, 4096, 1.0, -1.0, 1},
+      {Metodo::AlternadoII, true, 0.7, 8, 8192, 0.0, 0.0, 0},
+      {Metodo::Simultaneo, true, 0.7, 0, 8192, 0.0, 0.0, 0},
+      {Metodo::Simultaneo, false, 0.0, 0, 4096, 1.0, -1.0, 1},
+  };
+  for (const auto &c : casos) {
+    SCOPED_TRACE(std::string(Nome(c.metodo)) + (c.travas ? " travado" : ""));
+    Limpa();
+    Seis caso(false);
+    auto *oltc = static_cast<OLTC *>(caso.r.se->addserie(new OLTC("O", 0, 138.0, 138.0, MOD_SEQPOS), 2, 3));
+    oltc->setmodel(OltcDinamico());
+    caso.m2.m->addparm(new PARM("CREM", 5.0, 1), 0);
+    LIMIT *limitador = modelos::Limitador(caso.m2.m, "LX");
+    caso.c3->model()->setvalor("Vc", 5.0, nullptr);
+    Usa(caso.r.see, &caso.eventos);
+    Opcoes(0.0, 0.02, 0.01, c.metodo, false, {});
+    const auto configura = g.configura;
+    g.configura = [&](simulacao::Link &l) {
+      configura(l);
+      l.DefineTravas(c.travas, c.travas, c.travas, c.travas, c.zcte);
+    };
+    int modelo = 0, reles = 0, limites = -1;
+    double ctap = -9.0, crem = -9.0, vc = -9.0;
+    auto le = [&](APPS &a) {
+      if (auto *d = dynamic_cast<DYNSIMa *>(&a)) {
+        modelo = d->metodomodelo();
+        reles = d->passerele();
+      } else {
+        reles = static_cast<DYNSIMs &>(a).passerele();
+      }
+      ctap = oltc->model()->valor("CTAP");
+      crem = caso.m2.m->valor("CREM");
+      limites = limitador->limon;
+      vc = caso.c3->model()->valor("Vc");
+    };
+    TSimulacaoThread *t;
+    if (c.metodo == Metodo::Simultaneo) {
+      auto *s = TSimulacaoThread::Cria<Leitura<TDynSThread>>(new GravaLink(g));
+      s->aoIniciar = le;
+      t = s;
+    } else {
+      auto *a = TSimulacaoThread::Cria<Leitura<TDynAThread>>(new GravaLink(g));
+      a->aoIniciar = le;
+      t = a;
+    }
+    Corre(t);
+    EXPECT_TRUE(g.erros.empty()) << (g.erros.empty() ? "" : g.erros[0].second.toStdString());
+    EXPECT_EQ(modelo, c.modelo);
+    EXPECT_EQ(reles, c.reles);
+    EXPECT_EQ(ctap, c.ctap);
+    EXPECT_EQ(crem, c.crem);
+    EXPECT_EQ(limites, c.limites);
+    EXPECT_EQ(vc, c.zcte);
+  }
+}
+
+// The unstable islands (alternating method, checks on) and the answers to question 1110.
+TEST_F(Completa, IlhasInstaveis)
+{
+  const int Sim = Resposta::Sim, Nao = Resposta::Nao;
+  const struct {
+    const char *nome;
+    bool aberto;                // two islands
+    std::vector<int> instaveis; // overloaded machines: 2 or 5 (alike, one in each island)
+    std::vector<int> respostas; // to each question 1110, in order
+    bool fimAntecipado;         // the run ends one step after the last question
+    std::vector<int> removidas; // machines whose island is disabled
+  } casos[] = {
+      {"duas ilhas, uma instavel: Sim remove", true, {5}, {Sim}, false, {5}},
+      {"duas ilhas, uma instavel: Nao pergunta de novo", true, {5}, {Nao, Sim}, false, {5}},
+      {"duas ilhas instaveis: Sim remove, Nao termina", true, {2, 5}, {Sim, Nao}, true, {2}},
+      {"uma ilha instavel: Nao termina", false, {5}, {Nao}, true, {}},
+      {"uma ilha instavel: Sim deixa de verificar", false, {5}, {Sim}, false, {}},
+  };
+  const double Tf = 1.0, dt = 0.01;
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.nome);
+    Limpa();
+    Seis caso(c.aberto);
+    auto maquina = [&](int i) -> Maquina & { return i == 2 ? caso.m2 : caso.m5; };
+    for (int i : c.instaveis)
+      caso.Sobrecarga(maquina(i), 0.0);
+    for (int r : c.respostas)
+      roteiro().EsperaCaixa(r, "INSTABILIDADE DETECTADA");
+    Usa(caso.r.see, &caso.eventos);
+    Opcoes(0.0, Tf, dt, Metodo::AlternadoI, true, caso.medidores);
+    const std::size_t antes = roteiro().Pedidos().size();
+    Corre(Thread(Metodo::AlternadoI));
+    EXPECT_TRUE(g.erros.empty()) << (g.erros.empty() ? "" : g.erros[0].second.toStdString());
+    EXPECT_EQ(roteiro().Pedidos().size() - antes, c.respostas.size());
+    const double ultimo = TemposRegistrados[TemposRegistrados.n];
+    if (c.fimAntecipado) {
+      // The sample of the question's time is recorded, then one more step ends the run.
+      EXPECT_LT(g.tFinal, Tf - dt);
+      EXPECT_NEAR(g.tFinal, ultimo + dt, 1e-9);
+    } else {
+      EXPECT_NEAR(g.tFinal, Tf, 1e-9);
+    }
+    for (int i : {2, 5}) {
+      const bool removida = std::find(c.removidas.begin(), c.removidas.end(), i) != c.removidas.end();
+      EXPECT_EQ(maquina(i).g->barra()->ilha()->ativa == 0, removida) << i;
+    }
+  }
+}
+
+// The simultaneous application has no angle check: a machine that slips raises no question.
+TEST_F(Completa, SimultaneoNaoPerguntaPorInstabilidade)
+{
+  Seis caso(false);
+  caso.Sobrecarga(caso.m5, 0.0);
+  Usa(caso.r.see, &caso.eventos);
+  Opcoes(0.0, 1.0, 0.01, Metodo::Simultaneo, true, caso.medidores);
+  Corre(Thread(Metodo::Simultaneo));
+  EXPECT_TRUE(g.erros.empty()) << (g.erros.empty() ? "" : g.erros[0].second.toStdString());
+  EXPECT_NEAR(g.tFinal, 1.0, 1e-9);
+  EXPECT_GT(std::fabs(caso.m5.delt->v - caso.m2.delt->v), 4 * 3.141592653589793);
 }
 
 } // namespace
