@@ -481,4 +481,68 @@ TEST_F(Completa, SimultaneoNaoPerguntaPorInstabilidade)
   EXPECT_GT(std::fabs(caso.m5.delt->v - caso.m2.delt->v), 4 * 3.141592653589793);
 }
 
+// A step that does not converge: with one island the run ends in the state before that step;
+// with two the user may remove the island where it failed.
+TEST_F(Completa, IlhasDivergentes)
+{
+  const struct {
+    const char *nome;
+    bool aberto;
+    std::vector<int> respostas; // to question 1111
+    double Tf;
+  } casos[] = {
+      {"uma ilha: fim no estado antes do passo", false, {}, 1.0},
+      {"duas ilhas: Sim remove a ilha", true, {Resposta::Sim}, 0.5},
+      {"duas ilhas: Nao segue do estado falho", true, {Resposta::Nao}, 0.21},
+  };
+  for (Metodo m : {Metodo::AlternadoI, Metodo::Simultaneo})
+    for (const auto &c : casos) {
+      SCOPED_TRACE(std::string(Nome(m)) + ": " + c.nome);
+      Limpa();
+      Seis caso(c.aberto);
+      // A swing first, so that the state before the failed step is not the start state.
+      auto *e = new MDPR(caso.m2.g, 0.05);
+      e->setparm("Pm");
+      e->valornovo = 0.7;
+      caso.eventos.addevento(e);
+      caso.Diverge(caso.m5, 0.2);
+      for (int r : c.respostas)
+        roteiro().EsperaCaixa(r, "DIVERGENCIA PARCIAL");
+      Usa(caso.r.see, &caso.eventos);
+      Opcoes(0.0, c.Tf, 0.01, m, false, caso.medidores);
+      QString erro;
+      Corre(Thread(m), [&](TSimulacaoThread &t) { erro = t.Erro(); });
+      const double ultimo = TemposRegistrados[TemposRegistrados.n];
+      if (!c.aberto) {
+        const QString texto = m == Metodo::Simultaneo ? "Divergencia detectada." : Texto(1156);
+        ASSERT_EQ(g.erros.size(), 1u);
+        EXPECT_EQ(g.erros[0].second, texto);
+        EXPECT_EQ(erro, texto);
+        EXPECT_TRUE(g.Mensagens().contains(texto));
+        // Back to the state before the failed step, and to its time.
+        EXPECT_NEAR(ultimo, 0.19, 1e-9);
+        EXPECT_EQ(g.tFinal, ultimo);
+        for (MEDIDOR *v : caso.medidores)
+          EXPECT_EQ(v->valor(UNID_PU), v->amostras[v->amostras.n]) << v->name();
+        EXPECT_TRUE(std::isfinite(caso.m5.m->valor("Pm")));
+        EXPECT_EQ(caso.m5.m->valor("Pm"), 0.5);
+        continue;
+      }
+      EXPECT_TRUE(g.erros.empty()) << (g.erros.empty() ? "" : g.erros[0].second.toStdString());
+      EXPECT_TRUE(erro.isEmpty());
+      if (c.respostas[0] == Resposta::Nao)
+        continue;
+      EXPECT_NEAR(g.tFinal, c.Tf, 1e-9);
+      EXPECT_EQ(caso.m5.g->barra()->ilha()->ativa, 0u);
+      EXPECT_NE(caso.m2.g->barra()->ilha()->ativa, 0u);
+      // The failed step recorded nothing; the removed island stays in the state before it.
+      EXPECT_EQ(TemposRegistrados.n, 50);
+      MEDIDOR *v5 = caso.medidores[3];
+      ASSERT_EQ(v5->amostras.n, 50);
+      for (int i = 22; i <= 50; ++i)
+        EXPECT_EQ(v5->amostras[i], v5->amostras[21]) << i;
+      EXPECT_NE(caso.medidores[0]->amostras[50], caso.medidores[0]->amostras[21]);
+    }
+}
+
 } // namespace
