@@ -9,6 +9,8 @@ GraficoInstantaneo InstantaneoGrafico(const QChart *grafico)
   GraficoInstantaneo r;
   if (!grafico)
     return r;
+  if (auto *fonte = dynamic_cast<const FonteGrafico *>(grafico))
+    return fonte->Instantaneo();
   auto titulo = [&](Qt::Alignment lado, Qt::Orientation o) {
     for (QAbstractAxis *a : grafico->axes(o))
       if (a->alignment() == lado)

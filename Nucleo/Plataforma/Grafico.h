@@ -5,7 +5,8 @@
 // objectName() its component name; a series drawn against a vertical axis aligned left is on the
 // left, any other (right, or none) is not; the left and right axis titles are those of the first
 // vertical axis on each side. A chart window that holds more data than its series show (thinned
-// curves) implements FonteGrafico and gives its full data instead.
+// curves) implements FonteGrafico and gives its full data instead; a QChart that implements it
+// (the chart of TGrafico) is read through it.
 #ifndef NUCLEO_PLATAFORMA_GRAFICO_H
 #define NUCLEO_PLATAFORMA_GRAFICO_H
 
