@@ -1,6 +1,7 @@
 #include "Nucleo/Manutencao/Ubarmto.h"
 
 #include "Nucleo/Globais.h"
+#include "Nucleo/Manutencao/Umodel.h"
 #include "Nucleo/Plataforma/Caixas.h"
 #include "Nucleo/Plataforma/Codificacao.h"
 #include "Nucleo/Plataforma/Cria.h"
@@ -49,9 +50,7 @@ void AlturaParaLinhas(GradeTexto *g, int linhas)
 {
   g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  const int h = g->horizontalHeader()->sizeHint().height() + linhas * GradeTexto::AlturaLinha +
-                2 * g->frameWidth();
-  g->setFixedHeight(h);
+  g->setFixedHeight(AlturaGrade(g, linhas));
 }
 
 QString Angulo(const complex &v, const char *formato)
@@ -92,9 +91,7 @@ TwBARMTO::TwBARMTO(QWidget *dono, int novo, NO *ponto) : DialogoBase(dono), pont
 
   GroupOperacao = Grupo(this, "GroupOperacao", "Dados de Operação ");
   grdOperation = GradeGrandezas(GroupOperacao, "grdOperation");
-  QPalette cinza = grdOperation->palette();
-  cinza.setColor(QPalette::Base, cinza.color(QPalette::Button));
-  grdOperation->setPalette(cinza);
+  FundoInativo(grdOperation);
   (new QVBoxLayout(GroupOperacao))->addWidget(grdOperation);
 
   GroupConexao = Grupo(this, "GroupConexao", "Conexão ");
@@ -190,9 +187,7 @@ void TwBARMTO::MostraDados()
   setWindowTitle(Texto(barra ? (novo_ ? 1203 : 1204) : (novo_ ? 1201 : 1202)));
   if (!barra) {
     edtName->setReadOnly(true);
-    QPalette cinza = edtName->palette();
-    cinza.setColor(QPalette::Base, cinza.color(QPalette::Button));
-    edtName->setPalette(cinza);
+    FundoInativo(edtName);
     cmbCompany->setEnabled(false);
   }
 }

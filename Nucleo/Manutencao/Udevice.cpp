@@ -22,7 +22,6 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,8 +46,7 @@ QGroupBox *GrupoModelo(QWidget *aba, const char *grupo, const char *rotulo, QLab
   bvl->setFrameShape(QFrame::HLine);
   bvl->setFrameShadow(QFrame::Sunken);
   grd = CriaGradeValores(g, grade, {"Parâmetro", "Unid", "Valor"});
-  grd->setMinimumHeight(grd->horizontalHeader()->sizeHint().height() + LinhasParametros * GradeTexto::AlturaLinha +
-                        2 * grd->frameWidth());
+  grd->setMinimumHeight(AlturaGrade(grd, LinhasParametros));
   auto *tipo = new QHBoxLayout;
   tipo->addWidget(lbl);
   tipo->addWidget(cmb, 1);

@@ -54,6 +54,18 @@ bool GradeComParametros(GradeTexto *grade)
 
 } // namespace
 
+void FundoInativo(QWidget *controle)
+{
+  QPalette cinza = controle->palette();
+  cinza.setColor(QPalette::Base, cinza.color(QPalette::Button));
+  controle->setPalette(cinza);
+}
+
+int AlturaGrade(GradeTexto *grade, int linhas)
+{
+  return grade->horizontalHeader()->sizeHint().height() + linhas * GradeTexto::AlturaLinha + 2 * grade->frameWidth();
+}
+
 GradeTexto *CriaGradeValores(QWidget *pai, const char *nome, const QStringList &cabecalhos)
 {
   auto *g = Cria<GradeTexto>(pai, nome, cabecalhos, QList<int>{90, 45});
@@ -155,17 +167,14 @@ TwMODEL::TwMODEL(QWidget *dono, MODEL *model) : DialogoBase(dono), Modelo(model)
   LabelPARMId = Cria<QLabel>(GroupDIdentificacao, "LabelPARMId", QStringLiteral("Id .................. :"));
   EditPARMId = Cria<QLineEdit>(GroupDIdentificacao, "EditPARMId");
   EditPARMId->setReadOnly(true);
-  QPalette cinza = EditPARMId->palette();
-  cinza.setColor(QPalette::Base, cinza.color(QPalette::Button));
-  EditPARMId->setPalette(cinza);
+  FundoInativo(EditPARMId);
   auto *ident = new QHBoxLayout(GroupDIdentificacao);
   ident->addWidget(LabelPARMId);
   ident->addWidget(EditPARMId, 1);
 
   GroupDParametros = Cria<QGroupBox>(this, "GroupDParametros");
   GridPARM = CriaGradeValores(GroupDParametros, "GridPARM", {"Parâmetro", "Unid", "Valor"});
-  GridPARM->setMinimumHeight(GridPARM->horizontalHeader()->sizeHint().height() +
-                             LinhasVisiveis * GradeTexto::AlturaLinha + 2 * GridPARM->frameWidth());
+  GridPARM->setMinimumHeight(AlturaGrade(GridPARM, LinhasVisiveis));
   (new QVBoxLayout(GroupDParametros))->addWidget(GridPARM);
 
   GroupDOK = Cria<QGroupBox>(this, "GroupDOK");

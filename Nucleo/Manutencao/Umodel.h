@@ -24,6 +24,12 @@ class QPushButton;
 class QWidget;
 class MODEL;
 
+// The look of an edit the user cannot change: the background of buttons.
+void FundoInativo(QWidget *controle);
+
+// A grid's height for its header and that many rows.
+int AlturaGrade(GradeTexto *grade, int linhas);
+
 // A grid of three columns with these headers, the first two fixed, the third edited in place.
 GradeTexto *CriaGradeValores(QWidget *pai, const char *nome, const QStringList &cabecalhos);
 

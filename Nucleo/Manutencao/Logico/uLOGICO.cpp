@@ -1,5 +1,6 @@
 #include "Nucleo/Manutencao/Logico/uLOGICO.h"
 
+#include "Nucleo/Manutencao/Umodel.h"
 #include "Nucleo/Plataforma/Caixas.h"
 #include "Nucleo/Plataforma/Codificacao.h"
 #include "Nucleo/Plataforma/Cria.h"
@@ -17,7 +18,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,9 +36,7 @@ QLineEdit *EditLeitura(QWidget *pai, const char *nome)
 {
   auto *e = Cria<QLineEdit>(pai, nome);
   e->setReadOnly(true);
-  QPalette cinza = e->palette();
-  cinza.setColor(QPalette::Base, cinza.color(QPalette::Button));
-  e->setPalette(cinza);
+  FundoInativo(e);
   return e;
 }
 
@@ -109,8 +107,7 @@ void TwLOGICO::MostraDados()
     grdNominal->setCellWidget(l, 2, chb);
     chbONOFF << chb;
   }
-  grdNominal->setMinimumHeight(grdNominal->horizontalHeader()->sizeHint().height() +
-                               linhas * GradeTexto::AlturaLinha + 2 * grdNominal->frameWidth());
+  grdNominal->setMinimumHeight(AlturaGrade(grdNominal, linhas));
 
   const QByteArray tipo = Logico->type();
   int numero = 0;

@@ -1,6 +1,7 @@
 // The bus-bar dialog on points built through the engine: captions and rows by kind and phase model,
 // the checks of OK (nothing written on a refusal), what OK writes, and the connection grids.
 #include "../rede.h"
+#include "dialogos.h"
 #include "impressao.h"
 #include "Nucleo/Manutencao/Ubarmto.h"
 #include "Nucleo/Plataforma/Dialogo.h"
@@ -23,16 +24,9 @@ protected:
   int Executa(NO *ponto, int novo, std::function<void(TwBARMTO *)> acao)
   {
     TwBARMTO dlg(nullptr, novo, ponto);
-    NoProximoModal([acao](QWidget *w) { acao(static_cast<TwBARMTO *>(w)); });
-    return dlg.exec();
+    return ExecutaModal(dlg, acao);
   }
-  static QStringList Coluna(GradeTexto *g, int c)
-  {
-    QStringList r;
-    for (int l = 0; l < g->rowCount(); ++l)
-      r << g->Celula(l, c);
-    return r;
-  }
+  static QStringList Coluna(GradeTexto *g, int c) { return ColunaGrade(g, c); }
 
   RedeAtual rede;
   SUBEST *se = rede.subest(rede.raiz(), 1, "SE1");

@@ -3,6 +3,7 @@
 // a model, editing an active load-flow model, Cancel, models the library or the catalogue lacks,
 // and OK refusing cells that are not numbers before anything is written.
 #include "../rede.h"
+#include "dialogos.h"
 #include "impressao.h"
 #include "Nucleo/Globais.h"
 #include "Nucleo/Manutencao/Udevice.h"
@@ -132,8 +133,7 @@ protected:
   int Executa(int adicionando, std::function<void(DialogoCarga *)> acao)
   {
     DialogoCarga dlg(adicionando, carga);
-    NoProximoModal([acao](QWidget *w) { acao(static_cast<DialogoCarga *>(w)); });
-    return dlg.exec();
+    return ExecutaModal(dlg, acao);
   }
   // The load as added through the dialog with its first catalogue models.
   void Adiciona()

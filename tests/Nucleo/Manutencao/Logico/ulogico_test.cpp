@@ -2,6 +2,7 @@
 // rows by kind and phase model, what it shows, the circuit computed as points change, the checks
 // of OK in their order (nothing written on a refusal) and what OK writes.
 #include "../../rede.h"
+#include "../dialogos.h"
 #include "../impressao.h"
 #include "Nucleo/Manutencao/Logico/uLOGICO.h"
 #include "Nucleo/Plataforma/GradeTexto.h"
@@ -23,16 +24,9 @@ protected:
   int Executa(LOGICO *l, int adicionando, std::function<void(TwLOGICO *)> acao)
   {
     TwLOGICO dlg(nullptr, adicionando, l);
-    NoProximoModal([acao](QWidget *w) { acao(static_cast<TwLOGICO *>(w)); });
-    return dlg.exec();
+    return ExecutaModal(dlg, acao);
   }
-  static QStringList Coluna(GradeTexto *g, int c)
-  {
-    QStringList r;
-    for (int l = 0; l < g->rowCount(); ++l)
-      r << g->Celula(l, c);
-    return r;
-  }
+  static QStringList Coluna(GradeTexto *g, int c) { return ColunaGrade(g, c); }
   static void Escolhe(QComboBox *c, const QString &texto)
   {
     const int i = c->findText(texto);
