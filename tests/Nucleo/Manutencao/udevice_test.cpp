@@ -255,6 +255,25 @@ TEST_F(DialogoDispositivo, FluxoAtivoMostraOInstaladoEOkReinstala)
   EXPECT_DOUBLE_EQ(carga->model()->valor("np"), 1.7);
 }
 
+TEST_F(DialogoDispositivo, DinamicoGuardadoSemReinstalar)
+{
+  Adiciona();
+  rede.see->ativadata("DYNAMIC");
+  AplicativoAtivo = "DYNAMIC";
+  MODEL *instalado = carga->model();
+  ASSERT_NE(instalado, nullptr);
+  ASSERT_STREQ(instalado->name(), "CARGA#zcte");
+  Executa(0, [](DialogoCarga *d) {
+    DialogoCarga::Escolhe(d->cmbModelDynamic, "Modelo ZIP");
+    d->btnOK->click();
+  });
+  EXPECT_STREQ(Def(2)->id(), "CARGA#Mdl:ZIP");
+  EXPECT_EQ(carga->model(), instalado);
+  // The next activation installs it.
+  rede.see->ativadata("DYNAMIC");
+  EXPECT_STREQ(carga->model()->name(), "CARGA#Mdl:ZIP");
+}
+
 TEST_F(DialogoDispositivo, ModeloForaDaBibliotecaVolta)
 {
   // A library without the exponential load.

@@ -93,7 +93,7 @@ TEST_F(DialogoLogico, MostraEGrava)
   rede.see->montatopologia(1);
   auto *empresa = rede.see->addempresa(new EMPRESA(1, "CIA"));
 
-  Executa(dj, 0, [](TwLOGICO *d) {
+  Executa(dj, 0, [dj](TwLOGICO *d) {
     EXPECT_EQ(d->edtName->text(), "DJ 1");
     EXPECT_EQ(d->cmbCompany->currentText(), "Sem Empresa");
     EXPECT_EQ(d->edtArea->text(), "Norte");
@@ -118,6 +118,7 @@ TEST_F(DialogoLogico, MostraEGrava)
     EXPECT_EQ(d->edtCircuit->text(), "2");
     d->chbONOFF[1]->click();
     EXPECT_EQ(d->chbONOFF[1]->text(), "Desligado");
+    EXPECT_TRUE(dj->state()->fechado(2)); // until OK
     d->edtName->setText(" Novo ");
     d->cmbCompany->setCurrentIndex(1);
     d->grdNominal->PoeCelula(2, 2, "0.5");
