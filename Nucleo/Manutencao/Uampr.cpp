@@ -80,6 +80,7 @@ TwAMPR::TwAMPR(QWidget *dono, int novo, MEDIDOR *medidor) : TwMEDIDOR(dono, novo
   connect(ComboDevice, &QComboBox::currentIndexChanged, this, [this] { ComboDeviceChange(); });
   connect(ComboTerminal, &QComboBox::currentIndexChanged, this, [this] { ComboTerminalChange(); });
   connect(BitBtnDeviceOK, &QPushButton::clicked, this, &TwAMPR::BitBtnDeviceOKClick);
+  FixaTamanho();
   MostraDados();
 }
 

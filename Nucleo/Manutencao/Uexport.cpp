@@ -96,6 +96,7 @@ TwEXPORT::TwEXPORT(QWidget *dono, int novo, MEDIDOR *medidor) : TwMEDIDOR(dono, 
 
   connect(ComboDevice, &QComboBox::currentIndexChanged, this, [this] { ComboDeviceChange(); });
   connect(BitBtnDeviceOK, &QPushButton::clicked, this, &TwEXPORT::BitBtnDeviceOKClick);
+  FixaTamanho();
   MostraDados();
 }
 

@@ -94,6 +94,8 @@ TwMEDIDOR::TwMEDIDOR(QWidget *dono, int novo, MEDIDOR *medidor)
   Chart->setObjectName("Chart");
   Chart->chart()->legend()->hide();
   Chart->chart()->setBackgroundBrush(Qt::white);
+  Chart->chart()->setBackgroundRoundness(0);
+  Chart->chart()->setMargins(QMargins(2, 2, 2, 2));
   auto *registro = new QHBoxLayout;
   registro->addWidget(lblGrafico);
   registro->addWidget(chkRegstr);
@@ -128,6 +130,11 @@ TwMEDIDOR::TwMEDIDOR(QWidget *dono, int novo, MEDIDOR *medidor)
   tudo->addLayout(botoes);
 
   resize(595, 323);
+}
+
+void TwMEDIDOR::FixaTamanho()
+{
+  setFixedSize(QSize(595, 323).expandedTo(minimumSizeHint()));
 }
 
 void TwMEDIDOR::AdicionaConexao(QLabel *rotulo, QWidget *campo)

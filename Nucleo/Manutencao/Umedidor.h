@@ -51,6 +51,9 @@ public:
   QPushButton *BitBtnDeviceOK, *BitBtnDeviceCancelar;
 
 protected:
+  // The border is fixed, at the described size unless the rows the subclass added need more;
+  // called once they are in.
+  void FixaTamanho();
   // A row of the " Conexão " group, above "Componente .:"; the label may be null.
   void AdicionaConexao(QLabel *rotulo, QWidget *campo);
   // The control beside "Componente .:".

@@ -53,6 +53,7 @@ TwVOLT::TwVOLT(QWidget *dono, int novo, MEDIDOR *medidor) : TwMEDIDOR(dono, novo
   ComboComp->setVisible(QByteArray(medidor->type()) == "VOLT");
 
   connect(BitBtnDeviceOK, &QPushButton::clicked, this, &TwVOLT::BitBtnDeviceOKClick);
+  FixaTamanho();
   MostraDados();
 }
 
