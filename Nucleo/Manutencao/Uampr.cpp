@@ -23,18 +23,10 @@ namespace {
 // Item i of the quantity list: type i mod 8 + 1, angle flag i div 8.
 constexpr int TiposCorrente = 8;
 
-QStringList ItensCorrente()
-{
-  const QStringList grandezas = {
-      QStringLiteral("Sequência +"), QStringLiteral("Sequência -"), QStringLiteral("Sequência 0"),
-      QStringLiteral("Fase \"A\""),  QStringLiteral("Fase \"B\""),  QStringLiteral("Fase \"C\""),
-      QStringLiteral("Neutro (3xI0)"), QStringLiteral("Neutro Invertido (-3xI0)")};
-  QStringList itens;
-  for (const QString &forma : {QStringLiteral("Magnitude"), QStringLiteral("Ângulo")})
-    for (const QString &g : grandezas)
-      itens << forma + ' ' + g;
-  return itens;
-}
+const QStringList GrandezasCorrente = {
+    QStringLiteral("Sequência +"),   QStringLiteral("Sequência -"), QStringLiteral("Sequência 0"),
+    QStringLiteral("Fase \"A\""),    QStringLiteral("Fase \"B\""),  QStringLiteral("Fase \"C\""),
+    QStringLiteral("Neutro (3xI0)"), QStringLiteral("Neutro Invertido (-3xI0)")};
 
 bool Grupo(DEVICE *d, const char *grupo)
 {
@@ -52,9 +44,7 @@ TwAMPR::TwAMPR(QWidget *dono, int novo, MEDIDOR *medidor) : TwMEDIDOR(dono, novo
 {
   setObjectName("wAMPR");
   lblDevice = Cria<QLabel>(GroupConexao, "lblDevice", QStringLiteral("Dispositivo ....:"));
-  ComboDevice = Cria<QComboBox>(GroupConexao, "ComboDevice");
-  ComboDevice->setMinimumContentsLength(14);
-  ComboDevice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  ComboDevice = ComboNomes("ComboDevice");
   lblTerminal = Cria<QLabel>(GroupConexao, "lblTerminal", QStringLiteral("Terminal.......:"));
   ComboTerminal = Cria<QComboBox>(GroupConexao, "ComboTerminal");
   ComboTerminal->addItems({"01", "02"});
@@ -68,7 +58,7 @@ TwAMPR::TwAMPR(QWidget *dono, int novo, MEDIDOR *medidor) : TwMEDIDOR(dono, novo
   terminal->setContentsMargins(0, 0, 0, 0);
   campoTerminal->setLayout(terminal);
   ComboComp = Cria<QComboBox>(GroupConexao, "ComboComp");
-  ComboComp->addItems(ItensCorrente());
+  ComboComp->addItems(ItensComponente(GrandezasCorrente));
   ComboComp->setMaxVisibleItems(14);
   AdicionaConexao(lblDevice, ComboDevice);
   AdicionaConexao(lblTerminal, campoTerminal);

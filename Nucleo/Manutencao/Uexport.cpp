@@ -82,14 +82,10 @@ TwEXPORT::TwEXPORT(QWidget *dono, int novo, MEDIDOR *medidor) : TwMEDIDOR(dono, 
 {
   setObjectName("wEXPORT");
   lblDevice = Cria<QLabel>(GroupConexao, "lblDevice", QStringLiteral("Dispositivo ....:"));
-  ComboDevice = Cria<QComboBox>(GroupConexao, "ComboDevice");
-  ComboDevice->setMinimumContentsLength(14);
-  ComboDevice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  ComboDevice = ComboNomes("ComboDevice");
   lblSinal = Cria<QLabel>(GroupConexao, "lblSinal", QStringLiteral("Sinal ...........:"));
-  ComboSinal = Cria<QComboBox>(GroupConexao, "ComboSinal");
+  ComboSinal = ComboNomes("ComboSinal");
   ComboSinal->setMaxVisibleItems(15);
-  ComboSinal->setMinimumContentsLength(14);
-  ComboSinal->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   AdicionaConexao(lblDevice, ComboDevice);
   AdicionaConexao(lblSinal, ComboSinal);
   Chart->chart()->setBackgroundBrush(palette().color(QPalette::Window));

@@ -132,6 +132,23 @@ TwMEDIDOR::TwMEDIDOR(QWidget *dono, int novo, MEDIDOR *medidor)
   resize(595, 323);
 }
 
+QStringList TwMEDIDOR::ItensComponente(const QStringList &grandezas)
+{
+  QStringList itens;
+  for (const QString &forma : {QStringLiteral("Magnitude"), QStringLiteral("Ângulo")})
+    for (const QString &g : grandezas)
+      itens << forma + ' ' + g;
+  return itens;
+}
+
+QComboBox *TwMEDIDOR::ComboNomes(const char *nome)
+{
+  auto *c = Cria<QComboBox>(GroupConexao, nome);
+  c->setMinimumContentsLength(14);
+  c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  return c;
+}
+
 void TwMEDIDOR::FixaTamanho()
 {
   setFixedSize(QSize(595, 323).expandedTo(minimumSizeHint()));

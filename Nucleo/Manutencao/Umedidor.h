@@ -13,6 +13,8 @@
 
 #include "Nucleo/Plataforma/Dialogo.h"
 
+#include <QStringList>
+
 class BLCINP;
 class MEDIDOR;
 class SUBEST;
@@ -51,6 +53,10 @@ public:
   QPushButton *BitBtnDeviceOK, *BitBtnDeviceCancelar;
 
 protected:
+  // The items of a quantity list: "Magnitude" then "Ângulo", each followed by every quantity.
+  static QStringList ItensComponente(const QStringList &grandezas);
+  // A list of device or signal names in the " Conexão " group, wide enough for a name.
+  QComboBox *ComboNomes(const char *nome);
   // The border is fixed, at the described size unless the rows the subclass added need more;
   // called once they are in.
   void FixaTamanho();

@@ -18,20 +18,12 @@ namespace {
 // Item i of the quantity list: type i mod 14 + 1, angle flag i div 14.
 constexpr int TiposTensao = 14;
 
-QStringList ItensTensao()
-{
-  const QStringList grandezas = {
-      QStringLiteral("Sequência +"), QStringLiteral("Sequência -"), QStringLiteral("Sequência 0"),
-      QStringLiteral("Fase \"A\""), QStringLiteral("Fase \"B\""), QStringLiteral("Fase \"C\""),
-      QStringLiteral("Neutro (3xV0)"), QStringLiteral("Neutro Invertido (-3xV0)"),
-      QStringLiteral("Linha \"AB\""), QStringLiteral("Linha \"BC\""), QStringLiteral("Linha \"CA\""),
-      QStringLiteral("Linha \"BA\""), QStringLiteral("Linha \"CB\""), QStringLiteral("Linha \"AC\"")};
-  QStringList itens;
-  for (const QString &forma : {QStringLiteral("Magnitude"), QStringLiteral("Ângulo")})
-    for (const QString &g : grandezas)
-      itens << forma + ' ' + g;
-  return itens;
-}
+const QStringList GrandezasTensao = {
+    QStringLiteral("Sequência +"),   QStringLiteral("Sequência -"), QStringLiteral("Sequência 0"),
+    QStringLiteral("Fase \"A\""),    QStringLiteral("Fase \"B\""),  QStringLiteral("Fase \"C\""),
+    QStringLiteral("Neutro (3xV0)"), QStringLiteral("Neutro Invertido (-3xV0)"),
+    QStringLiteral("Linha \"AB\""),  QStringLiteral("Linha \"BC\""), QStringLiteral("Linha \"CA\""),
+    QStringLiteral("Linha \"BA\""),  QStringLiteral("Linha \"CB\""), QStringLiteral("Linha \"AC\"")};
 
 } // namespace
 
@@ -45,7 +37,7 @@ TwVOLT::TwVOLT(QWidget *dono, int novo, MEDIDOR *medidor) : TwMEDIDOR(dono, novo
   ComboTerminal->addItems({"01", "02"});
   ComboTerminal->setEnabled(false);
   ComboComp = Cria<QComboBox>(GroupConexao, "ComboComp");
-  ComboComp->addItems(ItensTensao());
+  ComboComp->addItems(ItensComponente(GrandezasTensao));
   ComboComp->setMaxVisibleItems(26);
   AdicionaConexao(lblNo, ComboNo);
   AdicionaConexao(lblTerminal, ComboTerminal);
