@@ -9,6 +9,7 @@
 #include "Nucleo/Plataforma/Dialogo.h"
 #include "Nucleo/Plataforma/GradeTexto.h"
 #include "Nucleo/Servicos.h"
+#include "Nucleo/Uinterf.h"
 #include "Nucleo/Usee.h"
 #include "see/devcpmd.h"
 #include "see/models/grpio.h"
@@ -141,7 +142,8 @@ void PaginaMedidores::GridMEDCDblClick()
   MEDIDOR *m = Medidor(Grade->Linha());
   if (!m || Grade->Celula(Grade->Linha(), 5) == "0")
     return;
-  EditaMedidor(Painel->Dono(), 0, m);
+  if (EditaMedidor(Painel->Dono(), 0, m) == Resultado::Ok)
+    CasoGravado = false;
   Painel->MostraPagina(PgMedidores);
   Painel->SelectMedidor(m);
 }
@@ -160,6 +162,7 @@ void PaginaMedidores::Completa(MEDIDOR *medidor, const std::function<void(SUBEST
     TwSUBS::MontaTopologia();
     return;
   }
+  CasoGravado = false;
   Painel->MostraPagina(PgMedidores);
   if (ponto)
     Painel->MostraPagina(PgPontos);
@@ -246,5 +249,6 @@ void PaginaMedidores::BitBtnMedidorExcluirClick()
     return;
   Subestacao()->delmedidor(m);
   TwSUBS::MontaTopologia();
+  CasoGravado = false;
   Painel->MostraPagina(PgMedidores);
 }

@@ -1,6 +1,7 @@
 #include "Nucleo/Manutencao/Umedidor.h"
 
 #include "Nucleo/Globais.h"
+#include "Nucleo/Manutencao/Umodel.h"
 #include "Nucleo/Plataforma/Caixas.h"
 #include "Nucleo/Plataforma/Codificacao.h"
 #include "Nucleo/Plataforma/Cria.h"
@@ -50,9 +51,7 @@ protected:
 QLineEdit *Somente(QLineEdit *e)
 {
   e->setReadOnly(true);
-  QPalette cinza = e->palette();
-  cinza.setColor(QPalette::Base, cinza.color(QPalette::Button));
-  e->setPalette(cinza);
+  FundoInativo(e);
   return e;
 }
 

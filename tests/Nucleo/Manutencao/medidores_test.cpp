@@ -273,7 +273,9 @@ TEST_F(PaginaDeMedidores, ExcluiFiltraESeleciona)
   painel->Quadro(PgMedidores).Excluir->click();
   EXPECT_EQ(se->maxmedidor(), 3);
   roteiro().EsperaCaixa(Resposta::Sim, Texto(1449));
+  CasoGravado = true;
   painel->Quadro(PgMedidores).Excluir->click();
+  EXPECT_FALSE(CasoGravado);
   ASSERT_EQ(se->maxmedidor(), 2);
   EXPECT_EQ(Linhas(), QStringList({"VOLT|V1|Não|2|1|1", "EXPORT|S1|Não|G1|2|1"}));
   EXPECT_TRUE(se->topologia());

@@ -6,6 +6,7 @@
 #include "Nucleo/Plataforma/Codificacao.h"
 #include "Nucleo/Servicos.h"
 #include "io/ioxml/iomodel.h"
+#include "dialogos.h"
 #include "medidores.h"
 #include "roteiro.h"
 
@@ -30,13 +31,6 @@ protected:
     ASSERT_EQ(openlibmodels((std::string(VZ_SOURCE_DIR) + "/LIBS/LIBMODELS.xml").c_str()), 0);
   }
   static void TearDownTestSuite() { closelibmodels(); }
-  // Runs the dialog: acao on it once shown, then the modal result.
-  template <class D>
-  static int Executa(D &dlg, std::function<void(D *)> acao)
-  {
-    NoProximoModal([acao](QWidget *w) { acao(static_cast<D *>(w)); });
-    return dlg.exec();
-  }
   static QStringList Itens(QComboBox *c)
   {
     QStringList r;
@@ -74,7 +68,7 @@ TEST_F(DialogosMedidor, IdentificacaoEConexaoDoVoltimetro)
   EXPECT_EQ(dlg.ComboComp->itemText(7), "Magnitude Neutro Invertido (-3xV0)");
   EXPECT_EQ(dlg.ComboComp->itemText(27), QString("Ângulo Linha \"AC\""));
 
-  EXPECT_EQ(Executa<TwVOLT>(dlg, [](TwVOLT *d) {
+  EXPECT_EQ(ExecutaModal<TwVOLT>(dlg, [](TwVOLT *d) {
               EXPECT_FALSE(d->ComboComp->isHidden());
               d->ComboComp->setCurrentIndex(4);
               d->ComboNo->setCurrentText("1");
@@ -93,7 +87,7 @@ TEST_F(DialogosMedidor, IdentificacaoEConexaoDoVoltimetro)
   TwVOLT outra(nullptr, 1, v);
   EXPECT_EQ(outra.windowTitle(), "Adicionando Medidor (VOLT)");
   EXPECT_EQ(outra.ComboEmpresa->currentText(), "EMP");
-  Executa<TwVOLT>(outra, [](TwVOLT *d) {
+  ExecutaModal<TwVOLT>(outra, [](TwVOLT *d) {
     d->ComboEmpresa->setCurrentIndex(0);
     d->BitBtnDeviceOK->click();
   });
@@ -107,7 +101,7 @@ TEST_F(DialogosMedidor, FrequencimetroSemListaEPontoIgual)
   MODEL *antes = f->model();
   TwVOLT dlg(nullptr, 0, f);
   EXPECT_EQ(dlg.windowTitle(), "Editando Medidor (FREQ)");
-  Executa<TwVOLT>(dlg, [](TwVOLT *d) {
+  ExecutaModal<TwVOLT>(dlg, [](TwVOLT *d) {
     EXPECT_FALSE(d->ComboComp->isVisible());
     EXPECT_TRUE(d->lblComp->isVisible());
     EXPECT_EQ(d->ComboNo->currentText(), "5");
@@ -122,7 +116,7 @@ TEST_F(DialogosMedidor, NomeVazioFicaAberto)
   MEDIDOR *v = se->addmedidorno(new VOLT("V1", 1, 0), 1);
   TwVOLT dlg(nullptr, 0, v);
   roteiro().EsperaCaixa(Resposta::Ok, "Nome inválido.");
-  EXPECT_EQ(Executa<TwVOLT>(dlg, [](TwVOLT *d) {
+  EXPECT_EQ(ExecutaModal<TwVOLT>(dlg, [](TwVOLT *d) {
               d->EditNome->setText("   ");
               d->ComboNo->setCurrentText("5");
               d->BitBtnDeviceOK->click();
@@ -146,13 +140,13 @@ TEST_F(DialogosMedidor, RegistroMudaSoComACaixa)
   {
     TwVOLT dlg(nullptr, 0, v);
     EXPECT_TRUE(dlg.chkRegstr->isChecked());
-    Executa<TwVOLT>(dlg, ok);
+    ExecutaModal<TwVOLT>(dlg, ok);
   }
   EXPECT_EQ(v->amostras.n, 600);
   // Unchecked: no recording, no samples.
   {
     TwVOLT dlg(nullptr, 0, v);
-    Executa<TwVOLT>(dlg, [](TwVOLT *d) {
+    ExecutaModal<TwVOLT>(dlg, [](TwVOLT *d) {
       d->chkRegstr->setChecked(false);
       d->BitBtnDeviceOK->click();
     });
@@ -162,7 +156,7 @@ TEST_F(DialogosMedidor, RegistroMudaSoComACaixa)
   {
     TwVOLT dlg(nullptr, 0, v);
     EXPECT_FALSE(dlg.chkRegstr->isChecked());
-    Executa<TwVOLT>(dlg, [](TwVOLT *d) {
+    ExecutaModal<TwVOLT>(dlg, [](TwVOLT *d) {
       d->chkRegstr->setChecked(true);
       d->BitBtnDeviceOK->click();
     });
@@ -221,7 +215,7 @@ TEST_F(DialogosMedidor, TerminaisPorDispositivo)
   }
 
   // OK binds the device at the terminal shown.
-  Executa<TwAMPR>(dlg, [](TwAMPR *d) {
+  ExecutaModal<TwAMPR>(dlg, [](TwAMPR *d) {
     EXPECT_TRUE(d->ComboComp->isVisible());
     d->ComboDevice->setCurrentText("L1");
     d->ComboComp->setCurrentIndex(3);
@@ -241,7 +235,7 @@ TEST_F(DialogosMedidor, PotenciaEStatus)
   {
     TwAMPR dlg(nullptr, 0, p);
     EXPECT_EQ(dlg.windowTitle(), "Editando Medidor (MW)");
-    Executa<TwAMPR>(dlg, [](TwAMPR *d) {
+    ExecutaModal<TwAMPR>(dlg, [](TwAMPR *d) {
       EXPECT_FALSE(d->ComboComp->isVisible());
       EXPECT_FALSE(d->lblComp->isVisible());
       EXPECT_EQ(d->ComboDevice->currentText(), "G1");
@@ -258,7 +252,7 @@ TEST_F(DialogosMedidor, PotenciaEStatus)
   EXPECT_EQ(Itens(dlg.ComboDevice), QStringList({"DJ", "DJ2"}));
   EXPECT_EQ(dlg.ComboDevice->currentText(), "DJ");
   EXPECT_EQ(dlg.EditPto->text(), "1");
-  Executa<TwAMPR>(dlg, [](TwAMPR *d) { d->BitBtnDeviceOK->click(); });
+  ExecutaModal<TwAMPR>(dlg, [](TwAMPR *d) { d->BitBtnDeviceOK->click(); });
   EXPECT_TRUE(st->mede(caso.dj));
 }
 
@@ -300,7 +294,7 @@ TEST_F(DialogosMedidor, DispositivosESinais)
   EXPECT_EQ(dlg.ComboSinal->currentIndex(), 0);
   dlg.ComboDevice->setCurrentText("T1");
   EXPECT_EQ(dlg.ComboSinal->currentText(), "tap");
-  Executa<TwEXPORT>(dlg, [](TwEXPORT *d) { d->BitBtnDeviceOK->click(); });
+  ExecutaModal<TwEXPORT>(dlg, [](TwEXPORT *d) { d->BitBtnDeviceOK->click(); });
   auto *e = dynamic_cast<iMODEL *>(m->model()->entradas[1]);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->device(), caso.tr);
@@ -325,7 +319,7 @@ TEST_F(DialogosMedidor, DispositivoOuSinalPerdido)
     roteiro().EsperaCaixa(Resposta::Ok, c.erro);
     TwEXPORT dlg(nullptr, 0, m);
     EXPECT_FALSE(dlg.BitBtnDeviceOK->isEnabled()) << c.erro;
-    EXPECT_EQ(Executa<TwEXPORT>(dlg, [](TwEXPORT *d) { d->BitBtnDeviceCancelar->click(); }), Resultado::Cancela);
+    EXPECT_EQ(ExecutaModal<TwEXPORT>(dlg, [](TwEXPORT *d) { d->BitBtnDeviceCancelar->click(); }), Resultado::Cancela);
     // Choosing another device does not bring OK back.
     dlg.ComboDevice->setCurrentText("G1");
     EXPECT_FALSE(dlg.BitBtnDeviceOK->isEnabled());
