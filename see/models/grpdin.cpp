@@ -483,6 +483,8 @@ void WASHOUT::inic()
   out(1)->v = 0.0;
 }
 
+// Stepping, the output reads the state as it stands: the state is an unknown of the simultaneous
+// solution, and writing it from here would undo every correction the solver makes to it.
 void WASHOUT::calc(VAROUT *o)
 {
   VERIFICA(o == out(1) || o == out(2));
@@ -492,7 +494,8 @@ void WASHOUT::calc(VAROUT *o)
     z = (K.v / T.v) * u;
     y = 0.0;
   } else {
-    z = b * u + c;
+    if (o == out(2))
+      z = b * u + c;
     y = (K.v / T.v) * u - z;
   }
 }
@@ -590,7 +593,8 @@ void LEADLAG::calc(VAROUT *o)
     if (P2.v == 0.0)
       divisornulo("P2 = 0 (estado de equilibrio)");
     z = (P1.v / P2.v - T1.v / T2.v) * u;
-  } else {
+  } else if (o == out(2)) {
+    // As in the washout, stepping the output alone leaves the state to the solver.
     z = b * u + c;
   }
   y = (T1.v / T2.v) * u + z;

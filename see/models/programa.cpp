@@ -301,7 +301,8 @@ void PROGRAMA::emite(OP op, const std::vector<int> &ent, int nslots)
   // A residual is asked for once; anything else may repeat a computation already made.
   const bool residuo = op.menos >= 0 || op.tipo == O_RESDIN || op.tipo == O_RESINT || op.tipo == O_MUDANCA ||
                        fontes_[(size_t)op.saida].tipo == F_PRIVADO;
-  const void *chave = reinterpret_cast<const void *>(static_cast<uintptr_t>(op.saida) * 64 + op.tipo);
+  const void *chave =
+      reinterpret_cast<const void *>((static_cast<uintptr_t>(op.saida) * 2 + op.estado) * 64 + op.tipo);
   if (!residuo) {
     auto it = feitos_.find(chave);
     if (it != feitos_.end()) {
@@ -326,6 +327,9 @@ void PROGRAMA::emite(OP op, const std::vector<int> &ent, int nslots)
     for (int i = 0; i < nslots; ++i)
       le(ent[(size_t)i]);
   le(op.menos);
+  // A washout's or lead-lag's output asked for reads its state while stepping.
+  if (op.saida2 >= 0 && !op.estado)
+    le(op.saida2);
   if (op.tipo == O_SELECAO || op.tipo == O_HISTLAG || op.tipo == O_HISTINT || op.tipo == O_HISTDER ||
       op.tipo == O_INTEGRAL)
     le(op.saida);
@@ -482,8 +486,10 @@ void PROGRAMA::calcula(VAROUT *o, int residuo)
     ent.push_back(duplo(&se->threshold.v));
     ent.push_back(constante(F_COMPARA, &se->compara));
   } else if ((igual(c, "WASHOUT") || igual(c, "LEADLAG")) && o == b->out(1) && residuo < 0) {
-    // Asking for the output computes the state too (a model variable: written, not stamped).
+    // The output from the state; the state (a model variable: written, not stamped) computed too
+    // when it is recalculated, or in continuous form.
     BLCDIN *d = static_cast<BLCDIN *>(b);
+    op.estado = estado_;
     ent.push_back(puxaentrada(b, 1));
     ent.push_back(constante(F_METODO, &d->metodo));
     if (igual(c, "WASHOUT")) {
@@ -584,8 +590,10 @@ void PROGRAMA::recalcula(VARMDL *v, int i, bool hist)
       emite(OP{O_DERIVADA, x, 0, 0}, {u, met, duplo(&d->b), duplo(&d->c)}, 4);
     }
   } else if ((igual(c, "WASHOUT") || igual(c, "LEADLAG")) && v == b->out(2)) {
-    // Its calc computes both outputs, whichever is asked for.
+    // Its calc of the state computes both outputs.
+    estado_ = true;
     calcula(b->out(1));
+    estado_ = false;
   } else if (b->ehgrp() || dynamic_cast<BLCINP *>(b) || dynamic_cast<BLCOUT *>(b)) {
     recusa(std::string("recalculo de ") + c);
     return;
@@ -809,30 +817,27 @@ int PROGRAMA::executa(double *v, int carimbo, bool rede) const
     case O_WASHOUT: {
       // u, method, K, T, b, c: the state and the output as the washout's calc.
       const double u = x(0), K = v[e[2]], T = v[e[3]];
-      double z;
       if (v[e[1]] == 0.0) {
-        z = (K / T) * u;
+        v[op.saida2] = (K / T) * u;
         y = 0.0;
       } else {
-        z = v[e[4]] * u + v[e[5]];
-        y = (K / T) * u - z;
+        if (op.estado)
+          v[op.saida2] = v[e[4]] * u + v[e[5]];
+        y = (K / T) * u - v[op.saida2];
       }
-      v[op.saida2] = z;
       break;
     }
     case O_LEADLAG: {
       // u, method, P1, T1, P2, T2, b, c.
       const double u = x(0), P1 = v[e[2]], T1 = v[e[3]], P2 = v[e[4]], T2 = v[e[5]];
-      double z;
       if (v[e[1]] == 0.0) {
         if (P2 == 0.0)
           return (int)k;
-        z = (P1 / P2 - T1 / T2) * u;
-      } else {
-        z = v[e[6]] * u + v[e[7]];
+        v[op.saida2] = (P1 / P2 - T1 / T2) * u;
+      } else if (op.estado) {
+        v[op.saida2] = v[e[6]] * u + v[e[7]];
       }
-      y = (T1 / T2) * u + z;
-      v[op.saida2] = z;
+      y = (T1 / T2) * u + v[op.saida2];
       break;
     }
     case O_RESDIN: {

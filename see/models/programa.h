@@ -142,7 +142,8 @@ private:
     TIPO tipo;
     int saida;
     int ini, n;               // inputs: args_[ini .. ini + n)
-    int saida2 = -1;          // a second slot written (a washout's or lead-lag's state)
+    int saida2 = -1;          // a washout's or lead-lag's state: written (estado) or read
+    bool estado = false;      // a washout's or lead-lag's state computed again, not its output asked
     int menos = -1;           // a residual: the unknown's slot, subtracted from the value
     int memo = -1;            // an expression: its last run (done, result, inputs), private slots
     const void *alvo = nullptr; // the expression, the input block's output or the function block
@@ -180,6 +181,7 @@ private:
   PASSE passe_;
   bool rede_;
   bool valido_ = true;
+  bool estado_ = false; // calcula of a washout's or lead-lag's output computes its state again
   bool renova_ = false;
   std::string desconhecido_;
   std::vector<SLOT> fontes_; // by slot

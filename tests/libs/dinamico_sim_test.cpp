@@ -329,6 +329,32 @@ TEST_F(Simulacao, ProgramasIguaisAosBlocos)
   }
 }
 
+// A lead-lag whose state comes before its output's reader among the model's unknowns (the exciter
+// of "RegTensao#ORGANON AVR02"): asking for the output must leave the state to the simultaneous
+// solver. Through a terminal fault and its clearing every step converges in a few iterations; the
+// output written the state once, and every step from the fault on failed to converge.
+TEST_F(Simulacao, AvanceDeFaseComEstadoAntesDaSaida)
+{
+  for (bool programas : {true, false}) {
+    SCOPED_TRACE(programas);
+    Caso c({"MaqSincr#ANATEM MD03", "RegTensao#ORGANON AVR02", "CtrlVeloc#ANATEM MD02"}, 0.9, 1.02, 0.25,
+           {{"Sbase", 200.0}});
+    ASSERT_EQ(c.grp->statinic(), 0);
+    DYNSIMs s(&c.r.see, 2);
+    s.setprogramas(programas);
+    EVENTS ev;
+    ev.addevento(new APCB(c.b2, 0.1, 0.0, 0.0, 0.0, 0.0));
+    ev.addevento(new RMCB(c.b2, 0.2));
+    int maior = 0;
+    corre(s, &ev, 0, 400, [&](int) {
+      maior = std::max(maior, s.iteracao());
+      return true;
+    });
+    EXPECT_LE(maior, 5);
+    EXPECT_EQ(c.sinal("Efd"), 5.0); // the fault drove the exciter onto its ceiling, where it still is
+  }
+}
+
 // The simultaneous simulation's Jacobian rows from compiled plans (current mode) are those of the
 // blocks' own rows: groups with washouts, lead-lags, limiters and expressions, before, during and
 // after a terminal fault, in both coordinate forms.
