@@ -510,10 +510,12 @@ MODEL *DEVICE::setmodel(MODEL *m)
         desfaz();
       }
     }
-    // Inputs that read a meter or remote unit of the same substation.
+    // Inputs that read a meter or remote unit of the same substation. "NO DEVICE" names none (the
+    // case writer keeps no binding under it): looking it up would scan the substation's devices
+    // for every input of every model installed there.
     if (cont_)
       for (BLCINP *e : m->entradas)
-        if (const char *nome = servblc()->nomedevice(e)) {
+        if (const char *nome = servblc()->nomedevice(e); nome && std::strcmp(nome, "NO DEVICE") != 0) {
           DEVICE *d = servsee()->buscadevicesubest(cont_, nome);
           if (d && (std::strcmp(d->group(), "MEDIDOR") == 0 || std::strcmp(d->group(), "RTU") == 0))
             servblc()->setdevice(e, d, 0);
