@@ -69,10 +69,13 @@ struct CasoEventos : RedeAtual
     m->addparm(new PARM(parametro, 1.0, 1), 0);
     d->setmodel(m);
   }
-  // A model of the parameters (values 1, 2, ...), installed on the device.
+  // A model of the parameters (values 1, 2, ...), installed on the device (a shunt's with its
+  // output block).
   static MODEL *instala(DEVICE *d, const char *nome, std::initializer_list<const char *> parametros)
   {
     MODEL *m = new MODEL(nome, nullptr);
+    if (auto *sh = dynamic_cast<SHUNT *>(d))
+      m->addblc(new oSHUNT("OUT", 2, 2, sh->model3ph()), 0);
     double v = 1.0;
     for (const char *p : parametros)
       m->addparm(new PARM(p, v++, 1), 0);
