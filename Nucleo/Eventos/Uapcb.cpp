@@ -77,11 +77,8 @@ void TwAPCB::MostraEvento()
 
 void TwAPCB::btnOkClick()
 {
-  if (ExisteErro()) {
-    AtualizaOk();
+  if (!AceitaOk(evento_))
     return;
-  }
-  evento_->settime(TextoParaReal(edtTempo->text().trimmed()));
   evento_->setno(no_);
   GravaImpedancias(evento_->zccg, evento_->zcca, evento_->zccb, evento_->zccc);
   done(Resultado::Ok);

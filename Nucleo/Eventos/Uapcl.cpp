@@ -155,13 +155,10 @@ bool TwAPCL::ExisteErro()
 
 void TwAPCL::btnOkClick()
 {
-  if (ExisteErro()) {
-    AtualizaOk();
+  if (!AceitaOk(evento_))
     return;
-  }
   int distancia = 0;
   Distancia(edtDist->text(), distancia);
-  evento_->settime(TextoParaReal(edtTempo->text().trimmed()));
   evento_->setdevc(lt_);
   evento_->dist = distancia * 0.01;
   GravaImpedancias(evento_->zccg, evento_->zcca, evento_->zccb, evento_->zccc);

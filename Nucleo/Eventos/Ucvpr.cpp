@@ -303,6 +303,24 @@ std::unique_ptr<MODEL> ModeloDinamico(DEVICE *device)
   }
 }
 
+void LigaPainelDispositivos(QWidget *dono, const PainelDispositivos &p, std::function<void()> mudou)
+{
+  QObject::connect(p.adicionar, &QPushButton::clicked, dono, [dono, p, mudou] {
+    AdicionaDispositivo(dono, p);
+    mudou();
+  });
+  QObject::connect(p.remover, &QPushButton::clicked, dono, [p, mudou] {
+    RemoveSelecionados(p);
+    mudou();
+  });
+  QObject::connect(p.cmbParametro, &QComboBox::currentIndexChanged, dono, [p, mudou] {
+    AplicaParametroSelecionados(p);
+    mudou();
+  });
+  QObject::connect(p.lvDisp->selectionModel(), &QItemSelectionModel::selectionChanged, dono,
+                   [p] { MostraSelecaoDispositivos(p); });
+}
+
 std::vector<int> ItensSelecionados(QAbstractItemView *lista)
 {
   std::vector<int> linhas;
@@ -533,21 +551,7 @@ TwCVPR::TwCVPR(QWidget *dono, std::vector<DISTURB *> &eventos) : DialogoBase(don
   setMinimumSize(440, 340);
   resize(440, 350);
 
-  const PainelDispositivos &p = Dispositivos;
-  connect(p.adicionar, &QPushButton::clicked, this, [this] {
-    AdicionaDispositivo(this, Dispositivos);
-    AtualizaOk();
-  });
-  connect(p.remover, &QPushButton::clicked, this, [this] {
-    RemoveSelecionados(Dispositivos);
-    AtualizaOk();
-  });
-  connect(p.cmbParametro, &QComboBox::currentIndexChanged, this, [this] {
-    AplicaParametroSelecionados(Dispositivos);
-    AtualizaOk();
-  });
-  connect(p.lvDisp->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          [this] { MostraSelecaoDispositivos(Dispositivos); });
+  LigaPainelDispositivos(this, Dispositivos, [this] { AtualizaOk(); });
   connect(editTempoCurv, &QLineEdit::textChanged, this, &TwCVPR::EditTempoChange);
   connect(editValorCurv, &QLineEdit::textChanged, this, &TwCVPR::EditTempoChange);
   connect(lvCurva->selectionModel(), &QItemSelectionModel::selectionChanged, this,

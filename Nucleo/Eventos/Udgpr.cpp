@@ -65,20 +65,7 @@ TwDGPR::TwDGPR(QWidget *dono, std::vector<DISTURB *> &eventos)
   tudo->addLayout(botoes);
   resize(424, 366);
 
-  connect(Dispositivos.adicionar, &QPushButton::clicked, this, [this] {
-    AdicionaDispositivo(this, Dispositivos);
-    AtualizaOk();
-  });
-  connect(Dispositivos.remover, &QPushButton::clicked, this, [this] {
-    RemoveSelecionados(Dispositivos);
-    AtualizaOk();
-  });
-  connect(Dispositivos.cmbParametro, &QComboBox::currentIndexChanged, this, [this] {
-    AplicaParametroSelecionados(Dispositivos);
-    AtualizaOk();
-  });
-  connect(Dispositivos.lvDisp->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          [this] { MostraSelecaoDispositivos(Dispositivos); });
+  LigaPainelDispositivos(this, Dispositivos, [this] { AtualizaOk(); });
   // The rows stay ordered by substation whatever column is clicked.
   connect(Dispositivos.lvDisp->horizontalHeader(), &QHeaderView::sectionClicked, this,
           [this](int coluna) { ColunaOrdem = coluna; });

@@ -4,6 +4,7 @@
 #include "Nucleo/Plataforma/Codificacao.h"
 #include "Nucleo/Plataforma/Cria.h"
 #include "Nucleo/Plataforma/Numeros.h"
+#include "apps/events.h"
 #include "see/nvdevc.h"
 #include "see/nvgrafo.h"
 #include "see/nvsee.h"
@@ -146,6 +147,16 @@ QPushButton *TwEVENTO::CriaAjuda(int contexto)
   linhaBotoes->insertWidget(0, b);
   connect(b, &QPushButton::clicked, this, [contexto] { Ajuda(contexto); });
   return b;
+}
+
+bool TwEVENTO::AceitaOk(DISTURB *evento)
+{
+  if (ExisteErro()) {
+    AtualizaOk();
+    return false;
+  }
+  evento->settime(TextoParaReal(edtTempo->text().trimmed()));
+  return true;
 }
 
 void TwEVENTO::MostraDispositivo(const ObjetoRede &) {}

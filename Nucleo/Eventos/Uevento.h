@@ -28,6 +28,7 @@ class QPainter;
 class QPushButton;
 
 class CONTAINER;
+class DISTURB;
 class NO;
 
 // A container's name; "-" for none (an unconnected end).
@@ -58,6 +59,9 @@ public:
   void LimpaErro();
   // Ok enabled exactly when the edit's text, trimmed, is not empty.
   void EditImportanteChange(QLineEdit *edit);
+  // On Ok: false, with Ok updated, when ExisteErro finds something; else the event takes the
+  // time and true.
+  bool AceitaOk(DISTURB *evento);
   // "&Ajuda" at the left of the buttons, opening the help topic.
   QPushButton *CriaAjuda(int contexto);
 

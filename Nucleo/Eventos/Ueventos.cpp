@@ -97,12 +97,12 @@ const QList<QIcon> &ImagensEventos()
 
 // ---- Rows -----------------------------------------------------------------------------------------
 
-ModeloEventos::ModeloEventos(QObject *pai) : QAbstractTableModel(pai)
+ModeloEventos::ModeloEventos(QObject *pai) : ModeloLinhasEvento(pai)
 {
   setas_.fill(-1);
 }
 
-ModeloEventos::LinhaEvento ModeloEventos::Descreve(DISTURB *ev)
+LinhaEvento ModeloEventos::Descreve(DISTURB *ev)
 {
   LinhaEvento l{ev, -1, {}, ev->applied()};
   auto &t = l.textos;
@@ -192,31 +192,11 @@ void ModeloEventos::OrdenaColuna(int coluna, int sentido)
   }
   emit headerDataChanged(Qt::Horizontal, 0, Colunas - 1);
 
-  emit layoutAboutToBeChanged();
-  const int n = static_cast<int>(linhas_.size());
-  std::vector<int> ordem(static_cast<size_t>(n));
-  std::iota(ordem.begin(), ordem.end(), 0);
   if (coluna != ColIcone)
-    std::stable_sort(ordem.begin(), ordem.end(), [&](int a, int b) {
-      const int r = ComparaTextosLista(linhas_[a].textos[coluna], linhas_[b].textos[coluna]);
+    Reordena([&](const LinhaEvento &a, const LinhaEvento &b) {
+      const int r = ComparaTextosLista(a.textos[coluna], b.textos[coluna]);
       return (sentido == 1 ? r : -r) < 0;
     });
-  std::vector<LinhaEvento> novas;
-  std::vector<int> destino(static_cast<size_t>(n));
-  novas.reserve(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    destino[ordem[i]] = i;
-    novas.push_back(std::move(linhas_[ordem[i]]));
-  }
-  linhas_ = std::move(novas);
-  for (const QModelIndex &p : persistentIndexList())
-    changePersistentIndex(p, index(destino[p.row()], p.column()));
-  emit layoutChanged();
-}
-
-int ModeloEventos::rowCount(const QModelIndex &parent) const
-{
-  return parent.isValid() ? 0 : static_cast<int>(linhas_.size());
 }
 
 int ModeloEventos::columnCount(const QModelIndex &parent) const

@@ -14,9 +14,9 @@
 #ifndef NUCLEO_EVENTOS_UEVENTOS_H
 #define NUCLEO_EVENTOS_UEVENTOS_H
 
+#include "Nucleo/Eventos/Linhas.h"
 #include "Nucleo/Plataforma/Dialogo.h"
 
-#include <QAbstractTableModel>
 #include <QIcon>
 #include <QList>
 #include <QString>
@@ -44,13 +44,23 @@ class NO;
 // The kind icons of the list (2 to 10) after the two header arrows (0 ascending, 1 descending).
 const QList<QIcon> &ImagensEventos();
 
-// The rows of the event list: texts computed once per row.
-class ModeloEventos : public QAbstractTableModel
+// One row of the event list: texts computed once per row.
+struct LinhaEvento
+{
+  static constexpr int Colunas = 6;
+  DISTURB *evento;
+  int imagem;
+  std::array<QString, Colunas> textos;
+  bool aplicado;
+};
+
+// The rows of the event list.
+class ModeloEventos : public ModeloLinhasEvento<LinhaEvento>
 {
   Q_OBJECT
 
 public:
-  static constexpr int Colunas = 6;
+  static constexpr int Colunas = LinhaEvento::Colunas;
 
   explicit ModeloEventos(QObject *pai);
 
@@ -65,22 +75,13 @@ public:
   // the rows by the column, ascending when `sentido` is 1, descending otherwise.
   void OrdenaColuna(int coluna, int sentido);
 
-  int rowCount(const QModelIndex &parent = {}) const override;
   int columnCount(const QModelIndex &parent = {}) const override;
   QVariant data(const QModelIndex &index, int role) const override;
   QVariant headerData(int secao, Qt::Orientation orientacao, int role) const override;
 
 private:
-  struct LinhaEvento
-  {
-    DISTURB *evento;
-    int imagem;
-    std::array<QString, Colunas> textos;
-    bool aplicado;
-  };
   static LinhaEvento Descreve(DISTURB *evento);
 
-  std::vector<LinhaEvento> linhas_;
   std::array<int, Colunas> setas_;
 };
 

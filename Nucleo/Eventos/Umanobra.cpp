@@ -128,11 +128,8 @@ bool TwMANOBRA::ExisteErro()
 
 void TwMANOBRA::btnOkClick()
 {
-  if (ExisteErro()) {
-    AtualizaOk();
+  if (!AceitaOk(evento_))
     return;
-  }
-  evento_->settime(TextoParaReal(edtTempo->text().trimmed()));
   evento_->setdevc(devc_);
   fasea_ = chkA->isChecked();
   faseb_ = chkB->isChecked();

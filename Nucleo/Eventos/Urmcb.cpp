@@ -53,11 +53,8 @@ void TwRMCB::MostraDispositivo(const ObjetoRede &objeto)
 
 void TwRMCB::ButtonOKClick()
 {
-  if (ExisteErro()) {
-    AtualizaOk();
+  if (!AceitaOk(evento_))
     return;
-  }
-  evento_->settime(TextoParaReal(edtTempo->text().trimmed()));
   evento_->setno(no_);
   done(Resultado::Ok);
 }

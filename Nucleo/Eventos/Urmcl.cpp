@@ -62,11 +62,8 @@ void TwRMCL::MostraDispositivo(const ObjetoRede &objeto)
 
 void TwRMCL::ButtonOKClick()
 {
-  if (ExisteErro()) {
-    AtualizaOk();
+  if (!AceitaOk(evento_))
     return;
-  }
-  evento_->settime(TextoParaReal(edtTempo->text().trimmed()));
   evento_->setdevc(lt_);
   done(Resultado::Ok);
 }
