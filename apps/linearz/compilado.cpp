@@ -346,6 +346,18 @@ bool LINEARZ::avaliaplano(PLANO &p)
     double *d = p.der((int)i);
     std::fill(d, d + nc, 0.0);
     std::uint32_t mk = 0;
+    // d += c[j] times the row of the node's input j, for its inputs with a row and a factor.
+    auto combina = [&](const double *c, unsigned nent) {
+      for (unsigned j = 0; j < nent; ++j) {
+        const int e = p.entradas[n.ent + j];
+        if (e < 0 || c[j] == 0.0)
+          continue;
+        const double *de = p.der(e);
+        for (size_t k = 0; k < nc; ++k)
+          d[k] += c[j] * de[k];
+        mk |= p.mascara[(size_t)e];
+      }
+    };
     switch (n.tipo) {
     case PLANO::No::INCOGNITA:
       d[n.col] = 1.0;
@@ -391,15 +403,7 @@ bool LINEARZ::avaliaplano(PLANO &p)
         p.falhou = true;
         return false;
       }
-      for (unsigned j = 0; j < n.nent; ++j) {
-        const int e = p.entradas[n.ent + j];
-        if (e < 0 || c[j] == 0.0)
-          continue;
-        const double *de = p.der(e);
-        for (size_t k = 0; k < nc; ++k)
-          d[k] += c[j] * de[k];
-        mk |= p.mascara[(size_t)e];
-      }
+      combina(c, n.nent);
       break;
     }
     case PLANO::No::DINAMICO: {
@@ -408,15 +412,7 @@ bool LINEARZ::avaliaplano(PLANO &p)
         p.falhou = true;
         return false;
       }
-      for (unsigned j = 0; j < 2; ++j) {
-        const int e = p.entradas[n.ent + j];
-        if (e < 0 || c[j] == 0.0)
-          continue;
-        const double *de = p.der(e);
-        for (size_t k = 0; k < nc; ++k)
-          d[k] += c[j] * de[k];
-        mk |= p.mascara[(size_t)e];
-      }
+      combina(c, 2);
       break;
     }
     case PLANO::No::EXTERNO: {

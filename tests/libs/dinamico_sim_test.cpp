@@ -37,6 +37,19 @@ struct Montagem {
   std::vector<const char *> nomes = {"delt", "w"};
 };
 
+// Groups with washouts, lead-lags, limiters and expressions.
+const std::vector<std::vector<const char *>> gruposdinamicos = {
+    {"MaqSincr#Mdl:V", "RegTensao#IEEE ST2A", "CtrlVeloc#Mdl:Termo"},
+    {"MaqSincr#ANATEM MD02", "RegTensao#Mdl:1oORDe", "RegVeloc#Hidro-01", "PSS#Mdl:w"},
+    {"MaqSincr#ANATEM MD03", "RegTensao#Mdl:Ka", "CtrlVeloc#ANATEM MD02"}};
+
+// A bolted fault at the group's terminal from t1 to t2.
+void falta(Caso &c, EVENTS &ev, double t1, double t2)
+{
+  ev.addevento(new APCB(c.b2, t1, 0.0, 0.0, 0.0, 0.0));
+  ev.addevento(new RMCB(c.b2, t2));
+}
+
 // Both the simultaneous and the alternating simulation run 10 s from the steady state that cria()
 // builds; each named variable of the model keeps its initial value (speeds within 1e-8 pu, angles
 // and other states within 1e-6). With alternadodiverge the alternating simulation must instead
@@ -293,10 +306,6 @@ TEST_F(Simulacao, ResiduoPorPasseIgualAoRecalculado)
 // evaluation ends, in both simulations.
 TEST_F(Simulacao, ProgramasIguaisAosBlocos)
 {
-  const std::vector<std::vector<const char *>> grupos = {
-      {"MaqSincr#Mdl:V", "RegTensao#IEEE ST2A", "CtrlVeloc#Mdl:Termo"},
-      {"MaqSincr#ANATEM MD02", "RegTensao#Mdl:1oORDe", "RegVeloc#Hidro-01", "PSS#Mdl:w"},
-      {"MaqSincr#ANATEM MD03", "RegTensao#Mdl:Ka", "CtrlVeloc#ANATEM MD02"}};
   auto roda = [](const std::vector<const char *> &ids, auto *tipo, bool programas) {
     using S = std::remove_pointer_t<decltype(tipo)>;
     std::vector<double> x;
@@ -305,8 +314,7 @@ TEST_F(Simulacao, ProgramasIguaisAosBlocos)
     S s(&c.r.see, 2);
     s.setprogramas(programas);
     EVENTS ev;
-    ev.addevento(new APCB(c.b2, 0.1, 0.0, 0.0, 0.0, 0.0));
-    ev.addevento(new RMCB(c.b2, 0.15));
+    falta(c, ev, 0.1, 0.15);
     c.grp->setvalor("Vref", c.grp->valor("Vref") + 0.2, nullptr);
     corre(s, &ev, 0, 300, [](int) { return true; });
     if constexpr (std::is_same_v<S, DYNSIMs>)
@@ -317,7 +325,7 @@ TEST_F(Simulacao, ProgramasIguaisAosBlocos)
     x.push_back(std::abs(c.r.V(2)));
     return x;
   };
-  for (const auto &ids : grupos) {
+  for (const auto &ids : gruposdinamicos) {
     SCOPED_TRACE(ids[1]);
     for (int sim = 0; sim < 2; ++sim) {
       SCOPED_TRACE(sim);
@@ -343,8 +351,7 @@ TEST_F(Simulacao, AvanceDeFaseComEstadoAntesDaSaida)
     DYNSIMs s(&c.r.see, 2);
     s.setprogramas(programas);
     EVENTS ev;
-    ev.addevento(new APCB(c.b2, 0.1, 0.0, 0.0, 0.0, 0.0));
-    ev.addevento(new RMCB(c.b2, 0.2));
+    falta(c, ev, 0.1, 0.2);
     int maior = 0;
     corre(s, &ev, 0, 400, [&](int) {
       maior = std::max(maior, s.iteracao());
@@ -360,11 +367,7 @@ TEST_F(Simulacao, AvanceDeFaseComEstadoAntesDaSaida)
 // after a terminal fault, in both coordinate forms.
 TEST_F(Simulacao, JacobianoCompiladoIgualAoDosBlocos)
 {
-  const std::vector<std::vector<const char *>> grupos = {
-      {"MaqSincr#Mdl:V", "RegTensao#IEEE ST2A", "CtrlVeloc#Mdl:Termo"},
-      {"MaqSincr#ANATEM MD02", "RegTensao#Mdl:1oORDe", "RegVeloc#Hidro-01", "PSS#Mdl:w"},
-      {"MaqSincr#ANATEM MD03", "RegTensao#Mdl:Ka", "CtrlVeloc#ANATEM MD02"}};
-  for (const auto &ids : grupos)
+  for (const auto &ids : gruposdinamicos)
     for (int coord : {1, 2}) {
       SCOPED_TRACE(std::string(ids[1]) + " coord " + std::to_string(coord));
       Caso c(ids, 0.9, 1.02, 0.25, {{"Sbase", 200.0}});
@@ -372,8 +375,7 @@ TEST_F(Simulacao, JacobianoCompiladoIgualAoDosBlocos)
       DYNSIMs s(&c.r.see, 2);
       s.setcoord(coord);
       EVENTS ev;
-      ev.addevento(new APCB(c.b2, 0.02, 0.0, 0.0, 0.0, 0.0));
-      ev.addevento(new RMCB(c.b2, 0.05));
+      falta(c, ev, 0.02, 0.05);
       c.grp->setvalor("Vref", c.grp->valor("Vref") + 0.2, nullptr);
       corre(s, &ev, 0, 80, [&](int k) {
         if (k % 20 != 1)
