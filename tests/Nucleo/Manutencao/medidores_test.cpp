@@ -15,6 +15,7 @@
 #include "io/ioxml/iomodel.h"
 #include "io/ioxml/loadxml.h"
 #include "medidores.h"
+#include "paginas.h"
 #include "roteiro.h"
 #include "see/models/grpio.h"
 
@@ -37,34 +38,11 @@
 
 namespace {
 
-class PaginaDeMedidores : public testing::Test
+class PaginaDeMedidores : public PaginaDoPainel<PgMedidores>
 {
 protected:
-  static void SetUpTestSuite()
-  {
-    ASSERT_EQ(openlibmodels((std::string(VZ_SOURCE_DIR) + "/LIBS/LIBMODELS.xml").c_str()), 0);
-  }
-  static void TearDownTestSuite() { closelibmodels(); }
-
-  GradeTexto *Grade() const { return painel->Quadro(PgMedidores).Grade; }
-  QAction *Acao(const char *nome) const
-  {
-    QAction *a = painel->findChild<QAction *>(nome);
-    EXPECT_NE(a, nullptr) << nome;
-    return a;
-  }
-  // The rows, visible and hidden cells joined by '|'.
-  QStringList Linhas() const
-  {
-    QStringList r;
-    for (int l = 0; l < Grade()->rowCount(); ++l) {
-      QStringList c;
-      for (int k = 0; k < 6; ++k)
-        c << Grade()->Celula(l, k);
-      r << c.join('|');
-    }
-    return r;
-  }
+  // The rows, visible and hidden cells.
+  QStringList Linhas() const { return PaginaDoPainel::Linhas(6); }
   // Runs the add item: the dialog it opens ends with OK or Cancel.
   void Adiciona(const char *item, bool ok, const char *janela)
   {
@@ -93,7 +71,6 @@ protected:
 
   CasoMedidores caso;
   SUBEST *se = caso.se;
-  std::unique_ptr<TwSUBS> painel = std::make_unique<TwSUBS>(nullptr);
 };
 
 } // namespace

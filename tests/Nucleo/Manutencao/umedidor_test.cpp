@@ -5,9 +5,9 @@
 #include "Nucleo/Manutencao/Uvolt.h"
 #include "Nucleo/Plataforma/Codificacao.h"
 #include "Nucleo/Servicos.h"
-#include "io/ioxml/iomodel.h"
 #include "dialogos.h"
 #include "medidores.h"
+#include "paginas.h"
 #include "roteiro.h"
 
 #include <QChart>
@@ -23,14 +23,9 @@
 
 namespace {
 
-class DialogosMedidor : public testing::Test
+class DialogosMedidor : public ComBiblioteca
 {
 protected:
-  static void SetUpTestSuite()
-  {
-    ASSERT_EQ(openlibmodels((std::string(VZ_SOURCE_DIR) + "/LIBS/LIBMODELS.xml").c_str()), 0);
-  }
-  static void TearDownTestSuite() { closelibmodels(); }
   static QStringList Itens(QComboBox *c)
   {
     QStringList r;
