@@ -30,14 +30,7 @@ TwAPCB::TwAPCB(QWidget *dono, APCB *evento) : TwCURTO(dono, Posicoes, 90), event
   setObjectName("wAPCB");
   setWindowTitle(QStringLiteral("Aplicar Curto-Circuito em Barra"));
   FiltroArvore = QStringLiteral("NO");
-  LabelDisp->setText(QStringLiteral("Nó:"));
-  edtDispositivo->setFixedWidth(30);
-  EditNoName = Cria<QLineEdit>(PaintBox, "EditNoName");
-  EditNoName->setFixedWidth(135);
-  EditNoName->setReadOnly(true);
-  EditNoName->setEnabled(false);
-  linhaDispositivo->insertWidget(1, EditNoName);
-  linhaDispositivo->addStretch(1);
+  EditNoName = CriaNomeNo();
   PaintBox->setMinimumSize(285, 308);
   setFixedSize(285, 369);
 

@@ -232,6 +232,25 @@ void RotuloCortado::paintEvent(QPaintEvent *)
 
 // ---- Device rows ----------------------------------------------------------------------------------
 
+BotoesDialogo CriaBotoes(DialogoBase *dono, int ajuda, const char *nomeOk, const char *nomeCancelar)
+{
+  BotoesDialogo b;
+  b.ajuda = Cria<QPushButton>(dono, "btnAjuda", QStringLiteral("&Ajuda"));
+  b.ok = Cria<QPushButton>(dono, nomeOk, QStringLiteral("Ok"));
+  b.ok->setDefault(true);
+  b.cancelar = Cria<QPushButton>(dono, nomeCancelar, QStringLiteral("Cancelar"));
+  for (QPushButton *x : {b.ajuda, b.cancelar})
+    x->setAutoDefault(false);
+  b.linha = new QHBoxLayout;
+  b.linha->addWidget(b.ajuda);
+  b.linha->addStretch(1);
+  b.linha->addWidget(b.ok);
+  b.linha->addWidget(b.cancelar);
+  dono->LigaResultado(b.cancelar, Resultado::Cancela);
+  QObject::connect(b.ajuda, &QPushButton::clicked, dono, [ajuda] { Ajuda(ajuda); });
+  return b;
+}
+
 void ConfiguraLista(QTableView *lista, QAbstractItemModel *modelo, int largura0, int largura2)
 {
   lista->setModel(modelo);
@@ -534,20 +553,11 @@ TwCVPR::TwCVPR(QWidget *dono, std::vector<DISTURB *> &eventos) : DialogoBase(don
   pontos->addWidget(lvCurva, 1);
   pontos->addLayout(importar);
 
-  btnAjuda = Cria<QPushButton>(this, "btnAjuda", QStringLiteral("&Ajuda"));
-  btOk = Cria<QPushButton>(this, "btOk", QStringLiteral("Ok"));
-  btOk->setDefault(true);
-  btCancelar = Cria<QPushButton>(this, "btCancelar", QStringLiteral("Cancelar"));
-  for (QPushButton *b : {btnAjuda, btCancelar})
-    b->setAutoDefault(false);
-  auto *botoes = new QHBoxLayout;
-  botoes->addWidget(btnAjuda);
-  botoes->addStretch(1);
-  botoes->addWidget(btOk);
-  botoes->addWidget(btCancelar);
+  const BotoesDialogo botoes = CriaBotoes(this, 98, "btOk", "btCancelar");
+  btnAjuda = botoes.ajuda, btOk = botoes.ok, btCancelar = botoes.cancelar;
   auto *tudo = Cria<QVBoxLayout>(this, "layCVPR");
   tudo->addWidget(pgEvento, 1);
-  tudo->addLayout(botoes);
+  tudo->addLayout(botoes.linha);
   setMinimumSize(440, 340);
   resize(440, 350);
 
@@ -560,8 +570,6 @@ TwCVPR::TwCVPR(QWidget *dono, std::vector<DISTURB *> &eventos) : DialogoBase(don
   connect(btnExcluirPonto, &QPushButton::clicked, this, &TwCVPR::btnExcluirPontoClick);
   connect(btnImportar, &QPushButton::clicked, this, &TwCVPR::btnImportarClick);
   connect(btOk, &QPushButton::clicked, this, &TwCVPR::btOkClick);
-  LigaResultado(btCancelar, Resultado::Cancela);
-  connect(btnAjuda, &QPushButton::clicked, this, [] { Ajuda(98); });
 
   pgEvento->setTabText(1, QStringLiteral("Curva"));
   pgEvento->setCurrentWidget(TabDispositivo);

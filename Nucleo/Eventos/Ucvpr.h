@@ -27,6 +27,7 @@
 class QAbstractItemView;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -122,6 +123,15 @@ struct PainelDispositivos
 PainelDispositivos CriaPainelDispositivos(QWidget *aba, const QString &tituloParametro, bool ordenado,
                                           int larguraSubestacao, int larguraParametro,
                                           const char *nomeAdicionar, const char *nomeRemover);
+// The bottom row of the parameter dialogs, with the buttons named as given: "&Ajuda" opening the
+// help topic at the left, Ok (the default button, no result of its own) and Cancelar (result 2)
+// at the right.
+struct BotoesDialogo
+{
+  QPushButton *ajuda, *ok, *cancelar;
+  QHBoxLayout *linha;
+};
+BotoesDialogo CriaBotoes(DialogoBase *dono, int ajuda, const char *nomeOk, const char *nomeCancelar);
 // A multi-row list view over the model: whole rows, grid lines, read-only, no row header; column
 // 1 takes what columns 0 and 2 leave.
 void ConfiguraLista(QTableView *lista, QAbstractItemModel *modelo, int largura0, int largura2);

@@ -48,21 +48,12 @@ TwDGPR::TwDGPR(QWidget *dono, std::vector<DISTURB *> &eventos)
                                         "btnAdicionarDisp", "btnRemoverDisp");
   Dispositivos.lvDisp->horizontalHeader()->setSectionsClickable(true);
 
-  btnAjuda = Cria<QPushButton>(this, "btnAjuda", QStringLiteral("&Ajuda"));
-  btnOk = Cria<QPushButton>(this, "btnOk", QStringLiteral("Ok"));
-  btnOk->setDefault(true);
-  btnCancelar = Cria<QPushButton>(this, "btnCancelar", QStringLiteral("Cancelar"));
-  for (QPushButton *b : {btnAjuda, btnCancelar})
-    b->setAutoDefault(false);
-  auto *botoes = new QHBoxLayout;
-  botoes->addWidget(btnAjuda);
-  botoes->addStretch(1);
-  botoes->addWidget(btnOk);
-  botoes->addWidget(btnCancelar);
+  const BotoesDialogo botoes = CriaBotoes(this, 97, "btnOk", "btnCancelar");
+  btnAjuda = botoes.ajuda, btnOk = botoes.ok, btnCancelar = botoes.cancelar;
   auto *tudo = Cria<QVBoxLayout>(this, "layDGPR");
   tudo->addLayout(campos);
   tudo->addWidget(pgEvento, 1);
-  tudo->addLayout(botoes);
+  tudo->addLayout(botoes.linha);
   resize(424, 366);
 
   LigaPainelDispositivos(this, Dispositivos, [this] { AtualizaOk(); });
@@ -72,8 +63,6 @@ TwDGPR::TwDGPR(QWidget *dono, std::vector<DISTURB *> &eventos)
   connect(edtTempo, &QLineEdit::textChanged, this, &TwDGPR::AtualizaOk);
   connect(edtValor, &QLineEdit::textChanged, this, &TwDGPR::AtualizaOk);
   connect(btnOk, &QPushButton::clicked, this, &TwDGPR::btnOkClick);
-  LigaResultado(btnCancelar, Resultado::Cancela);
-  connect(btnAjuda, &QPushButton::clicked, this, [] { Ajuda(97); });
 
   AtualizaOk();
   MostraEvento();

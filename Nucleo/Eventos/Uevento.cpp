@@ -140,6 +140,19 @@ void TwEVENTO::TamanhoFixo(int largura, int altura)
   setFixedSize(QSize(largura, altura).expandedTo(minimumSizeHint()));
 }
 
+QLineEdit *TwEVENTO::CriaNomeNo()
+{
+  LabelDisp->setText(QStringLiteral("Nó:"));
+  edtDispositivo->setFixedWidth(30);
+  auto *e = Cria<QLineEdit>(PaintBox, "EditNoName");
+  e->setFixedWidth(135);
+  e->setReadOnly(true);
+  e->setEnabled(false);
+  linhaDispositivo->insertWidget(1, e);
+  linhaDispositivo->addStretch(1);
+  return e;
+}
+
 QPushButton *TwEVENTO::CriaAjuda(int contexto)
 {
   auto *b = Cria<QPushButton>(this, "btnAjuda", QStringLiteral("&Ajuda"));

@@ -62,6 +62,9 @@ public:
   // On Ok: false, with Ok updated, when ExisteErro finds something; else the event takes the
   // time and true.
   bool AceitaOk(DISTURB *evento);
+  // The node's fields: "Nó:", its number in the narrowed device edit and its name in the edit
+  // made here.
+  QLineEdit *CriaNomeNo();
   // "&Ajuda" at the left of the buttons, opening the help topic.
   QPushButton *CriaAjuda(int contexto);
 

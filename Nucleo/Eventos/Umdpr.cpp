@@ -136,21 +136,12 @@ TwMDPR::TwMDPR(QWidget *dono, MDPR *evento)
   campos->addRow(rotulo("lblValorAtual", "Valor Atual:"), editValorAtual);
   campos->addRow(rotulo("lblValor", "Novo Valor:"), editValor);
 
-  btnOk = Cria<QPushButton>(this, "btnOk", QStringLiteral("Ok"));
-  btnOk->setDefault(true);
-  btnCancelar = Cria<QPushButton>(this, "btnCancelar", QStringLiteral("Cancelar"));
-  btnAjuda = Cria<QPushButton>(this, "btnAjuda", QStringLiteral("&Ajuda"));
-  for (QPushButton *b : {btnCancelar, btnAjuda})
-    b->setAutoDefault(false);
-  auto *botoes = new QHBoxLayout;
-  botoes->addWidget(btnAjuda);
-  botoes->addStretch(1);
-  botoes->addWidget(btnOk);
-  botoes->addWidget(btnCancelar);
+  const BotoesDialogo botoes = CriaBotoes(this, 96, "btnOk", "btnCancelar");
+  btnAjuda = botoes.ajuda, btnOk = botoes.ok, btnCancelar = botoes.cancelar;
   auto *tudo = Cria<QVBoxLayout>(this, "layMDPR");
   tudo->addLayout(campos);
   tudo->addStretch(1);
-  tudo->addLayout(botoes);
+  tudo->addLayout(botoes.linha);
   resize(293, 294);
 
   connect(btAdicionarDisp, &QPushButton::clicked, this, &TwMDPR::btAdicionarDispClick);
@@ -158,8 +149,6 @@ TwMDPR::TwMDPR(QWidget *dono, MDPR *evento)
   connect(editTempo, &QLineEdit::textChanged, this, &TwMDPR::EditImportanteChange);
   connect(editValor, &QLineEdit::textChanged, this, &TwMDPR::EditImportanteChange);
   connect(btnOk, &QPushButton::clicked, this, &TwMDPR::btnOkClick);
-  LigaResultado(btnCancelar, Resultado::Cancela);
-  connect(btnAjuda, &QPushButton::clicked, this, [] { Ajuda(96); });
 
   MostraEvento();
   cbParm->setPlaceholderText(QString::fromUtf8(cbParm->count() ? HintParametro : HintSemParametro));

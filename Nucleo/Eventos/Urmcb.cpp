@@ -14,14 +14,7 @@ TwRMCB::TwRMCB(QWidget *dono, RMCB *evento) : TwEVENTO(dono), evento_(evento), n
   setObjectName("wRMCB");
   setWindowTitle(QStringLiteral("Remover Curto-Circuito em Barra"));
   FiltroArvore = QStringLiteral("NO");
-  LabelDisp->setText(QStringLiteral("Nó:"));
-  edtDispositivo->setFixedWidth(30);
-  EditNoName = Cria<QLineEdit>(PaintBox, "EditNoName");
-  EditNoName->setFixedWidth(135);
-  EditNoName->setReadOnly(true);
-  EditNoName->setEnabled(false);
-  linhaDispositivo->insertWidget(1, EditNoName);
-  linhaDispositivo->addStretch(1);
+  EditNoName = CriaNomeNo();
   btnAjuda = CriaAjuda(91);
   TamanhoFixo(285, 200);
 
