@@ -1,5 +1,6 @@
 #include "Nucleo/Manutencao/PaginaShunts.h"
 
+#include "Nucleo/Manutencao/PaginaLogicos.h"
 #include "Nucleo/Manutencao/Ushunt.h"
 #include "Nucleo/Plataforma/Caixas.h"
 #include "Nucleo/Plataforma/Codificacao.h"
@@ -61,9 +62,7 @@ void AbreDisjuntorInserido(TwSUBS *painel, PaginaSubs pagina, LOGICO *disjuntor)
   for (PaginaSubs p : {PgPontos, PgLogicos, pagina})
     painel->MostraPagina(p);
   painel->SelectLogico(disjuntor);
-  GradeTexto *g = painel->Quadro(PgLogicos).Grade;
-  if (!g->Vazia() && g->Linha() >= 0)
-    emit g->cellDoubleClicked(g->Linha(), 0);
+  static_cast<PaginaLogicos *>(painel->Pagina(PgLogicos))->GridLogicosDblClick();
 }
 
 PaginaShunts::PaginaShunts(TwSUBS *painel) : PaginaSUBS(painel, PgShunts)

@@ -52,9 +52,7 @@ QLineEdit *EditLeitura(QWidget *pai, const char *nome)
 {
   auto *e = Cria<QLineEdit>(pai, nome);
   e->setReadOnly(true);
-  QPalette cinza = e->palette();
-  cinza.setColor(QPalette::Base, cinza.color(QPalette::Button));
-  e->setPalette(cinza);
+  FundoInativo(e);
   return e;
 }
 

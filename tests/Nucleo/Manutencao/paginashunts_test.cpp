@@ -3,6 +3,7 @@
 // generator-protection items through a stand-in for relay creation.
 #include "../rede.h"
 #include "impressao.h"
+#include "Nucleo/Manutencao/Logico/uLOGICO.h"
 #include "Nucleo/Manutencao/PaginaShunts.h"
 #include "Nucleo/Manutencao/Ushunt.h"
 #include "Nucleo/Manutencao/uSUBS.h"
@@ -260,7 +261,14 @@ TEST_F(PaginaShuntsTeste, InserirDisjuntor)
   CARGA *c = Poe(new CARGA("C", 1, 1), 1);
   painel->MostraSubestacao(se);
   Seleciona("C");
+  QString titulo;
+  NoProximoModal([&](QWidget *w) {
+    auto *d = static_cast<TwLOGICO *>(w);
+    titulo = d->windowTitle() + " " + d->edtName->text();
+    d->btnCancel->click();
+  });
   Acao("pmnuShuntInsertDisj01")->trigger();
+  EXPECT_EQ(titulo, "Editando Disjuntor DJ-C");
   EXPECT_EQ(c->no()->id(), 3);
   LOGICO *dj = c->logico();
   ASSERT_NE(dj, nullptr);
