@@ -156,6 +156,44 @@ void TwDEVICE::MostraPagina(QWidget *aba, bool visivel)
   pagModels->setTabVisible(pagModels->indexOf(aba), visivel);
 }
 
+QLineEdit *TwDEVICE::EditLeitura(QWidget *pai, const char *nome)
+{
+  auto *e = Cria<QLineEdit>(pai, nome);
+  e->setReadOnly(true);
+  FundoInativo(e);
+  return e;
+}
+
+QHBoxLayout *TwDEVICE::LinhaPonto(QComboBox *cmb, QLineEdit *edt, QPushButton *btn)
+{
+  btn->setEnabled(false);
+  btn->setFixedWidth(btn->sizeHint().height());
+  cmb->setMinimumContentsLength(5);
+  auto *linha = new QHBoxLayout;
+  linha->addWidget(cmb);
+  linha->addWidget(edt, 1);
+  linha->addWidget(btn);
+  return linha;
+}
+
+void TwDEVICE::MostraSubestacao(DEVICE *device, QLineEdit *area, QLineEdit *subs)
+{
+  if (auto *s = dynamic_cast<SUBEST *>(device->container())) {
+    area->setText(s->parent() ? Aparado(DoMotor(s->parent()->name())) : QString());
+    subs->setText(Aparado(DoMotor(s->name())));
+  } else {
+    area->setText(QStringLiteral("AREA NÃO DEFINIDA"));
+    subs->setText(QStringLiteral("SUBESTAÇÂO NÃO DEFINIDA"));
+  }
+}
+
+int TwDEVICE::TextoInteiro(const QString &texto)
+{
+  bool ok = false;
+  const int v = Aparado(texto).toInt(&ok);
+  return ok ? v : -1;
+}
+
 QString TwDEVICE::Chave() const
 {
   return Dispositivo ? DoMotor(Dispositivo->type()) : QString();

@@ -47,6 +47,7 @@ class GradeTexto;
 class QComboBox;
 class QFrame;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -91,6 +92,15 @@ protected:
 
   // Shows or hides one of the pages.
   void MostraPagina(QWidget *aba, bool visivel);
+
+  // The connection box's parts: a read-only edit with the inactive look; a point's row (its
+  // combo, the point's name, the picture button, shown disabled); the area and the substation
+  // of the device's container, or the texts of a device outside any substation.
+  static QLineEdit *EditLeitura(QWidget *pai, const char *nome);
+  static QHBoxLayout *LinhaPonto(QComboBox *cmb, QLineEdit *edt, QPushButton *btn);
+  static void MostraSubestacao(DEVICE *device, QLineEdit *area, QLineEdit *subs);
+  // A whole number typed, trimmed; -1 when the text is not one.
+  static int TextoInteiro(const QString &texto);
 
   // Name and company into edtName and cmbCompany; and back into the device.
   void CarregaIdentificacao();

@@ -48,21 +48,6 @@ struct Caption
 constexpr Caption Captions[] = {
     {"GERADOR", 1211}, {"CARGA", 1213}, {"CAPACTR", 1215}, {"REATOR", 1217}, {"DISP_SHT", 1237}};
 
-QLineEdit *EditLeitura(QWidget *pai, const char *nome)
-{
-  auto *e = Cria<QLineEdit>(pai, nome);
-  e->setReadOnly(true);
-  FundoInativo(e);
-  return e;
-}
-
-int Inteiro(const QString &texto)
-{
-  bool ok = false;
-  const int v = Aparado(texto).toInt(&ok);
-  return ok ? v : -1;
-}
-
 } // namespace
 
 TwSHUNT::TwSHUNT(QWidget *dono, int novo, SHUNT *device) : TwDEVICE(dono), Shunt(device)
@@ -76,11 +61,8 @@ TwSHUNT::TwSHUNT(QWidget *dono, int novo, SHUNT *device) : TwDEVICE(dono), Shunt
   edtSubs = EditLeitura(grpConnection, "edtSubs");
   lblPto01 = Cria<QLabel>(grpConnection, "lblPto01", QStringLiteral("Pto. Inst 01...:"));
   cmbPto01 = Cria<QComboBox>(grpConnection, "cmbPto01");
-  cmbPto01->setMinimumContentsLength(5);
   edtPto01 = EditLeitura(grpConnection, "edtPto01");
   btnLogicPto01 = Cria<QPushButton>(grpConnection, "btnLogicPto01", QStringLiteral("..."));
-  btnLogicPto01->setEnabled(false);
-  btnLogicPto01->setFixedWidth(btnLogicPto01->sizeHint().height());
   lblCircuit = Cria<QLabel>(grpConnection, "lblCircuit", QStringLiteral("Circuito........:"));
   edtCircuit = Cria<QLineEdit>(grpConnection, "edtCircuit");
   // edtCircuitKeyPress: digits only.
@@ -89,11 +71,7 @@ TwSHUNT::TwSHUNT(QWidget *dono, int novo, SHUNT *device) : TwDEVICE(dono), Shunt
   auto *conexao = new QFormLayout(grpConnection);
   conexao->addRow(lblArea, edtArea);
   conexao->addRow(lblSubs, edtSubs);
-  auto *ponto = new QHBoxLayout;
-  ponto->addWidget(cmbPto01);
-  ponto->addWidget(edtPto01, 1);
-  ponto->addWidget(btnLogicPto01);
-  conexao->addRow(lblPto01, ponto);
+  conexao->addRow(lblPto01, LinhaPonto(cmbPto01, edtPto01, btnLogicPto01));
   conexao->addRow(lblCircuit, edtCircuit);
 
   pnlDynGerdStd = Cria<QFrame>(grpDynamic, "pnlDynGerdStd");
@@ -197,13 +175,7 @@ void TwSHUNT::FormShow()
 void TwSHUNT::CarregaDispositivo()
 {
   CarregaIdentificacao();
-  if (auto *s = dynamic_cast<SUBEST *>(Shunt->container())) {
-    edtArea->setText(s->parent() ? Aparado(DoMotor(s->parent()->name())) : QString());
-    edtSubs->setText(Aparado(DoMotor(s->name())));
-  } else {
-    edtArea->setText(QStringLiteral("AREA NÃO DEFINIDA"));
-    edtSubs->setText(QStringLiteral("SUBESTAÇÂO NÃO DEFINIDA"));
-  }
+  MostraSubestacao(Shunt, edtArea, edtSubs);
 
   NO *no = Shunt->no();
   GRAFO *g = no ? no->grafo() : nullptr;
@@ -224,12 +196,12 @@ void TwSHUNT::CarregaDispositivo()
 
 int TwSHUNT::Ponto() const
 {
-  return Inteiro(cmbPto01->currentText());
+  return TextoInteiro(cmbPto01->currentText());
 }
 
 int TwSHUNT::Circuito() const
 {
-  return Inteiro(edtCircuit->text());
+  return TextoInteiro(edtCircuit->text());
 }
 
 void TwSHUNT::cmbPto01Change()

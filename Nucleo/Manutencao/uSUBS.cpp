@@ -3,6 +3,7 @@
 #include "Nucleo/Globais.h"
 #include "Nucleo/Manutencao/PaginaLogicos.h"
 #include "Nucleo/Manutencao/PaginaMedidores.h"
+#include "Nucleo/Manutencao/PaginaSeries.h"
 #include "Nucleo/Manutencao/PaginaShunts.h"
 #include "Nucleo/Manutencao/Ubarmto.h"
 #include "Nucleo/Plataforma/Caixas.h"
@@ -398,6 +399,7 @@ TwSUBS::TwSUBS(QTreeWidget *arvoreRede, QWidget *pai)
   InstalaPagina(PgLogicos, new PaginaLogicos(this));
   InstalaPagina(PgMedidores, new PaginaMedidores(this));
   InstalaPagina(PgShunts, new PaginaShunts(this));
+  InstalaPagina(PgSeries, new PaginaSeries(this));
 
   for (int p = 0; p < NumeroPaginasSubs; ++p)
     if (!paginas_[p])

@@ -32,14 +32,6 @@ const QString EditandoFusivel = QStringLiteral("Editando Fusível");
 
 constexpr int LinhaStatus = 3; // the first status row
 
-QLineEdit *EditLeitura(QWidget *pai, const char *nome)
-{
-  auto *e = Cria<QLineEdit>(pai, nome);
-  e->setReadOnly(true);
-  FundoInativo(e);
-  return e;
-}
-
 } // namespace
 
 TwLOGICO::TwLOGICO(QWidget *dono, int adicionando, LOGICO *logico) : TwDEVICE(dono), Logico(logico)
