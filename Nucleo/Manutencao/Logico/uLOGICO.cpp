@@ -57,16 +57,8 @@ TwLOGICO::TwLOGICO(QWidget *dono, int adicionando, LOGICO *logico) : TwDEVICE(do
   conexao->addRow(lblArea, edtArea);
   conexao->addRow(lblSubs, edtSubs);
   for (auto [lbl, cmb, edt, btn] : {std::tuple{lblPto01, cmbPto01, edtPto01, btnLogicPto01},
-                                    std::tuple{lblPto02, cmbPto02, edtPto02, btnLogicPto02}}) {
-    btn->setEnabled(false);
-    btn->setFixedWidth(btn->sizeHint().height());
-    cmb->setMinimumContentsLength(5);
-    auto *linha = new QHBoxLayout;
-    linha->addWidget(cmb);
-    linha->addWidget(edt, 1);
-    linha->addWidget(btn);
-    conexao->addRow(lbl, linha);
-  }
+                                    std::tuple{lblPto02, cmbPto02, edtPto02, btnLogicPto02}})
+    conexao->addRow(lbl, LinhaPonto(cmb, edt, btn));
   conexao->addRow(lblCircuit, edtCircuit);
 
   connect(cmbPto01, &QComboBox::activated, this, [this] { cmbPto01Change(); });
@@ -120,13 +112,7 @@ void TwLOGICO::FormShow()
 void TwLOGICO::CarregaDados()
 {
   CarregaIdentificacao();
-  if (auto *s = dynamic_cast<SUBEST *>(Logico->container())) {
-    edtArea->setText(s->parent() ? Aparado(DoMotor(s->parent()->name())) : QString());
-    edtSubs->setText(Aparado(DoMotor(s->name())));
-  } else {
-    edtArea->setText(QStringLiteral("AREA NÃO DEFINIDA"));
-    edtSubs->setText(QStringLiteral("SUBESTAÇÂO NÃO DEFINIDA"));
-  }
+  MostraSubestacao(Logico, edtArea, edtSubs);
 
   GRAFO *g = Logico->grafo();
   for (auto [cmb, no] : {std::pair{cmbPto01, Logico->no01()}, std::pair{cmbPto02, Logico->no02()}}) {
@@ -188,9 +174,7 @@ void TwLOGICO::chbONOFFClick(QCheckBox *chb)
 
 int TwLOGICO::Circuito() const
 {
-  bool ok = false;
-  const int c = Aparado(edtCircuit->text()).toInt(&ok);
-  return ok ? c : -1;
+  return TextoInteiro(edtCircuit->text());
 }
 
 bool TwLOGICO::ExisteErro()
