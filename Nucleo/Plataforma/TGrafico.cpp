@@ -94,7 +94,6 @@ TSerie::TSerie(TGrafico *g, Tipo t) : QObject(g), grafico_(g), tipo_(t)
     qt_ = s;
   } else {
     qt_ = new QLineSeries(this);
-    qt_->setPointsVisible(t == Linhas);
   }
   cursor_ = Qt::ArrowCursor;
 }
@@ -163,6 +162,7 @@ void TSerie::DefineEixoVertical(Eixo e)
   if (ligada) {
     qt_->attachAxis(grafico_->qtEixos_[static_cast<int>(eixo_)]);
     grafico_->PedeAtualizacao();
+    grafico_->Disposicao();
   }
 }
 
@@ -347,6 +347,7 @@ TGrafico::TGrafico(QWidget *pai) : QChartView(pai)
     e.grade = QPen(QColor(200, 200, 200), 1, Qt::DotLine);
     e.gradeMenor = QPen(QColor(230, 230, 230), 1, Qt::DotLine);
   }
+  aparencia_.eixos[static_cast<int>(Eixo::Direito)].gradeVisivel = false;   // one grid across the plot
 
   for (Eixo e : {Eixo::Inferior, Eixo::Esquerdo, Eixo::Direito})
     CriaEixo(e);
@@ -630,6 +631,20 @@ void TGrafico::AplicaEixo(Eixo e)
   if (!(lo < hi))  // Qt refuses an empty range: show a sliver around it
     hi = lo + std::max(std::abs(lo) * 1e-9, 1e-12);
   a->setRange(lo, hi);
+  if (auto *v = qobject_cast<QValueAxis *>(a)) {
+    // Ticks on round values (1, 2 or 5 times a power of ten, about five of them), labelled with
+    // the decimals the step needs, unless the axis has a format of its own.
+    const double bruto = (hi - lo) / 5;
+    const double pot = std::pow(10.0, std::floor(std::log10(bruto)));
+    const double passo = (bruto / pot < 1.5 ? 1 : bruto / pot < 3.5 ? 2 : bruto / pot < 7.5 ? 5 : 10) * pot;
+    if (std::isfinite(passo) && passo > 0) {
+      v->setTickType(QValueAxis::TicksDynamic);
+      v->setTickAnchor(0);
+      v->setTickInterval(passo);
+      if (aparencia_.eixos[static_cast<int>(e)].formato.isEmpty())
+        v->setLabelFormat(QString("%.%1f").arg(std::max(0, static_cast<int>(-std::floor(std::log10(passo) + 1e-9)))));
+    }
+  }
   const bool visivel = Estado(e).visivel && (e != Eixo::Direito || !SeriesDoEixo(e).isEmpty());
   a->setVisible(visivel);
 }
@@ -987,6 +1002,8 @@ void TGrafico::Atualiza()
   }
   for (Eixo e : {Eixo::Inferior, Eixo::Esquerdo, Eixo::Direito})
     AplicaEixo(e);
+  // Margins and axes laid out now, so the thinning below sees the plot's present width.
+  carta_->layout()->activate();
   const auto [a, b] = Mostrado(Eixo::Inferior);
   int largura = static_cast<int>(carta_->plotArea().width());
   if (largura < 2)

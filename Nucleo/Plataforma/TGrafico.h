@@ -71,8 +71,8 @@ class TSerie : public QObject
   Q_OBJECT
 
 public:
-  // LinhaRapida and Linhas are polylines (Linhas shows its points too); Pontos draws a diagonal
-  // cross per point; Vertical joins its points in the order given and is never thinned.
+  // LinhaRapida and Linhas are polylines; Pontos draws a diagonal cross per point; Vertical joins
+  // its points in the order given (a vertical line: two points of one X) and is never thinned.
   enum Tipo { LinhaRapida, Pontos, Linhas, Vertical };
 
   Tipo TipoSerie() const { return tipo_; }
