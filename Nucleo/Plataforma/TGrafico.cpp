@@ -353,22 +353,19 @@ TGrafico::TGrafico(QWidget *pai) : QChartView(pai)
     CriaEixo(e);
   Estado(Eixo::Direito).visivel = true;
 
-  sob_ = new Camada(carta_, 2.5, [this](QPainter &p) {
-    if (manipuladores.antesSeries) {
-      p.save();
-      p.setClipRect(carta_->plotArea());
-      manipuladores.antesSeries(p, carta_->plotArea());
-      p.restore();
-    }
-  });
-  sobre_ = new Camada(carta_, 50, [this](QPainter &p) {
-    if (manipuladores.aposSeries) {
-      p.save();
-      p.setClipRect(carta_->plotArea());
-      manipuladores.aposSeries(p, carta_->plotArea());
-      p.restore();
-    }
-  });
+  // A hook painted clipped to the plot rectangle.
+  auto gancho = [this](std::function<void(QPainter &, const QRectF &)> Manipuladores::*m) {
+    return [this, m](QPainter &p) {
+      if (const auto &f = manipuladores.*m) {
+        p.save();
+        p.setClipRect(carta_->plotArea());
+        f(p, carta_->plotArea());
+        p.restore();
+      }
+    };
+  };
+  sob_ = new Camada(carta_, 2.5, gancho(&Manipuladores::antesSeries));
+  sobre_ = new Camada(carta_, 50, gancho(&Manipuladores::aposSeries));
   textos_ = new Camada(carta_, 51, [this](QPainter &p) { DesenhaTextos(p); });
 
   connect(carta_, &QChart::plotAreaChanged, this, [this] {

@@ -1,6 +1,7 @@
 // The graph windows' chart routines over the layer's chart.
 #include "Nucleo/Globais.h"
 #include "Nucleo/Graficos/Uvsim_grafico.h"
+#include "Nucleo/grafico_fix.h"
 #include "roteiro.h"
 
 #include <QApplication>
@@ -33,17 +34,9 @@ void Tempos(double t0, double t1)
   TemposRegistrados.add(t1);
 }
 
-struct Mostrado : testing::Test
+struct Mostrado : GraficoMostrado
 {
-  Mostrado()
-  {
-    g.resize(800, 500);
-    g.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&g));
-    QCoreApplication::processEvents();
-  }
   ~Mostrado() override { TemposRegistrados.clear(); }
-  TGrafico g;
 };
 
 } // namespace

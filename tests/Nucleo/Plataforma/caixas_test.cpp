@@ -249,6 +249,9 @@ TEST(ThreadGui, ParadaEApagaAoTerminar)
   t->Inicia();
   EXPECT_FALSE(t->Espera(20));
   EXPECT_TRUE(t->Rodando());
+  // On a busy machine the worker may not have run yet: let it take its first step.
+  for (int i = 0; i < 2000 && passos.load() == 0; ++i)
+    QThread::msleep(5);
   t->Para();
   ASSERT_TRUE(t->Espera(10000));
   EXPECT_TRUE(sinal);

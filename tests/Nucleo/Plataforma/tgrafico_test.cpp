@@ -3,6 +3,7 @@
 #include "Nucleo/Export/Exportar.h"
 #include "Nucleo/Plataforma/Grafico.h"
 #include "Nucleo/Plataforma/TGrafico.h"
+#include "Nucleo/grafico_fix.h"
 #include "roteiro.h"
 
 #include <QPainter>
@@ -16,17 +17,9 @@
 
 namespace {
 
-struct Grafico800 : testing::Test
+struct Grafico800 : GraficoMostrado
 {
-  Grafico800()
-  {
-    g.resize(800, 500);
-    g.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&g));
-    QCoreApplication::processEvents();
-  }
   int Largura() const { return static_cast<int>(g.RetanguloPlot().width()); }
-  TGrafico g;
 };
 
 // n points of a slow sine with one spike at `pico`, appended in deliveries of `bloco`.
