@@ -118,6 +118,25 @@ private:
   Gravacao &g_;
 };
 
+// An event that runs an action when it comes due.
+class Acao : public DISTURB
+{
+public:
+  Acao(double t, std::function<void()> f) : DISTURB(t), f_(std::move(f)) {}
+  int apply() override
+  {
+    if (aplicado)
+      return 0;
+    aplicado = true;
+    f_();
+    return 1;
+  }
+  void undo() override { aplicado = false; }
+
+private:
+  std::function<void()> f_;
+};
+
 // Runs the thread to its end; fim runs in the end handler (the thread is freed afterwards).
 inline void Corre(TSimulacaoThread *t, const std::function<void(TSimulacaoThread &)> &fim = {})
 {
@@ -166,11 +185,38 @@ struct Caso
   }
 };
 
+// Empties the records, the log and the simulation time, installs the log sink, and puts the
+// globals a run touches back afterwards; g records the run's link.
+struct Globais : ::testing::Test
+{
+  Gravacao g;
+
+  Globais()
+  {
+    Limpa();
+    notificaevento = &AdicionaLogSimulacao;
+  }
+  ~Globais() override
+  {
+    notificaevento = nullptr;
+    SistemaAtual = nullptr;
+    EventosAtuais = nullptr;
+    Limpa();
+  }
+  // For another run within the test.
+  void Limpa()
+  {
+    TemposRegistrados.clear();
+    LogsSimulacao.Limpa();
+    temposimulacao = 0.0;
+    g = Gravacao();
+  }
+};
+
 // Makes the case current (network, events, empty records and log) and restores the globals.
-struct CasoAtual : ::testing::Test
+struct CasoAtual : Globais
 {
   std::unique_ptr<Caso> caso;
-  Gravacao g;
 
   // As the main window leaves it before a simulation: topology built.
   void Usa(std::unique_ptr<Caso> c)
@@ -179,22 +225,6 @@ struct CasoAtual : ::testing::Test
     caso->r.see.montatopologia(1);
     SistemaAtual = &caso->r.see;
     EventosAtuais = &caso->eventos;
-  }
-  CasoAtual()
-  {
-    TemposRegistrados.clear();
-    LogsSimulacao.Limpa();
-    temposimulacao = 0.0;
-    notificaevento = &AdicionaLogSimulacao;
-  }
-  ~CasoAtual() override
-  {
-    notificaevento = nullptr;
-    SistemaAtual = nullptr;
-    EventosAtuais = nullptr;
-    TemposRegistrados.clear();
-    LogsSimulacao.Limpa();
-    temposimulacao = 0.0;
   }
   // The options of a fast run from To to Tf at dt, without a reference generator, watching the
   // case's two meters.

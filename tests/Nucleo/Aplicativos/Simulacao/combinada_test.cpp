@@ -7,13 +7,15 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 using namespace simteste;
 
-struct Combinada : CasoAtual {
-  struct Resultado {
+struct Combinada : CasoAtual
+
+{
+  struct Resultado
+  {
     std::vector<double> tempos;
     std::vector<std::vector<double>> amostras;
     QStringList registros;
@@ -24,10 +26,7 @@ struct Combinada : CasoAtual {
 
   Resultado Roda(bool combinada)
   {
-    TemposRegistrados.clear();
-    LogsSimulacao.Limpa();
-    temposimulacao = 0.0;
-    g = Gravacao();
+    Limpa();
     Usa(std::make_unique<Caso>());
     caso->eventos.addevento(new ABDJ(caso->dj, 0.5, true, true, true));
     Opcoes(0.0, 2.0, 0.01);

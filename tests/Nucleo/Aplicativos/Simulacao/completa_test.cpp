@@ -28,8 +28,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 using namespace simteste;
 
@@ -39,29 +38,11 @@ const char *Nome(Metodo m)
   return m == Metodo::AlternadoI ? "Alternado I" : m == Metodo::AlternadoII ? "Alternado II" : "Simultaneo";
 }
 
-// An event that runs an action when it comes due.
-class Acao : public DISTURB
-{
-public:
-  Acao(double t, std::function<void()> f) : DISTURB(t), f_(std::move(f)) {}
-  int apply() override
-  {
-    if (aplicado)
-      return 0;
-    aplicado = true;
-    f_();
-    return 1;
-  }
-  void undo() override { aplicado = false; }
-
-private:
-  std::function<void()> f_;
-};
-
 // Two islands joined by the breaker DJ between buses 3 and 4, each an infinite bus and two
 // classical machines: 1 (infinite) - 2 (M2) - 3 (M3, load) | DJ | 4 (M4, load) - 5 (M5) -
 // 6 (infinite). Voltage meters at buses 2 to 5.
-struct Seis {
+struct Seis
+{
   Rede r;
   EVENTS eventos;
   DISJNT *dj;
@@ -104,33 +85,9 @@ struct Seis {
   }
 };
 
-// The current case and the globals a run touches, put back afterwards.
-struct Completa : ::testing::Test {
-  Gravacao g;
+struct Completa : Globais
 
-  Completa()
-  {
-    TemposRegistrados.clear();
-    LogsSimulacao.Limpa();
-    temposimulacao = 0.0;
-    notificaevento = &AdicionaLogSimulacao;
-  }
-  ~Completa() override
-  {
-    notificaevento = nullptr;
-    SistemaAtual = nullptr;
-    EventosAtuais = nullptr;
-    TemposRegistrados.clear();
-    LogsSimulacao.Limpa();
-    temposimulacao = 0.0;
-  }
-  void Limpa()
-  {
-    TemposRegistrados.clear();
-    LogsSimulacao.Limpa();
-    temposimulacao = 0.0;
-    g = Gravacao();
-  }
+{
   static void Usa(SEE &see, EVENTS *ev)
   {
     see.montatopologia(1);
@@ -248,7 +205,8 @@ TEST_F(Completa, CorridaGravaCadaPassoComoOMotorDireto)
 
 // The nine-bus example and its events file (a fault cleared by opening a line), through both
 // methods, against the engine run directly on a second copy.
-struct Exemplo9 {
+struct Exemplo9
+{
   SEE see{"Novo Sistema"};
   EVENTS *eventos = new EVENTS;
   std::vector<MEDIDOR *> medidores;

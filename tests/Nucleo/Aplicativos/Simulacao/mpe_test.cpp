@@ -16,17 +16,19 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 // The values a machine sub-group holds: the outputs "delt" and "w", the blocks "DELT" and "WMEC"
 // (read instead of them unless the group has one of the two exact names), "PELE" and the source
 // of the input "Pm".
-struct Valores {
+struct Valores
+{
   double delt = 0.3, w = 1.02, DELT = 0.7, WMEC = 1.05, PELE = 0.4, Pm = 0.9;
 };
 
-struct Grupo {
+struct Grupo
+
+{
   std::string nome;
   Valores v;
   bool ligaPm = true;
@@ -112,7 +114,8 @@ TEST(Mpe, LeituraDasMaquinas)
 }
 
 // Two machines whose readings a test sets.
-struct Duas {
+struct Duas
+{
   std::unique_ptr<GERADOR> g1{new GERADOR("G1", 0, MOD_SEQPOS)}, g2{new GERADOR("G2", 0, MOD_SEQPOS)};
   Duas()
   {
@@ -188,7 +191,8 @@ TEST(Mpe, InversoesDeSinal)
 // evaluations, the verdict, instavel() and the count after it.
 TEST(Mpe, Veredictos)
 {
-  struct Chamada {
+  struct Chamada
+  {
     char op;
     double d1, d2, w1, w2;
     bool veredicto = false, instavel = false;

@@ -30,25 +30,6 @@ struct Rapida : CasoAtual
 {
 };
 
-// An event that runs an action when it comes due.
-class Acao : public DISTURB
-{
-public:
-  Acao(double t, std::function<void()> f) : DISTURB(t), f_(std::move(f)) {}
-  int apply() override
-  {
-    if (aplicado)
-      return 0;
-    aplicado = true;
-    f_();
-    return 1;
-  }
-  void undo() override { aplicado = false; }
-
-private:
-  std::function<void()> f_;
-};
-
 // The engine's model warnings, taken on the GUI thread as the main window's sink does.
 QStringList avisos;
 bool avisoForaDaGui = false;
