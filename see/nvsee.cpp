@@ -1278,6 +1278,7 @@ DEVICE *EMPRESA::adddevice(DEVICE *d)
     antiga->deldevice(d);
   notifica(1, "DEVICE", dv(d), "ADICIONADO DEVICE A EMPRESA");
   d->setowner(this);
+  segueinterno(d);
   return d;
 }
 
@@ -1287,7 +1288,17 @@ bool EMPRESA::deldevice(DEVICE *d)
     return false;
   notifica(2, "DEVICE", dv(d), "REMOVIDO DEVICE DA EMPRESA");
   d->setowner(nullptr);
+  segueinterno(d);
   return true;
+}
+
+// A switch's internal three-phase element names the switch's company without being listed
+// by it: it follows the switch, so it never names a company that is gone.
+void EMPRESA::segueinterno(DEVICE *d)
+{
+  if (LOGICO *l = dynamic_cast<LOGICO *>(d))
+    if (CHAVE3ph *e = l->interno())
+      e->setowner(d->owner());
 }
 
 REGIAO *EMPRESA::addregiao(REGIAO *r)

@@ -332,6 +332,7 @@ public:
   REGIAO *regiao(int i) const { return regioes[i]; }
 
 private:
+  static void segueinterno(DEVICE *d);
   SEE *sistema_ = nullptr;
   List<REGIAO *> regioes;
 };

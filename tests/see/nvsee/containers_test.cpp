@@ -253,6 +253,26 @@ TEST_F(Containers, EmpresaMoveDispositivosENaoApaga)
   EXPECT_EQ(e1->maxdevice(), 0);
 }
 
+TEST_F(Containers, ElementoInternoDaChaveSegueSuaEmpresa)
+{
+  SEE see("s");
+  SE x = novase(see.area(), 1);
+  EMPRESA *e1 = see.addempresa(new EMPRESA(1, "E1"));
+  EMPRESA *e2 = see.addempresa(new EMPRESA(2, "E2"));
+  LOGICO *dj = x.s->addlogico(new DISJNT("DJ3", 0, 1, 3), 1, 3);
+  e1->adddevice(dj);
+  dj->setrcont(1e-6);
+  ASSERT_NE(dj->interno(), nullptr);
+  EXPECT_EQ(dj->interno()->owner(), e1);
+  e2->adddevice(dj);
+  EXPECT_EQ(dj->interno()->owner(), e2);
+  // The emptied company can go; the element no longer names it.
+  EXPECT_TRUE(see.delempresa(e1));
+  EXPECT_EQ(dj->interno()->owner(), e2);
+  EXPECT_TRUE(see.delempresa(e2));
+  EXPECT_EQ(dj->interno()->owner(), nullptr);
+}
+
 TEST_F(Containers, CentroDeOperacaoRefrescaSemInvalidarArea)
 {
   SEE see("s");
