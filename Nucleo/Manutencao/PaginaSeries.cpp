@@ -1,7 +1,9 @@
 #include "Nucleo/Manutencao/PaginaSeries.h"
 
+#include "Nucleo/Globais.h"
 #include "Nucleo/Manutencao/PaginaShunts.h"
 #include "Nucleo/Manutencao/Serie/uSERIE.h"
+#include "Nucleo/Manutencao/Umodel.h"
 #include "Nucleo/Plataforma/Caixas.h"
 #include "Nucleo/Plataforma/Codificacao.h"
 #include "Nucleo/Plataforma/Cria.h"
@@ -9,16 +11,21 @@
 #include "Nucleo/Plataforma/GradeTexto.h"
 #include "Nucleo/Plataforma/Textos.h"
 #include "Nucleo/Servicos.h"
+#include "io/ioxml/iomodel.h"
+#include "see/data/data.h"
 #include "see/nvdevcs.h"
 #include "see/nvdistr.h"
 #include "see/nvgrafo.h"
+#include "see/models/models.h"
 #include "see/nvsee.h"
+#include "utils/numeric/excecao.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -35,6 +42,26 @@ template <class T>
 SERIE *NovoTrafo(const char *nome, int cir, int modelo)
 {
   return new T(nome, cir, 1.0, 1.0, modelo);
+}
+
+// The copy gets a fresh model with the values of the source's stored model of the active set;
+// without an active set or such a stored model it keeps none.
+void CopiaModeloAtivo(DEVICE *fonte, DEVICE *copia)
+{
+  const std::string tag = ParaMotor(AplicativoAtivo);
+  const int indice = IndiceAtributoAplicacao(fonte, tag.c_str());
+  if (tag.empty() || indice == 0)
+    return;
+  try {
+    std::unique_ptr<MODEL> guardado(fonte->data()->xml(indice)->model());
+    std::unique_ptr<MODEL> novo(guardado ? newmodel(guardado->name()) : nullptr);
+    if (!CopiaParametrosModelo(guardado.get(), novo.get()))
+      return;
+    guardamodelo(copia, novo.get(), tag.c_str(), 1);
+    copia->data()->ativa(tag.c_str());
+  } catch (const EXCEPTION &e) {
+    MsgErro(DoMotor(e.msg()));
+  }
 }
 
 } // namespace
@@ -60,6 +87,11 @@ PaginaSeries::PaginaSeries(TwSUBS *painel) : PaginaSUBS(painel, PgSeries)
                                  QStringLiteral("Inserir Disjuntores ( Term. 1 e Term. 2 )"));
   ambos->setEnabled(false);
   Quadro.Menu->addAction(ambos);
+  Quadro.Menu->addSeparator()->setVisible(false);
+  QAction *duplicar = Cria<QAction>(Quadro.Menu, "pmnuSerieDuplicate", QStringLiteral("Duplicar Dispositivo"));
+  duplicar->setVisible(false);
+  Quadro.Menu->addAction(duplicar);
+  connect(duplicar, &QAction::triggered, this, [this] { pmnuSerieDuplicateClick(); });
 
   struct Item
   {
@@ -195,3 +227,35 @@ void PaginaSeries::pmnuSerieInsertDisj01Click(int terminal)
     e->adddevice(dj);
   AbreDisjuntorInserido(Painel, PgSeries, dj);
 }
+
+void PaginaSeries::pmnuSerieDuplicateClick()
+{
+  SERIE *d = Selecionado();
+  if (!d || std::strcmp(d->type(), "TRANSF") != 0)
+    return;
+  auto *fonte = static_cast<TRANSF *>(d);
+  SUBEST *s = Subestacao();
+  const int p1 = fonte->no01()->id(), p2 = fonte->no02()->id();
+  const std::string nome = "TR" + std::to_string(static_cast<unsigned>(p1)) + "-" +
+                           std::to_string(static_cast<unsigned>(p2)) + "(" +
+                           std::to_string(static_cast<unsigned>(fonte->cir() + 1)) + ")";
+  auto *copia = new TRANSF(nome.c_str(), fonte->cir(), 1.0, 1.0, fonte->model3ph());
+  copia->setsnom(fonte->snom());
+  copia->setsmax(fonte->smax());
+  copia->settensao01(fonte->tensao01());
+  copia->settensao02(fonte->tensao02());
+  if (EMPRESA *e = s->owner())
+    e->adddevice(copia);
+  CopiaModeloAtivo(fonte, copia);
+  // The source holds its own circuit between the same points.
+  int c = fonte->cir();
+  while (s->grafo()->buscaramo(p1, p2, c))
+    ++c;
+  copia->cir(c);
+  s->addserie(copia, p1, p2);
+  TwSUBS::MontaTopologia();
+  Painel->MostraPagina(PgSeries);
+  Painel->MostraPagina(PgPontos);
+  Painel->SelectSerie(copia);
+}
+

@@ -9,7 +9,8 @@
 // that phase model with the lowest free circuit between them, open its dialog and take it out
 // again on Cancel; edit the selected device; delete it (refused while a relay or a meter of the
 // substation measures it); insert a breaker at terminal 1 or 2 on a new point and open the
-// breaker's dialog.
+// breaker's dialog; a hidden item duplicates a transformer between the same points, with the
+// circuit raised past the taken ones and the active set's model values copied.
 #ifndef NUCLEO_MANUTENCAO_PAGINASERIES_H
 #define NUCLEO_MANUTENCAO_PAGINASERIES_H
 
@@ -32,6 +33,7 @@ private:
   void AdicionarSerieClick(Fabrica cria, const char *nome, int modelo);
   void BitBtnExcluirSerieClick();
   void pmnuSerieInsertDisj01Click(int terminal);
+  void pmnuSerieDuplicateClick();
   SERIE *Serie(int linha) const;
   SERIE *Selecionado() const;
 

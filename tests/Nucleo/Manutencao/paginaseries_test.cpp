@@ -1,6 +1,6 @@
 // The substation panel's series page on a case built through the engine: rows and filters, the
 // add items between the first two points of their phase model, editing, deleting and inserting a
-// breaker at either terminal.
+// breaker at either terminal, duplicating a transformer.
 #include "../rede.h"
 #include "dialogos.h"
 #include "impressao.h"
@@ -194,4 +194,65 @@ TEST_F(PaginaSeriesTeste, EditarExcluirEInserirDisjuntor)
   roteiro().EsperaCaixa(Resposta::Sim, "Dispositivo Série");
   excluir->click();
   EXPECT_EQ(Linhas(), QStringList({"Trafo|U2|1|2|2|1"}));
+}
+
+TEST_F(PaginaSeriesTeste, DuplicarTransformador)
+{
+  rede.barra(se, 1);
+  rede.barra(se, 2);
+  auto *t = static_cast<TRANSF *>(se->addserie(new TRANSF("T", 2, 1.05, 0.95, 1), 1, 2));
+  t->setsnom(0.4);
+  t->setsmax(0.5);
+  se->addserie(new TRANSF("U", 3, 1, 1, 1), 1, 2);
+  se->addserie(new DISP_SER("S", 1, 1), 2, 1);
+  std::unique_ptr<MODEL> m(newmodel("TRANSF#Mdl:PhShifter"));
+  ASSERT_TRUE(m);
+  m->setvalor("X", 0.12, nullptr);
+  m->setvalor("tap", 1.03, nullptr);
+  guardamodelo(t, m.get(), "LFLOW", 1);
+  rede.see->montatopologia(1);
+  rede.see->ativadata("LFLOW");
+  AplicativoAtivo = "LFLOW";
+  painel->MostraSubestacao(se);
+  const int ramos = se->grafo()->maxramo();
+
+  Seleciona("S");
+  Acao("pmnuSerieDuplicate")->trigger(); // not a transformer: nothing
+  EXPECT_EQ(se->grafo()->maxramo(), ramos);
+
+  // Circuits 2 and 3 taken: the copy of circuit 2 lands on 4, named after the source's one.
+  EXPECT_FALSE(Acao("pmnuSerieDuplicate")->isVisible());
+  Seleciona("T");
+  Acao("pmnuSerieDuplicate")->trigger();
+  ASSERT_EQ(se->grafo()->maxramo(), ramos + 1);
+  auto *c = static_cast<TRANSF *>(se->grafo()->ramo(ramos + 1)->serie());
+  EXPECT_STREQ(c->type(), "TRANSF");
+  EXPECT_STREQ(c->name(), "TR1-2(3)");
+  EXPECT_EQ(c->cir(), 4);
+  EXPECT_EQ(c->no01()->id(), 1);
+  EXPECT_EQ(c->no02()->id(), 2);
+  EXPECT_EQ(c->model3ph(), 1);
+  EXPECT_DOUBLE_EQ(c->snom(), 0.4);
+  EXPECT_DOUBLE_EQ(c->smax(), 0.5);
+  EXPECT_DOUBLE_EQ(c->tensao01(), 1.05);
+  EXPECT_DOUBLE_EQ(c->tensao02(), 0.95);
+  ASSERT_NE(c->model(), nullptr);
+  EXPECT_STREQ(c->model()->name(), "TRANSF#Mdl:PhShifter");
+  EXPECT_DOUBLE_EQ(c->model()->findparm("X")->valor(), 0.12);
+  EXPECT_DOUBLE_EQ(c->model()->findparm("tap")->valor(), 1.03);
+  ASSERT_EQ(c->data()->maxxml(), 1);
+  EXPECT_STREQ(c->data()->xml(1)->tag(), "LFLOW");
+  EXPECT_TRUE(c->data()->xml(1)->padrao());
+  EXPECT_EQ(painel->PageSUBS_LTS->currentIndex(), PgSeries);
+  EXPECT_EQ(Grade()->Celula(Grade()->Linha(), 1), "TR1-2(3)");
+
+  // No active set: a copy without a model.
+  AplicativoAtivo.clear();
+  Seleciona("U");
+  Acao("pmnuSerieDuplicate")->trigger();
+  ASSERT_EQ(se->grafo()->maxramo(), ramos + 2);
+  SERIE *sem = se->grafo()->ramo(ramos + 2)->serie();
+  EXPECT_STREQ(sem->name(), "TR1-2(4)");
+  EXPECT_EQ(sem->model(), nullptr);
+  EXPECT_EQ(sem->data()->maxxml(), 0);
 }
