@@ -1,8 +1,10 @@
 #include "Nucleo/Manutencao/uSUBS.h"
 
 #include "Nucleo/Globais.h"
+#include "Nucleo/Manutencao/PaginaLinhas.h"
 #include "Nucleo/Manutencao/PaginaLogicos.h"
 #include "Nucleo/Manutencao/PaginaMedidores.h"
+#include "Nucleo/Manutencao/PaginaMutuas.h"
 #include "Nucleo/Manutencao/PaginaSeries.h"
 #include "Nucleo/Manutencao/PaginaShunts.h"
 #include "Nucleo/Manutencao/Ubarmto.h"
@@ -400,6 +402,8 @@ TwSUBS::TwSUBS(QTreeWidget *arvoreRede, QWidget *pai)
   InstalaPagina(PgMedidores, new PaginaMedidores(this));
   InstalaPagina(PgShunts, new PaginaShunts(this));
   InstalaPagina(PgSeries, new PaginaSeries(this));
+  InstalaPagina(PgLinhas, new PaginaLinhas(this));
+  InstalaPagina(PgMutuas, new PaginaMutuas(this));
 
   for (int p = 0; p < NumeroPaginasSubs; ++p)
     if (!paginas_[p])
