@@ -29,14 +29,6 @@
 
 namespace {
 
-QLineEdit *EditLeitura(QWidget *pai, const char *nome)
-{
-  auto *e = Cria<QLineEdit>(pai, nome);
-  e->setReadOnly(true);
-  FundoInativo(e);
-  return e;
-}
-
 bool NaArvore(const CONTAINER *c, const AREA *area)
 {
   for (; c; c = c->parent())
@@ -120,17 +112,8 @@ TwLINHA::TwLINHA(QWidget *dono, int adicionando, LT *linha) : TwDEVICE(dono), Li
   auto *conexao = new QFormLayout(grpConnection);
   conexao->addRow(lblArea, edtArea);
   conexao->addRow(lblSubs, edtSubs);
-  for (auto [lbl, cmb, edt, btn] : {std::tuple{lblPto01, cmbPto01, edtPto01, btnLogicPto01},
-                                    std::tuple{lblPto02, cmbPto02, edtPto02, btnLogicPto02}}) {
-    btn->setEnabled(false);
-    btn->setFixedWidth(btn->sizeHint().height());
-    cmb->setMinimumContentsLength(5);
-    auto *linha = new QHBoxLayout;
-    linha->addWidget(cmb);
-    linha->addWidget(edt, 1);
-    linha->addWidget(btn);
-    conexao->addRow(lbl, linha);
-  }
+  conexao->addRow(lblPto01, LinhaPonto(cmbPto01, edtPto01, btnLogicPto01));
+  conexao->addRow(lblPto02, LinhaPonto(cmbPto02, edtPto02, btnLogicPto02));
   conexao->addRow(lblCircuit, edtCircuit);
 
   connect(cmbPto01, &QComboBox::activated, this, [this] { cmbPto01Change(); });
@@ -229,9 +212,7 @@ void TwLINHA::cmbPto02Change()
 
 int TwLINHA::Circuito() const
 {
-  bool ok = false;
-  const int c = Aparado(edtCircuit->text()).toInt(&ok);
-  return ok ? c : -1;
+  return TextoInteiro(edtCircuit->text());
 }
 
 bool TwLINHA::ExisteErro()

@@ -31,15 +31,6 @@
 
 namespace {
 
-QLineEdit *EditExibicao(QWidget *pai, const char *nome)
-{
-  auto *e = Cria<QLineEdit>(pai, nome);
-  e->setReadOnly(true);
-  e->setFocusPolicy(Qt::NoFocus);
-  FundoInativo(e);
-  return e;
-}
-
 // "%s <--> %s": the line's end substations.
 QString Pontas(LT *lt)
 {
@@ -77,18 +68,20 @@ TwMUTUA::TwMUTUA(QWidget *dono, int adicionando, SUBEST *subest, MUTUA *mutua)
   cmbLT01->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   cmbLT01->setMinimumContentsLength(16);
   lblSub1 = Cria<QLabel>(grpConnection, "lblSub1", QStringLiteral("Subestações.:"));
-  edtSub01 = EditExibicao(grpConnection, "edtSub01");
+  edtSub01 = EditLeitura(grpConnection, "edtSub01");
   lblLT02 = Cria<QLabel>(grpConnection, "lblLT02", QStringLiteral("Linha 2........:"));
-  edtLT02 = EditExibicao(grpConnection, "edtLT02");
+  edtLT02 = EditLeitura(grpConnection, "edtLT02");
   btnSelLT02 = Cria<QPushButton>(grpConnection, "btnSelLT02", QStringLiteral("..."));
   btnSelLT02->setToolTip(QStringLiteral("Selecionar Linha de Transmissão"));
   btnSelLT02->setFixedWidth(btnSelLT02->sizeHint().height());
   btnSelLT02->setAutoDefault(false);
   lblSub2 = Cria<QLabel>(grpConnection, "lblSub2", QStringLiteral("Subestações.:"));
-  edtSub02 = EditExibicao(grpConnection, "edtSub02");
+  edtSub02 = EditLeitura(grpConnection, "edtSub02");
   chbInvPol = Cria<QCheckBox>(grpConnection, "chbInvPol",
                               QStringLiteral("Inverte polaridade da mútua [ De-Para // Para-De ]"));
   cmbCompany->setEnabled(false);
+  for (QLineEdit *e : {edtSub01, edtLT02, edtSub02})
+    e->setFocusPolicy(Qt::NoFocus);
 
   auto *conexao = new QFormLayout(grpConnection);
   conexao->addRow(lblLT01, cmbLT01);
