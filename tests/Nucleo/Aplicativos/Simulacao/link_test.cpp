@@ -219,8 +219,9 @@ TEST_F(Graficos, IntervaloEncolheQuandoAAtualizacaoDemora)
     intervalo = static_cast<RapidaSonda &>(t).intervaloGrafico;
   });
   EXPECT_GT(intervalo, 0.0);
-  // The wall clock counts whole milliseconds: a refresh of exactly 300 ms gives the bound itself.
-  EXPECT_LE(intervalo, 0.01 * 0.2 / 0.3);
+  // The wall clock counts whole milliseconds: a refresh of exactly 300 ms gives the bound itself,
+  // computed in another order (a last-bit difference).
+  EXPECT_LE(intervalo, 0.01 * 0.2 / 0.3 * (1 + 1e-12));
   ASSERT_GE(g.entregas, 2);
   ASSERT_FALSE(g.temposEstados.empty());
   EXPECT_EQ(g.temposEstados.front(), 0.0);
