@@ -370,16 +370,6 @@ void Prepara(QComboBox *combo, bool limpa)
   combo->setProperty(propriedadeOrdenado, true);
 }
 
-int ModeloNo(NO *no)
-{
-  if (no->typ() == 'B') {
-    BARMTO *b = no->barmto();
-    return b ? b->model3ph() : 0;
-  }
-  BARRA *barra = no->barra();
-  return barra && barra->state() ? barra->state()->model3ph() : 0;
-}
-
 void PreencheComboPontosModelo(QComboBox *combo, GRAFO *grafo, bool limpa, int modelo)
 {
   Prepara(combo, limpa);
@@ -393,6 +383,16 @@ void PreencheComboPontosModelo(QComboBox *combo, GRAFO *grafo, bool limpa, int m
 }
 
 } // namespace
+
+int ModeloNo(NO *no)
+{
+  if (no->typ() == 'B') {
+    BARMTO *b = no->barmto();
+    return b ? b->model3ph() : 0;
+  }
+  BARRA *barra = no->barra();
+  return barra && barra->state() ? barra->state()->model3ph() : 0;
+}
 
 void AdicionaItemCombo(QComboBox *combo, const QString &texto, void *objeto)
 {

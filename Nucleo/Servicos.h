@@ -26,6 +26,7 @@ class AREA;
 class CONTAINER;
 class DEVICE;
 class GRAFO;
+class NO;
 class SEE;
 class SUBEST;
 
@@ -96,6 +97,8 @@ QTreeWidgetItem *NoArvore(QTreeWidget *arvore, const void *objeto);
 // Adds an item with its object; a combo box a filler made sorted keeps its items in text order.
 void AdicionaItemCombo(QComboBox *combo, const QString &texto, void *objeto);
 void PreencheComboEmpresas(QComboBox *combo, bool todas);
+// The phase model of a point: its bus bar's, else its bus's; 0 for a plain point outside a bus.
+int ModeloNo(NO *no);
 void PreencheComboPontos(QComboBox *combo, GRAFO *grafo, bool limpa);
 void PreencheComboPontosCodigo1(QComboBox *combo, GRAFO *grafo, bool limpa);
 void PreencheComboPontosCodigo3(QComboBox *combo, GRAFO *grafo, bool limpa);

@@ -49,21 +49,6 @@ std::function<int(QWidget *, int, RTU *)> TwSUBS::EditorRTU;
 
 // ---- Points by phase model ----------------------------------------------------------------------
 
-namespace {
-
-// The phase model a point counts by; 0 for a plain point outside any bus.
-int ModeloPonto(NO *no)
-{
-  if (no->typ() == 'B') {
-    BARMTO *b = no->barmto();
-    return b && b->state() ? b->state()->model3ph() : 0;
-  }
-  BARRA *barra = no->barra();
-  return barra && barra->state() ? barra->state()->model3ph() : 0;
-}
-
-} // namespace
-
 void TwSUBS::MontaTopologia()
 {
   if (SistemaAtual)
@@ -77,7 +62,7 @@ int ContaPontos(SUBEST *subest, int modelo)
   GRAFO *g = subest->grafo();
   int n = 0;
   for (int i = 1; i <= g->maxno(); ++i)
-    if (ModeloPonto(g->no(i)) == modelo)
+    if (ModeloNo(g->no(i)) == modelo)
       ++n;
   return n;
 }
@@ -96,7 +81,7 @@ int PontoDoModelo(SUBEST *subest, int k, int modelo)
   GRAFO *g = subest->grafo();
   for (int i = 1; i <= g->maxno(); ++i) {
     NO *no = g->no(i);
-    const bool qualifica = modelo == 3 ? no->typ() == 'B' || no->barra() != nullptr : ModeloPonto(no) == modelo;
+    const bool qualifica = modelo == 3 ? no->typ() == 'B' || no->barra() != nullptr : ModeloNo(no) == modelo;
     if (qualifica && --k == 0)
       return no->id();
   }

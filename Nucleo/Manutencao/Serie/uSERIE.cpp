@@ -32,17 +32,6 @@ struct Caption
 };
 constexpr Caption Captions[] = {{"TRANSF", 1251}, {"OLTC", 1253}, {"RAMAL", 1255}, {"DISP_SER", 1269}};
 
-// The phase model of a point: its bus bar's, else its bus's; 0 for a plain point outside a bus.
-int ModeloPonto(NO *no)
-{
-  if (no->typ() == 'B') {
-    BARMTO *b = no->barmto();
-    return b && b->state() ? b->state()->model3ph() : 0;
-  }
-  BARRA *barra = no->barra();
-  return barra && barra->state() ? barra->state()->model3ph() : 0;
-}
-
 } // namespace
 
 TwSERIE::TwSERIE(QWidget *dono, int novo, SERIE *device) : TwDEVICE(dono), Serie(device)
@@ -194,7 +183,7 @@ bool TwSERIE::ExisteErro()
     MsgErroId(erro);
     return true;
   }
-  const int m1 = ModeloPonto(p1), m2 = ModeloPonto(p2);
+  const int m1 = ModeloNo(p1), m2 = ModeloNo(p2);
   if (m1 != m2) {
     // An interface between single- and three-phase parts.
     MsgAtencaoId(1301);
