@@ -29,6 +29,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <string>
+
 namespace {
 
 constexpr int LinhasParametros = 10;
@@ -162,6 +164,15 @@ QLineEdit *TwDEVICE::EditLeitura(QWidget *pai, const char *nome)
   e->setReadOnly(true);
   FundoInativo(e);
   return e;
+}
+
+void TwDEVICE::CriaPonto(QWidget *pai, int n, QLabel *&lbl, QComboBox *&cmb, QLineEdit *&edt, QPushButton *&btn)
+{
+  const std::string k = "0" + std::to_string(n);
+  lbl = Cria<QLabel>(pai, ("lblPto" + k).c_str(), QStringLiteral("Pto. Inst %1...:").arg(QString::fromStdString(k)));
+  cmb = Cria<QComboBox>(pai, ("cmbPto" + k).c_str());
+  edt = EditLeitura(pai, ("edtPto" + k).c_str());
+  btn = Cria<QPushButton>(pai, ("btnLogicPto" + k).c_str(), QStringLiteral("..."));
 }
 
 QHBoxLayout *TwDEVICE::LinhaPonto(QComboBox *cmb, QLineEdit *edt, QPushButton *btn)

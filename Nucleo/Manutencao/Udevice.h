@@ -98,6 +98,9 @@ protected:
   // of the device's container, or the texts of a device outside any substation.
   static QLineEdit *EditLeitura(QWidget *pai, const char *nome);
   static QHBoxLayout *LinhaPonto(QComboBox *cmb, QLineEdit *edt, QPushButton *btn);
+  // Terminal n's widgets (label "Pto. Inst 0n...:", combo, name, picture button), named
+  // lblPto0n, cmbPto0n, edtPto0n and btnLogicPto0n.
+  static void CriaPonto(QWidget *pai, int n, QLabel *&lbl, QComboBox *&cmb, QLineEdit *&edt, QPushButton *&btn);
   static void MostraSubestacao(DEVICE *device, QLineEdit *area, QLineEdit *subs);
   // A whole number typed, trimmed; -1 when the text is not one.
   static int TextoInteiro(const QString &texto);

@@ -59,10 +59,7 @@ TwSHUNT::TwSHUNT(QWidget *dono, int novo, SHUNT *device) : TwDEVICE(dono), Shunt
   edtArea = EditLeitura(grpConnection, "edtArea");
   lblSubs = Cria<QLabel>(grpConnection, "lblSubs", QStringLiteral("Subestação...:"));
   edtSubs = EditLeitura(grpConnection, "edtSubs");
-  lblPto01 = Cria<QLabel>(grpConnection, "lblPto01", QStringLiteral("Pto. Inst 01...:"));
-  cmbPto01 = Cria<QComboBox>(grpConnection, "cmbPto01");
-  edtPto01 = EditLeitura(grpConnection, "edtPto01");
-  btnLogicPto01 = Cria<QPushButton>(grpConnection, "btnLogicPto01", QStringLiteral("..."));
+  CriaPonto(grpConnection, 1, lblPto01, cmbPto01, edtPto01, btnLogicPto01);
   lblCircuit = Cria<QLabel>(grpConnection, "lblCircuit", QStringLiteral("Circuito........:"));
   edtCircuit = Cria<QLineEdit>(grpConnection, "edtCircuit");
   // edtCircuitKeyPress: digits only.

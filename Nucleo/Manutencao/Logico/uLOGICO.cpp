@@ -42,14 +42,8 @@ TwLOGICO::TwLOGICO(QWidget *dono, int adicionando, LOGICO *logico) : TwDEVICE(do
   edtArea = EditLeitura(grpConnection, "edtArea");
   lblSubs = Cria<QLabel>(grpConnection, "lblSubs", QStringLiteral("Subestação...:"));
   edtSubs = EditLeitura(grpConnection, "edtSubs");
-  lblPto01 = Cria<QLabel>(grpConnection, "lblPto01", QStringLiteral("Pto. Inst 01...:"));
-  cmbPto01 = Cria<QComboBox>(grpConnection, "cmbPto01");
-  edtPto01 = EditLeitura(grpConnection, "edtPto01");
-  btnLogicPto01 = Cria<QPushButton>(grpConnection, "btnLogicPto01", QStringLiteral("..."));
-  lblPto02 = Cria<QLabel>(grpConnection, "lblPto02", QStringLiteral("Pto. Inst 02...:"));
-  cmbPto02 = Cria<QComboBox>(grpConnection, "cmbPto02");
-  edtPto02 = EditLeitura(grpConnection, "edtPto02");
-  btnLogicPto02 = Cria<QPushButton>(grpConnection, "btnLogicPto02", QStringLiteral("..."));
+  CriaPonto(grpConnection, 1, lblPto01, cmbPto01, edtPto01, btnLogicPto01);
+  CriaPonto(grpConnection, 2, lblPto02, cmbPto02, edtPto02, btnLogicPto02);
   lblCircuit = Cria<QLabel>(grpConnection, "lblCircuit", QStringLiteral("Circuito........:"));
   edtCircuit = EditLeitura(grpConnection, "edtCircuit");
 
