@@ -1,6 +1,7 @@
 // Entry point: the application, the forms that live for the whole run in their fixed order, the
 // event loop, and the shut-down. When start-up asked to end (a library missing or failing), the
 // loop is skipped and the shut-down runs as after a normal close.
+#include "Nucleo/Diagrama/Uwinds.h"
 #include "Nucleo/Manutencao/Uarea.h"
 #include "Nucleo/Manutencao/Usubs_nova.h"
 #include "Nucleo/Manutencao/uSUBS.h"
@@ -29,6 +30,7 @@ int main(int argc, char **argv)
   wAREA->Instala();
   wSUBS->Instala();
   TwSUBS_NOVA::Instala();
+  TwWINDS::Instala();
 
   if (!FimSolicitado) {
     wINTERF->show();
