@@ -10,6 +10,7 @@
 #include "Nucleo/Manutencao/Serie/uSERIE.h"
 #include "Nucleo/Manutencao/Ubarmto.h"
 #include "Nucleo/Manutencao/Ushunt.h"
+#include "Nucleo/Uinterf.h"
 #include "Nucleo/Ukavelmodels.h"
 #include "Nucleo/Ulocaliz.h"
 #include "io/ioxml/iograph.h"
@@ -421,6 +422,21 @@ TEST_F(Diagrama, FecharOCasoFechaAJanela)
   rede.see.reset();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(janela.isNull());
+}
+
+TEST_F(Diagrama, AcaoDaJanelaPrincipalAbreODesenho)
+{
+  TwWINDS::Instala();
+  ASSERT_TRUE(Paineis.MostraDesenho);
+  Paineis.MostraDesenho(se);
+  Paineis = {};
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *d = qobject_cast<TwWINDS *>(w))
+      janela = d;
+  ASSERT_FALSE(janela.isNull());
+  EXPECT_TRUE(janela->isVisible());
+  EXPECT_EQ(janela->Canvas(), se->canvas());
+  EXPECT_EQ(janela->size(), QSize(678, 547));
 }
 
 // ---- The example case ---------------------------------------------------------------------------------
