@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -245,6 +246,10 @@ void TwPARMPICT::Mostra(CANVAS *canvas)
     for (const CorLista &c : Cores) {
       QPixmap amostra(12, 12);
       amostra.fill(CorDisplay(c.codigo));
+      QPainter borda(&amostra);
+      borda.setPen(Qt::gray);
+      borda.drawRect(0, 0, 11, 11);
+      borda.end();
       lista->addItem(new QListWidgetItem(QIcon(amostra), c.nome));
     }
   }
