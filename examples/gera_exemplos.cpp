@@ -24,6 +24,11 @@
 //
 // alimentador-gd.fdx: a 13.8 kV distribution feeder of six sections fed from a 69 kV substation,
 // with loads along it, a small synchronous generator near its end and a photovoltaic plant.
+//
+// usina-serra.fdx: a hydro plant ("UHE SERRA", 13.8/138 kV) and the substation it feeds over a
+// 138 kV line ("SE VALE", 138/13.8 kV), drawn bay by bay as a one-line diagram: bus bars, a
+// breaker in every bay, the step-up and step-down transformers, the generator, the plant's
+// auxiliary load and the town's load, and voltage and power meters.
 #include "apps/events.h"
 #include "apps/eventscc.h"
 #include "io/import/anarede.h"
@@ -803,6 +808,111 @@ void alimentadorgd(const std::string &arquivo)
   grava(see, arquivo);
 }
 
+// A library symbol for the device, anchored at (x, y) and turned by the angle.
+void poe(DEVICE *d, const char *id, float x, float y, float angulo = 0.0f, float escala = 1.0f)
+{
+  d->setpict(simbolo(id, x, y, angulo, escala));
+}
+
+// One substation of two bus bars drawn bay by bay, world y upwards: the high-voltage bar on top
+// with the line leaving upwards through its breaker, the transformer bay down to the low-voltage
+// bar through the transformer's breaker, and below the low-voltage bar the one-terminal devices,
+// the first through its own breaker when it has one. Meters sit beside what they measure.
+void desenhabaias(SUBEST *s, BARMTO *alta, BARMTO *baixa, TRANSF *tr, LOGICO *djtr, LT *lt,
+                  std::initializer_list<SHUNT *> shunts, LOGICO *djshunt, std::initializer_list<MEDIDOR *> medidores)
+{
+  constexpr float X = 300.0f, YA = 400.0f, YB = 240.0f;
+  poe(alta, "BARMTO", X, YA, 0.0f, 3.0f);
+  poe(baixa, "BARMTO", X, YB, 0.0f, 3.0f);
+  // The line's bay: its breaker is the one at this end, on the node between bar and line.
+  const int term = lt->subest01() == s ? 1 : 2;
+  // Short names: a turned symbol's name sits just left of the bay's line.
+  if (LOGICO *dj = lt->logico(term)) {
+    dj->setname("DJ-LT");
+    poe(dj, dj->type(), 400.0f, YA + 40.0f, 90.0f);
+  }
+  lt->addpictextra(simbolo("LT", 400.0f, YA + 120.0f, 90.0f), s->canvas());
+  // Transformer bay: breaker on the high side, the windings between the bars.
+  poe(djtr, djtr->type(), 220.0f, YA - 40.0f, 90.0f);
+  poe(tr, tr->type(), 220.0f, YB + 40.0f, 90.0f, 1.0f);
+  float x = 220.0f;
+  for (SHUNT *sh : shunts) {
+    if (djshunt && sh->logico() == djshunt) {
+      poe(djshunt, djshunt->type(), x, YB - 40.0f, 90.0f);
+      poe(sh, sh->type(), x, YB - 80.0f);
+    } else {
+      poe(sh, sh->type(), x, YB);
+    }
+    x += 160.0f;
+  }
+  float y = YB - 40.0f;
+  for (MEDIDOR *m : medidores) {
+    poe(m, m->type(), 90.0f, y);
+    y -= 70.0f;
+  }
+}
+
+void usinaserra(const std::string &arquivo)
+{
+  ANAREDE a;
+  area(a, 1, "Regional");
+  grupo(a, "A", 13.8);
+  grupo(a, "B", 138.0);
+  ANAREDE::DBAR *ug = geracao(a, 1, "UHE SERRA", "A", 1, 2, 1.02, 0.0, -0.4, 0.4);
+  ug->pcarga = 0.01;
+  ug->qcarga = 0.004;
+  barra(a, 2, "UHE SERRA-138", "B", 1);
+  barra(a, 3, "SE VALE", "B", 1);
+  ANAREDE::DBAR *cidade = barra(a, 4, "SE VALE-13", "A", 1);
+  cidade->pcarga = 0.35;
+  cidade->qcarga = 0.12;
+  circuito(a, 1, 2, 0.0, 0.08, 0.0, 1.0);
+  circuito(a, 2, 3, 0.012, 0.09, 0.12, 0.0);
+  circuito(a, 3, 4, 0.0, 0.07, 0.0, 1.0);
+
+  SEE see("Usina Serra e SE Vale");
+  see.area()->setname("Area Base");
+  a.converte(&see, 1, 1);
+  SUBEST *usina = subestacao(see, "UHE SERRA"), *vale = subestacao(see, "SE VALE");
+  GERADOR *g = primeiro<GERADOR>(usina);
+  g->setname("UG-1");
+  hidraulica(g, 40.0,
+             {{"H", 3.5}, {"r", 0.003}, {"xl", 0.15}, {"xd", 1.0}, {"xq", 0.65}, {"xld", 0.3}, {"xlq", 0.65},
+              {"xlld", 0.22}, {"xllq", 0.23}, {"Tld0", 6.0}, {"Tlq0", 1.0}, {"Tlld0", 0.05}, {"Tllq0", 0.1}});
+  int no = 100;
+  LT *lt = linha(see.area(), "LT2-3(1)");
+  disjuntores(lt, no);
+
+  for (SUBEST *s : {usina, vale}) {
+    BARMTO *alta = nullptr, *baixa = nullptr;
+    for (int i = 1; i <= s->maxdevice(); ++i)
+      if (auto *b = dynamic_cast<BARMTO *>(s->device(i)))
+        (b->vnom() > 100.0 ? alta : baixa) = b;
+    if (!alta || !baixa)
+      throw EXCEPTION(std::string("barramentos ausentes em ") + s->name());
+    auto *tr = primeiro<TRANSF>(s);
+    const int ladoalto = secaode(tr->no01()) == alta ? 1 : 2;
+    auto *djtr = new DISJNT("DJ-TR", 1, 1, tr->model3ph());
+    djtr->setvnom(alta->vnom());
+    tr->inserelogico(djtr, ladoalto, no++);
+    auto *carga = primeiro<CARGA>(s);
+    carga->setname(s == usina ? "SERV. AUXILIAR" : "CARGA VALE");
+    auto *volt = new VOLT(("V-" + std::string(baixa->name())).c_str(), 1, 0);
+    s->addmedidorno(volt, baixa->id());
+    if (s == usina) {
+      auto *djug = new DISJNT("DJ-UG", 1, 1, g->model3ph());
+      djug->setvnom(baixa->vnom());
+      g->inserelogico(djug, no++);
+      auto *mw = new MW("P-UG-1");
+      s->addmedidordevice(mw, g, 1);
+      desenhabaias(s, alta, baixa, tr, djtr, lt, {g, carga}, djug, {volt, mw});
+    } else {
+      desenhabaias(s, alta, baixa, tr, djtr, lt, {carga}, nullptr, {volt});
+    }
+  }
+  grava(see, arquivo);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -824,6 +934,7 @@ int main(int argc, char **argv)
     empresasareas(saida + "/empresas-areas.fdx");
     linhasmutuas(saida + "/linhas-mutuas.fdx");
     alimentadorgd(saida + "/alimentador-gd.fdx");
+    usinaserra(saida + "/usina-serra.fdx");
   } catch (const EXCEPTION &e) {
     std::fprintf(stderr, "%s\n", e.msg());
     return 1;

@@ -146,7 +146,7 @@ Desvios Simula(SEE &see, EVENTS *ev, double fim, const std::function<void(double
 TEST_F(Exemplos, AbremConvergemESimulamEmEquilibrio)
 {
   for (const char *arquivo : {"duas-areas.fdx", "maquina-barra-infinita.fdx", "ieee9.fdx", "empresas-areas.fdx",
-                              "linhas-mutuas.fdx", "alimentador-gd.fdx"}) {
+                              "linhas-mutuas.fdx", "alimentador-gd.fdx", "usina-serra.fdx"}) {
     SCOPED_TRACE(arquivo);
     Aberto c(arquivo);
     ASSERT_EQ(c.lido, 0);
@@ -217,6 +217,30 @@ TEST_F(Exemplos, IEEE9TemODiagramaDeCadaSubestacao)
     EXPECT_GE(desenhados, 3);
     for (int i = 1; i <= s->maxlt(); ++i)
       EXPECT_NE(s->lt(i)->pictcontainer(s), nullptr) << s->lt(i)->name();
+  }
+}
+
+// The plant and its substation are drawn bay by bay: every device, meters included, and the line
+// at both ends.
+TEST_F(Exemplos, UsinaSerraTemCadaDispositivoDesenhado)
+{
+  Aberto c("usina-serra.fdx");
+  ASSERT_EQ(c.lido, 0);
+  for (const char *nome : {"UHE SERRA", "SE VALE"}) {
+    SUBEST *s = c.subestacao(nome);
+    ASSERT_TRUE(s) << nome;
+    int disjuntores = 0;
+    for (int i = 1; i <= s->maxdevice(); ++i) {
+      DEVICE *d = s->device(i);
+      EXPECT_NE(d->pict(), nullptr) << d->name();
+      disjuntores += dynamic_cast<DISJNT *>(d) != nullptr;
+    }
+    EXPECT_GE(s->maxmedidor(), 1) << nome;
+    for (int i = 1; i <= s->maxmedidor(); ++i)
+      EXPECT_NE(s->medidor(i)->pict(), nullptr) << s->medidor(i)->name();
+    EXPECT_GE(disjuntores, 2) << nome;
+    ASSERT_EQ(s->maxlt(), 1);
+    EXPECT_NE(s->lt(1)->pictcontainer(s), nullptr);
   }
 }
 

@@ -452,7 +452,7 @@ protected:
   static void TearDownTestSuite() { closelibmodels(); }
   void SetUp() override
   {
-    ASSERT_EQ(loadsee(VZ_SOURCE_DIR "/examples/ieee9.fdx", rede.see.get(), "KAVEL"), 0);
+    ASSERT_EQ(loadsee(VZ_SOURCE_DIR "/examples/usina-serra.fdx", rede.see.get(), "KAVEL"), 0);
     rede.see->montatopologia(1);
     wKAVELMODELS = new TwKAVELMODELS;
     wKAVELMODELS->Preenche();
@@ -484,7 +484,7 @@ protected:
 
 TEST_F(DiagramaExemplo, DuploCliqueAbreODialogoDoDispositivo)
 {
-  SUBEST *s = rede.see->area()->buscasubest("USINA 2");
+  SUBEST *s = rede.see->area()->buscasubest("UHE SERRA");
   ASSERT_NE(s, nullptr);
   janela = TwWINDS::Abre(s);
   ASSERT_NE(janela, nullptr);
@@ -521,7 +521,7 @@ TEST_F(DiagramaExemplo, DuploCliqueAbreODialogoDoDispositivo)
 
 TEST_F(DiagramaExemplo, Figura)
 {
-  SUBEST *s = rede.see->area()->buscasubest("USINA 2");
+  SUBEST *s = rede.see->area()->buscasubest("UHE SERRA");
   ASSERT_NE(s, nullptr);
   janela = TwWINDS::Abre(s);
   janela->resize(678, 547);
