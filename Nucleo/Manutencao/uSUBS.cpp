@@ -5,6 +5,7 @@
 #include "Nucleo/Manutencao/PaginaLogicos.h"
 #include "Nucleo/Manutencao/PaginaMedidores.h"
 #include "Nucleo/Manutencao/PaginaMutuas.h"
+#include "Nucleo/Manutencao/PaginaProtecao.h"
 #include "Nucleo/Manutencao/PaginaSeries.h"
 #include "Nucleo/Manutencao/PaginaShunts.h"
 #include "Nucleo/Manutencao/Ubarmto.h"
@@ -389,6 +390,7 @@ TwSUBS::TwSUBS(QTreeWidget *arvoreRede, QWidget *pai)
   InstalaPagina(PgSeries, new PaginaSeries(this));
   InstalaPagina(PgLinhas, new PaginaLinhas(this));
   InstalaPagina(PgMutuas, new PaginaMutuas(this));
+  InstalaPagina(PgProtecao, new PaginaProtecao(this));
 
   for (int p = 0; p < NumeroPaginasSubs; ++p)
     if (!paginas_[p])

@@ -291,6 +291,9 @@ TEST_F(PaginaShuntsTeste, ProtecaoDeGerador)
   GERADOR *g = Poe(new GERADOR("G", 1, 1), 1);
   painel->MostraSubestacao(se);
   Seleciona("G");
+  // The protection page installs relay creation; without it the items are disabled.
+  EXPECT_TRUE(PaginaShunts::CriaRele);
+  PaginaShunts::CriaRele = nullptr;
   emit painel->Quadro(PgShunts).Menu->aboutToShow();
   EXPECT_FALSE(Acao("pmnuShuntInsertProtecaoGerador")->isEnabled());
 
