@@ -204,7 +204,7 @@ protected:
   struct PROGRAMADO {
     PROGRAMA p;
     std::vector<double> v;
-    PROGRAMADO(MODEL *m, PROGRAMA::PASSE passe, bool rede);
+    explicit PROGRAMADO(PROGRAMA &&programa);
   };
   // A model's programs, each compiled on first use; its residual passes end with the output
   // block's update when that is a one-terminal block updated by nothing else (the update alone
@@ -223,7 +223,8 @@ protected:
   // evaluation may then run through the blocks in the middle of m's pass). All are dropped when a
   // connection, a model's contents or the devices' models change.
   PROGRAMAS *programas(MODEL *m);
-  // m's pass p, null when it does not compile (or m's variables changed since).
+  // m's pass p, null when it does not compile (or m's variables changed since). Models of one
+  // structure share one program (compiled for the first of them), each bound to its own values.
   PROGRAMADO *programa(MODEL *m, PROGRAMAS &pg, PROGRAMA::PASSE p);
 
   // Keeps in lista (and series, its serial numbers in step) only the models still installed on the
@@ -294,6 +295,8 @@ private:
   double vc_ = 0.0;
   bool comprogramas_ = true;
   std::unordered_map<const MODEL *, std::unique_ptr<PROGRAMAS>> programas_;
+  // One compiled program per structure, pass and output-block update: the others bind to it.
+  std::unordered_map<std::string, PROGRAMA> compartilhados_;
   std::unordered_set<const MODEL *> lidos_; // models whose blocks other models' inputs read
   unsigned long marcaprogramas_[3] = {0, 0, 0};
   void reaplica();

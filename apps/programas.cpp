@@ -35,7 +35,7 @@ template <class F> void externos(GRP *g, F &&f)
 }
 } // namespace
 
-APPS::PROGRAMADO::PROGRAMADO(MODEL *m, PROGRAMA::PASSE passe, bool rede) : p(m, passe, rede)
+APPS::PROGRAMADO::PROGRAMADO(PROGRAMA &&programa) : p(std::move(programa))
 {
   v.assign((size_t)p.nvalores(), 0.0);
 }
@@ -44,6 +44,7 @@ void APPS::setprogramas(bool sim)
 {
   comprogramas_ = sim;
   programas_.clear();
+  compartilhados_.clear();
 }
 
 APPS::PROGRAMAS *APPS::programas(MODEL *m)
@@ -53,6 +54,7 @@ APPS::PROGRAMAS *APPS::programas(MODEL *m)
   const unsigned long marca[3] = {DEVICE::versaorede, BLC::versaoligacoes, PARM::epocadependencias()};
   if (std::memcmp(marca, marcaprogramas_, sizeof marca) != 0) {
     programas_.clear();
+    compartilhados_.clear();
     std::memcpy(marcaprogramas_, marca, sizeof marca);
     // The models whose blocks an external input of any model of the analysis reads, active or not
     // (it may become active without anything here moving). One not bound yet reads nothing;
@@ -93,8 +95,25 @@ APPS::PROGRAMADO *APPS::programa(MODEL *m, PROGRAMAS &pg, PROGRAMA::PASSE p)
 {
   if (!pg.feito[p]) {
     pg.feito[p] = true;
-    if (p != PROGRAMA::ATUALIZACAO || pg.rede)
-      pg.passes[p] = std::make_unique<PROGRAMADO>(m, p, pg.rede);
+    if (p != PROGRAMA::ATUALIZACAO || pg.rede) {
+      const PROGRAMA::ESTRUTURA e(m);
+      std::string chave;
+      if (!e.assinatura.empty()) {
+        chave = e.assinatura;
+        chave += static_cast<char>(p);
+        chave += static_cast<char>(pg.rede);
+        auto it = compartilhados_.find(chave);
+        if (it != compartilhados_.end())
+          if (PROGRAMA ligado(it->second, m, e); ligado.mesmocodigo(it->second))
+            pg.passes[p] = std::make_unique<PROGRAMADO>(std::move(ligado));
+      }
+      if (!pg.passes[p]) {
+        PROGRAMA novo(m, p, pg.rede, &e);
+        if (!chave.empty() && (novo.compartilhavel() || (!novo.valido() && !novo.assinatura().empty())))
+          compartilhados_.emplace(std::move(chave), novo);
+        pg.passes[p] = std::make_unique<PROGRAMADO>(std::move(novo));
+      }
+    }
   }
   PROGRAMADO *r = pg.passes[p].get();
   return r && r->p.valido() && r->p.nvars() == m->nvars() ? r : nullptr;

@@ -10,6 +10,8 @@
 #include "utils/numeric/excecao.h"
 
 #include <algorithm>
+#include <optional>
+#include <typeinfo>
 #include <cmath>
 #include <cstring>
 
@@ -35,6 +37,14 @@ GRPOUT *portade(GRP *g, const VAROUT *o)
   return nullptr;
 }
 
+// The block whose fields a compilation step reaches, for as long as the step lasts.
+struct BLOCO {
+  const void *&atual;
+  const void *antes;
+  BLOCO(const void *&a, const BLC *b) : atual(a), antes(a) { atual = b; }
+  ~BLOCO() { atual = antes; }
+};
+
 // Process constants are keyed by their kind.
 const void *chaveconstante(int f)
 {
@@ -45,18 +55,21 @@ const void *chaveconstante(int f)
 
 // ---- Compilation --------------------------------------------------------------------------------
 
-PROGRAMA::PROGRAMA(MODEL *m, PASSE passe, bool rede)
-    : passe_(passe), rede_(passe == ATUALIZACAO || (rede && (passe == RESIDUOS || passe == HISTORIA))),
-      nvars_(m->nvars())
+PROGRAMA::PROGRAMA(MODEL *m, PASSE passe, bool rede, const ESTRUTURA *e)
 {
-  residuos_.assign((size_t)m->nvars() + 1, -1);
-  mudancas_.assign((size_t)m->nvars() + 1, -1);
+  auto codigo = std::make_shared<CODIGO>();
+  k_ = codigo.get();
+  k_->passe = passe;
+  k_->rede = passe == ATUALIZACAO || (rede && (passe == RESIDUOS || passe == HISTORIA));
+  k_->nvars = m->nvars();
+  k_->residuos.assign((size_t)m->nvars() + 1, -1);
+  k_->mudancas.assign((size_t)m->nvars() + 1, -1);
   if (passe == ATUALIZACAO) {
   } else if (passe == RECALCULO || passe == RECALCHIST) {
     for (int tipo : {TV_ALG, TV_DIF}) {
       if (tipo == TV_ALG && passe == RECALCHIST)
         continue;
-      for (int i = 1; valido_ && i <= m->nvars(); ++i)
+      for (int i = 1; k_->valido && i <= m->nvars(); ++i)
         if (m->var(i)->e(tipo))
           recalcula(m->var(i), i, passe == RECALCHIST);
     }
@@ -78,27 +91,27 @@ PROGRAMA::PROGRAMA(MODEL *m, PASSE passe, bool rede)
         pilha.push_back(g->grp(k));
     }
     for (VAROUT *o : saidas)
-      if (valido_ && !o->e(TV_MDL | TV_PARM)) {
+      if (k_->valido && !o->e(TV_MDL | TV_PARM)) {
         calculadas_.push_back(o);
         puxa(o);
       }
   } else {
-    for (int i = 1; valido_ && i <= m->nvars(); ++i) {
+    for (int i = 1; k_->valido && i <= m->nvars(); ++i) {
       VARMDL *v = m->var(i);
       if (passe == HISTORIA && v->partof) {
         historia(v->partof);
         for (int j = 1; j <= v->partof->nout(); ++j)
           if (!v->partof->out(j)->e(TV_MDL)) {
             novaepoca();
-            renova_ = true;
+            k_->renova = true;
             break;
           }
       }
-      if (valido_)
+      if (k_->valido)
         residuovar(v, i);
     }
   }
-  if (rede_ && valido_) {
+  if (k_->rede && k_->valido) {
     // The output block's update: every connected input asked for under a new stamp.
     BLCOUT *s = m->saida;
     if (!s) {
@@ -106,27 +119,27 @@ PROGRAMA::PROGRAMA(MODEL *m, PASSE passe, bool rede)
     } else {
       fecha();
       novaepoca();
-      for (int i = 1; valido_ && i <= s->ninp(); ++i)
+      for (int i = 1; k_->valido && i <= s->ninp(); ++i)
         if (VAROUT *o = s->inp(i)->ptrcnx)
           puxa(o);
     }
   }
   fecha();
-  if (!valido_) {
-    ops_.clear();
-    args_.clear();
+  if (!k_->valido) {
+    k_->ops.clear();
+    k_->args.clear();
     calculadas_.clear();
     for (int t = 0; t < 2; ++t) {
       carimbadas_[t].clear();
-      escritas_[t].clear();
+      k_->escritas[t].clear();
     }
   }
   for (size_t i = 0; i < fontes_.size(); ++i)
     if (lido_[i]) {
       if (fontes_[i].tipo == F_DUPLO)
-        cargas_.emplace_back((int)i, static_cast<const double *>(fontes_[i].alvo));
+        k_->cargas.push_back((int)i);
       else if (fontes_[i].tipo != F_PRIVADO)
-        especiais_.push_back((int)i);
+        k_->especiais.push_back((int)i);
     }
   pedido_.clear();
   emcurso_.clear();
@@ -134,6 +147,217 @@ PROGRAMA::PROGRAMA(MODEL *m, PASSE passe, bool rede)
   versao_.clear();
   lido_.clear();
   escrito_.clear();
+  vincula(m, e);
+  c_ = std::move(codigo);
+  k_ = nullptr;
+  fontes_.clear();
+  alvosop_.clear();
+  for (auto &c : carimbadas_)
+    c.clear();
+}
+
+void PROGRAMA::vincula(MODEL *m, const ESTRUTURA *e)
+{
+  CODIGO &k = *k_;
+  k.tipos.reserve(fontes_.size());
+  for (const SLOT &f : fontes_) {
+    k.tipos.push_back(f.tipo);
+    liga_.push_back(f.alvo);
+  }
+  for (const auto &[alvo, dono] : alvosop_)
+    liga_.push_back(alvo);
+  for (int t = 0; t < 2; ++t) {
+    k.carimbo[t] = (int)liga_.size();
+    for (VAROUT *o : carimbadas_[t])
+      liga_.push_back(o);
+  }
+  if (!k.valido) {
+    // Refused for its structure: every model of the same takes the refusal; nothing to bind.
+    liga_.clear();
+    k.tipos.clear();
+    if (e)
+      k.assinatura = e->assinatura;
+    return;
+  }
+  // Each address's place in the model's structure; none outside it, or the program stays the
+  // model's own.
+  std::optional<ESTRUTURA> propria;
+  if (!e)
+    e = &propria.emplace(m);
+  if (e->assinatura.empty())
+    return;
+  std::unordered_map<const void *, int> indice;
+  indice.reserve(e->objetos.size());
+  for (size_t i = 0; i < e->objetos.size(); ++i)
+    indice.emplace(e->objetos[i], (int)i);
+  std::vector<ORIGEM> &o = k.origens;
+  o.reserve(liga_.size());
+  auto origem = [&](const void *alvo, const void *dono) {
+    if (!alvo) {
+      o.push_back({});
+      return true;
+    }
+    auto it = indice.find(dono);
+    if (it == indice.end())
+      return false;
+    o.push_back({it->second, static_cast<const char *>(alvo) - static_cast<const char *>(dono)});
+    return true;
+  };
+  bool ok = true;
+  for (const SLOT &f : fontes_)
+    ok = ok && origem(f.alvo, f.dono);
+  for (const auto &[alvo, dono] : alvosop_)
+    ok = ok && origem(alvo, dono);
+  for (int t = 0; t < 2; ++t)
+    for (VAROUT *c : carimbadas_[t])
+      ok = ok && origem(c, c);
+  if (ok)
+    k.assinatura = e->assinatura;
+  else
+    o.clear();
+}
+
+PROGRAMA::PROGRAMA(const PROGRAMA &outro, MODEL *m, const ESTRUTURA &e) : c_(outro.c_)
+{
+  if (c_->assinatura.empty() || e.assinatura != c_->assinatura || m->nvars() != c_->nvars) {
+    auto recusado = std::make_shared<CODIGO>();
+    recusado->valido = false;
+    recusado->desconhecido = "estrutura diferente";
+    c_ = std::move(recusado);
+    return;
+  }
+  if (!c_->valido)
+    return;
+  liga_.reserve(c_->origens.size());
+  for (const ORIGEM &o : c_->origens)
+    liga_.push_back(o.objeto < 0 ? nullptr
+                                 : const_cast<char *>(static_cast<const char *>(e.objetos[(size_t)o.objeto])) +
+                                       o.desloc);
+}
+
+// ---- Structure ----------------------------------------------------------------------------------
+
+namespace
+{
+// The structure's text: whole numbers and names one after the other.
+struct TEXTO {
+  std::string &s;
+  void n(long long x) { s.append(reinterpret_cast<const char *>(&x), sizeof x); }
+  void t(const char *x)
+  {
+    const size_t k = x ? std::strlen(x) : 0;
+    n(x ? (long long)k : -1);
+    s.append(x ? x : "", k);
+  }
+};
+} // namespace
+
+PROGRAMA::ESTRUTURA::ESTRUTURA(MODEL *m)
+{
+  // The objects: every group depth first, with its ports, parameters and outputs, then its blocks
+  // with their outputs.
+  std::vector<GRP *> grupos;
+  std::vector<GRP *> pilha{m};
+  auto poe = [&](const void *p) { objetos.push_back(p); };
+  while (!pilha.empty()) {
+    GRP *g = pilha.back();
+    pilha.pop_back();
+    grupos.push_back(g);
+    poe(static_cast<BLC *>(g));
+    for (int k = 1; k <= g->ngrpinp(); ++k)
+      poe(static_cast<VAROUT *>(g->grpinp(k)));
+    for (int k = 1; k <= g->maxparm(); ++k)
+      poe(static_cast<VAROUT *>(g->parm(k)));
+    for (int k = 1; k <= g->nout(); ++k)
+      poe(g->out(k));
+    for (int j = 1; j <= g->maxblc(); ++j) {
+      BLC *b = g->blc(j);
+      poe(b);
+      for (int k = 1; k <= b->nout(); ++k)
+        poe(b->out(k));
+    }
+    for (int k = g->maxgrp(); k >= 1; --k)
+      pilha.push_back(g->grp(k));
+  }
+  std::unordered_map<const void *, long long> indice;
+  indice.reserve(objetos.size());
+  for (size_t i = 0; i < objetos.size(); ++i)
+    indice.emplace(objetos[i], (long long)i);
+  bool fora = false;
+  auto ix = [&](const void *o) -> long long {
+    if (!o)
+      return -1;
+    auto it = indice.find(o);
+    if (it == indice.end()) {
+      fora = true;
+      return -2;
+    }
+    return it->second;
+  };
+  TEXTO x{assinatura};
+  auto variavel = [&](VAROUT *o) {
+    x.n((long long)typeid(*o).hash_code());
+    x.n(o->tipo());
+    x.t(o->name());
+  };
+  auto entradas = [&](BLC *b) {
+    x.n(b->ninp());
+    for (int i = 1; i <= b->ninp(); ++i) {
+      x.t(b->inp(i)->name());
+      x.n(ix(static_cast<const VAROUT *>(b->inp(i)->ptrcnx)));
+    }
+  };
+  auto bloco = [&](BLC *b) {
+    x.n((long long)typeid(*b).hash_code());
+    x.t(b->classe());
+    x.t(b->name());
+    x.n(b->nout());
+    for (int k = 1; k <= b->nout(); ++k)
+      variavel(b->out(k));
+    entradas(b);
+  };
+  for (GRP *g : grupos) {
+    bloco(g);
+    x.n(g->ngrpinp());
+    for (int k = 1; k <= g->ngrpinp(); ++k) {
+      GRPINP *p = g->grpinp(k);
+      variavel(p);
+      x.n(p->fora ? ix(static_cast<const VAROUT *>(p->fora->ptrcnx)) : -3);
+    }
+    x.n(g->ngrpout());
+    for (int k = 1; k <= g->ngrpout(); ++k) {
+      x.t(g->grpout(k)->name());
+      x.n(ix(static_cast<const VAROUT *>(g->grpout(k)->ptrcnx)));
+    }
+    x.n(g->maxparm());
+    for (int k = 1; k <= g->maxparm(); ++k) {
+      PARM *p = g->parm(k);
+      variavel(p);
+      x.n(p->visivel);
+    }
+    x.n(g->nvars());
+    for (int i = 1; i <= g->nvars(); ++i)
+      x.n(ix(static_cast<const VAROUT *>(g->var(i))));
+    x.n(g->maxblc());
+    for (int j = 1; j <= g->maxblc(); ++j) {
+      BLC *b = g->blc(j);
+      bloco(b);
+      if (std::strcmp(b->classe(), "SOMAD") == 0)
+        for (int i = 1; i <= b->ninp(); ++i)
+          x.n(static_cast<SOMAD *>(b)->sinal(i));
+      if (std::strcmp(b->classe(), "FCN") == 0) {
+        FCN *f = static_cast<FCN *>(b);
+        x.t(f->expr());
+        x.n(f->compilada() != nullptr);
+      }
+    }
+    x.n(g->maxgrp());
+  }
+  x.n(ix(m->saida ? static_cast<BLC *>(m->saida) : nullptr));
+  if (fora) {
+    assinatura.clear();
+    objetos.clear();
+  }
 }
 
 // Closes the part under way: its operations, the slots it writes, and each output it asked for
@@ -141,8 +365,8 @@ PROGRAMA::PROGRAMA(MODEL *m, PASSE passe, bool rede)
 void PROGRAMA::fecha()
 {
   const int t = trecho_;
-  fim_[t] = ops_.size();
-  std::vector<int> &e = escritas_[t];
+  k_->fim[t] = k_->ops.size();
+  std::vector<int> &e = k_->escritas[t];
   std::sort(e.begin(), e.end());
   e.erase(std::unique(e.begin(), e.end()), e.end());
   std::unordered_map<const VAROUT *, size_t> ultimo;
@@ -152,19 +376,19 @@ void PROGRAMA::fecha()
   for (size_t k = 0; k < c.size(); ++k)
     if (ultimo[c[k]] == k) {
       carimbadas_[t].push_back(c[k]);
-      ultimas_[t].push_back(epocaspedidas_[k] == epoca_);
+      k_->ultimas[t].push_back(epocaspedidas_[k] == epoca_);
     }
   pedidas_.clear();
   epocaspedidas_.clear();
   trecho_ = 1;
-  fim_[1] = ops_.size();
+  k_->fim[1] = k_->ops.size();
 }
 
 void PROGRAMA::recusa(const std::string &motivo)
 {
-  if (valido_)
-    desconhecido_ = motivo;
-  valido_ = false;
+  if (k_->valido)
+    k_->desconhecido = motivo;
+  k_->valido = false;
 }
 
 void PROGRAMA::novaepoca()
@@ -172,11 +396,11 @@ void PROGRAMA::novaepoca()
   ++epoca_;
 }
 
-int PROGRAMA::slot(const void *chave, FONTE f, void *alvo)
+int PROGRAMA::slot(const void *chave, FONTE f, void *alvo, const void *dono)
 {
   auto [it, novo] = slots_.emplace(chave, (int)fontes_.size());
   if (novo) {
-    fontes_.push_back({f, alvo});
+    fontes_.push_back({f, alvo, dono});
     versao_.push_back(0);
     lido_.push_back(0);
     escrito_.push_back(0);
@@ -184,11 +408,20 @@ int PROGRAMA::slot(const void *chave, FONTE f, void *alvo)
   return it->second;
 }
 
+int PROGRAMA::alvo(void *p, const void *dono)
+{
+  for (size_t i = 0; i < alvosop_.size(); ++i)
+    if (alvosop_[i].first == p)
+      return (int)i;
+  alvosop_.emplace_back(p, dono);
+  return (int)alvosop_.size() - 1;
+}
+
 int PROGRAMA::privados(int n)
 {
   const int p = (int)fontes_.size();
   for (int i = 0; i < n; ++i) {
-    fontes_.push_back({F_PRIVADO, nullptr});
+    fontes_.push_back({F_PRIVADO, nullptr, nullptr});
     versao_.push_back(0);
     lido_.push_back(0);
     escrito_.push_back(0);
@@ -198,17 +431,17 @@ int PROGRAMA::privados(int n)
 
 int PROGRAMA::duplo(double *d)
 {
-  return slot(d, F_DUPLO, d);
+  return slot(d, F_DUPLO, d, bloco_);
 }
 
 int PROGRAMA::valor(VAROUT *o)
 {
-  return duplo(&o->v);
+  return slot(&o->v, F_DUPLO, &o->v, static_cast<const VAROUT *>(o));
 }
 
 int PROGRAMA::constante(FONTE f, void *alvo)
 {
-  return alvo ? slot(alvo, f, alvo) : slot(chaveconstante(f), f, nullptr);
+  return alvo ? slot(alvo, f, alvo, bloco_) : slot(chaveconstante(f), f, nullptr, nullptr);
 }
 
 int PROGRAMA::posicao(const VAROUT *o) const
@@ -255,7 +488,7 @@ int PROGRAMA::puxaentrada(BLC *b, int i)
 
 int PROGRAMA::puxa(VAROUT *o)
 {
-  if (!o || !valido_)
+  if (!o || !k_->valido)
     return -1;
   const int s = valor(o);
   if (o->e(TV_GRPINP)) {
@@ -293,7 +526,7 @@ int PROGRAMA::puxa(VAROUT *o)
 
 void PROGRAMA::emite(OP op, const std::vector<int> &ent, int nslots)
 {
-  if (!valido_)
+  if (!k_->valido)
     return;
   std::vector<unsigned> vent((size_t)nslots);
   for (int i = 0; i < nslots; ++i)
@@ -314,9 +547,9 @@ void PROGRAMA::emite(OP op, const std::vector<int> &ent, int nslots)
         return;
     }
   }
-  op.ini = (int)args_.size();
+  op.ini = (int)k_->args.size();
   op.n = (int)ent.size();
-  args_.insert(args_.end(), ent.begin(), ent.end());
+  k_->args.insert(k_->args.end(), ent.begin(), ent.end());
   // What it reads before anything wrote it is loaded: its inputs, the unknown a residual
   // subtracts, and the output of an operation that may leave it as it was.
   auto le = [&](int k) {
@@ -333,7 +566,7 @@ void PROGRAMA::emite(OP op, const std::vector<int> &ent, int nslots)
   if (op.tipo == O_SELECAO || op.tipo == O_HISTLAG || op.tipo == O_HISTINT || op.tipo == O_HISTDER ||
       op.tipo == O_INTEGRAL)
     le(op.saida);
-  if (op.tipo == O_EXPRESSAO && op.alvo)
+  if (op.tipo == O_EXPRESSAO && op.alvo >= 0)
     op.memo = privados(op.n + 2);
   if (op.tipo == O_ENTRADA)
     for (int k : ent)
@@ -344,13 +577,13 @@ void PROGRAMA::emite(OP op, const std::vector<int> &ent, int nslots)
   if (op.tipo == O_ENTRADA)
     for (int k : ent) {
       versao_[(size_t)k] = proximaversao_++;
-      escritas_[trecho_].push_back(k);
+      k_->escritas[trecho_].push_back(k);
     }
   versao_[(size_t)op.saida] = proximaversao_++;
-  escritas_[trecho_].push_back(op.saida);
+  k_->escritas[trecho_].push_back(op.saida);
   if (op.saida2 >= 0) {
     versao_[(size_t)op.saida2] = proximaversao_++;
-    escritas_[trecho_].push_back(op.saida2);
+    k_->escritas[trecho_].push_back(op.saida2);
   }
   if (!residuo) {
     FEITO &f = feitos_[chave];
@@ -359,7 +592,7 @@ void PROGRAMA::emite(OP op, const std::vector<int> &ent, int nslots)
     f.vsai = versao_[(size_t)op.saida];
     f.vsai2 = op.saida2 >= 0 ? versao_[(size_t)op.saida2] : 0;
   }
-  ops_.push_back(op);
+  k_->ops.push_back(op);
 }
 
 // The operations of o's block when o is asked for (its calc), after the inputs it asks for.
@@ -370,6 +603,7 @@ void PROGRAMA::calcula(VAROUT *o, int residuo)
     recusa(std::string("saida sem bloco: ") + o->name());
     return;
   }
+  BLOCO campos(bloco_, b);
   const int s = valor(o);
   const char *c = b->classe();
   // Input blocks of network quantities are read through their own evaluation; those reading other
@@ -381,7 +615,7 @@ void PROGRAMA::calcula(VAROUT *o, int residuo)
     }
     // Its evaluation writes every output of the block: each slot takes its value.
     OP op{O_ENTRADA, s, 0, 0};
-    op.alvo = o;
+    op.alvo = alvo(o, static_cast<const VAROUT *>(o));
     std::vector<int> saidas;
     for (int k = 1; k <= b->nout(); ++k)
       saidas.push_back(valor(b->out(k)));
@@ -424,7 +658,7 @@ void PROGRAMA::calcula(VAROUT *o, int residuo)
     ent.push_back(puxaentrada(b, 1));
   } else if (auto *f = dynamic_cast<BLCFUNC *>(b)) {
     op.tipo = O_FUNCAO;
-    op.alvo = f;
+    op.alvo = alvo(f, b);
     for (int i = 1; i <= f->nentradas() && i <= b->ninp(); ++i)
       ent.push_back(puxaentrada(b, i));
   } else if (igual(c, "FCN")) {
@@ -432,8 +666,9 @@ void PROGRAMA::calcula(VAROUT *o, int residuo)
     FCN *fcn = static_cast<FCN *>(b);
     for (int i = 1; i <= b->ninp(); ++i)
       puxaentrada(b, i);
-    op.alvo = fcn->compilada();
-    if (op.alvo)
+    if (fcn->compilada())
+      op.alvo = alvo(const_cast<EXPRESSAO *>(fcn->compilada()), b);
+    if (op.alvo >= 0)
       for (const EXPRESSAO::SIMBOLO &sb : fcn->compilada()->simbolos()) {
         // As the block's evaluator resolves them: an input of the block, the process
         // constants, a parameter of its group or above, a model variable of its group.
@@ -519,11 +754,12 @@ void PROGRAMA::residuovar(VARMDL *v, int i)
     recusa(std::string("variavel sem bloco: ") + v->name());
     return;
   }
+  BLOCO campos(bloco_, b);
   const char *c = b->classe();
   const int x = valor(v);
   auto resultado = [&]() {
     const int r = privados(1);
-    residuos_[(size_t)i] = r;
+    k_->residuos[(size_t)i] = r;
     return r;
   };
   if (igual(c, "CTE") || igual(c, "LIMIT") || igual(c, "DEADBAND") || igual(c, "SELECT"))
@@ -531,7 +767,7 @@ void PROGRAMA::residuovar(VARMDL *v, int i)
   if (igual(c, "LAG") || igual(c, "DERIVD") || ((igual(c, "WASHOUT") || igual(c, "LEADLAG")) && v == b->out(2))) {
     BLCDIN *d = static_cast<BLCDIN *>(b);
     const int u = puxaentrada(b, 1);
-    if (!valido_)
+    if (!k_->valido)
       return;
     emite(OP{O_RESDIN, resultado(), 0, 0}, {u, duplo(&d->b), duplo(&d->c), duplo(&d->a), x}, 5);
     return;
@@ -541,7 +777,7 @@ void PROGRAMA::residuovar(VARMDL *v, int i)
   if (igual(c, "INTEGRD")) {
     INTEGRD *g = static_cast<INTEGRD *>(b);
     const int u = puxaentrada(b, 1);
-    if (!valido_)
+    if (!k_->valido)
       return;
     emite(OP{O_RESINT, resultado(), 0, 0},
           {u, duplo(&g->b), duplo(&g->c), duplo(&g->a), x, constante(F_INTLIM, &g->limon), duplo(&g->Lmin.v),
@@ -567,6 +803,7 @@ void PROGRAMA::recalcula(VARMDL *v, int i, bool hist)
     recusa(std::string("variavel sem bloco: ") + v->name());
     return;
   }
+  BLOCO campos(bloco_, b);
   const int x = valor(v);
   const int antes = privados(1);
   emite(OP{O_COPIA, antes, 0, 0}, {x}, 1);
@@ -576,7 +813,7 @@ void PROGRAMA::recalcula(VARMDL *v, int i, bool hist)
   if (igual(c, "LAG") || igual(c, "INTEGRD") || igual(c, "DERIVD")) {
     BLCDIN *d = static_cast<BLCDIN *>(b);
     const int u = puxaentrada(b, 1), met = constante(F_METODO, &d->metodo);
-    if (!valido_)
+    if (!k_->valido)
       return;
     if (igual(c, "LAG")) {
       LAG *l = static_cast<LAG *>(b);
@@ -600,16 +837,17 @@ void PROGRAMA::recalcula(VARMDL *v, int i, bool hist)
   } else {
     calcula(v);
   }
-  if (!valido_)
+  if (!k_->valido)
     return;
-  mudancas_[(size_t)i] = privados(1);
-  emite(OP{O_MUDANCA, mudancas_[(size_t)i], 0, 0}, {x, antes}, 2);
+  k_->mudancas[(size_t)i] = privados(1);
+  emite(OP{O_MUDANCA, k_->mudancas[(size_t)i], 0, 0}, {x, antes}, 2);
 }
 
 // The history step of b's kind at the first mismatch of a step (its atualizahist), reading its
 // input's present value.
 void PROGRAMA::historia(BLC *b)
 {
+  BLOCO campos(bloco_, b);
   const char *c = b->classe();
   auto *d = dynamic_cast<BLCDIN *>(b);
   if (!d) {
@@ -646,11 +884,12 @@ void PROGRAMA::historia(BLC *b)
 
 void PROGRAMA::carrega(double *v) const
 {
-  for (const auto &[i, d] : cargas_)
-    v[i] = *d;
-  for (int i : especiais_) {
-    const SLOT &s = fontes_[(size_t)i];
-    switch (s.tipo) {
+  const CODIGO &k = *c_;
+  void *const *l = liga_.data();
+  for (int i : k.cargas)
+    v[i] = *static_cast<const double *>(l[i]);
+  for (int i : k.especiais) {
+    switch (k.tipos[(size_t)i]) {
     case F_DUPLO:
     case F_PRIVADO:
       break;
@@ -669,11 +908,11 @@ void PROGRAMA::carrega(double *v) const
     case F_LIMON:
     case F_BANDAON:
     case F_INTLIM:
-      v[i] = *static_cast<const unsigned char *>(s.alvo);
+      v[i] = *static_cast<const unsigned char *>(l[i]);
       break;
     case F_COMPARA:
     case F_METODO:
-      v[i] = *static_cast<const int *>(s.alvo);
+      v[i] = *static_cast<const int *>(l[i]);
       break;
     }
   }
@@ -681,22 +920,26 @@ void PROGRAMA::carrega(double *v) const
 
 void PROGRAMA::devolve(const double *v, int carimbo, bool rede) const
 {
+  const CODIGO &k = *c_;
   const int t = rede ? 1 : 0;
-  for (int i : escritas_[t])
-    if (fontes_[(size_t)i].tipo == F_DUPLO)
-      *static_cast<double *>(fontes_[(size_t)i].alvo) = v[i];
-  const std::vector<VAROUT *> &c = carimbadas_[t];
-  for (size_t k = 0; k < c.size(); ++k)
-    c[k]->stamp = ultimas_[t][k] ? carimbo : 0;
+  void *const *l = liga_.data();
+  for (int i : k.escritas[t])
+    if (k.tipos[(size_t)i] == F_DUPLO)
+      *static_cast<double *>(l[i]) = v[i];
+  void *const *c = l + k.carimbo[t];
+  for (size_t j = 0; j < k.ultimas[t].size(); ++j)
+    static_cast<VAROUT *>(c[j])->stamp = k.ultimas[t][j] ? carimbo : 0;
 }
 
 int PROGRAMA::executa(double *v, int carimbo, bool rede) const
 {
-  const int *a = args_.data();
+  const CODIGO &c = *c_;
+  const int *a = c.args.data();
+  void *const *alvos = liga_.data() + c.tipos.size();
   double buf[64];
   std::vector<double> grande;
-  for (size_t k = rede ? fim_[0] : 0, fim = fim_[rede ? 1 : 0]; k < fim; ++k) {
-    const OP &op = ops_[k];
+  for (size_t k = rede ? c.fim[0] : 0, fim = c.fim[rede ? 1 : 0]; k < fim; ++k) {
+    const OP &op = c.ops[k];
     const int *e = a + op.ini;
     auto x = [&](int i) { return e[i] < 0 ? 0.0 : v[e[i]]; };
     double y = 0.0;
@@ -705,7 +948,7 @@ int PROGRAMA::executa(double *v, int carimbo, bool rede) const
       y = x(0);
       break;
     case O_ENTRADA: {
-      VAROUT *o = static_cast<VAROUT *>(const_cast<void *>(op.alvo));
+      VAROUT *o = static_cast<VAROUT *>(alvos[op.alvo]);
       y = o->calc(carimbo);
       BLC *b = o->partof;
       for (int i = 0; i < op.n; ++i)
@@ -741,14 +984,14 @@ int PROGRAMA::executa(double *v, int carimbo, bool rede) const
       for (int i = 0; i < op.n && i < 2; ++i)
         u[i] = x(i);
       try {
-        y = static_cast<BLCFUNC *>(const_cast<void *>(op.alvo))->aplica(u);
+        y = static_cast<BLCFUNC *>(alvos[op.alvo])->aplica(u);
       } catch (const EXCEPTION &) {
         return (int)k;
       }
       break;
     }
     case O_EXPRESSAO: {
-      if (!op.alvo)
+      if (op.alvo < 0)
         break;
       double *s = buf;
       if (op.n > 64) {
@@ -768,7 +1011,7 @@ int PROGRAMA::executa(double *v, int carimbo, bool rede) const
         break;
       }
       int div = -1;
-      y = static_cast<const EXPRESSAO *>(op.alvo)->executa(s, &div);
+      y = static_cast<const EXPRESSAO *>(alvos[op.alvo])->executa(s, &div);
       if (div >= 0)
         return (int)k;
       memo[0] = 1.0;
@@ -972,3 +1215,4 @@ double recalculopasse(VARMDL *v, int carimbo, bool historia)
   v->stamp = antes; // the residuals read the inputs under the variable's own stamp
   return d;
 }
+

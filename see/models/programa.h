@@ -25,9 +25,10 @@
 // the output block's update does; what that would compute again from unchanged inputs is not
 // repeated (the same operation on the same values gives the same bits).
 //
-// The operations name slots only, never blocks (the input blocks, read through their own
-// evaluation, and the scalar function blocks aside): devices whose models have the same structure
-// can share one program, each with its own array.
+// The program itself (operations, slots and where each slot lies in the model's structure) is
+// shared, read-only, by every model of the same structure (`ESTRUTURA`): a model holds only its
+// binding (the address of each value, input block, function block and expression it reaches) and
+// its own array. `PROGRAMA(outro, m, e)` binds another model's program to m without compiling.
 //
 // A model holding a block of a kind the compiler does not know on the pass's way, an expression
 // naming a device quantity, a loop of computed outputs, or anything whose evaluation depends on
@@ -38,7 +39,9 @@
 #ifndef SEE_MODELS_PROGRAMA_H
 #define SEE_MODELS_PROGRAMA_H
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -55,32 +58,55 @@ class PROGRAMA
 public:
   enum PASSE : std::uint8_t { VALORES, RESIDUOS, HISTORIA, RECALCULO, RECALCHIST, ATUALIZACAO, NPASSES };
 
-  explicit PROGRAMA(MODEL *m, PASSE passe = VALORES, bool rede = false);
+  // A model's structure: its groups, blocks, outputs, ports and parameters in a fixed order, and
+  // a text equal for two models exactly when whatever the compiler reads of one (block kinds,
+  // names, connections, signs, expression texts, variables) is the same in the other. Empty when
+  // the model reaches outside itself (a connection to a block of another model).
+  struct ESTRUTURA {
+    std::string assinatura;
+    std::vector<const void *> objetos;
+    explicit ESTRUTURA(MODEL *m);
+  };
 
-  bool valido() const { return valido_; }
+  // Compiles m's pass; e, m's structure when the caller has it already.
+  explicit PROGRAMA(MODEL *m, PASSE passe = VALORES, bool rede = false, const ESTRUTURA *e = nullptr);
+  // The program of another model bound to m, whose structure is e: the same program (mesmocodigo,
+  // a refusal included) when e is the structure outro was compiled from, else not valid.
+  PROGRAMA(const PROGRAMA &outro, MODEL *m, const ESTRUTURA &e);
+
+  bool valido() const { return c_->valido; }
   // Why the model has no program (the first block kind or symbol the compiler does not know).
-  const std::string &desconhecido() const { return desconhecido_; }
-  PASSE passe() const { return passe_; }
-  bool rede() const { return rede_; }
-  int nvalores() const { return (int)fontes_.size(); }
-  int noperacoes() const { return (int)ops_.size(); }
-  // The slot of an output, model variable or parameter of the model compiled from; -1 when none.
+  const std::string &desconhecido() const { return c_->desconhecido; }
+  PASSE passe() const { return c_->passe; }
+  bool rede() const { return c_->rede; }
+  int nvalores() const { return (int)c_->tipos.size(); }
+  int noperacoes() const { return (int)c_->ops.size(); }
+  // Whether another model of the same structure can take this program (every value it reaches
+  // lies in the model's structure); the structure's text.
+  bool compartilhavel() const { return c_->valido && !c_->assinatura.empty(); }
+  const std::string &assinatura() const { return c_->assinatura; }
+  // Same operations and slots, bound to the same addresses.
+  bool identico(const PROGRAMA &o) const { return *c_ == *o.c_ && liga_ == o.liga_; }
+  // Whether both run the very same shared program.
+  bool mesmocodigo(const PROGRAMA &o) const { return c_ == o.c_; }
+  // The slot of an output, model variable or parameter of the model compiled from; -1 when none
+  // (always for a program bound from another model).
   int posicao(const VAROUT *o) const;
   // The slot of a value of the model's blocks (an output's value, a history); -1 when none.
   int posicaocampo(const double *d) const;
   // The slot of model variable i's residual (1-based, residual passes); -1 when it is 0 without
   // evaluation.
-  int residuo(int i) const { return residuos_[(size_t)i]; }
+  int residuo(int i) const { return c_->residuos[(size_t)i]; }
   // The slot of the change of model variable i (1-based, recalculation passes: |new - old|); -1
   // when the pass leaves it.
-  int mudanca(int i) const { return mudancas_[(size_t)i]; }
+  int mudanca(int i) const { return c_->mudancas[(size_t)i]; }
   // The model's variables when compiled (a model whose count moved is no longer this one).
-  int nvars() const { return nvars_; }
-  // The outputs asked for (VALORES: in the order of the blocks).
+  int nvars() const { return c_->nvars; }
+  // The outputs asked for (VALORES: in the order of the blocks; the model compiled from only).
   const std::vector<VAROUT *> &calculadas() const { return calculadas_; }
   // Whether the pass renews the stamp before the end (a history step of a block with outputs
   // other than model variables): the caller renews its own, as the blocks' pass does.
-  bool renova() const { return renova_; }
+  bool renova() const { return c_->renova; }
 
   // The present value, from the model compiled from, of every slot the program reads before
   // writing it, into v (nvalores() long; the program's own slots keep what an earlier run left,
@@ -146,14 +172,55 @@ private:
     bool estado = false;      // a washout's or lead-lag's state computed again, not its output asked
     int menos = -1;           // a residual: the unknown's slot, subtracted from the value
     int memo = -1;            // an expression: its last run (done, result, inputs), private slots
-    const void *alvo = nullptr; // the expression, the input block's output or the function block
+    int alvo = -1;            // the binding's expression, input block's output or function block
+    bool operator==(const OP &) const = default;
   };
+  // Where an address of the binding lies: an object of the structure (ESTRUTURA::objetos) and the
+  // bytes from its start; objeto -1: no address.
+  struct ORIGEM {
+    int objeto = -1;
+    std::ptrdiff_t desloc = 0;
+    bool operator==(const ORIGEM &) const = default;
+  };
+  // The shared program.
+  struct CODIGO {
+    PASSE passe = VALORES;
+    bool rede = false;
+    bool valido = true;
+    bool renova = false;
+    std::string desconhecido;
+    int nvars = 0;
+    std::vector<FONTE> tipos; // by slot
+    std::vector<OP> ops;
+    std::vector<int> args; // input slots (-1 unconnected) and signs of sums
+    std::vector<int> residuos, mudancas;
+    // The slots read before the program writes them, the only ones loaded: doubles of the model,
+    // and the others.
+    std::vector<int> cargas, especiais;
+    // By part (0 the pass, 1 the output block's update): where its operations end, the slots it
+    // writes, and the outputs it asks for (binding entries from carimbo[t]) with whether under its
+    // last stamp.
+    size_t fim[2] = {0, 0};
+    std::vector<int> escritas[2];
+    int carimbo[2] = {0, 0};
+    std::vector<char> ultimas[2];
+    // The binding: slots first (nvalores), then the operations' targets, then the outputs stamped
+    // by each part; each entry's place in the model's structure.
+    std::vector<ORIGEM> origens;
+    std::string assinatura; // the structure compiled from; empty: not shareable
+    bool operator==(const CODIGO &) const = default;
+  };
+  // A slot while compiling: its kind, the address it is loaded from and written to, and the object
+  // of the model holding that address (an output, a parameter, a block).
   struct SLOT {
     FONTE tipo;
     void *alvo;
+    const void *dono;
   };
 
-  int slot(const void *chave, FONTE f, void *alvo);
+  int slot(const void *chave, FONTE f, void *alvo, const void *dono);
+  // An operation's target held by dono (an output or a block): its entry in the binding.
+  int alvo(void *p, const void *dono);
   int valor(VAROUT *o);
   int duplo(double *d);
   int constante(FONTE f, void *alvo = nullptr);
@@ -178,31 +245,21 @@ private:
   void fecha();
   void recusa(const std::string &motivo);
 
-  PASSE passe_;
-  bool rede_;
-  bool valido_ = true;
-  bool estado_ = false; // calcula of a washout's or lead-lag's output computes its state again
-  bool renova_ = false;
-  std::string desconhecido_;
-  std::vector<SLOT> fontes_; // by slot
-  std::unordered_map<const void *, int> slots_;
-  std::vector<OP> ops_;
-  std::vector<int> args_; // input slots (-1 unconnected) and signs of sums
-  std::vector<int> residuos_, mudancas_;
-  int nvars_ = 0;
-  // The slots read before the program writes them, the only ones loaded: doubles of the model
-  // with their addresses, and the others.
-  std::vector<std::pair<int, const double *>> cargas_;
-  std::vector<int> especiais_;
+  // Closes the compilation: the shared program's binding and origins from the compile state.
+  void vincula(MODEL *m, const ESTRUTURA *e);
+
+  std::shared_ptr<const CODIGO> c_;
+  std::vector<void *> liga_; // the binding, in the order of CODIGO::origens
+  std::unordered_map<const void *, int> slots_; // the model compiled from: slot by address
   std::vector<VAROUT *> calculadas_;
-  // By part (0 the pass, 1 the output block's update): where its operations end, the slots it
-  // writes, and the outputs it asks for with whether under its last stamp.
-  size_t fim_[2] = {0, 0};
-  std::vector<int> escritas_[2];
-  std::vector<VAROUT *> carimbadas_[2];
-  std::vector<bool> ultimas_[2];
 
   // Compilation state.
+  CODIGO *k_ = nullptr; // the program under construction
+  bool estado_ = false; // calcula of a washout's or lead-lag's output computes its state again
+  const void *bloco_ = nullptr; // the block whose fields are being reached
+  std::vector<SLOT> fontes_; // by slot
+  std::vector<std::pair<void *, const void *>> alvosop_; // targets of operations, with their holders
+  std::vector<VAROUT *> carimbadas_[2];
   int epoca_ = 0;
   std::unordered_map<const VAROUT *, int> pedido_; // epoch an output was last asked in
   std::unordered_map<const VAROUT *, int> emcurso_;

@@ -7,6 +7,7 @@
 #include "io/ioxml/iomodel.h"
 #include "see/models/grpdin.h"
 #include "see/models/grpio.h"
+#include "see/models/grpmath.h"
 #include "see/models/grpnlin.h"
 #include "see/models/models.h"
 #include "utils/numeric/excecao.h"
@@ -252,5 +253,108 @@ TEST(Programa, IntegradorAlemDoLimiteVoltaAosBlocos)
       EXPECT_TRUE(mesmobit(res, v[(size_t)p.residuo(1)]));
       EXPECT_EQ(carimbo, antes);
     }
+  }
+}
+
+// Two models of one library definition share each pass's program: the first's, bound to the
+// second, is the program compiled for the second (same operations, slots bound to the same
+// addresses), whatever values the second holds; a refusal is shared too.
+TEST(Programa, ModelosDaMesmaEstruturaCompartilhamOPrograma)
+{
+  ASSERT_TRUE(abre());
+  std::mt19937_64 sorteio(54);
+  std::uniform_real_distribution<double> u(-1.5, 1.5);
+  int compartilhados = 0, recusas = 0;
+  for (pugi::xml_node x : libmodels.document_element().children("MODEL")) {
+    const std::string id = x.attribute("id").as_string();
+    SCOPED_TRACE(id);
+    std::unique_ptr<MODEL> a, b;
+    try {
+      a.reset(newmodel(id.c_str()));
+      b.reset(newmodel(id.c_str()));
+    } catch (const EXCEPTION &) {
+      continue;
+    }
+    if (!a || !b)
+      continue;
+    for (const CAMPO &c : estado(b.get()))
+      *c.d = u(sorteio);
+    const PROGRAMA::ESTRUTURA ea(a.get()), eb(b.get());
+    ASSERT_EQ(ea.assinatura, eb.assinatura);
+    if (ea.assinatura.empty())
+      continue;
+    for (int passe = 0; passe < PROGRAMA::NPASSES; ++passe)
+      for (bool rede : {false, true}) {
+        if (rede && !a->saida)
+          continue;
+        const auto ps = static_cast<PROGRAMA::PASSE>(passe);
+        const PROGRAMA pa(a.get(), ps, rede, &ea), proprio(b.get(), ps, rede, &eb);
+        const PROGRAMA ligado(pa, b.get(), eb);
+        EXPECT_TRUE(ligado.mesmocodigo(pa));
+        EXPECT_TRUE(ligado.identico(proprio)) << passe << " " << rede;
+        EXPECT_EQ(pa.compartilhavel(), pa.valido());
+        (pa.valido() ? compartilhados : recusas) += 1;
+      }
+  }
+  std::printf("programas compartilhados: %d, recusas compartilhadas: %d\n", compartilhados, recusas);
+  EXPECT_GT(compartilhados, 0);
+}
+
+// What the compiler reads of a model makes its structure: a sum's sign, a connection, an
+// expression's text, a name; a program does not bind to a model that differs in any of them.
+TEST(Programa, EstruturaDiferenteNaoCompartilha)
+{
+  auto monta = [](MODEL &m, const char *sinais, const char *expr, const char *nome) {
+    auto *c = new CTE("c", "u", 0.5);
+    auto *d = new CTE("d", "w", 0.25);
+    auto *s = new SOMAD("s", sinais);
+    auto *f = new FCN("f", expr);
+    auto *g = new LAG(nome, 1.0, 0.1, 1.0);
+    m.addblc(c, 0);
+    m.addblc(d, 0);
+    m.addblc(s, 0);
+    m.addblc(f, 0);
+    m.addblc(g, 0);
+    liga(c->out(1), s->inp(1));
+    liga(d->out(1), s->inp(2));
+    f->addinp("x");
+    liga(s->out(1), f->inp(1));
+    liga(f->out(1), g->inp(1));
+    m.setintegr(1, 0.01);
+  };
+  MODEL base("m", nullptr);
+  monta(base, "+-", "2*x", "g");
+  const PROGRAMA::ESTRUTURA eb(&base);
+  const PROGRAMA p(&base, PROGRAMA::RESIDUOS, false, &eb);
+  ASSERT_TRUE(p.compartilhavel()) << p.desconhecido();
+  {
+    MODEL igual("m", nullptr);
+    monta(igual, "+-", "2*x", "g");
+    const PROGRAMA::ESTRUTURA e(&igual);
+    EXPECT_TRUE(PROGRAMA(p, &igual, e).mesmocodigo(p));
+  }
+  struct Caso {
+    const char *sinais, *expr, *nome;
+    bool troca;
+  };
+  for (const Caso &c : {Caso{"++", "2*x", "g", false}, Caso{"+-", "3*x", "g", false}, Caso{"+-", "2*x", "h", false},
+                        Caso{"+-", "2*x", "g", true}}) {
+    SCOPED_TRACE(std::string(c.sinais) + " " + c.expr + " " + c.nome + (c.troca ? " trocada" : ""));
+    MODEL m("m", nullptr);
+    monta(m, c.sinais, c.expr, c.nome);
+    if (c.troca) {
+      // The sum's inputs swapped.
+      BLC *s = m.blc("s");
+      VAROUT *u1 = s->inp(1)->ptrcnx, *u2 = s->inp(2)->ptrcnx;
+      s->inp(1)->desliga(1);
+      s->inp(2)->desliga(1);
+      liga(u2, s->inp(1));
+      liga(u1, s->inp(2));
+    }
+    const PROGRAMA::ESTRUTURA e(&m);
+    EXPECT_NE(e.assinatura, eb.assinatura);
+    const PROGRAMA l(p, &m, e);
+    EXPECT_FALSE(l.valido());
+    EXPECT_FALSE(l.mesmocodigo(p));
   }
 }
