@@ -438,7 +438,8 @@ void TwRELE::MostraEstado()
     texto = QStringLiteral("Normal");
   else if (condicao == 2) {
     texto = QStringLiteral("Sensibilizado");
-    cor = QColor(0xFF, 0xFB, 0xF0);
+    // Amber: a cream text would vanish on the white panel.
+    cor = QColor(0xC0, 0x60, 0x00);
   } else if (condicao == 3) {
     texto = QStringLiteral("Defeito");
     cor = Qt::red;

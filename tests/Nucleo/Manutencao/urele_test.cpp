@@ -9,7 +9,9 @@
 #include "Nucleo/Plataforma/GradeTexto.h"
 #include "apps/events.h"
 #include "apps/eventscc.h"
+#include "apps/dynsim/adynsim.h"
 #include "apps/linearz/dynsim.h"
+#include "apps/linearz/lflow.h"
 #include "tests/Nucleo/exemplo.h"
 #include "tests/apps/dynsim/maquina.h"
 #include "utils/global.h"
@@ -318,16 +320,39 @@ TEST(EditorReleFotos, Imagens)
   };
   procura(caso.see->area());
   ASSERT_NE(r51, nullptr);
+  // A short run from the load flow's state: a fault on the 138 kV bus bar at 0.1 s.
+  caso.see->ativadata("LFLOW");
+  {
+    LFLOWgen lf(caso.see.get(), 2);
+    ASSERT_EQ(lf.resolve(), LFLOWgen::CONVERGIU);
+  }
+  caso.see->ativadata("DYNAMIC");
   r51->setregistro(1);
   r51->model()->grp("Fnc#51")->setvalor("pickup", 0.5, nullptr);
+  BARMTO *barra = nullptr;
+  for (int i = 1; i <= centro->grafo()->maxno() && !barra; ++i)
+    if (BARMTO *b = centro->grafo()->no(i)->barmto(); b && b->vnom() > 100.0)
+      barra = b;
+  ASSERT_NE(barra, nullptr);
+  EVENTS ev;
+  ev.addevento(new APCB(barra, 0.1, complex(0.0, 0.1), 0.0, 0.0, 0.0));
   TemposRegistrados.clear();
-  for (int i = 0; i <= 40; ++i) {
-    TemposRegistrados.add(0.01 * i);
-    r51->amostras.add(0.45 + (i > 10 ? 0.4 * (1.0 - std::exp(-(i - 10) / 5.0)) : 0.0));
+  {
+    DYNSIMa s(caso.see.get(), 2);
+    const double h = s.passotempo();
+    s.registra();
+    TemposRegistrados.add(0.0);
+    for (int k = 1; k * h <= 0.4 + 1e-9; ++k) {
+      ASSERT_EQ(s.passo(&ev, k * h), 0);
+      s.registra();
+      TemposRegistrados.add(k * h);
+    }
   }
+  ASSERT_GT(r51->amostras.n, 10);
   {
     TwRELE dlg(nullptr, r51, 0);
     dlg.show();
+    EXPECT_EQ(dlg.pnlEstado->text(), "Sensibilizado") << "above its pickup, no breaker to open";
     SalvaFoto(&dlg, "wRELE-RL51");
     dlg.done(Resultado::Cancela);
   }
