@@ -1,7 +1,7 @@
 // The shunt and series pages in the main window on the example case: a generator, a load and a
 // capacitor, then a tap-changing transformer added, edited and deleted through their dialogs on
 // the docked substation panel, and the pictures of both pages.
-#include "../janela_fix.h"
+#include "centro_janela.h"
 #include "Nucleo/Manutencao/Serie/uSERIE.h"
 #include "Nucleo/Manutencao/Ushunt.h"
 #include "Nucleo/Manutencao/uSUBS.h"
@@ -22,34 +22,9 @@
 
 namespace {
 
-class DispositivosNaJanela : public JanelaPrincipal
+class DispositivosNaJanela : public CentroNaJanela
 {
 protected:
-  void SetUp() override
-  {
-    JanelaPrincipal::SetUp();
-    fs::copy_file(fs::path(VZ_SOURCE_DIR) / "examples" / "duas-areas.fdx", pasta_ / "duas-areas.fdx");
-    janela_ = std::make_unique<TwINTERF>();
-    subs_ = std::make_unique<TwSUBS>(janela_->tvwSee);
-    subs_->Instala();
-    janela_->setWindowState(Qt::WindowNoState);
-    janela_->resize(870, 560);
-    janela_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(janela_.get()));
-    ASSERT_TRUE(janela_->AbrirCaso(QString::fromStdString((pasta_ / "duas-areas.fdx").string())));
-    QCoreApplication::processEvents();
-    auto achados = janela_->tvwSee->findItems("CENTRO-138", Qt::MatchExactly | Qt::MatchRecursive);
-    ASSERT_FALSE(achados.isEmpty());
-    janela_->tvwSee->setCurrentItem(achados[0]);
-    centro_ = SistemaAtual->area()->buscasubest("CENTRO-138");
-    ASSERT_EQ(subs_->Subestacao(), centro_);
-  }
-  void TearDown() override
-  {
-    JanelaPrincipal::TearDown();
-    subs_.reset();
-  }
-
   QAction *Acao(const char *nome) const { return subs_->findChild<QAction *>(nome); }
   GradeTexto *Grade(PaginaSubs p) const { return subs_->Quadro(p).Grade; }
   void Seleciona(PaginaSubs p, const QString &nome)
@@ -62,9 +37,6 @@ protected:
     ADD_FAILURE() << nome.toStdString();
   }
   DEVICE *Dispositivo(const char *nome) const { return centro_->buscadevice(nome); }
-
-  std::unique_ptr<TwSUBS> subs_;
-  SUBEST *centro_ = nullptr;
 };
 
 } // namespace

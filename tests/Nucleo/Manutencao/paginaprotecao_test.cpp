@@ -1,7 +1,7 @@
 // The substation panel's protection page on a case built through the engine: rows and filters,
 // adding through relay creation, editing, deleting with its refusal while a meter reads the
 // relay, the generator-protection items of the shunt page, and the page docked in the main window.
-#include "../janela_fix.h"
+#include "centro_janela.h"
 #include "reles.h"
 
 #include "Nucleo/Manutencao/PaginaShunts.h"
@@ -15,32 +15,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTreeWidget>
-#include <QtTest/QTest>
 
 namespace {
 
-class PaginaDeProtecao : public ComReles
+class PaginaDeProtecao : public PaginaDoPainel<PgProtecao>, protected SubestacaoReles
 {
 protected:
-  GradeTexto *Grade() const { return painel->Quadro(PgProtecao).Grade; }
-  QAction *Acao(const char *nome) const
-  {
-    QAction *a = painel->findChild<QAction *>(nome);
-    EXPECT_NE(a, nullptr) << nome;
-    return a;
-  }
-  QStringList Linhas() const
-  {
-    QStringList r;
-    for (int l = 0; l < Grade()->rowCount(); ++l) {
-      QStringList c;
-      for (int k = 0; k <= 5; ++k)
-        c << Grade()->Celula(l, k);
-      r << c.join('|');
-    }
-    return r;
-  }
   QStringList Nomes() const
   {
     QStringList r;
@@ -53,8 +33,6 @@ protected:
     se->addrele(r, dj);
     return r;
   }
-
-  std::unique_ptr<TwSUBS> painel = std::make_unique<TwSUBS>(nullptr);
 };
 
 TEST_F(PaginaDeProtecao, LinhasEFiltros)
@@ -71,7 +49,7 @@ TEST_F(PaginaDeProtecao, LinhasEFiltros)
   Poe(new RL87("E"));
   Poe(new RL81u("F"));
   painel->MostraSubestacao(se);
-  EXPECT_EQ(Linhas(), (QStringList{"Rele 51|A|DJ|TP: Seq. +, TC: Seq. +|Operação|1",
+  EXPECT_EQ(Linhas(6), (QStringList{"Rele 51|A|DJ|TP: Seq. +, TC: Seq. +|Operação|1",
                                    "Rele 51G|B|Sem Equipamento|TC: Ntr.|Monitoração|2",
                                    "Rele 51V|C|Sem Equipamento|TP: Seq. +, TC: Seq. +|Operação|3",
                                    "Rele 59G|D|Sem Equipamento|TP: Ntr.|Operação|4",
@@ -165,40 +143,12 @@ TEST_F(PaginaDeProtecao, ProtecaoDeGeradorPelaPaginaDeShunts)
   EXPECT_EQ(Entrada(se->rele(3), "Fnc#TP", "TENS")->device(), g) << "59G reads its voltage at the generator";
 }
 
-// The page docked in the main window, on the example case with its relay.
-class PaginaDeProtecaoNaJanela : public JanelaPrincipal
+// The page docked in the main window, on the example case's substation with its relay.
+TEST_F(CentroNaJanela, PaginaDeProtecao)
 {
-protected:
-  void TearDown() override
-  {
-    JanelaPrincipal::TearDown();
-    subs.reset();
-  }
-  std::unique_ptr<TwSUBS> subs;
-};
-
-TEST_F(PaginaDeProtecaoNaJanela, Imagem)
-{
-  fs::copy_file(fs::path(VZ_SOURCE_DIR) / "examples" / "duas-areas.fdx", pasta_ / "duas-areas.fdx");
-  janela_ = std::make_unique<TwINTERF>();
-  subs = std::make_unique<TwSUBS>(janela_->tvwSee);
-  subs->Instala();
-  janela_->setWindowState(Qt::WindowNoState);
-  janela_->resize(870, 560);
-  janela_->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(janela_.get()));
-  ASSERT_TRUE(janela_->AbrirCaso(QString::fromStdString((pasta_ / "duas-areas.fdx").string())));
-  QCoreApplication::processEvents();
-  janela_->tvwSee->expandAll();
-  SUBEST *alvo = nullptr;
-  for (QTreeWidgetItem *i : janela_->tvwSee->findItems("*", Qt::MatchWildcard | Qt::MatchRecursive))
-    if (auto *s = dynamic_cast<SUBEST *>(ObjetoItem<CONTAINER>(i)); s && !alvo && s->maxrele() > 0) {
-      alvo = s;
-      janela_->tvwSee->setCurrentItem(i);
-    }
-  ASSERT_NE(alvo, nullptr);
-  subs->SelectProtecao(alvo->rele(1));
-  EXPECT_EQ(subs->Quadro(PgProtecao).Grade->Celula(0, 1), "51-CENTRO");
+  ASSERT_EQ(centro_->maxrele(), 1);
+  subs_->SelectProtecao(centro_->rele(1));
+  EXPECT_EQ(subs_->Quadro(PgProtecao).Grade->Celula(0, 1), "51-CENTRO");
   SalvaFoto(janela_.get(), "wINTERF-wSUBS-protecao");
 }
 

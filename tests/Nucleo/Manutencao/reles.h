@@ -1,12 +1,12 @@
-// What the relay tests share: the model library open for the suite, a substation of the current
-// network with bus bars, devices, switches and lines added on demand, and the relay editor
-// answered by OK or Cancel when it opens.
+// What the relay tests share: a substation of the current network with bus bars, devices, switches
+// and lines added on demand, the relay editor answered by OK or Cancel when it opens, and a
+// fixture with the model library open for the suite.
 #ifndef TESTS_NUCLEO_MANUTENCAO_RELES_H
 #define TESTS_NUCLEO_MANUTENCAO_RELES_H
 
 #include "../rede.h"
 #include "Nucleo/Manutencao/Urele.h"
-#include "io/ioxml/iomodel.h"
+#include "paginas.h"
 #include "roteiro.h"
 #include "see/devcpmd.h"
 #include "see/models/grpio.h"
@@ -19,15 +19,8 @@
 
 #include <gtest/gtest.h>
 
-class ComReles : public testing::Test
+struct SubestacaoReles
 {
-protected:
-  static void SetUpTestSuite()
-  {
-    ASSERT_EQ(openlibmodels((std::string(VZ_SOURCE_DIR) + "/LIBS/LIBMODELS.xml").c_str()), 0);
-  }
-  static void TearDownTestSuite() { closelibmodels(); }
-
   RedeAtual rede;
   SUBEST *se = rede.subest(rede.raiz(), 1, "SE");
 
@@ -82,6 +75,10 @@ protected:
   SUBEST *longe = nullptr;
   QString titulo;
   std::function<void(TwRELE *)> aoAbrir;
+};
+
+class ComReles : public ComBiblioteca, protected SubestacaoReles
+{
 };
 
 #endif
