@@ -13,6 +13,8 @@
 #include "Nucleo/Ferramentas/Uequivalente.h"
 #include "Nucleo/Ferramentas/Uvismodel.h"
 #include "Nucleo/Eventos/Ueventos.h"
+#include "Nucleo/Graficos/Uvsim_medidor.h"
+#include "Nucleo/Graficos/Uvsim_torcao.h"
 #include "Nucleo/Globais.h"
 #include "Nucleo/Import/Adept/Uadept.h"
 #include "Nucleo/Import/Adept/ioadept.h"
@@ -934,6 +936,8 @@ void TwINTERF::LigaJanelasDeOutrasUnidades()
     TwEVENTOS w(nullptr, EventosAtuais);
     return w.exec();
   });
+  LigaJanela(actReportMedd, [this] { return TwVSIM_MEDIDOR::Executa(this); });
+  LigaJanela(actReportTorsion, [this] { return TwVSIM_TORCAO::Executa(this); });
 }
 
 void TwINTERF::LigaJanela(QAction *acao, std::function<int()> abre)

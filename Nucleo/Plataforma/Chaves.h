@@ -36,6 +36,11 @@ inline constexpr char Vlim[] = "Vlim";
 inline constexpr char Vlow[] = "Vlow";
 inline constexpr char Vhigh[] = "Vhigh";
 
+// Graph windows: section "Grafico" (also their placement, shared by every graph window).
+inline constexpr char SecaoGrafico[] = "Grafico";
+inline constexpr char TreeWidth[] = "TreeWidth";
+inline constexpr char TreeVisible[] = "TreeVisible";
+
 } // namespace Chave
 
 #endif

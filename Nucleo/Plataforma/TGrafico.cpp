@@ -357,6 +357,7 @@ TGrafico::TGrafico(QWidget *pai) : QChartView(pai)
   auto gancho = [this](std::function<void(QPainter &, const QRectF &)> Manipuladores::*m) {
     return [this, m](QPainter &p) {
       if (const auto &f = manipuladores.*m) {
+        Remete r(this);
         p.save();
         p.setClipRect(carta_->plotArea());
         f(p, carta_->plotArea());
@@ -627,6 +628,10 @@ void TGrafico::AplicaEixo(Eixo e)
   }
   if (!(lo < hi))  // Qt refuses an empty range: show a sliver around it
     hi = lo + std::max(std::abs(lo) * 1e-9, 1e-12);
+  // A new range under the old tick interval could ask Qt for labels by the thousand (a range of
+  // degrees after one of per unit): fixed ticks while the range changes.
+  if (auto *v = qobject_cast<QValueAxis *>(a))
+    v->setTickType(QValueAxis::TicksFixed);
   a->setRange(lo, hi);
   if (auto *v = qobject_cast<QValueAxis *>(a)) {
     // Ticks on round values (1, 2 or 5 times a power of ten, about five of them), labelled with
@@ -1036,6 +1041,7 @@ void TGrafico::resizeEvent(QResizeEvent *e)
 
 void TGrafico::mousePressEvent(QMouseEvent *e)
 {
+  Remete r(this);
   const QPointF p = e->position();
   moveu_ = false;
   if (manipuladores.pressiona)
@@ -1053,6 +1059,7 @@ void TGrafico::mousePressEvent(QMouseEvent *e)
 
 void TGrafico::mouseMoveEvent(QMouseEvent *e)
 {
+  Remete r(this);
   const QPoint p = e->position().toPoint();
   if (arrastando_) {
     if ((p - origem_).manhattanLength() > 3) {
@@ -1072,6 +1079,7 @@ void TGrafico::mouseMoveEvent(QMouseEvent *e)
 
 void TGrafico::mouseReleaseEvent(QMouseEvent *e)
 {
+  Remete r(this);
   const QPoint p = e->position().toPoint();
   if (arrastando_) {
     arrastando_ = false;
@@ -1092,12 +1100,14 @@ void TGrafico::mouseReleaseEvent(QMouseEvent *e)
 
 void TGrafico::mouseDoubleClickEvent(QMouseEvent *e)
 {
+  Remete r(this);
   if (manipuladores.duploClique)
     manipuladores.duploClique(e);
 }
 
 void TGrafico::leaveEvent(QEvent *e)
 {
+  Remete r(this);
   QChartView::leaveEvent(e);
   if (manipuladores.sai)
     manipuladores.sai();
@@ -1105,6 +1115,7 @@ void TGrafico::leaveEvent(QEvent *e)
 
 void TGrafico::dragEnterEvent(QDragEnterEvent *e)
 {
+  Remete r(this);
   if (manipuladores.arrasta)
     manipuladores.arrasta(e);
   else
@@ -1113,6 +1124,7 @@ void TGrafico::dragEnterEvent(QDragEnterEvent *e)
 
 void TGrafico::dragMoveEvent(QDragMoveEvent *e)
 {
+  Remete r(this);
   if (manipuladores.arrasta)
     manipuladores.arrasta(e);
   else
@@ -1121,6 +1133,7 @@ void TGrafico::dragMoveEvent(QDragMoveEvent *e)
 
 void TGrafico::dropEvent(QDropEvent *e)
 {
+  Remete r(this);
   if (manipuladores.solta_arrasto)
     manipuladores.solta_arrasto(e);
   else

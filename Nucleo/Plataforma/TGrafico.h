@@ -298,6 +298,9 @@ public:
     std::function<void(QPainter &, const QRectF &)> antesSeries, aposSeries;
   };
   Manipuladores manipuladores;
+  // The chart whose handler runs now: charts that took a template's handlers share them, and a
+  // handler asks this which chart called it. Null outside a handler.
+  static TGrafico *Remetente() { return remetente_; }
 
   // ---- Repaint ----------------------------------------------------------------------------
   // Takes every change of data and range into Qt's copies and schedules a repaint.
@@ -319,6 +322,14 @@ protected:
 private:
   friend class TSerie;
   class Carta;
+  // Sets Remetente for the life of one handler call.
+  struct Remete
+  {
+    TGrafico *antes;
+    explicit Remete(TGrafico *g) : antes(remetente_) { remetente_ = g; }
+    ~Remete() { remetente_ = antes; }
+  };
+  static inline TGrafico *remetente_ = nullptr;
   class Camada;
   struct EstadoEixo
   {
