@@ -373,30 +373,30 @@ void TwVSIM::CriaControles()
   ToolBar1->setIconSize(QSize(24, 24));
   auto botao = [this](const char *nome, const char *figura, const QString &dica) {
     auto *b = Cria<QToolButton>(ToolBar1, nome);
-    b->setIcon(Icone(QStringLiteral("acao/") + figura));
+    b->setIcon(Icone(QString::fromLatin1(figura)));
     b->setToolTip(dica);
     b->setFixedSize(37, 30);
     b->setAutoRaise(true);
     ToolBar1->addWidget(b);
     return b;
   };
-  tbSalvarImagem = botao("tbSalvarImagem", "salvarimagem", QStringLiteral("Salvar Imagem do Gráfico (CTRL+I)"));
-  tbSalvarDadosGrafico = botao("tbSalvarDadosGrafico", "salvardados", QStringLiteral("Salvar dados do Gráfico (CTRL + S)"));
-  tbSalvarMedidores = botao("tbSalvarMedidores", "salvarmedidores", QStringLiteral("Salvar todos os Medidores (CTRL+SHIFT+S)"));
+  tbSalvarImagem = botao("tbSalvarImagem", "acao/salvarimagem", QStringLiteral("Salvar Imagem do Gráfico (CTRL+I)"));
+  tbSalvarDadosGrafico = botao("tbSalvarDadosGrafico", "acao/salvardados", QStringLiteral("Salvar dados do Gráfico (CTRL + S)"));
+  tbSalvarMedidores = botao("tbSalvarMedidores", "acao/salvarmedidores", QStringLiteral("Salvar todos os Medidores (CTRL+SHIFT+S)"));
   ToolBar1->addSeparator();
-  tbMostrarMedidores = botao("tbMostrarMedidores", "mostrarmedidores", QStringLiteral("Mostrar/Ocultar Medidores"));
+  tbMostrarMedidores = botao("tbMostrarMedidores", "acao/mostrarmedidores", QStringLiteral("Mostrar/Ocultar Medidores"));
   tbMostrarMedidores->setCheckable(true);
   ToolBar1->addSeparator();
-  tb1Grafico = botao("tb1Grafico", "grafico1", QStringLiteral("Exibir 1 Gráfico (CTRL+1)"));
-  tb2GraficosHor = botao("tb2GraficosHor", "grafico2h", QStringLiteral("Exibir 2 Gráficos lado-a-lado (CTRL+2)"));
-  tb2GraficosVer = botao("tb2GraficosVer", "grafico2v", QStringLiteral("Exibir 2 Gráficos empilhados (CTRL+3)"));
-  tb4Graficos = botao("tb4Graficos", "grafico4", QStringLiteral("Exibir 4 Gráficos (CTRL+4)"));
+  tb1Grafico = botao("tb1Grafico", "acao/grafico1", QStringLiteral("Exibir 1 Gráfico (CTRL+1)"));
+  tb2GraficosHor = botao("tb2GraficosHor", "acao/grafico2h", QStringLiteral("Exibir 2 Gráficos lado-a-lado (CTRL+2)"));
+  tb2GraficosVer = botao("tb2GraficosVer", "acao/grafico2v", QStringLiteral("Exibir 2 Gráficos empilhados (CTRL+3)"));
+  tb4Graficos = botao("tb4Graficos", "acao/grafico4", QStringLiteral("Exibir 4 Gráficos (CTRL+4)"));
   for (QToolButton *b : {tb1Grafico, tb2GraficosHor, tb2GraficosVer, tb4Graficos})
     b->setCheckable(true);
   ToolBar1->addSeparator();
-  tbMaisZoom = botao("tbMaisZoom", "zoommais", QStringLiteral("Aumentar Zoom (=)"));
-  tbMenosZoom = botao("tbMenosZoom", "zoommenos", QStringLiteral("Reduzir Zoom (-)"));
-  tbRestaurarZoom = botao("tbRestaurarZoom", "zoomtudo", QStringLiteral("Restaurar Zoom (0)"));
+  tbMaisZoom = botao("tbMaisZoom", "acao/zoommais", QStringLiteral("Aumentar Zoom (=)"));
+  tbMenosZoom = botao("tbMenosZoom", "acao/zoommenos", QStringLiteral("Reduzir Zoom (-)"));
+  tbRestaurarZoom = botao("tbRestaurarZoom", "acao/zoomtudo", QStringLiteral("Restaurar Zoom (0)"));
   // Kept for their handlers; never shown.
   for (QToolButton *b : {tbMaisZoom, tbMenosZoom, tbRestaurarZoom}) {
     b->setEnabled(false);

@@ -402,6 +402,7 @@ TEST_F(Caso, AcoesUsaveis)
   comCaso << "actFileImportAdept" << "actFileImportVorn";
   comCaso << "actToolEquivalent";
   comCaso << "actSystemEvents";
+  comCaso << "actReportMedd" << "actReportTorsion";
   comCaso.sort();
   EXPECT_EQ(usaveis(), comCaso);
   EXPECT_FALSE(janela_->actReportPerformance->isEnabled());

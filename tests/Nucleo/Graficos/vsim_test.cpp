@@ -595,3 +595,107 @@ TEST_F(Registro, TorcaoEntreLinhasDeLimite)
   ASSERT_EQ(g->NumSeries(), 1) << "no first value to centre limit lines on";
   EXPECT_EQ(g->Serie(0)->Conta(), 0u);
 }
+
+namespace {
+
+// Every series of the chart that plots a meter: its points are the meter's samples, signed and
+// scaled, at the recorded times (a flat curve at its middle value).
+void ConfereSeries(const TGrafico *g, float fator, int sinal)
+{
+  ASSERT_GT(g->NumSeries(), 0);
+  for (const TSerie *s : g->Series()) {
+    MEDIDOR *m = TwVSIM::MedidorDaSerie(s);
+    ASSERT_NE(m, nullptr);
+    SCOPED_TRACE(m->name());
+    ASSERT_EQ(static_cast<int>(s->Conta()), m->amostras.n);
+    ASSERT_EQ(m->amostras.n, TemposRegistrados.n);
+    double lo = 1e300, hi = -1e300;
+    for (int i = 1; i <= m->amostras.n; ++i) {
+      lo = std::min(lo, m->amostras[i] * sinal * fator);
+      hi = std::max(hi, m->amostras[i] * sinal * fator);
+    }
+    const bool plana = hi - lo <= 0.0001;
+    for (int i = 1; i <= m->amostras.n; ++i) {
+      EXPECT_EQ(s->X()[i - 1], TemposRegistrados[i]) << i;
+      if (!plana) {
+        EXPECT_EQ(s->Y()[i - 1], m->amostras[i] * sinal * fator) << i;
+      }
+    }
+  }
+}
+
+} // namespace
+
+struct Corrida : simteste::CasoAtual
+{
+  Corrida() { Configuracao().remove(Chave::SecaoGrafico); }
+};
+
+TEST_F(Corrida, AmostrasDeUmaCorridaRapidaEmUmDoisEQuatroGraficos)
+{
+  auto c = std::make_unique<simteste::Caso>();
+  SUBEST *se = c->r.se;
+  MEDIDOR *va = se->addmedidorno(new VOLT("VA", 1, 1), 2);
+  MEDIDOR *pg = se->addmedidordevice(new MW("PG"), c->a.g, 1);
+  MEDIDOR *delt = se->addmedidordevice(new EXPORT("DELTA", "delt"), c->b.g, 1);
+  MEDIDOR *v2 = c->v2, *v3 = c->v3;
+  for (MEDIDOR *m : {v2, v3, va, pg, delt})
+    m->setregistro(1);
+  c->eventos.addevento(new ABDJ(c->dj, 0.5, true, true, true));
+  Usa(std::move(c));
+  Opcoes(0.0, 2.0, 0.01);
+  simteste::Corre(Thread());
+  ASSERT_GT(TemposRegistrados.n, 200);
+  const float graus = static_cast<float>(180.0 / pi);
+
+  TwVSIM_MEDIDOR j(nullptr);
+  j.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&j));
+  ASSERT_EQ(j.Arvore()->rowCount(), 2) << "two islands after the breaker opened";
+  Solta(j, v2, j.GraficoAtual());
+  Solta(j, v3, j.GraficoAtual());
+  ConfereSeries(j.Graficos()[0], 1, 1);
+  SalvaFoto(&j, "vsim_medidor_1");
+
+  j.mnuGrafico2HClick();
+  Solta(j, pg, j.Graficos()[1]);
+  EXPECT_EQ(j.Graficos()[1]->Titulo(), "Potência Ativa");
+  ConfereSeries(j.Graficos()[1], 100, -1);
+  SalvaFoto(&j, "vsim_medidor_2");
+
+  j.mnuGraficos4Click();
+  Solta(j, va, j.Graficos()[2]);
+  Solta(j, delt, j.Graficos()[3]);
+  ConfereSeries(j.Graficos()[2], graus, 1);
+  ConfereSeries(j.Graficos()[3], graus, 1);
+  EXPECT_EQ(j.Graficos()[3]->Titulo(), "Ângulo Delta");
+  ConfereSeries(j.Graficos()[0], 1, 1);
+  SalvaFoto(&j, "vsim_medidor_4");
+}
+
+TEST_F(Registro, Fotos)
+{
+  caso.a.g->setsnom(0.4);
+  auto *pe = Em(new EXPORT("PELE G1", "PELE"), caso.a.g);
+  auto *v = NoPonto(new VOLT("V Barra 2", 1, 0), 2);
+  std::vector<double> t, p, tv;
+  for (int i = 0; i <= 500; ++i) {
+    t.push_back(i * 0.01);
+    p.push_back(0.5 + (i > 100 ? 0.3 * std::exp(-(i - 100) * 0.01) * std::sin((i - 100) * 0.2) : 0.0));
+    tv.push_back(1.0 - (i > 100 ? 0.05 * std::exp(-(i - 100) * 0.02) : 0.0));
+  }
+  Tempos(t);
+  Amostras(pe, p);
+  Amostras(v, tv);
+  Monta();
+  caso.eventos.addevento(new ABDJ(caso.dj, 1.0, true, true, true));
+  TwVSIM_TORCAO w(nullptr);
+  Solta(w, pe, w.GraficoAtual());
+  SalvaFoto(&w, "vsim_torcao");
+
+  TwVSIM_MEDIDOR j(nullptr);
+  Solta(j, v, j.GraficoAtual());
+  Solta(j, pe, j.GraficoAtual(), true);
+  TwVSIMREF r(&j, j.GraficoAtual(), 0);
+  SalvaFoto(&r, "vsimref");
+}
