@@ -394,8 +394,7 @@ void TwRELE::Inicializa()
   cmbDisjuntor->clear();
   pnlEstado->clear();
   radOperar->setChecked(true);
-  qDeleteAll(botoes_);
-  botoes_.clear();
+  RetiraBotoes();
   chkRegistroGrafico->setChecked(true);
   LimpaGrafico();
   edtNome->setFocus();
@@ -494,10 +493,20 @@ QString TwRELE::TextoSubmodelo(GRP *g) const
   return {};
 }
 
+// A button may be the one whose click reloads the window: it goes once its signal is over.
+void TwRELE::RetiraBotoes()
+{
+  for (QAbstractButton *b : botoes_) {
+    GrpFuncao->layout()->removeWidget(b);
+    b->hide();
+    b->deleteLater();
+  }
+  botoes_.clear();
+}
+
 void TwRELE::MostraSubmodelos()
 {
-  qDeleteAll(botoes_);
-  botoes_.clear();
+  RetiraBotoes();
   MODEL *m = rele_->model();
   auto *grade = static_cast<QGridLayout *>(GrpFuncao->layout());
   for (int i = 1; m && i <= m->maxgrp(); ++i) {

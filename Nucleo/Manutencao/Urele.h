@@ -121,6 +121,7 @@ private:
   void MostraEstado();
   void MostraFuncoes();
   void MostraSubmodelos();
+  void RetiraBotoes();
   QString TextoSubmodelo(GRP *g) const;
   void MostraGrafico();
   void LimpaGrafico();

@@ -71,6 +71,32 @@ TEST_F(ModeloRele, SobrecorrenteEm13kV8)
   EXPECT_DOUBLE_EQ(Sub(r, "Fnc#51")->valor("pickup"), 0.2);
 }
 
+TEST_F(ModeloRele, TensaoBaseEditadaNoBarramento)
+{
+  BARMTO *b = Barra(1, 13.8);
+  auto *r = new RL27("R");
+  se->addrele(r, nullptr);
+  se->ligareleno(r, 1, 1);
+  rede.see->montatopologia(1);
+  Sub(r, "Fnc#27")->setvalor("pickup", 0.5, nullptr);
+  TwMODEL_RELE dlg(nullptr, r, Sub(r, "Fnc#27"));
+  ExecutaModal<TwMODEL_RELE>(dlg, [&](TwMODEL_RELE *d) {
+    EXPECT_EQ(d->BarraBase(), b);
+    EXPECT_EQ(d->EditPickup->text(), "6.9");
+    NoProximoModal([](QWidget *w) {
+      auto *g = w->findChild<GradeTexto *>("grdNominal");
+      ASSERT_NE(g, nullptr);
+      g->PoeCelula(0, 2, "34.5");
+      w->findChild<QPushButton *>("btnOK")->click();
+    });
+    d->ButtonEditarTensaoBase->click();
+    EXPECT_EQ(d->EditTensaoBase->text(), "34.5");
+    EXPECT_EQ(d->EditPickup->text(), "17.25");
+    d->BitBtnDeviceCancelar->click();
+  });
+  EXPECT_DOUBLE_EQ(b->vnom(), 34.5);
+}
+
 TEST_F(ModeloRele, UnidadesEBaseOculta)
 {
   Barra(1, 138.0);

@@ -223,6 +223,34 @@ TEST_F(EditorRele, CancelarDesfazTrocaEParametros)
   EXPECT_STREQ(r->variavel()->name(), "Imod");
 }
 
+TEST_F(EditorRele, TrocaDeDispositivoGravaNaHora)
+{
+  Barra(1);
+  Barra(2);
+  auto *t = static_cast<SERIE *>(se->addserie(new TRANSF("T", 1, 13.8, 13.8, 1), 1, 2));
+  LT *lt = LinhaChegando("LT", 2);
+  RELE *r = Registra(new RL50("R"));
+  Edita(
+      r,
+      [&](TwRELE *j) {
+        EXPECT_EQ(Itens(j->cmbDispTc1), (QStringList{"LT", "T"}));
+        j->cmbDispTc1->setCurrentIndex(1);
+        emit j->cmbDispTc1->activated(1);
+        EXPECT_EQ(Itens(j->cmbTermTc1), (QStringList{"1 - B1 (# 1)", "2 - B2 (# 2)"}));
+        EXPECT_TRUE(j->cmbTermTc1->isEnabled());
+        EXPECT_EQ(Entrada(r, "Fnc#TC", "CORR")->device(), t);
+        EXPECT_EQ(Entrada(r, "Fnc#TC", "CORR")->terminal(), 1);
+        j->cmbDispTc1->setCurrentIndex(0);
+        emit j->cmbDispTc1->activated(0);
+        EXPECT_EQ(j->cmbTermTc1->count(), 0);
+        EXPECT_FALSE(j->cmbTermTc1->isEnabled());
+        EXPECT_EQ(Entrada(r, "Fnc#TC", "CORR")->device(), lt);
+        EXPECT_EQ(Entrada(r, "Fnc#TC", "CORR")->terminal(), 2) << "the end in this substation";
+      },
+      false);
+  EXPECT_EQ(Entrada(r, "Fnc#TC", "CORR")->device(), nullptr) << "Cancel: unbound as before";
+}
+
 TEST_F(EditorRele, GraficoDasAmostras)
 {
   Barra(1);
