@@ -1,5 +1,8 @@
 #include "Nucleo/Uinterf.h"
 
+#include "Nucleo/Aplicativos/Simulacao/Udynsim.h"
+#include "Nucleo/Aplicativos/Simulacao/Ufastsim.h"
+#include "Nucleo/Aplicativos/Simulacao/Ulog.h"
 #include "Nucleo/Aplicativos/Uflow_rela.h"
 #include "Nucleo/Plataforma/Aplicacao.h"
 #include "Nucleo/Plataforma/Caixas.h"
@@ -739,6 +742,7 @@ bool TwINTERF::FormCloseQuery()
   closelibmodels();
   closelibgraphs();
   closelibcables();
+  LimpaRegistrosSimulacao();
   if (Paineis.LimpaLogSimulacao)
     Paineis.LimpaLogSimulacao();
   if (Paineis.LimpaListasArea)
@@ -887,6 +891,24 @@ void TwINTERF::LigaAcoes()
   }
 }
 
+namespace {
+
+// A simulation window; its "Restaurar Caso" reopens the case once the window is gone.
+template <class Janela>
+int ExecutaSimulacao(TwINTERF *principal)
+{
+  int r = Resultado::Cancela;
+  {
+    Janela janela(principal);
+    r = janela.exec();
+  }
+  if (r == Resultado::Repete)
+    principal->actFileRestoreExecute();
+  return r;
+}
+
+} // namespace
+
 // Each unit whose window an action opens connects it here (LigaJanela, LigaVisualizador), and the
 // panel units install their part of Paineis; until then the action stays hidden.
 void TwINTERF::LigaJanelasDeOutrasUnidades()
@@ -938,6 +960,9 @@ void TwINTERF::LigaJanelasDeOutrasUnidades()
   });
   LigaJanela(actReportMedd, [this] { return TwVSIM_MEDIDOR::Executa(this); });
   LigaJanela(actReportTorsion, [this] { return TwVSIM_TORCAO::Executa(this); });
+  LigaJanela(actAppDynSim, [this] { return ExecutaSimulacao<TwDYNSIM>(this); });
+  LigaJanela(actAppFastSim, [this] { return ExecutaSimulacao<TwFASTSIM>(this); });
+  LigaJanela(actReportEvents, [this] { return MostraRelatorioEventos(this); });
 }
 
 void TwINTERF::LigaJanela(QAction *acao, std::function<int()> abre)
@@ -1213,6 +1238,8 @@ void TwINTERF::DescartarCaso()
   CasoNovo = false;
   ArquivoCaso.clear();
   AplicativoAtivo.clear();
+  // The samples and log of a closed case never reach the next one.
+  LimpaRegistrosSimulacao();
   if (Paineis.LimpaLogSimulacao)
     Paineis.LimpaLogSimulacao();
 }

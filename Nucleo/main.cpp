@@ -1,6 +1,7 @@
 // Entry point: the application, the forms that live for the whole run in their fixed order, the
 // event loop, and the shut-down. When start-up asked to end (a library missing or failing), the
 // loop is skipped and the shut-down runs as after a normal close.
+#include "Nucleo/Aplicativos/Simulacao/Ulog.h"
 #include "Nucleo/Diagrama/Uwinds.h"
 #include "Nucleo/Manutencao/Uarea.h"
 #include "Nucleo/Manutencao/Usubs_nova.h"
@@ -25,6 +26,7 @@ int main(int argc, char **argv)
   wICONS = new TwICONS(&app);
   wPERF = new TwPERF;
   wMSG = new TwMSG;
+  wLOG = new TwLOG(wINTERF);
   wAREA = new TwAREA(wINTERF->tvwSee);
   wSUBS = new TwSUBS(wINTERF->tvwSee);
   wAREA->Instala();

@@ -41,6 +41,15 @@ inline constexpr char SecaoGrafico[] = "Grafico";
 inline constexpr char TreeWidth[] = "TreeWidth";
 inline constexpr char TreeVisible[] = "TreeVisible";
 
+// Simulation windows: section "Simulacao" (placement of all of them, log height, last events file)
+// with one sub-section per kind ("Completa", "Rapida") holding its step, tolerance and iterations.
+inline constexpr char SecaoSimulacao[] = "Simulacao";
+inline constexpr char LstViewLogHeight[] = "lstViewLogHeight";
+inline constexpr char UltimoEventoImportado[] = "UltimoEventoImportado";
+inline constexpr char DTempo[] = "dtempo";
+inline constexpr char MaxToler[] = "maxtoler";
+inline constexpr char MaxIters[] = "maxiters";
+
 } // namespace Chave
 
 #endif

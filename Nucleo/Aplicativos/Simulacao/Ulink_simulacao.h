@@ -10,6 +10,14 @@
 //
 // Set-up errors are raised as threx::SimConfigException. ValorMinimo and ValorMaximo size the
 // graph windows' axes from the engine's lists (0 for an empty list).
+//
+// The log lists: ListViewAdaptador lays a table view out in the six columns of a simulation log
+// (category picture, "Tempo", "Subestação", "Equipamento", "Nome", "Mensagem") over a ModeloLog,
+// a vector of rows whose texts are made once per record. Records added one by one while a run
+// goes on are gathered and inserted in one batch when the GUI thread next turns its event loop
+// (after the worker's blocking call), then the view scrolls to the last row. CategoriaMensagem
+// classifies a message by the phrases it holds (0 anything else, 1 an event or relay operation,
+// 2 a relay sensitised, 3 a change of islands or method, 4 a failure).
 #ifndef NUCLEO_APLICATIVOS_SIMULACAO_ULINK_SIMULACAO_H
 #define NUCLEO_APLICATIVOS_SIMULACAO_ULINK_SIMULACAO_H
 
@@ -17,11 +25,16 @@
 #include "Nucleo/Aplicativos/Simulacao/Umonitoracao.h"
 #include "utils/list.h"
 
+#include <QAbstractTableModel>
+#include <QIcon>
+#include <QList>
 #include <QString>
 
+#include <array>
 #include <vector>
 
 class EVENTS;
+class QTableView;
 class MEDIDOR;
 class TGrafico;
 
@@ -87,7 +100,80 @@ private:
   double xInicial = 0.0, xFinal = 1.0;
 };
 
+struct LogSimulacao;
+
+// One row of a log list.
+struct LinhaLog
+{
+  static constexpr int Colunas = 6;
+  int categoria = 0;
+  // Column 0 has no text.
+  std::array<QString, Colunas> textos;
+};
+
+class ModeloLog : public QAbstractTableModel
+{
+  Q_OBJECT
+
+public:
+  explicit ModeloLog(QObject *pai = nullptr);
+
+  int rowCount(const QModelIndex &pai = {}) const override;
+  int columnCount(const QModelIndex &pai = {}) const override;
+  QVariant data(const QModelIndex &indice, int papel) const override;
+  QVariant headerData(int secao, Qt::Orientation orientacao, int papel) const override;
+
+  // The pictures of the five categories; none, no picture.
+  void DefineImagens(const QList<QIcon> &imagens) { imagens_ = imagens; }
+  // Queued for the next batch.
+  void Acrescenta(LinhaLog linha);
+  // Replaces every row, with one reset.
+  void Redefine(std::vector<LinhaLog> linhas);
+  // Inserts the queued rows now; true when there were any.
+  bool Descarrega();
+  void Limpa();
+  const LinhaLog &Linha(int i) const { return linhas_[static_cast<std::size_t>(i)]; }
+
+signals:
+  void descarregado();
+
+private:
+  std::vector<LinhaLog> linhas_, pendentes_;
+  bool agendado_ = false;
+  QList<QIcon> imagens_;
+};
+
+class ListViewAdaptador
+{
+public:
+  explicit ListViewAdaptador(QTableView *lista);
+  ListViewAdaptador(const ListViewAdaptador &) = delete;
+  ListViewAdaptador &operator=(const ListViewAdaptador &) = delete;
+
+  // Puts the six columns on the view (whatever model it had) and the report look.
+  void ConfiguraColunas();
+  // Appends the record's row (in the next batch) and brings it into view.
+  void Adiciona(const LogSimulacao &registro);
+  // The row of a record; false, touching nothing, when either is missing.
+  static bool PreencheItem(const LogSimulacao *registro, LinhaLog *item);
+  void Rola();
+  // Every record, in order, with one reset of the list.
+  void Preenche(const std::vector<LogSimulacao> &registros);
+  void Limpa();
+  // Asks for a file (dialog title and file name offered) and writes the list as a table without
+  // header; a failure is shown.
+  void Salva(const QString &titulo = QStringLiteral("Salvar"), const QString &nome = QStringLiteral("Log"));
+  ModeloLog *Modelo() const { return modelo; }
+  QTableView *Lista() const { return lista; }
+
+private:
+  QTableView *lista;
+  ModeloLog *modelo;
+};
+
 } // namespace simulacao
+
+int CategoriaMensagem(const QString &mensagem);
 
 double ValorMinimo(const List<double> &lista);
 double ValorMaximo(const List<double> &lista);

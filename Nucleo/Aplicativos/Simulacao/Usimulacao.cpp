@@ -1,0 +1,898 @@
+#include "Nucleo/Aplicativos/Simulacao/Usimulacao.h"
+
+#include "Nucleo/Aplicativos/Simulacao/Uapp_simulacao.h"
+#include "Nucleo/Aplicativos/Simulacao/Ulog.h"
+#include "Nucleo/Aplicativos/Simulacao/Ulog_simulacao.h"
+#include "Nucleo/Eventos/Ueventos.h"
+#include "Nucleo/Globais.h"
+#include "Nucleo/Plataforma/Caixas.h"
+#include "Nucleo/Plataforma/Configuracao.h"
+#include "Nucleo/Plataforma/Cria.h"
+#include "Nucleo/Plataforma/Codificacao.h"
+#include "Nucleo/Plataforma/Numeros.h"
+#include "Nucleo/Plataforma/TGrafico.h"
+#include "Nucleo/Plataforma/Textos.h"
+#include "Nucleo/Servicos.h"
+#include "Nucleo/Uicons.h"
+#include "Nucleo/Uinterf.h"
+#include "Nucleo/UframeLoad.h"
+#include "Nucleo/Usee.h"
+#include "io/ioxml/ioevent.h"
+#include "see/devcpmd.h"
+#include "see/nvilha.h"
+#include "see/nvsee.h"
+#include "utils/global.h"
+#include "utils/numeric/excecao.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+// The spin beside edtVZcte: its arrows only, the edit showing the value.
+class Setas : public QSpinBox
+{
+public:
+  explicit Setas(QWidget *pai) : QSpinBox(pai)
+  {
+    lineEdit()->hide();
+    setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    setFixedWidth(18);
+  }
+};
+
+QLineEdit *CampoOpcao(QWidget *pai, const char *nome, int max)
+{
+  auto *e = Cria<QLineEdit>(pai, nome);
+  e->setMaxLength(max);
+  e->setFixedWidth(80);
+  e->setAlignment(Qt::AlignRight);
+  return e;
+}
+
+// The text is a whole number greater than 0.
+std::optional<int> Inteiro(const QString &texto)
+{
+  bool ok = false;
+  const int n = texto.trimmed().toInt(&ok);
+  return ok && n > 0 ? std::optional<int>(n) : std::nullopt;
+}
+
+// A number the text reads as, or none.
+std::optional<double> Numero(const QString &texto)
+{
+  if (!EhNumero(texto))
+    return std::nullopt;
+  const double v = TextoParaReal(texto);
+  return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+}
+
+} // namespace
+
+// ---- Link ---------------------------------------------------------------------------------------
+
+namespace simulacao {
+
+void LinkGeral::SetJanela(TwSIMULACAO *j)
+{
+  if (j)
+    janela = j;
+}
+
+void LinkGeral::Progresso(int ilhas, int /*status*/, double t)
+{
+  if (!janela)
+    return;
+  TwSIMULACAO &w = *janela;
+  if (!pintura.isValid() || pintura.elapsed() >= IntervaloPintura) {
+    pintura.start();
+    w.lblTempo2->setText(FormatFloat(w.formatoTempo.toUtf8().constData(), t));
+    w.lblTempo2->repaint();
+    const double razao = (t - w.tempoInicial) / (w.tempoFinal - w.tempoInicial);
+    if (std::isfinite(razao)) {
+      const int total = w.PanelTempo->contentsRect().width();
+      const int largura = static_cast<int>(std::floor(total * std::clamp(razao, 0.0, 1.0)));
+      if (largura - w.PanelProgress->width() >= 2) {
+        w.PanelProgress->resize(largura, w.PanelProgress->height());
+        w.PanelProgress->repaint();
+      }
+    }
+  }
+  if (ilhas != w.ilhasAtivas) {
+    w.ilhasAtivas = ilhas;
+    w.lblTotalIlhas->setText(QString::asprintf("%i", ilhas));
+  }
+}
+
+void LinkGeral::EstadoMedidores(ListaEstados &estados)
+{
+  if (estados.empty() || !janela)
+    return;
+  janela->PlotaEstados(estados);
+  estados.clear();
+}
+
+void LinkGeral::EstadoReles(std::vector<EstadoRele> /*estados*/) {}
+
+void LinkGeral::Finalizado(double t, double /*segundos*/)
+{
+  if (!janela)
+    return;
+  janela->lblTempo2->setText(FormatFloat("#0.000", t));
+  janela->lblTempo2->repaint();
+}
+
+void LinkGeral::Erro(const QString & /*titulo*/, const QString &mensagem)
+{
+  MsgErro(mensagem);
+}
+
+void LinkGeral::RegistroLog(const LogSimulacao &registro)
+{
+  if (janela)
+    janela->RegistraLog(registro);
+}
+
+void LinkGeral::Configura()
+{
+  if (!janela || !thread)
+    return;
+  TwSIMULACAO &w = *janela;
+  const std::vector<MEDIDOR *> medidores = w.medidoresMonitorados;
+  DefineParametros(w.maxIteracoes, w.tempoInicial, w.tempoFinal, w.passoTempo, w.tolerancia,
+                   w.toleranciaFinal);
+  DefineTravas(w.chkCTAP->isChecked(), w.chkLIMT->isChecked(), w.chkPROT->isChecked(),
+               w.chkCREM->isChecked(), w.CargaZcte());
+  thread->HabilitaLog();
+  thread->HabilitaCurvas();
+  thread->DesabilitaReles();
+  if (!medidores.empty())
+    thread->DefineMedidores(medidores);
+  if (w.chkVisTap->isChecked())
+    thread->HabilitaTapes();
+  if (w.chkVisLimt->isChecked())
+    thread->HabilitaLimitadores();
+  w.ConfiguraMetodo(*this);
+}
+
+} // namespace simulacao
+
+// ---- Window -------------------------------------------------------------------------------------
+
+TwSIMULACAO::TwSIMULACAO(QWidget *dono) : DialogoBase(dono)
+{
+  setObjectName("wSIMULACAO");
+  setWindowTitle(QStringLiteral("Simulação Dinâmica"));
+  setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                 Qt::WindowCloseButtonHint);
+  CriaControles();
+  adaptadorLog = std::make_unique<simulacao::ListViewAdaptador>(lstViewLog);
+  adaptadorLog->Modelo()->DefineImagens(ListaFiguras("categoria"));
+  adaptadorLog->ConfiguraColunas();
+  adaptadorMonitor = std::make_unique<simulacao::ChartAdaptador>(chartMonitor1);
+  chkModelRecalc->setChecked(!recalculamodelos);
+}
+
+TwSIMULACAO::~TwSIMULACAO()
+{
+  // Never left behind running: the thread would report to a window that is gone.
+  if (threadSimulacao && threadSimulacao->Rodando()) {
+    threadSimulacao->Para();
+    if (linkSimulacao)
+      linkSimulacao->Para();
+    threadSimulacao->Espera();
+  }
+  notificaevento = nullptr;
+}
+
+void TwSIMULACAO::CriaControles()
+{
+  setMinimumSize(720, 530);
+
+  // Title strip.
+  PanelTitulo = Cria<QFrame>(this, "PanelTitulo");
+  PanelTitulo->setAutoFillBackground(true);
+  {
+    QPalette p = PanelTitulo->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    PanelTitulo->setPalette(p);
+  }
+  icone = Cria<QLabel>(PanelTitulo, "icone");
+  icone->setPixmap(Figura("titulo/simulacao", QSize(32, 32)));
+  LabelTitulo = Cria<QLabel>(PanelTitulo, "LabelTitulo", QStringLiteral("Simulação Dinâmica"));
+  {
+    QFont f = LabelTitulo->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.4);
+    LabelTitulo->setFont(f);
+  }
+  auto *titulo = new QHBoxLayout(PanelTitulo);
+  titulo->setContentsMargins(8, 4, 8, 4);
+  titulo->addWidget(icone);
+  titulo->addWidget(LabelTitulo, 1);
+
+  // Left: information strip, monitoring tab and log list.
+  PanelMonitor = Cria<QWidget>(this, "PanelMonitor");
+  PanelInfo = Cria<QFrame>(PanelMonitor, "PanelInfo");
+  static_cast<QFrame *>(PanelInfo)->setFrameShape(QFrame::StyledPanel);
+  lblTempoProc = Cria<QLabel>(PanelInfo, "lblTempoProc", QStringLiteral("Tempo de Processamento"));
+  lblDuracao = Cria<QLabel>(PanelInfo, "lblDuracao", QStringLiteral("00:00"));
+  lblIlhasAtivas = Cria<QLabel>(PanelInfo, "lblIlhasAtivas", QStringLiteral("Ilhas Elétricas Ativas"));
+  lblTotalIlhas = Cria<QLabel>(PanelInfo, "lblTotalIlhas", QStringLiteral("1"));
+  for (QLabel *l : {lblDuracao, lblTotalIlhas}) {
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+  }
+  BarraLoad = Cria<TframeLoad>(PanelInfo, "BarraLoad");
+  auto *info = new QHBoxLayout(PanelInfo);
+  info->setContentsMargins(6, 3, 6, 3);
+  auto *coluna1 = new QVBoxLayout;
+  coluna1->addWidget(lblTempoProc);
+  coluna1->addWidget(lblDuracao);
+  auto *coluna2 = new QVBoxLayout;
+  coluna2->addWidget(lblIlhasAtivas);
+  coluna2->addWidget(lblTotalIlhas);
+  info->addLayout(coluna1);
+  info->addSpacing(20);
+  info->addLayout(coluna2);
+  info->addStretch(1);
+  info->addWidget(BarraLoad, 0, Qt::AlignVCenter);
+
+  splitterLstView = Cria<QSplitter>(PanelMonitor, "splitterLstView", Qt::Vertical);
+  PageMonitoracao = Cria<QTabWidget>(splitterLstView, "PageMonitoracao");
+  TabMtGrafica = Cria<QWidget>(PageMonitoracao, "TabMtGrafica");
+  PageMonitoracao->addTab(TabMtGrafica, QStringLiteral("Monitoração Gráfica"));
+  sptMeds = Cria<QSplitter>(TabMtGrafica, "sptMeds", Qt::Horizontal);
+  TreeMeds = Cria<QTreeWidget>(sptMeds, "TreeMeds");
+  TreeMeds->setHeaderHidden(true);
+  TreeMeds->setRootIsDecorated(false);
+  TreeMeds->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  TreeMeds->setSelectionBehavior(QAbstractItemView::SelectRows);
+  TreeMeds->setMinimumWidth(201);
+  PanelContainerGraficos = Cria<QWidget>(sptMeds, "PanelContainerGraficos");
+  lblNomeMedidor = Cria<QLabel>(PanelContainerGraficos, "lblNomeMedidor", QStringLiteral("Nome do Medidor"));
+  lblNomeMedidor->setAlignment(Qt::AlignCenter);
+  chartMonitor1 = Cria<TGrafico>(PanelContainerGraficos, "chartMonitor1");
+  imgSimulacao = Cria<QLabel>(PanelContainerGraficos, "imgSimulacao");
+  imgSimulacao->setPixmap(Figura("simulacao", QSize(96, 96)));
+  imgSimulacao->setAlignment(Qt::AlignCenter);
+  auto *graficos = new QVBoxLayout(PanelContainerGraficos);
+  graficos->setContentsMargins(0, 0, 0, 0);
+  graficos->addWidget(lblNomeMedidor);
+  graficos->addWidget(chartMonitor1, 1);
+  graficos->addWidget(imgSimulacao, 1);
+  sptMeds->setStretchFactor(1, 1);
+  sptMeds->setSizes({201, 300});
+  auto *aba = new QVBoxLayout(TabMtGrafica);
+  aba->setContentsMargins(3, 3, 3, 3);
+  aba->addWidget(sptMeds);
+
+  lstViewLog = Cria<QTableView>(splitterLstView, "lstViewLog");
+  splitterLstView->addWidget(PageMonitoracao);
+  splitterLstView->addWidget(lstViewLog);
+  splitterLstView->setStretchFactor(0, 1);
+  splitterLstView->setStretchFactor(1, 0);
+  splitterLstView->setChildrenCollapsible(false);
+
+  auto *monitor = new QVBoxLayout(PanelMonitor);
+  monitor->setContentsMargins(0, 0, 0, 0);
+  monitor->addWidget(PanelInfo);
+  monitor->addWidget(splitterLstView, 1);
+
+  // Right: time panel, command buttons and options.
+  PanelSimulacao = Cria<QWidget>(this, "PanelSimulacao");
+  PanelTempo = Cria<QFrame>(PanelSimulacao, "PanelTempo");
+  PanelTempo->setFrameShape(QFrame::StyledPanel);
+  PanelTempo->setAutoFillBackground(true);
+  {
+    QPalette p = PanelTempo->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    PanelTempo->setPalette(p);
+  }
+  PanelTempo->setFixedHeight(64);
+  PanelProgress = Cria<QWidget>(PanelTempo, "PanelProgress");
+  PanelProgress->setAutoFillBackground(true);
+  {
+    QPalette p = PanelProgress->palette();
+    p.setColor(QPalette::Window, QColor(215, 228, 242));
+    PanelProgress->setPalette(p);
+  }
+  PanelProgress->setGeometry(PanelTempo->contentsRect().left(), PanelTempo->contentsRect().top(), 0,
+                             PanelTempo->contentsRect().height());
+  PanelProgress->lower();
+  lblTempo2 = Cria<QLabel>(PanelTempo, "lblTempo2", QStringLiteral("0"));
+  {
+    QFont f = lblTempo2->font();
+    f.setPointSizeF(f.pointSizeF() * 2.4);
+    f.setBold(true);
+    lblTempo2->setFont(f);
+  }
+  lblTempo2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  lblTempoUnid = Cria<QLabel>(PanelTempo, "lblTempoUnid", QStringLiteral("(segs)"));
+  auto *tempo = new QHBoxLayout(PanelTempo);
+  tempo->setContentsMargins(8, 2, 8, 2);
+  tempo->addWidget(lblTempo2, 1);
+  tempo->addWidget(lblTempoUnid, 0, Qt::AlignBottom);
+
+  btnImportar = Cria<QPushButton>(PanelSimulacao, "btnImportar", Icone("acao/importar"),
+                                  QStringLiteral("Importar Eventos..."));
+  btnImportar->setToolTip(QStringLiteral("Importar eventos de um arquivo"));
+  btnEventos = Cria<QPushButton>(PanelSimulacao, "btnEventos", Icone("acao/eventos"),
+                                 QStringLiteral("Eventos..."));
+  btnEventos->setToolTip(QStringLiteral("Controle de Eventos"));
+  btnLOG = Cria<QPushButton>(PanelSimulacao, "btnLOG", Icone("acao/relatorio"), QString());
+  btnLOG->setToolTip(QStringLiteral("Relatório de Eventos"));
+  for (QPushButton *b : {btnImportar, btnEventos, btnLOG})
+    b->setAutoDefault(false);
+
+  PageOpcoes = Cria<QTabWidget>(PanelSimulacao, "PageOpcoes");
+  TabParametros = Cria<QWidget>(PageOpcoes, "TabParametros");
+  PageOpcoes->addTab(TabParametros, QStringLiteral("Opções"));
+  edtTo = CampoOpcao(TabParametros, "edtTo", 12);
+  edtTo->setEnabled(false);
+  edtTf = CampoOpcao(TabParametros, "edtTf", 12);
+  edtDT = CampoOpcao(TabParametros, "edtDT", 12);
+  edtTOLER = CampoOpcao(TabParametros, "edtTOLER", 13);
+  edtITERS = CampoOpcao(TabParametros, "edtITERS", 13);
+  chkVZcte = Cria<QCheckBox>(TabParametros, "chkVZcte", QStringLiteral("  Carga Zcte se V <="));
+  edtVZcte = CampoOpcao(TabParametros, "edtVZcte", 13);
+  edtVZcte->setFixedWidth(62);
+  UpDownVZcte = new Setas(TabParametros);
+  UpDownVZcte->setObjectName("UpDownVZcte");
+  auto caixa = [this](const char *nome, const char *texto, bool marcada) {
+    auto *c = Cria<QCheckBox>(TabParametros, nome, QString::fromUtf8(texto));
+    c->setChecked(marcada);
+    return c;
+  };
+  chkCTAP = caixa("chkCTAP", "  LTCs Bloqueados", true);
+  chkLIMT = caixa("chkLIMT", "  Limitadores Desligados", false);
+  chkCREM = caixa("chkCREM", "  Controles Remotos Bloqueados", true);
+  chkPROT = caixa("chkPROT", "  Relés bloqueados (Trip)", false);
+  chkVisLimt = caixa("chkVisLimt", "  Visualizar atuação de limitadores ativos", false);
+  chkVisTap = caixa("chkVisTap", "  Visualizar atuação de tape de LTCs", false);
+  chkModelRecalc = caixa("chkModelRecalc", "  Evitar recálculo desnecessário de modelos", false);
+  chkModelRecalc->hide();
+  PanelProprias = Cria<QWidget>(TabParametros, "PanelProprias");
+
+  auto *campos = new QFormLayout;
+  campos->setLabelAlignment(Qt::AlignLeft);
+  campos->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+  campos->addRow(QStringLiteral("Tempo Inicial (segs):"), edtTo);
+  campos->addRow(QStringLiteral("Tempo Final (segs):"), edtTf);
+  campos->addRow(QStringLiteral("Passo de Simulação (segs):"), edtDT);
+  campos->addRow(QStringLiteral("Tolerância máxima:"), edtTOLER);
+  campos->addRow(QStringLiteral("No. máximo de iterações:"), edtITERS);
+  auto *limiar = new QHBoxLayout;
+  limiar->setSpacing(0);
+  limiar->addWidget(edtVZcte);
+  limiar->addWidget(UpDownVZcte);
+  campos->addRow(chkVZcte, limiar);
+  auto *opcoes = new QVBoxLayout(TabParametros);
+  opcoes->setContentsMargins(6, 6, 6, 6);
+  opcoes->addLayout(campos);
+  for (QCheckBox *c : {chkCTAP, chkLIMT, chkCREM, chkPROT, chkVisLimt, chkVisTap, chkModelRecalc})
+    opcoes->addWidget(c);
+  opcoes->addWidget(PanelProprias);
+  opcoes->addStretch(1);
+
+  auto *comandos = new QHBoxLayout;
+  comandos->addWidget(btnImportar);
+  comandos->addWidget(btnEventos);
+  comandos->addWidget(btnLOG);
+  auto *simulacao = new QVBoxLayout(PanelSimulacao);
+  simulacao->setContentsMargins(0, 0, 0, 0);
+  simulacao->addWidget(PanelTempo);
+  simulacao->addLayout(comandos);
+  simulacao->addWidget(PageOpcoes, 1);
+  PanelSimulacao->setFixedWidth(290);
+
+  // Bottom: command buttons.
+  PanelOpcoes = Cria<QFrame>(this, "PanelOpcoes");
+  btnPLOT = Cria<QPushButton>(PanelOpcoes, "btnPLOT", Icone("acao/medidores"), QStringLiteral("Medidores..."));
+  btnPLOT->setToolTip(QStringLiteral("Registradores Gráficos"));
+  btnRestaurar = Cria<QPushButton>(PanelOpcoes, "btnRestaurar", Icone("acao/restaurar"),
+                                   QStringLiteral("&Restaurar Caso..."));
+  btnEXEC = Cria<QPushButton>(PanelOpcoes, "btnEXEC", Icone("acao/executar"), QStringLiteral("Executar"));
+  btnEXEC->setToolTip(QStringLiteral("Executar Simulação"));
+  btnEXEC->setDefault(true);
+  btnEXIT = Cria<QPushButton>(PanelOpcoes, "btnEXIT", Icone("acao/parar"), QString());
+  btnEXIT->setToolTip(QStringLiteral("Finaliza Execução"));
+  btnFechar = Cria<QPushButton>(PanelOpcoes, "btnFechar", Icone("acao/fechar"), QStringLiteral("&Fechar"));
+  for (QPushButton *b : {btnPLOT, btnRestaurar, btnEXIT, btnFechar})
+    b->setAutoDefault(false);
+  auto *baixo = new QHBoxLayout(PanelOpcoes);
+  baixo->setContentsMargins(6, 4, 6, 4);
+  baixo->addWidget(btnPLOT);
+  baixo->addStretch(1);
+  baixo->addWidget(btnRestaurar);
+  baixo->addWidget(btnEXEC);
+  baixo->addWidget(btnEXIT);
+  baixo->addWidget(btnFechar);
+
+  auto *meio = new QHBoxLayout;
+  meio->setContentsMargins(6, 6, 6, 0);
+  meio->addWidget(PanelMonitor, 1);
+  meio->addWidget(PanelSimulacao);
+  auto *tudo = new QVBoxLayout(this);
+  tudo->setContentsMargins(0, 0, 0, 0);
+  tudo->setSpacing(0);
+  tudo->addWidget(PanelTitulo);
+  tudo->addLayout(meio, 1);
+  tudo->addWidget(PanelOpcoes);
+
+  TimerInfo = Cria<QTimer>(this, "TimerInfo");
+  TimerInfo->setInterval(1000);
+  TimerFadeOut = Cria<QTimer>(this, "TimerFadeOut");
+  TimerFadeOut->setInterval(10);
+
+  connect(btnEXEC, &QPushButton::clicked, this, &TwSIMULACAO::btnEXECClick);
+  connect(btnEXIT, &QPushButton::clicked, this, &TwSIMULACAO::btnEXITClick);
+  connect(btnFechar, &QPushButton::clicked, this, &TwSIMULACAO::btnFecharClick);
+  connect(btnRestaurar, &QPushButton::clicked, this, &TwSIMULACAO::btnRestaurarClick);
+  connect(btnEventos, &QPushButton::clicked, this, &TwSIMULACAO::btnEventosClick);
+  connect(btnImportar, &QPushButton::clicked, this, &TwSIMULACAO::btnImportarClick);
+  connect(btnLOG, &QPushButton::clicked, this, &TwSIMULACAO::btnLOGClick);
+  connect(btnPLOT, &QPushButton::clicked, this, &TwSIMULACAO::btnPLOTClick);
+  connect(chkVZcte, &QCheckBox::clicked, this, &TwSIMULACAO::chkVZcteClick);
+  connect(UpDownVZcte, &QSpinBox::valueChanged, this, &TwSIMULACAO::UpDownVZcteClick);
+  connect(chkModelRecalc, &QCheckBox::clicked, this, &TwSIMULACAO::chkModelRecalcClick);
+  connect(TreeMeds, &QTreeWidget::currentItemChanged, this, &TwSIMULACAO::TreeMedsClick);
+  connect(TimerInfo, &QTimer::timeout, this, &TwSIMULACAO::AtualizaDuracao);
+  for (QLineEdit *e : {edtTf, edtDT, edtTOLER, edtITERS, edtVZcte})
+    e->installEventFilter(this);
+
+  resize(720, 530);
+}
+
+QString TwSIMULACAO::SecaoTipo() const
+{
+  return QString::fromUtf8(Chave::SecaoSimulacao) + "/" + nomeAplicativo;
+}
+
+double TwSIMULACAO::CargaZcte() const
+{
+  return chkVZcte->isChecked() ? UpDownVZcte->value() * 0.01 : 0.0;
+}
+
+QString TwSIMULACAO::TextoGeral(double v)
+{
+  if (v == 0.0 || !std::isfinite(v))
+    return v == 0.0 ? QStringLiteral("0") : QString::number(v);
+  const double a = std::fabs(v);
+  auto apara = [](QString s) {
+    if (s.contains('.')) {
+      while (s.endsWith('0'))
+        s.chop(1);
+      if (s.endsWith('.'))
+        s.chop(1);
+    }
+    return s;
+  };
+  if (a < 1e-5 || a >= 1e15) {
+    const QString s = QString::number(v, 'E', 14);
+    const qsizetype e = s.indexOf('E');
+    return apara(s.left(e)) + "E" + QString::number(s.mid(e + 1).toInt());
+  }
+  const int expoente = static_cast<int>(std::floor(std::log10(a)));
+  return apara(QString::number(v, 'f', std::max(0, 14 - expoente)));
+}
+
+QString TwSIMULACAO::FormatoTempo(double passo)
+{
+  QString f = TextoGeral(passo);
+  f.replace(',', '.');
+  for (QChar &c : f)
+    if (c != '.')
+      c = '0';
+  return f;
+}
+
+// ---- Settings -----------------------------------------------------------------------------------
+
+void TwSIMULACAO::CarregaConfiguracao(const QString &secao)
+{
+  QSettings &c = Configuracao();
+  // Only a stored value that makes a run possible; anything else gives the default.
+  auto positivo = [&](const char *chave, double padrao) {
+    const QVariant v = c.value(ChaveEm(secao, chave));
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return v.isValid() && ok && std::isfinite(d) && d > 0.0 ? d : padrao;
+  };
+  passoTempo = positivo(Chave::DTempo, passoPadrao);
+  tolerancia = positivo(Chave::MaxToler, toleranciaPadrao);
+  maxIteracoes = Inteiro(c.value(ChaveEm(secao, Chave::MaxIters)).toString()).value_or(maxIteracoesPadrao);
+}
+
+void TwSIMULACAO::GravaConfiguracao(const QString &secao)
+{
+  QSettings &c = Configuracao();
+  c.setValue(ChaveEm(secao, Chave::DTempo), passoTempo);
+  c.setValue(ChaveEm(secao, Chave::MaxToler), tolerancia);
+  c.setValue(ChaveEm(secao, Chave::MaxIters), QString::number(maxIteracoes));
+}
+
+void TwSIMULACAO::CarregaJanela()
+{
+  QSettings &c = Configuracao();
+  const QString secao = QString::fromUtf8(Chave::SecaoSimulacao);
+  if (c.value(ChaveEm(secao, Chave::Status), 0).toInt() != 0)
+    RestauraPosicaoJanela(this, secao);
+  bool ok = false;
+  const int altura = c.value(ChaveEm(secao, Chave::LstViewLogHeight)).toInt(&ok);
+  if (ok && altura > 0) {
+    const int total = splitterLstView->height();
+    splitterLstView->setSizes({std::max(total - altura, 1), altura});
+  }
+  arquivoEventos = c.value(ChaveEm(secao, Chave::UltimoEventoImportado), arquivoEventos).toString();
+}
+
+void TwSIMULACAO::GravaJanela()
+{
+  QSettings &c = Configuracao();
+  const QString secao = QString::fromUtf8(Chave::SecaoSimulacao);
+  GravaPosicaoJanela(this, secao);
+  c.setValue(ChaveEm(secao, Chave::LstViewLogHeight), lstViewLog->height());
+  c.setValue(ChaveEm(secao, Chave::UltimoEventoImportado), arquivoEventos);
+}
+
+// ---- Show and close -----------------------------------------------------------------------------
+
+void TwSIMULACAO::FormShow()
+{
+  UpDownVZcte->setRange(0, 200);
+  UpDownVZcte->setSingleStep(1);
+  CarregaJanela();
+  CarregaConfiguracao(SecaoTipo());
+  tempoInicial = temposimulacao;
+  tempoFinal = tempoInicial + duracaoPadrao;
+  edtTo->setText(FormatFloat("0.#####", tempoInicial));
+  edtTf->setText(FormatFloat("0.#####", tempoFinal));
+  edtDT->setText(TextoGeral(passoTempo));
+  edtTOLER->setText(TextoGeral(tolerancia));
+  edtITERS->setText(QString::number(maxIteracoes));
+  {
+    QSignalBlocker bloqueio(UpDownVZcte);
+    UpDownVZcte->setValue(70);
+  }
+  chkVZcteClick();
+  UpDownVZcteClick();
+  ContaIlhas();
+  adaptadorLog->Limpa();
+  LogsSimulacao.Limpa();
+  adaptadorLog->ConfiguraColunas();
+  lblTempo2->setText(FormatFloat("0.00", temposimulacao));
+  modoMonitoracao = PageMonitoracao->currentWidget() == TabMtGrafica ? 1 : 0;
+  {
+    QSignalBlocker bloqueio(TreeMeds);
+    TreeMeds->clear();
+    if (SistemaAtual)
+      ArvoreSistemaIlhas(TreeMeds);
+  }
+  TreeMedsClick();
+  BarraLoad->Limpa();
+  HabilitaControles(false);
+}
+
+bool TwSIMULACAO::PodeFechar(int /*resultado*/)
+{
+  return !Rodando();
+}
+
+void TwSIMULACAO::FormClose(int /*resultado*/)
+{
+  GravaJanela();
+  GravaConfiguracao(SecaoTipo());
+}
+
+// ---- Option checks ------------------------------------------------------------------------------
+
+bool TwSIMULACAO::eventFilter(QObject *alvo, QEvent *evento)
+{
+  if (evento->type() == QEvent::FocusOut) {
+    if (alvo == edtTf)
+      edtTfExit();
+    else if (alvo == edtDT)
+      edtDTExit();
+    else if (alvo == edtTOLER)
+      edtTOLERExit();
+    else if (alvo == edtITERS)
+      edtITERSExit();
+    else if (alvo == edtVZcte)
+      edtVZcteExit();
+  }
+  return DialogoBase::eventFilter(alvo, evento);
+}
+
+void TwSIMULACAO::edtTfExit()
+{
+  const auto v = Numero(edtTf->text());
+  if (v && *v > 0.0 && *v >= passoTempo)
+    tempoFinal = *v;
+  else
+    edtTf->setText(TextoGeral(tempoFinal));
+}
+
+void TwSIMULACAO::edtDTExit()
+{
+  const auto v = Numero(edtDT->text());
+  if (v && *v > 0.0 && *v <= tempoFinal)
+    passoTempo = *v;
+  else
+    edtDT->setText(TextoGeral(passoTempo));
+}
+
+void TwSIMULACAO::edtTOLERExit()
+{
+  const auto v = Numero(edtTOLER->text());
+  if (v && *v > 0.0)
+    tolerancia = *v;
+  else
+    edtTOLER->setText(TextoGeral(tolerancia));
+}
+
+void TwSIMULACAO::edtITERSExit()
+{
+  if (const auto n = Inteiro(edtITERS->text()))
+    maxIteracoes = *n;
+  else
+    edtITERS->setText(QString::number(maxIteracoes));
+}
+
+void TwSIMULACAO::edtVZcteExit()
+{
+  const double baixo = UpDownVZcte->minimum() / 100.0, alto = UpDownVZcte->maximum() / 100.0;
+  const auto v = Numero(edtVZcte->text());
+  if (!v) {
+    edtVZcte->setText(FormatFloat("0.00", UpDownVZcte->value() / 100.0));
+    return;
+  }
+  const double limitado = std::clamp(*v, baixo, alto);
+  const QString texto = FormatFloat("0.00", limitado);
+  edtVZcte->setText(texto);
+  QSignalBlocker bloqueio(UpDownVZcte);
+  UpDownVZcte->setValue(static_cast<int>(std::lround(TextoParaReal(texto) * 100.0)));
+}
+
+void TwSIMULACAO::chkVZcteClick()
+{
+  const bool marcada = chkVZcte->isChecked();
+  edtVZcte->setEnabled(marcada);
+  UpDownVZcte->setEnabled(marcada);
+}
+
+void TwSIMULACAO::UpDownVZcteClick()
+{
+  edtVZcte->setText(FormatFloat("0.00", UpDownVZcte->value() / 100.0));
+}
+
+void TwSIMULACAO::chkModelRecalcClick()
+{
+  recalculamodelos = !chkModelRecalc->isChecked();
+}
+
+// ---- Run control --------------------------------------------------------------------------------
+
+void TwSIMULACAO::HabilitaControles(bool rodando)
+{
+  for (QWidget *w : std::initializer_list<QWidget *>{
+           chkPROT, edtDT, edtTf, chkVisLimt, chkVisTap, PageMonitoracao, TreeMeds, btnEventos,
+           btnImportar, btnLOG, btnPLOT, btnEXEC, btnRestaurar, btnFechar})
+    w->setEnabled(!rodando);
+  btnEXIT->setEnabled(rodando);
+}
+
+TSimulacaoThread *TwSIMULACAO::CriaThread(simulacao::Link *link)
+{
+  return TSimulacaoThread::Cria<TSimulacaoThread>(link);
+}
+
+void TwSIMULACAO::IniciaSimulacao()
+{
+  if (threadSimulacao && threadSimulacao->Rodando()) {
+    // Its end handler puts the window back before this run starts.
+    threadSimulacao->Para();
+    if (linkSimulacao)
+      linkSimulacao->Para();
+    threadSimulacao->Espera();
+  }
+  notificaevento = &AdicionaLogSimulacao;
+  adaptadorLog->Limpa();
+  TimerFadeOut->stop();
+  PanelProgress->setGeometry(PanelTempo->contentsRect().left(), PanelTempo->contentsRect().top(), 0,
+                             PanelTempo->contentsRect().height());
+  formatoTempo = FormatoTempo(passoTempo);
+  HabilitaControles(true);
+  if (medidoresMonitorados.empty()) {
+    MostraGrafico(false);
+    lblNomeMedidor->setText(QStringLiteral("Simulando..."));
+  }
+  BarraLoad->Inicia();
+  relogio.start();
+  lblDuracao->setText(QStringLiteral("00:00"));
+  TimerInfo->start();
+}
+
+void TwSIMULACAO::btnEXECClick()
+{
+  if (Rodando())
+    return;
+  // Enter runs the default button without the field losing its focus.
+  if (QWidget *f = focusWidget(); f == edtTf || f == edtDT || f == edtTOLER || f == edtITERS ||
+                                  f == edtVZcte) {
+    QFocusEvent saida(QEvent::FocusOut);
+    eventFilter(f, &saida);
+  }
+  IniciaSimulacao();
+  auto *link = new simulacao::LinkGeral;
+  link->SetJanela(this);
+  link->adaptadorGrafico = adaptadorMonitor.get();
+  linkSimulacao = link;
+  TSimulacaoThread *t = CriaThread(link);
+  connect(t, &TrabalhadorBase::terminou, this, &TwSIMULACAO::simulacaoThreadTerminate);
+  threadSimulacao = t;
+  t->Inicia();
+}
+
+void TwSIMULACAO::simulacaoThreadTerminate()
+{
+  FinalizaSimulacao();
+  threadSimulacao = nullptr;
+}
+
+void TwSIMULACAO::FinalizaSimulacao()
+{
+  linkSimulacao = nullptr;
+  AtualizaDuracao();
+  TimerInfo->stop();
+  notificaevento = nullptr;
+  adaptadorLog->Modelo()->Descarrega();
+  tempoInicial = temposimulacao;
+  tempoFinal = tempoInicial + duracaoPadrao;
+  const QByteArray formato = formatoTempo.toUtf8();
+  edtTo->setText(FormatFloat(formato.constData(), tempoInicial));
+  edtTf->setText(FormatFloat(formato.constData(), tempoFinal));
+  HabilitaControles(false);
+  PanelProgress->setGeometry(PanelTempo->contentsRect());
+  if (medidoresMonitorados.empty())
+    lblNomeMedidor->setText(QStringLiteral("Selecione um Medidor"));
+  BarraLoad->Finaliza();
+}
+
+void TwSIMULACAO::btnEXITClick()
+{
+  if (linkSimulacao)
+    linkSimulacao->Para();
+}
+
+void TwSIMULACAO::btnFecharClick()
+{
+  done(Resultado::Cancela);
+}
+
+void TwSIMULACAO::btnRestaurarClick()
+{
+  // The caller reopens the case once the window is gone.
+  done(Resultado::Repete);
+}
+
+// ---- Other commands -----------------------------------------------------------------------------
+
+void TwSIMULACAO::btnEventosClick()
+{
+  TwEVENTOS janela(this, EventosAtuais);
+  janela.exec();
+}
+
+void TwSIMULACAO::btnLOGClick()
+{
+  MostraRelatorioEventos(this);
+}
+
+void TwSIMULACAO::btnPLOTClick()
+{
+  MostraGraficoMedidores(this);
+}
+
+void TwSIMULACAO::btnImportarClick()
+{
+  if (!EventosAtuais || !SistemaAtual)
+    return;
+  PedidoArquivo p;
+  p.filtro = QStringLiteral("Arquivo de Eventos|*.fex");
+  p.extensao = QStringLiteral("fex");
+  p.deveExistir = true;
+  if (!arquivoEventos.isEmpty()) {
+    const QFileInfo ultimo(arquivoEventos);
+    p.pasta = ultimo.path();
+    p.nome = ultimo.fileName();
+  }
+  if (!DialogoArquivo(p))
+    return;
+  arquivoEventos = p.nome;
+  // Not set: read; empty: a failure with no reason to add.
+  std::optional<QString> motivo;
+  try {
+    EVENTS *lista = EventosAtuais;
+    const int r = loadevents(QFile::encodeName(p.nome).constData(), &lista, SistemaAtual, nullptr);
+    if (r == -10)
+      motivo = QString();
+    else if (r != 0)
+      motivo = MotivoFalhaCaso(r);
+  } catch (const EXCEPTION &e) {
+    motivo = DoMotor(e.msg());
+  } catch (...) {
+    motivo = Texto(1020);
+  }
+  if (motivo)
+    MsgErro(Texto(1031).replace("%s", QFileInfo(p.nome).fileName()) + "\n" + *motivo);
+}
+
+// ---- Monitoring ---------------------------------------------------------------------------------
+
+void TwSIMULACAO::ContaIlhas()
+{
+  int n = 0;
+  for (int i = 1; SistemaAtual && i <= SistemaAtual->maxilha(); ++i)
+    if (SistemaAtual->ilha(i)->maxgerador() != 0)
+      ++n;
+  ilhasAtivas = n;
+  lblTotalIlhas->setText(QString::number(n));
+}
+
+void TwSIMULACAO::AtualizaDuracao()
+{
+  if (!relogio.isValid())
+    return;
+  const qint64 s = relogio.elapsed() / 1000;
+  lblDuracao->setText(QString::asprintf("%02lld:%02lld", s / 60, s % 60));
+}
+
+void TwSIMULACAO::MostraGrafico(bool mostra)
+{
+  chartMonitor1->setVisible(mostra);
+  imgSimulacao->setVisible(!mostra);
+}
+
+void TwSIMULACAO::TreeMedsClick()
+{
+  QTreeWidgetItem *no = TreeMeds->currentItem();
+  auto *medidor = ObjetoItem<MEDIDOR>(no);
+  if (!medidor) {
+    lblNomeMedidor->setText(QStringLiteral("Selecione um Medidor"));
+    MostraGrafico(false);
+    chartMonitor1->DestroiSeries();
+    return;
+  }
+  lblNomeMedidor->setText(no->text(0));
+  medidoresMonitorados = {medidor};
+  MostraGrafico(medidor->amostras.n > 0);
+}
+
+void TwSIMULACAO::RegistraLog(const simulacao::LogSimulacao &registro)
+{
+  adaptadorLog->Adiciona(registro);
+}
+
+void TwSIMULACAO::PlotaEstados(simulacao::ListaEstados & /*estados*/) {}
+
+void MostraGraficoMedidores(QWidget * /*dono*/) {}
