@@ -350,7 +350,14 @@ void Exportar::EscreveCsvCom(Escritor &e, char separador) const
     for (int j = 0; j < colunas_.size(); ++j) {
       if (j)
         e << separador;
-      e << Numero(i, j, "");
+      if (!CelulasTexto) {
+        e << Numero(i, j, "");
+        continue;
+      }
+      QString c = Celula(i, j);
+      if (c.contains(QLatin1Char(separador)) || c.contains('"') || c.contains('\n'))
+        c = '"' + c.replace(QStringLiteral("\""), QStringLiteral("\"\"")) + '"';
+      e << c;
     }
     e.Fim();
   }

@@ -71,6 +71,9 @@ public:
   Exportar &operator=(const Exportar &) = delete;
 
   bool SemCabecalho = false;
+  // CSV cells written as their texts (quoted when they hold the separator or a quote) instead of
+  // numbers: lists of messages.
+  bool CelulasTexto = false;
   QString Titulo;
 
   // Any other code is written as FormatoTexto.

@@ -316,6 +316,7 @@ void ListViewAdaptador::Salva(const QString &titulo, const QString &nome)
   modelo->Descarrega();
   Exportar tabela(modelo);
   tabela.SemCabecalho = true;
+  tabela.CelulasTexto = true;
   PedidoArquivo p;
   p.salvar = true;
   p.confirmaSobrescrita = true;

@@ -120,8 +120,8 @@ public:
 
   int rowCount(const QModelIndex &pai = {}) const override;
   int columnCount(const QModelIndex &pai = {}) const override;
-  QVariant data(const QModelIndex &indice, int papel) const override;
-  QVariant headerData(int secao, Qt::Orientation orientacao, int papel) const override;
+  QVariant data(const QModelIndex &indice, int papel = Qt::DisplayRole) const override;
+  QVariant headerData(int secao, Qt::Orientation orientacao, int papel = Qt::DisplayRole) const override;
 
   // The pictures of the five categories; none, no picture.
   void DefineImagens(const QList<QIcon> &imagens) { imagens_ = imagens; }
