@@ -63,7 +63,7 @@ QLineEdit *CampoOpcao(QWidget *pai, const char *nome, int max)
 {
   auto *e = Cria<QLineEdit>(pai, nome);
   e->setMaxLength(max);
-  e->setFixedWidth(80);
+  e->setFixedWidth(72);
   e->setAlignment(Qt::AlignRight);
   return e;
 }
@@ -403,7 +403,7 @@ void TwSIMULACAO::CriaControles()
   simulacao->addWidget(PanelTempo);
   simulacao->addLayout(comandos);
   simulacao->addWidget(PageOpcoes, 1);
-  PanelSimulacao->setFixedWidth(290);
+  PanelSimulacao->setFixedWidth(262);
 
   // Bottom: command buttons.
   PanelOpcoes = Cria<QFrame>(this, "PanelOpcoes");
@@ -587,6 +587,7 @@ void TwSIMULACAO::FormShow()
     TreeMeds->clear();
     if (SistemaAtual)
       ArvoreSistemaIlhas(TreeMeds);
+    TreeMeds->expandAll();
   }
   TreeMedsClick();
   BarraLoad->Limpa();
@@ -782,6 +783,10 @@ void TwSIMULACAO::btnEXITClick()
 {
   if (linkSimulacao)
     linkSimulacao->Para();
+  // Also the worker's own flag, which the run's start does not clear: a stop asked before the
+  // run got going still holds.
+  if (threadSimulacao)
+    threadSimulacao->Para();
 }
 
 void TwSIMULACAO::btnFecharClick()
