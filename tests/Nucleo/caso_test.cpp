@@ -403,6 +403,7 @@ TEST_F(Caso, AcoesUsaveis)
   comCaso << "actToolEquivalent";
   comCaso << "actSystemEvents";
   comCaso << "actReportMedd" << "actReportTorsion";
+  comCaso << "actAppDynSim" << "actAppFastSim" << "actReportEvents";
   comCaso.sort();
   EXPECT_EQ(usaveis(), comCaso);
   EXPECT_FALSE(janela_->actReportPerformance->isEnabled());
