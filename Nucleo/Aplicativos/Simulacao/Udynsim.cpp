@@ -1,6 +1,7 @@
 #include "Nucleo/Aplicativos/Simulacao/Udynsim.h"
 
 #include "Nucleo/Aplicativos/Simulacao/Uapp_dynsim.h"
+#include "Nucleo/Graficos/Uvsim_torcao.h"
 #include "Nucleo/Plataforma/Caixas.h"
 #include "Nucleo/Plataforma/Cria.h"
 #include "Nucleo/Uicons.h"
@@ -103,4 +104,7 @@ void TwDYNSIM::btnTorcaoClick()
   MostraGraficoTorcao(this);
 }
 
-void MostraGraficoTorcao(QWidget * /*dono*/) {}
+void MostraGraficoTorcao(QWidget *dono)
+{
+  TwVSIM_TORCAO::Executa(dono);
+}

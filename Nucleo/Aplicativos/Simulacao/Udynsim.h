@@ -34,8 +34,7 @@ protected:
   TSimulacaoThread *CriaThread(simulacao::Link *link) override;
 };
 
-// Opens the shaft-torsion graph window (modal); a no-op while that window is not part of the
-// program.
+// Opens the shaft-torsion graph window (modal).
 void MostraGraficoTorcao(QWidget *dono);
 
 #endif

@@ -5,6 +5,7 @@
 #include "Nucleo/Aplicativos/Simulacao/Ulog_simulacao.h"
 #include "Nucleo/Eventos/Ueventos.h"
 #include "Nucleo/Globais.h"
+#include "Nucleo/Graficos/Uvsim_medidor.h"
 #include "Nucleo/Plataforma/Caixas.h"
 #include "Nucleo/Plataforma/Configuracao.h"
 #include "Nucleo/Plataforma/Cria.h"
@@ -900,4 +901,7 @@ void TwSIMULACAO::RegistraLog(const simulacao::LogSimulacao &registro)
 
 void TwSIMULACAO::PlotaEstados(simulacao::ListaEstados & /*estados*/) {}
 
-void MostraGraficoMedidores(QWidget * /*dono*/) {}
+void MostraGraficoMedidores(QWidget *dono)
+{
+  TwVSIM_MEDIDOR::Executa(dono);
+}

@@ -206,8 +206,7 @@ private:
   QElapsedTimer relogio;
 };
 
-// Opens the graph recorder window on the recorded meters (modal); a no-op while that window is
-// not part of the program.
+// Opens the graph recorder window on the recorded meters (modal).
 void MostraGraficoMedidores(QWidget *dono);
 
 #endif

@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QFocusEvent>
@@ -545,6 +546,32 @@ TEST_F(Janela, ImportaEventos)
     w.btnImportar->click();
     EXPECT_EQ(roteiro().TextosCaixas().back(), e.texto);
     EXPECT_EQ(caso->eventos.lista.n, 4);
+  }
+}
+
+TEST_F(Janela, BotoesAbremSuasJanelas)
+{
+  Usa(std::make_unique<Caso>());
+  TwDYNSIM w;
+  w.show();
+  const struct
+  {
+    QPushButton *botao;
+    const char *classe;
+  } casos[] = {
+      {w.btnEventos, "TwEVENTOS"},
+      {w.btnLOG, "TwLOG"},
+      {w.btnPLOT, "TwVSIM_MEDIDOR"},
+      {w.btnTorcao, "TwVSIM_TORCAO"},
+  };
+  for (const auto &c : casos) {
+    bool aberta = false;
+    NoProximoModal([&](QWidget *modal) {
+      aberta = QString(modal->metaObject()->className()) == c.classe;
+      static_cast<QDialog *>(modal)->reject();
+    });
+    c.botao->click();
+    EXPECT_TRUE(aberta) << c.classe;
   }
 }
 
