@@ -345,6 +345,8 @@ PROGRAMA::ESTRUTURA::ESTRUTURA(MODEL *m)
       if (std::strcmp(b->classe(), "SOMAD") == 0)
         for (int i = 1; i <= b->ninp(); ++i)
           x.n(static_cast<SOMAD *>(b)->sinal(i));
+      if (std::strcmp(b->classe(), "zINTEGRD") == 0)
+        x.n(static_cast<zINTEGRD *>(b)->modo);
       if (std::strcmp(b->classe(), "FCN") == 0) {
         FCN *f = static_cast<FCN *>(b);
         x.t(f->expr());
@@ -533,6 +535,7 @@ void PROGRAMA::emite(OP op, const std::vector<int> &ent, int nslots)
     vent[(size_t)i] = ent[(size_t)i] >= 0 ? versao_[(size_t)ent[(size_t)i]] : 0;
   // A residual is asked for once; anything else may repeat a computation already made.
   const bool residuo = op.menos >= 0 || op.tipo == O_RESDIN || op.tipo == O_RESINT || op.tipo == O_MUDANCA ||
+                       op.tipo == O_ZRES || op.tipo == O_ZPASSO ||
                        fontes_[(size_t)op.saida].tipo == F_PRIVADO;
   const void *chave =
       reinterpret_cast<const void *>((static_cast<uintptr_t>(op.saida) * 2 + op.estado) * 64 + op.tipo);
@@ -564,7 +567,7 @@ void PROGRAMA::emite(OP op, const std::vector<int> &ent, int nslots)
   if (op.saida2 >= 0 && !op.estado)
     le(op.saida2);
   if (op.tipo == O_SELECAO || op.tipo == O_HISTLAG || op.tipo == O_HISTINT || op.tipo == O_HISTDER ||
-      op.tipo == O_INTEGRAL)
+      op.tipo == O_INTEGRAL || op.tipo == O_ZPASSO)
     le(op.saida);
   if (op.tipo == O_EXPRESSAO && op.alvo >= 0)
     op.memo = privados(op.n + 2);
@@ -606,10 +609,11 @@ void PROGRAMA::calcula(VAROUT *o, int residuo)
   BLOCO campos(bloco_, b);
   const int s = valor(o);
   const char *c = b->classe();
-  // Input blocks of network quantities are read through their own evaluation; those reading other
-  // devices' models or states may reach blocks asked for under this stamp elsewhere.
+  // Input blocks of network quantities and of other models' outputs are read through their own
+  // evaluation (a model whose outputs another model reads runs on its blocks, so what that reads is
+  // current); the others may reach blocks asked for under this stamp elsewhere.
   if (dynamic_cast<BLCINP *>(b)) {
-    if (!igual(c, "iTENS") && !igual(c, "iFREQ")) {
+    if (!igual(c, "iTENS") && !igual(c, "iFREQ") && !igual(c, "iMODEL")) {
       recusa(c);
       return;
     }
@@ -739,6 +743,9 @@ void PROGRAMA::calcula(VAROUT *o, int residuo)
         ent.push_back(duplo(p));
     }
     op.saida2 = valor(b->out(2));
+  } else if (igual(c, "zINTEGRD") && residuo < 0) {
+    passoz(b, s, false);
+    return;
   } else {
     recusa(c);
     return;
@@ -783,6 +790,10 @@ void PROGRAMA::residuovar(VARMDL *v, int i)
           {u, duplo(&g->b), duplo(&g->c), duplo(&g->a), x, constante(F_INTLIM, &g->limon), duplo(&g->Lmin.v),
            duplo(&g->Lmax.v), duplo(&g->K.v)},
           9);
+    return;
+  }
+  if (igual(c, "zINTEGRD")) {
+    passoz(b, resultado(), true);
     return;
   }
   const bool math = igual(c, "SOMAD") || igual(c, "MULT") || igual(c, "FCN") || dynamic_cast<BLCFUNC *>(b);
@@ -843,6 +854,23 @@ void PROGRAMA::recalcula(VARMDL *v, int i, bool hist)
   emite(OP{O_MUDANCA, k_->mudancas[(size_t)i], 0, 0}, {x, antes}, 2);
 }
 
+void PROGRAMA::passoz(BLC *b, int saida, bool residuo)
+{
+  BLOCO campos(bloco_, b);
+  zINTEGRD *z = static_cast<zINTEGRD *>(b);
+  const int u = puxaentrada(b, 1);
+  if (!k_->valido)
+    return;
+  const int modo = constante(F_INTEIRO, &z->modo);
+  k_->guardas.emplace_back(modo, (double)z->modo);
+  OP op{residuo ? O_ZRES : O_ZPASSO, saida, 0, 0};
+  op.saida2 = duplo(&z->proxpasso);
+  emite(op,
+        {u, modo, constante(F_INTEIRO, &z->tipo), duplo(&z->K.v), duplo(&z->T.v), duplo(&z->To.v), duplo(&z->Lmin.v),
+         duplo(&z->Lmax.v), constante(F_LIMON, &z->limon), duplo(&z->coefpasso), constante(F_TEMPO), valor(z->out(1))},
+        12);
+}
+
 // The history step of b's kind at the first mismatch of a step (its atualizahist), reading its
 // input's present value.
 void PROGRAMA::historia(BLC *b)
@@ -852,8 +880,15 @@ void PROGRAMA::historia(BLC *b)
   auto *d = dynamic_cast<BLCDIN *>(b);
   if (!d) {
     // Only the dynamic blocks and the limited integrators keep a history.
-    if (igual(c, "zINTEGRD") || igual(c, "BLC2ORD"))
+    if (igual(c, "zINTEGRD")) {
+      // Its step's coefficient for the mode.
+      zINTEGRD *z = static_cast<zINTEGRD *>(b);
+      const int modo = constante(F_INTEIRO, &z->modo);
+      k_->guardas.emplace_back(modo, (double)z->modo);
+      emite(OP{O_HISTZ, duplo(&z->coefpasso), 0, 0}, {modo, duplo(&z->K.v), duplo(&z->T.v)}, 3);
+    } else if (igual(c, "BLC2ORD")) {
       recusa(std::string("historia de ") + c);
+    }
     return;
   }
   const int u = leentrada(b, 1), met = constante(F_METODO, &d->metodo);
@@ -912,7 +947,11 @@ void PROGRAMA::carrega(double *v) const
       break;
     case F_COMPARA:
     case F_METODO:
+    case F_INTEIRO:
       v[i] = *static_cast<const int *>(l[i]);
+      break;
+    case F_TEMPO:
+      v[i] = temposimulacao;
       break;
     }
   }
@@ -938,6 +977,10 @@ int PROGRAMA::executa(double *v, int carimbo, bool rede) const
   void *const *alvos = liga_.data() + c.tipos.size();
   double buf[64];
   std::vector<double> grande;
+  if (!rede)
+    for (const auto &[g, valor] : c.guardas)
+      if (v[g] != valor)
+        return -2;
   for (size_t k = rede ? c.fim[0] : 0, fim = c.fim[rede ? 1 : 0]; k < fim; ++k) {
     const OP &op = c.ops[k];
     const int *e = a + op.ini;
@@ -1158,6 +1201,48 @@ int PROGRAMA::executa(double *v, int carimbo, bool rede) const
     case O_MUDANCA:
       y = std::fabs(v[e[0]] - v[e[1]]);
       break;
+    case O_HISTZ:
+      // mode, K, T: the step's coefficient.
+      y = v[e[0]] == 1.0 ? v[e[1]] * v[e[2]] / 2.0 : v[e[1]];
+      break;
+    case O_ZPASSO:
+    case O_ZRES: {
+      // u, mode, kind, K, T, To, Lmin, Lmax, limits on, coefficient, time, y: the time-stepped
+      // integrator's step as its calc; as its residual, a step that moves y is left to the blocks.
+      const double y0 = v[e[11]];
+      double w = y0;
+      if (v[e[1]] == 1.0) {
+        const double u = x(0), t = v[e[10]], T = v[e[4]];
+        double &prox = v[op.saida2];
+        if (u == 0.0) {
+          prox = t + (v[e[5]] == 0.0 ? T : v[e[5]]);
+        } else if (t != 0.0 && t >= prox) {
+          const double atraso = t - prox;
+          const double n = (atraso <= T || !(T > 0.0)) ? 1.0 : std::trunc(atraso / T);
+          if (v[e[2]] == 1.0)
+            w += v[e[3]] * n * (u > 0.0 ? 1.0 : u < 0.0 ? -1.0 : 0.0);
+          else if (v[e[2]] == 2.0)
+            w += u * n * v[e[9]];
+          if (v[e[8]] != 0.0) {
+            if (w > v[e[7]])
+              w = v[e[7]];
+            if (w < v[e[6]])
+              w = v[e[6]];
+          }
+          prox = t + T;
+        }
+      } else if (op.tipo == O_ZRES) {
+        return -2;
+      }
+      if (op.tipo == O_ZRES) {
+        if (!mesmosbits(w, y0))
+          return -2;
+        y = 0.0;
+      } else {
+        y = w;
+      }
+      break;
+    }
     case O_HISTINT:
     case O_HISTDER: {
       // u, method, b, output.

@@ -145,7 +145,10 @@ private:
     O_LAG,
     O_INTEGRAL,
     O_DERIVADA,
-    O_MUDANCA
+    O_MUDANCA,
+    O_ZPASSO,
+    O_ZRES,
+    O_HISTZ
   };
   // What a slot is loaded from and written back to: a double of the model (an output's value, a
   // parameter, a block constant or history), a process constant, a block's switch or choice.
@@ -162,6 +165,8 @@ private:
     F_COMPARA,
     F_INTLIM,
     F_METODO,
+    F_INTEIRO,
+    F_TEMPO,
     F_PRIVADO
   };
   struct OP {
@@ -207,6 +212,9 @@ private:
     // The binding: slots first (nvalores), then the operations' targets, then the outputs stamped
     // by each part; each entry's place in the model's structure.
     std::vector<ORIGEM> origens;
+    // Slots that must hold these values for the pass to run (a time-stepped integrator's mode as
+    // compiled): else the blocks evaluate it.
+    std::vector<std::pair<int, double>> guardas;
     std::string assinatura; // the structure compiled from; empty: not shareable
     bool operator==(const CODIGO &) const = default;
   };
@@ -238,6 +246,9 @@ private:
   // Variable i computed again by its block (its calc), the change kept; history first with hist.
   void recalcula(VARMDL *v, int i, bool hist);
   void historia(BLC *b);
+  // A time-stepped integrator's step (its calc) into saida, or its residual (0, the step not
+  // moving the unknown) into a residual's slot.
+  void passoz(BLC *b, int saida, bool residuo);
   // Appends an operation unless the same one already ran on the same values with its outputs
   // still as it left them; the first nslots inputs are slots (the rest, a sum's signs, are not).
   void emite(OP op, const std::vector<int> &ent, int nslots);

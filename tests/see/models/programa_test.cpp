@@ -10,8 +10,10 @@
 #include "see/models/grpmath.h"
 #include "see/models/grpnlin.h"
 #include "see/models/models.h"
+#include "utils/global.h"
 #include "utils/numeric/excecao.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -54,6 +56,8 @@ std::vector<CAMPO> estado(MODEL *m)
         r.push_back({&b->out(k)->v, std::string(b->name()) + "." + b->out(k)->name()});
       if (auto *d = dynamic_cast<BLCDIN *>(b))
         r.push_back({&d->c, std::string(b->name()) + ".c"});
+      if (std::strcmp(b->classe(), "zINTEGRD") == 0)
+        r.push_back({&static_cast<zINTEGRD *>(b)->proxpasso, std::string(b->name()) + ".proxpasso"});
     }
     for (int k = 1; k <= g->maxgrp(); ++k) {
       GRP *s = g->grp(k);
@@ -152,6 +156,8 @@ TEST(Programa, PassesDaBibliotecaIguaisAosBlocos)
         m->setlimites(ensaio % 2 == 0 ? 1 : 0);
         for (size_t k = 0; k < campos.size(); ++k)
           *campos[k].d = inicio[k] = ensaio % 4 == 3 ? (double)(sorteio() % 3) - 1.0 : u(sorteio);
+        // The time-stepped integrators step when the time has reached their next step (never at 0).
+        temposimulacao = ensaio % 4 == 3 ? 0.0 : std::fabs(u(sorteio));
         // A new array each time, or the expressions would remember an earlier trial.
         std::fill(v.begin(), v.end(), 0.0);
         p.carrega(v.data());
@@ -207,6 +213,7 @@ TEST(Programa, PassesDaBibliotecaIguaisAosBlocos)
       }
     }
   }
+  temposimulacao = 0.0;
   std::string contas;
   for (int c = 0; c < NC; ++c)
     contas += " " + std::to_string(compilados[c]) + "/" + std::to_string(recusados[c]);
