@@ -1280,7 +1280,9 @@ bool RELE::mede(DEVICE *d)
     return false;
   if (grupo(d, "BARMTO"))
     return medeno(static_cast<BARMTO *>(d));
-  static const char *const blocos[][2] = {{"Fnc#TC", "CORR"}, {"Fnc#TC2", "CORR"}, {"Fnc#PQ", "POTE"}};
+  // A voltage input may read a device too (a neutral relay reads it at the generator).
+  static const char *const blocos[][2] = {{"Fnc#TC", "CORR"}, {"Fnc#TC2", "CORR"}, {"Fnc#PQ", "POTE"},
+                                          {"Fnc#TP", "TENS"}, {"Fnc#TP2", "TENS"}};
   for (const auto &b : blocos)
     if (auto *e = dynamic_cast<INPDEVC *>(blocode(m, b[0], b[1])); e && e->device() == d)
       return true;

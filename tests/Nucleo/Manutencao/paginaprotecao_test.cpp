@@ -141,6 +141,21 @@ TEST_F(PaginaDeProtecao, ProtecaoDeGeradorPelaPaginaDeShunts)
   EXPECT_TRUE(se->rele(1)->mede(g));
   EXPECT_TRUE(se->rele(2)->mede(g));
   EXPECT_EQ(Entrada(se->rele(3), "Fnc#TP", "TENS")->device(), g) << "59G reads its voltage at the generator";
+
+  // The generator cannot be deleted while the 59G alone still reads it.
+  se->delrele(se->rele(1));
+  se->delrele(se->rele(1));
+  ASSERT_EQ(se->maxrele(), 1);
+  EXPECT_TRUE(se->rele(1)->mede(g));
+  painel->MostraSubestacao(se);
+  painel->PageSUBS_LTS->setCurrentIndex(PgShunts);
+  for (int l = 0; l < shunts->rowCount(); ++l)
+    if (shunts->Celula(l, 1) == "G")
+      shunts->SelecionaLinha(l);
+  roteiro().EsperaCaixa(Resposta::Sim);
+  roteiro().EsperaCaixa(Resposta::Ok, Texto(1498));
+  painel->Quadro(PgShunts).Excluir->click();
+  EXPECT_EQ(se->buscadevice("G"), g);
 }
 
 // The page docked in the main window, on the example case's substation with its relay.
