@@ -29,6 +29,13 @@
 // 138 kV line ("SE VALE", 138/13.8 kV), drawn bay by bay as a one-line diagram: bus bars, a
 // breaker in every bay, the step-up and step-down transformers, the generator, the plant's
 // auxiliary load and the town's load, and voltage and power meters.
+//
+// protecao-gerador.fdx: a thermal unit ("UTE PROTECAO", 13.8/138 kV) on a 138 kV line to an
+// equivalent network; in the plant, the generator's breaker, the 13.8 kV bus bar, the step-up
+// transformer with its high-side breaker and the 138 kV bus bar. The generator carries one relay
+// of each protective function a generator study draws (21, 24, 27, 32, 40, 46, 49, 50, 51, 51G,
+// 51V, 59, 59G, 81u, 81o) and a synchronism check (25), tripping its breaker; positive-sequence
+// voltage and current meters of magnitude and angle and its MW and MVAR at its terminal.
 #include "apps/events.h"
 #include "apps/eventscc.h"
 #include "io/import/anarede.h"
@@ -913,6 +920,106 @@ void usinaserra(const std::string &arquivo)
   grava(see, arquivo);
 }
 
+
+// The relays of a generator, bound as relay creation binds them: currents and power at the
+// generator, voltages and frequency at its terminal node (a neutral voltage at the generator
+// itself), the synchronism check across the generator's breaker; each trips that breaker.
+void protecaogerador(SUBEST *s, GERADOR *g, LOGICO *dj, int outro)
+{
+  struct Funcao
+  {
+    RELE *rele;
+    bool tc, tp, freq, pot;
+  };
+  const int no = g->no()->id();
+  const Funcao funcoes[] = {
+      {new RL21("Rele 21"), true, true, false, false},   {new RL24("Rele 24"), false, true, true, false},
+      {new RL27("Rele 27"), false, true, false, false},  {new RL32("Rele 32"), false, false, false, true},
+      {new RL40("Rele 40"), true, true, false, false},   {new RL46("Rele 46"), true, false, false, false},
+      {new RL49("Rele 49"), true, false, false, false},  {new RL50("Rele 50"), true, true, false, false},
+      {new RL51("Rele 51"), true, true, false, false},   {new RL51G("Rele 51G"), true, false, false, false},
+      {new RL51V("Rele 51V"), true, true, false, false}, {new RL59("Rele 59"), false, true, false, false},
+      {new RL59G("Rele 59G"), false, false, false, false}, {new RL81u("Rele 81U"), false, false, true, false},
+      {new RL81o("Rele 81O"), false, false, true, false}, {new RL25("Rele 25"), false, true, true, false},
+  };
+  for (const Funcao &f : funcoes) {
+    RELE *r = s->addrele(f.rele, dj);
+    r->modo(1);
+    r->setregistro(1);
+    if (f.tc)
+      s->ligareledevice(r, g, 1, 1);
+    if (f.pot)
+      s->ligareledevice(r, g, 1, 0);
+    if (f.tp)
+      s->ligareleno(r, no, 1);
+    if (f.freq)
+      s->ligareleno(r, no, 3);
+    if (std::strcmp(r->type(), "RL59G") == 0)
+      s->ligareledevice(r, g, 1, 1);
+    if (std::strcmp(r->type(), "RL25") == 0) {
+      s->ligareleno(r, outro, 2);
+      s->ligareleno(r, outro, 4);
+    }
+    if (EMPRESA *e = s->owner())
+      e->adddevice(r);
+  }
+}
+
+void protecao(const std::string &arquivo)
+{
+  ANAREDE a;
+  area(a, 1, "Regional");
+  grupo(a, "A", 13.8);
+  grupo(a, "B", 138.0);
+  geracao(a, 1, "UTE PROTECAO", "A", 1, 1, 1.02, 0.60, -0.4, 0.5);
+  barra(a, 2, "UTE PROTECAO-138", "B", 1);
+  ANAREDE::DBAR *eq = geracao(a, 3, "EQUIVALENTE", "B", 1, 2, 1.0, 0.0);
+  eq->pcarga = 0.50;
+  eq->qcarga = 0.15;
+  circuito(a, 1, 2, 0.0, 0.10, 0.0, 1.0);
+  circuito(a, 2, 3, 0.01, 0.08, 0.10, 0.0);
+
+  SEE see("Protecao de Gerador");
+  see.area()->setname("Area Base");
+  a.converte(&see, 1, 1);
+  SUBEST *usina = subestacao(see, "UTE PROTECAO"), *rede = subestacao(see, "EQUIVALENTE");
+  GERADOR *g = primeiro<GERADOR>(usina);
+  g->setname("UG-1");
+  termica(g, 80.0,
+          {{"H", 3.0}, {"r", 0.003}, {"xl", 0.15}, {"xd", 1.8}, {"xq", 1.7}, {"xld", 0.3}, {"xlq", 0.55},
+           {"xlld", 0.23}, {"xllq", 0.23}, {"Tld0", 5.0}, {"Tlq0", 0.6}, {"Tlld0", 0.04}, {"Tllq0", 0.07}});
+  barrainfinita(primeiro<GERADOR>(rede));
+  int no = 100;
+  LT *lt = linha(see.area(), "LT2-3(1)");
+  disjuntores(lt, no);
+
+  BARMTO *alta = nullptr, *baixa = nullptr;
+  for (int i = 1; i <= usina->maxdevice(); ++i)
+    if (auto *b = dynamic_cast<BARMTO *>(usina->device(i)))
+      (b->vnom() > 100.0 ? alta : baixa) = b;
+  if (!alta || !baixa)
+    throw EXCEPTION("barramentos ausentes na usina");
+  auto *tr = primeiro<TRANSF>(usina);
+  tr->setname("TR-UG");
+  auto *djtr = new DISJNT("DJ-TR", 1, 1, tr->model3ph());
+  djtr->setvnom(alta->vnom());
+  tr->inserelogico(djtr, secaode(tr->no01()) == alta ? 1 : 2, no++);
+  auto *djug = new DISJNT("DJ-UG", 1, 1, g->model3ph());
+  djug->setvnom(baixa->vnom());
+  g->inserelogico(djug, no++);
+
+  const int terminal = g->no()->id();
+  MEDIDOR *medidores[] = {new VOLT("V-UG", 1, 0), new VOLT("Ang V-UG", 1, 1)};
+  for (MEDIDOR *m : medidores)
+    usina->addmedidorno(m, terminal);
+  MEDIDOR *nogerador[] = {new AMPR("I-UG", 1, 0), new AMPR("Ang I-UG", 1, 1), new MW("P-UG"), new MVAR("Q-UG")};
+  for (MEDIDOR *m : nogerador)
+    usina->addmedidordevice(m, g, 1);
+  protecaogerador(usina, g, djug, baixa->id());
+  for (SUBEST *s : subestacoes(see.area()))
+    desenha(s);
+  grava(see, arquivo);
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -935,6 +1042,7 @@ int main(int argc, char **argv)
     linhasmutuas(saida + "/linhas-mutuas.fdx");
     alimentadorgd(saida + "/alimentador-gd.fdx");
     usinaserra(saida + "/usina-serra.fdx");
+    protecao(saida + "/protecao-gerador.fdx");
   } catch (const EXCEPTION &e) {
     std::fprintf(stderr, "%s\n", e.msg());
     return 1;

@@ -362,3 +362,25 @@ TEST_F(Exemplos, MaquinaContraBarraInfinitaRecuperaDaFalta)
   EXPECT_GT(d.velocidade, 1e-3);
   EXPECT_LT(d.final, 0.3 * d.velocidade);
 }
+
+// The generator-protection case: its load flow converges, and the plant's generator carries a
+// relay of each function behind its breaker, with its terminal meters.
+TEST_F(Exemplos, ProtecaoDeGeradorConverge)
+{
+  Aberto c("protecao-gerador.fdx");
+  ASSERT_EQ(c.lido, 0);
+  ASSERT_EQ(c.fluxo, LFLOWgen::CONVERGIU);
+  SUBEST *usina = nullptr;
+  for (SUBEST *s : c.subestacoes())
+    if (std::strcmp(s->name(), "UTE PROTECAO") == 0)
+      usina = s;
+  ASSERT_NE(usina, nullptr);
+  EXPECT_EQ(usina->maxrele(), 16);
+  EXPECT_EQ(usina->maxmedidor(), 6);
+  DEVICE *g = usina->buscadevice("UG-1");
+  ASSERT_NE(g, nullptr);
+  int medem = 0;
+  for (int i = 1; i <= usina->maxrele(); ++i)
+    medem += usina->rele(i)->mede(g) || usina->rele(i)->medeno(static_cast<SHUNT *>(g)->no());
+  EXPECT_EQ(medem, 16);
+}
