@@ -4,6 +4,7 @@
 #include "Nucleo/Aplicativos/Simulacao/Ufastsim.h"
 #include "Nucleo/Aplicativos/Simulacao/Ulog.h"
 #include "Nucleo/Aplicativos/Uflow_rela.h"
+#include "Nucleo/Aplicativos/Umodal.h"
 #include "Nucleo/Plataforma/Aplicacao.h"
 #include "Nucleo/Plataforma/Caixas.h"
 #include "Nucleo/Plataforma/Codificacao.h"
@@ -963,6 +964,10 @@ void TwINTERF::LigaJanelasDeOutrasUnidades()
   LigaJanela(actAppDynSim, [this] { return ExecutaSimulacao<TwDYNSIM>(this); });
   LigaJanela(actAppFastSim, [this] { return ExecutaSimulacao<TwFASTSIM>(this); });
   LigaJanela(actReportEvents, [this] { return MostraRelatorioEventos(this); });
+  LigaJanela(actAppModal, [this] {
+    TwMODAL janela(this);
+    return janela.exec();
+  });
 }
 
 void TwINTERF::LigaJanela(QAction *acao, std::function<int()> abre)

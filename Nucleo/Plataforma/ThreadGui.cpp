@@ -63,7 +63,7 @@ TrabalhadorBase::~TrabalhadorBase()
 {
   // A run still going here is its owner's fault; keep the process sound at least. The worker may
   // be waiting for the GUI thread, which therefore keeps serving its calls meanwhile.
-  parar_ = true;
+  Para();
   for (;;) {
     {
       std::unique_lock<std::mutex> trava(mutexFim_);
@@ -81,6 +81,8 @@ void TrabalhadorBase::Inicia()
   if (rodando_)
     return;
   parar_ = false;
+  pausa_ = false;
+  pausado_ = 0;
   erro_.clear();
   rodando_ = true;
   {
@@ -88,6 +90,40 @@ void TrabalhadorBase::Inicia()
     acabou_ = false;
   }
   start();
+}
+
+void TrabalhadorBase::Para()
+{
+  std::lock_guard<std::mutex> trava(mutexPausa_);
+  parar_ = true;
+  condPausa_.notify_all();
+}
+
+void TrabalhadorBase::Pausa()
+{
+  std::lock_guard<std::mutex> trava(mutexPausa_);
+  pausa_ = true;
+}
+
+void TrabalhadorBase::Continua()
+{
+  std::lock_guard<std::mutex> trava(mutexPausa_);
+  pausa_ = false;
+  condPausa_.notify_all();
+}
+
+bool TrabalhadorBase::Checa()
+{
+  if (pausa_ && !parar_) {
+    const auto inicio = std::chrono::steady_clock::now();
+    std::unique_lock<std::mutex> trava(mutexPausa_);
+    emPausa_ = true;
+    condPausa_.wait(trava, [this] { return !pausa_ || parar_; });
+    emPausa_ = false;
+    pausado_ += std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - inicio)
+                    .count();
+  }
+  return !parar_;
 }
 
 namespace {

@@ -13,6 +13,11 @@
 // then schedules the worker's deletion if ApagaAoTerminar was set. Its owner stops a running
 // worker (Para, then Espera) before destroying it.
 //
+// Pause gate: on the GUI thread Pausa asks the worker to wait at its next check and Continua lets
+// it go on; Para also wakes a waiting worker, which then ends. The worker's checks are Checa, placed
+// where it holds no lock and waits for no call into the GUI thread; the time spent waiting there
+// (TempoPausado) is left out of a run's timings by the worker that reports them.
+//
 // Every hand-over between the two threads (the waiting call, the end of the run, the deletion)
 // goes through a std::mutex, so that a thread checker sees the order of the two sides.
 #ifndef NUCLEO_PLATAFORMA_THREADGUI_H
@@ -76,8 +81,15 @@ public:
 
   // Starts a run unless one is going; clears the stop flag and the error.
   void Inicia();
-  void Para() { parar_ = true; }
+  void Para();
   bool Parado() const { return parar_; }
+  void Pausa();
+  void Continua();
+  // A pause is asked; the worker waits at the gate.
+  bool PausaPedida() const { return pausa_; }
+  bool EmPausa() const { return emPausa_; }
+  // Milliseconds the present (or last) run waited at the gate.
+  double TempoPausado() const { return pausado_.load() / 1000.0; }
   // On the GUI thread: waits for the end of the run (and its Terminou) while serving the calls
   // and events of the GUI; true when the run ended within the time (ms, -1 for no limit).
   bool Espera(int ms = -1);
@@ -93,6 +105,8 @@ protected:
   virtual void Executa() = 0;
   // GUI thread, once per run, after Executa returned or raised.
   virtual void Terminou() {}
+  // Worker thread: waits while a pause is asked; whether the run goes on (no stop asked).
+  bool Checa();
   // Worker thread, during Executa: the run's error as Erro() will give it.
   void DefineErro(const QString &texto) { erro_ = texto; }
 
@@ -101,6 +115,10 @@ private:
   void Fim();
 
   std::atomic<bool> parar_{false};
+  std::atomic<bool> pausa_{false}, emPausa_{false};
+  std::atomic<long long> pausado_{0};  // microseconds
+  std::mutex mutexPausa_;
+  std::condition_variable condPausa_;
   bool rodando_ = false;
   bool apaga_ = false;
   QString erro_;
