@@ -84,6 +84,9 @@ void TrabalhadorBase::Inicia()
   pausa_ = false;
   pausado_ = 0;
   erro_.clear();
+  // The last run is past its end handler: it only returns now, and a thread still returning
+  // would ignore start().
+  wait();
   rodando_ = true;
   {
     std::lock_guard<std::mutex> trava(mutexFim_);

@@ -167,6 +167,11 @@ public:
 
 protected:
   void Executa() override { corpo(*this); }
+
+public:
+  bool Verifica() { return Checa(); }
+
+protected:
   void Terminou() override
   {
     threadDoFim = QThread::currentThread();
@@ -258,6 +263,46 @@ TEST(ThreadGui, ParadaEApagaAoTerminar)
   EXPECT_GT(passos.load(), 0);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(vigia.isNull());
+}
+
+TEST(ThreadGui, PausaNaVerificacaoEParadaDuranteAPausa)
+{
+  Tarefa t;
+  std::atomic<int> passos{0};
+  t.corpo = [&](Tarefa &self) {
+    while (self.Verifica()) {
+      ++passos;
+      QThread::msleep(1);
+    }
+  };
+  t.Inicia();
+  for (int i = 0; i < 2000 && passos.load() == 0; ++i)
+    QThread::msleep(5);
+  t.Pausa();
+  for (int i = 0; i < 2000 && !t.EmPausa(); ++i)
+    QThread::msleep(5);
+  ASSERT_TRUE(t.EmPausa());
+  const int parado = passos.load();
+  QThread::msleep(100);
+  EXPECT_EQ(passos.load(), parado) << "a paused worker takes no step";
+  t.Continua();
+  for (int i = 0; i < 2000 && passos.load() == parado; ++i)
+    QThread::msleep(5);
+  EXPECT_GT(passos.load(), parado);
+  EXPECT_GE(t.TempoPausado(), 100.0);
+  // Stopping wakes a paused worker, which ends at the same check.
+  t.Pausa();
+  for (int i = 0; i < 2000 && !t.EmPausa(); ++i)
+    QThread::msleep(5);
+  const int ultimo = passos.load();
+  t.Para();
+  ASSERT_TRUE(t.Espera(10000));
+  EXPECT_EQ(passos.load(), ultimo);
+  // A new run starts unpaused, its paused time from zero.
+  t.corpo = [](Tarefa &self) { self.Verifica(); };
+  t.Inicia();
+  ASSERT_TRUE(t.Espera(10000));
+  EXPECT_EQ(t.TempoPausado(), 0.0);
 }
 
 namespace {
