@@ -404,6 +404,7 @@ TEST_F(Caso, AcoesUsaveis)
   comCaso << "actSystemEvents";
   comCaso << "actReportMedd" << "actReportTorsion";
   comCaso << "actAppDynSim" << "actAppFastSim" << "actReportEvents";
+  comCaso << "actAppModal";
   comCaso.sort();
   EXPECT_EQ(usaveis(), comCaso);
   EXPECT_FALSE(janela_->actReportPerformance->isEnabled());
