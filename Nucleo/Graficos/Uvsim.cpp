@@ -803,7 +803,6 @@ void TwVSIM::AjustaEixos(TGrafico *grafico, bool direito)
     grafico->DefineLimites(Eixo::Inferior, 0.0, primeira->MaxX());
   else
     grafico->DefineAutomatico(Eixo::Inferior, true);
-  grafico->Repinta();
 }
 
 TSerie *TwVSIM::CriaSerieMedidor(MEDIDOR *m, TGrafico *grafico, bool direito, bool contaSaltos)
@@ -947,6 +946,7 @@ void TwVSIM::ChartDragDrop(TGrafico *g, QDropEvent *e)
   e->acceptProposedAction();
   SelecionaGrafico(janela_, g);
   PlotaNo(TreeMEDC->currentIndex(), g, eixoDireitoAlvo);
+  g->Repinta();
   AtualizaBotoes();
 }
 
@@ -983,6 +983,7 @@ TGrafico *TwVSIM::CriaGrafico(QWidget *pai, TGrafico *&slot, const char *nome)
   slot = new TGrafico(pai);
   slot->setObjectName(nome);
   CopiaAparencia(pltCrv, slot, true);
+  slot->DefineCorBorda(QApplication::palette().color(QPalette::Window));
   slot->setContextMenuPolicy(Qt::CustomContextMenu);
   TGrafico *g = slot;
   connect(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint &p) { AbreMenuGrafico(g, p); });

@@ -11,9 +11,11 @@
 #include <QAction>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <cmath>
@@ -129,6 +131,11 @@ TEST_F(Registro, ArvoreDeIlhasGruposEMedidoresEmOrdemFixa)
   EXPECT_EQ(b->Imagem(grupo), 1);
   EXPECT_EQ(Filhos(b, grupo), QStringList({"[SE] E"}));
   EXPECT_EQ(b->rowCount(b->index(0, 0)), 1);
+
+  roteiro().EsperaAjuda(79);
+  j.findChild<QToolButton *>("btnAjuda")->click();
+  roteiro().EsperaAjuda(81);
+  t.findChild<QToolButton *>("btnAJuda")->click();
 }
 
 namespace {
@@ -380,6 +387,7 @@ TEST_F(Registro, EliminarDescontinuidadeDoAngulo)
   TGrafico *g = j.GraficoAtual();
   auto *cont = j.findChild<QAction *>("ppmiMedidorAngCont");
   auto *ref = j.findChild<QAction *>("ppmiSelectReferencia");
+  auto *menuAngulo = j.findChild<QMenu *>("ppmiMedidorAng");
   const float graus = static_cast<float>(180.0 / pi);
   for (const Caso &c : casos) {
     SCOPED_TRACE(c.nome);
@@ -389,7 +397,11 @@ TEST_F(Registro, EliminarDescontinuidadeDoAngulo)
     Tempos(t);
     Amostras(va, c.amostras);
     j.LimpaGrafico(g);
+    emit menuAngulo->aboutToShow();
+    EXPECT_FALSE(cont->isEnabled()) << "no angle on show";
     Solta(j, va, g);
+    emit menuAngulo->aboutToShow();
+    EXPECT_TRUE(cont->isEnabled());
     for (std::size_t i = 0; i < c.amostras.size(); ++i)
       EXPECT_EQ(g->Serie(0)->Y()[i], c.amostras[i] * graus) << "unticked " << i;
     j.AlternaDescontinuidade(g);
