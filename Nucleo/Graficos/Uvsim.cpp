@@ -12,6 +12,7 @@
 #include "Nucleo/Uicons.h"
 #include "apps/events.h"
 #include "see/devcpmd.h"
+#include "see/nvilha.h"
 #include "see/nvsee.h"
 #include "see/models/grpio.h"
 #include "see/models/models.h"
@@ -105,18 +106,11 @@ bool Grandeza_(MEDIDOR *m, const QString &variavel, Grandeza &g)
 {
   const char *tipo = m->type();
   const float manter = std::numeric_limits<float>::quiet_NaN();
-  auto angulo = [m]() {
-    if (auto *v = dynamic_cast<VOLT *>(m))
-      return v->angulo() != 0;
-    if (auto *a = dynamic_cast<AMPR *>(m))
-      return a->angulo() != 0;
-    return false;
-  };
   if (std::strcmp(tipo, "VOLT") == 0)
-    g = angulo() ? Grandeza{"VOLTa", Radianos(), QStringLiteral("Ângulo da Tensão"), QStringLiteral("graus")}
+    g = TwVSIM::Angulo(m) ? Grandeza{"VOLTa", Radianos(), QStringLiteral("Ângulo da Tensão"), QStringLiteral("graus")}
                  : Grandeza{"VOLTm", 1.0f, QStringLiteral("Módulo da Tensão"), QStringLiteral("[pu]")};
   else if (std::strcmp(tipo, "AMPR") == 0)
-    g = angulo() ? Grandeza{"AMPRa", Radianos(), QStringLiteral("Angulo da Corrente"), QStringLiteral("graus")}
+    g = TwVSIM::Angulo(m) ? Grandeza{"AMPRa", Radianos(), QStringLiteral("Angulo da Corrente"), QStringLiteral("graus")}
                  : Grandeza{"AMPRm", 1.0f, QStringLiteral("Corrente"), QStringLiteral("[pu]")};
   else if (std::strcmp(tipo, "MVA") == 0)
     g = {"MVA", 100.0f, QStringLiteral("Potência Aparente"), QStringLiteral("[MVA]")};
@@ -713,6 +707,41 @@ MEDIDOR *TwVSIM::MedidorDaSerie(const TSerie *s)
   return s ? static_cast<MEDIDOR *>(s->property("medidor").value<void *>()) : nullptr;
 }
 
+bool TwVSIM::Angulo(MEDIDOR *m)
+{
+  if (auto *v = dynamic_cast<VOLT *>(m); v && std::strcmp(m->type(), "VOLT") == 0)
+    return v->angulo() != 0;
+  if (auto *a = dynamic_cast<AMPR *>(m); a && std::strcmp(m->type(), "AMPR") == 0)
+    return a->angulo() != 0;
+  return false;
+}
+
+void TwVSIM::PreencheArvore(const std::function<QString(MEDIDOR *)> &grupo, int imagemGrupo)
+{
+  RestauraZoom(janela_.selecionado);
+  LimpaGrafico(janela_.selecionado);
+  arvore_->Reinicia();
+  for (int i = 1; SistemaAtual && i <= SistemaAtual->maxilha(); ++i) {
+    ILHA *ilha = SistemaAtual->ilha(i);
+    if (ilha->maxmedidor() == 0)
+      continue;
+    const QModelIndex no = arvore_->AdicionaNo({}, ::Texto(1153) + QString::number(i), ilha->maxgerador() > 0 ? 1 : 0);
+    for (int j = 1; j <= ilha->maxmedidor(); ++j) {
+      auto *m = dynamic_cast<MEDIDOR *>(ilha->medidor(j));
+      const QString texto = m ? grupo(m) : QString();
+      if (texto.isEmpty())
+        continue;
+      QModelIndex g = arvore_->Filho(no, texto);
+      if (!g.isValid())
+        g = arvore_->AdicionaNo(no, texto, imagemGrupo);
+      const QString container = m->container() ? QString::fromUtf8(m->container()->name()) : QString();
+      arvore_->AdicionaNo(g, "[" + container + "] " + QString::fromUtf8(m->name()), 2, m);
+    }
+    arvore_->Ordena(no);
+  }
+  arvore_->Conclui();
+}
+
 QString TwVSIM::NomeMedidor(MEDIDOR *medidor) { return QString::fromUtf8(medidor->name()).trimmed(); }
 
 QString TwVSIM::VariavelExportada(MEDIDOR *m)
@@ -1060,39 +1089,36 @@ void TwVSIM::Layout(QAction *item, QToolButton *botao, bool variosGraficos)
     SelecionaGrafico(janela_, pltCrv);
 }
 
-void TwVSIM::mnuGrafico2VClick()
+void TwVSIM::DoisGraficos(Qt::Orientation orientacao)
 {
   DesfazQuatroGraficos();
   const bool novo = !divisor2;
-  CriaDivisor(PanelMain, divisor2, "divisor2", Qt::Vertical);
+  CriaDivisor(PanelMain, divisor2, "divisor2", orientacao);
   if (novo)
     connect(divisor2, &QSplitter::splitterMoved, this, [this] { SplitterGraf1Moved(divisor2); });
   CriaGrafico(divisor2, grafico2, "grafico2");
-  divisor2->insertWidget(0, grafico2);
-  divisor2->insertWidget(1, pltCrv);
+  // Stacked: grafico2 on top; side by side: grafico2 on the right.
+  const bool empilhados = orientacao == Qt::Vertical;
+  divisor2->insertWidget(0, empilhados ? grafico2 : pltCrv);
+  divisor2->insertWidget(1, empilhados ? pltCrv : grafico2);
   if (novo)
     PanelMain->layout()->addWidget(divisor2);
   Mostra({divisor2, grafico2, pltCrv});
-  const int h = divisor2->height() > 0 ? divisor2->height() : PanelMain->height();
-  divisor2->setSizes({h / 2 - larguraDivisor, h - h / 2});
+  const int total = empilhados ? divisor2->height() : divisor2->width();
+  const int n = total > 0 ? total : (empilhados ? PanelMain->height() : PanelMain->width());
+  divisor2->setSizes(empilhados ? QList<int>{n / 2 - larguraDivisor, n - n / 2}
+                                : QList<int>{n - n / 2, n / 2 - larguraDivisor});
+}
+
+void TwVSIM::mnuGrafico2VClick()
+{
+  DoisGraficos(Qt::Vertical);
   Layout(mnuGrafico2V, tb2GraficosVer, true);
 }
 
 void TwVSIM::mnuGrafico2HClick()
 {
-  DesfazQuatroGraficos();
-  const bool novo = !divisor2;
-  CriaDivisor(PanelMain, divisor2, "divisor2", Qt::Horizontal);
-  if (novo)
-    connect(divisor2, &QSplitter::splitterMoved, this, [this] { SplitterGraf1Moved(divisor2); });
-  CriaGrafico(divisor2, grafico2, "grafico2");
-  divisor2->insertWidget(0, pltCrv);
-  divisor2->insertWidget(1, grafico2);
-  if (novo)
-    PanelMain->layout()->addWidget(divisor2);
-  Mostra({divisor2, grafico2, pltCrv});
-  const int w = divisor2->width() > 0 ? divisor2->width() : PanelMain->width();
-  divisor2->setSizes({w - w / 2, w / 2 - larguraDivisor});
+  DoisGraficos(Qt::Horizontal);
   Layout(mnuGrafico2H, tb2GraficosHor, true);
 }
 

@@ -39,6 +39,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -138,6 +139,8 @@ public:
   void PreparaEixo(TGrafico *grafico, MEDIDOR *medidor, bool direito);
   void AjustaEixos(TGrafico *grafico, bool direito);
   static QString NomeMedidor(MEDIDOR *medidor);
+  // A voltage or current meter that records an angle.
+  static bool Angulo(MEDIDOR *m);
   // Empties the chart and forgets the quantity kind and the reference.
   void LimpaGrafico(TGrafico *grafico);
   // Chooses the reference among the chart's series (TwVSIMREF) and re-plots medidoresPlotados on
@@ -181,6 +184,10 @@ protected:
   static int Sinal(MEDIDOR *m);
   // The device the first input block of the meter's model reads; null for a node input.
   static DEVICE *DispositivoMedido(MEDIDOR *m);
+  // Clears the selected chart and rebuilds the tree: per island of SistemaAtual that holds meters
+  // a node "Ilha Elétrica # i", below it the group grupo(meter) names (a meter with no group is
+  // left out) and the meter as "[substation] name"; each island's nodes sorted.
+  void PreencheArvore(const std::function<QString(MEDIDOR *)> &grupo, int imagemGrupo);
   // Message 1116 when the meter does not record; true when it does.
   static bool Registra(MEDIDOR *m);
   // The reference meter, when indiceReferencia names an entry of medidoresPlotados.
@@ -248,6 +255,7 @@ private:
   QSplitter *CriaDivisor(QWidget *pai, QSplitter *&slot, const char *nome, Qt::Orientation orientacao);
   void DesfazQuatroGraficos();
   void DesfazDoisGraficos();
+  void DoisGraficos(Qt::Orientation orientacao);
   void Layout(QAction *item, QToolButton *botao, bool variosGraficos);
   void SplitterGraf1Moved(QSplitter *movido);
   void AtualizaGraficos();

@@ -5,8 +5,6 @@
 #include "Nucleo/Plataforma/Textos.h"
 #include "see/devcpmd.h"
 #include "see/nvdevc.h"
-#include "see/nvilha.h"
-#include "see/nvsee.h"
 
 #include <QAction>
 #include <QTreeView>
@@ -36,29 +34,13 @@ int TwVSIM_TORCAO::Executa(QWidget *dono)
 
 void TwVSIM_TORCAO::CarregaMedidores()
 {
-  RestauraZoom(GraficoAtual());
-  LimpaGrafico(GraficoAtual());
+  const QString grupo = "Medidores de Sinal [" + sinal + "]";
+  PreencheArvore(
+      [&grupo](MEDIDOR *m) {
+        return std::strcmp(m->type(), "EXPORT") == 0 && VariavelExportada(m) == sinal ? grupo : QString();
+      },
+      1);
   ArvoreMedidores *arvore = Arvore();
-  arvore->Reinicia();
-  const QString textoGrupo = "Medidores de Sinal [" + sinal + "]";
-  for (int i = 1; SistemaAtual && i <= SistemaAtual->maxilha(); ++i) {
-    ILHA *ilha = SistemaAtual->ilha(i);
-    if (ilha->maxmedidor() == 0)
-      continue;
-    const QModelIndex no = arvore->AdicionaNo({}, Texto(1153) + QString::number(i), ilha->maxgerador() > 0 ? 1 : 0);
-    for (int j = 1; j <= ilha->maxmedidor(); ++j) {
-      auto *m = dynamic_cast<MEDIDOR *>(ilha->medidor(j));
-      if (!m || std::strcmp(m->type(), "EXPORT") != 0 || VariavelExportada(m) != sinal)
-        continue;
-      QModelIndex grupo = arvore->Filho(no, textoGrupo);
-      if (!grupo.isValid())
-        grupo = arvore->AdicionaNo(no, textoGrupo, 1);
-      const QString container = m->container() ? QString::fromUtf8(m->container()->name()) : QString();
-      arvore->AdicionaNo(grupo, "[" + container + "] " + QString::fromUtf8(m->name()), 2, m);
-    }
-    arvore->Ordena(no);
-  }
-  arvore->Conclui();
   if (arvore->rowCount() > 0)
     TreeMEDC->expandRecursively(arvore->index(0, 0));
 }
