@@ -832,6 +832,8 @@ void TwVSIM::AjustaEixos(TGrafico *grafico, bool direito)
     grafico->DefineLimites(Eixo::Inferior, 0.0, primeira->MaxX());
   else
     grafico->DefineAutomatico(Eixo::Inferior, true);
+  // The axes' labels are laid out for the new ranges only by a repaint.
+  grafico->Repinta();
 }
 
 TSerie *TwVSIM::CriaSerieMedidor(MEDIDOR *m, TGrafico *grafico, bool direito, bool contaSaltos)
