@@ -17,12 +17,12 @@
 
 #include <benchmark/benchmark.h>
 
-namespace {
+namespace
+{
 
 constexpr int Colunas = 25, Linhas = 20, Passo = 200;
 
-struct Desenho
-{
+struct Desenho {
   CANVAS canvas{nullptr, "CONTAINER"};
   std::vector<std::unique_ptr<PICT>> figuras;
 
@@ -65,8 +65,7 @@ struct Desenho
   }
 };
 
-struct Janela
-{
+struct Janela {
   Desenho desenho;
   TwWINDS *janela = new TwWINDS(nullptr);
 

@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 constexpr double Rad = 0.017453292519943295;
 
@@ -103,7 +104,8 @@ void DISPLAYbuilder::Ajusta()
   pintor_->setPen(pen_);
   pintor_->setBrush(brush_);
   pintor_->setFont(font_);
-  pintor_->setCompositionMode(xor_ ? QPainter::RasterOp_SourceXorDestination : QPainter::CompositionMode_SourceOver);
+  pintor_->setCompositionMode(xor_ ? QPainter::RasterOp_SourceXorDestination
+                                   : QPainter::CompositionMode_SourceOver);
   mudou_ = false;
 }
 
@@ -188,8 +190,8 @@ void DISPLAYbuilder::arco(float x, float y, float r, float a1, float a2)
   double vao = std::fmod(direcao(a2) - ini, 360.0);
   if (vao <= 0)
     vao += 360.0;
-  Pintor().drawArc(QRect(QPoint(c - rx, l - ry), QPoint(c + rx, l + ry)), static_cast<int>(std::lround(ini * 16)),
-                   static_cast<int>(std::lround(vao * 16)));
+  Pintor().drawArc(QRect(QPoint(c - rx, l - ry), QPoint(c + rx, l + ry)),
+                   static_cast<int>(std::lround(ini * 16)), static_cast<int>(std::lround(vao * 16)));
 }
 
 QString DISPLAYbuilder::Texto(const char *texto) const

@@ -28,19 +28,20 @@
 
 QPointer<TwPARMPICT> wPARMPICT;
 
-namespace {
-
-struct CorLista
+namespace
 {
+
+struct CorLista {
   const char *nome;
   int codigo;
 };
 
 // The colour lists' entries, in list order, with the drawing's colour codes.
-constexpr CorLista Cores[] = {{"PRETO", 1},  {"AZUL ESCURO", 2},      {"VERDE ESCURO", 4}, {"TEAL", 8},
-                              {"VERMELHO ESCURO", 3}, {"VIOLETA", 9}, {"DOURADO", 5},      {"BRANCA", 6},
-                              {"CINZA", 7},  {"AZUL", 10},            {"VERDE", 12},       {"AQUA", 13},
-                              {"VERMELHO", 11}, {"MAGENTA", 14},      {"AMARELO", 15},     {"GRAFITE", 16}};
+constexpr CorLista Cores[] = {
+    {"PRETO", 1},           {"AZUL ESCURO", 2}, {"VERDE ESCURO", 4}, {"TEAL", 8},
+    {"VERMELHO ESCURO", 3}, {"VIOLETA", 9},     {"DOURADO", 5},      {"BRANCA", 6},
+    {"CINZA", 7},           {"AZUL", 10},       {"VERDE", 12},       {"AQUA", 13},
+    {"VERMELHO", 11},       {"MAGENTA", 14},    {"AMARELO", 15},     {"GRAFITE", 16}};
 constexpr int NumCores = sizeof(Cores) / sizeof(Cores[0]);
 constexpr int LarguraMaxima = 72;
 constexpr double PassoTexto = 10.0;
@@ -407,7 +408,8 @@ void TwPARMPICT::PositionLeftRightClick(bool direita)
   Desloca(0.0, direita ? 1 : -1);
 }
 
-// ---- Figures -----------------------------------------------------------------------------------------------
+// ---- Figures
+// -----------------------------------------------------------------------------------------------
 
 void TwPARMPICT::CBEstiloChange()
 {
@@ -433,7 +435,8 @@ void TwPARMPICT::CBEspessuraChange()
 void TwPARMPICT::SBLinePlusClick()
 {
   int atual;
-  if (!CBEspessura->currentText().trimmed().isEmpty() && (!Inteiro(CBEspessura, atual) || atual >= LarguraMaxima))
+  if (!CBEspessura->currentText().trimmed().isEmpty() &&
+      (!Inteiro(CBEspessura, atual) || atual >= LarguraMaxima))
     return;
   const QSignalBlocker b(CBEspessura);
   for (PICT *p : Figuras) {

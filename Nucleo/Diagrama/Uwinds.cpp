@@ -44,7 +44,8 @@
 int ModoFerramenta = mdNenhum;
 QPointer<TwWINDS> wWINDS;
 
-namespace {
+namespace
+{
 
 constexpr int LarguraCliente = 678, AlturaCliente = 547;
 constexpr double Tolerancia = 5.0;
@@ -104,7 +105,8 @@ protected:
   void resizeEvent(QResizeEvent *) override { janela_->FormResize(); }
   void mousePressEvent(QMouseEvent *e) override
   {
-    janela_->ImageMouseDown(e->button(), e->modifiers(), e->position().toPoint().x(), e->position().toPoint().y());
+    janela_->ImageMouseDown(e->button(), e->modifiers(), e->position().toPoint().x(),
+                            e->position().toPoint().y());
   }
   void mouseMoveEvent(QMouseEvent *e) override
   {
@@ -142,7 +144,8 @@ TwWINDS::TwWINDS(QWidget *dono) : QMainWindow(dono, Qt::Window)
   ToolBar = Cria<QToolBar>(this, "ToolBar");
   ToolBar->setMovable(false);
   addToolBar(Qt::TopToolBarArea, ToolBar);
-  auto botao = [this](QAction *&a, const char *nome, const char *figura, const char *dica, bool marca = false) {
+  auto botao = [this](QAction *&a, const char *nome, const char *figura, const char *dica,
+                      bool marca = false) {
     a = Cria<QAction>(this, nome, Icone(figura), QString());
     a->setToolTip(dica);
     a->setCheckable(marca);
@@ -154,7 +157,8 @@ TwWINDS::TwWINDS(QWidget *dono) : QMainWindow(dono, Qt::Window)
   botao(btnTBZoomAll, "btnTBZoomAll", "acao/zoomtudo", "Remover Zoom");
   botao(btnTBZoomUp, "btnTBZoomUp", "acao/zoommais", "Zoom In");
   botao(btnTBZoomDn, "btnTBZoomDn", "acao/zoommenos", "Zoom Out");
-  botao(btnTBZoomArea, "btnTBZoomArea", "acao/zoomarea", "Aplicar uma Area de Zoom no Diagrama Unifilar", true);
+  botao(btnTBZoomArea, "btnTBZoomArea", "acao/zoomarea", "Aplicar uma Area de Zoom no Diagrama Unifilar",
+        true);
   ToolBar->addSeparator();
   botao(btnTBEdit, "btnTBEdit", "acao/editar", "Editar Atributos de Figura e Texto");
   botao(btnTBMultiSelect, "btnTBMultiSelect", "acao/multisel", "Selecionar Multiplas Figuras", true);
@@ -438,7 +442,8 @@ void TwWINDS::PassoZoom(double fator)
   const double sx = (c->xmax() - c->xmin()) * 0.05 * fator, sy = (c->ymax() - c->ymin()) * 0.05 * fator;
   const double x0 = vista_->xmin() + sx, x1 = vista_->xmax() - sx;
   const double y0 = vista_->ymin() + sy, y1 = vista_->ymax() - sy;
-  vista_->setjanela(static_cast<float>(x0), static_cast<float>(x1), static_cast<float>(y0), static_cast<float>(y1));
+  vista_->setjanela(static_cast<float>(x0), static_cast<float>(x1), static_cast<float>(y0),
+                    static_cast<float>(y1));
   if (!AjustaBarrasRolagem(x0, x1, y0, y1))
     ImagePaint();
 }
@@ -530,8 +535,8 @@ void TwWINDS::LocalizaFigura(PICT *figura)
   double a = 0, b = 0;
   if (c->maxsel() == 1)
     if (DEVICE *d = DispositivoDe(c->sel(1))) {
-      const bool centra = Grupo(d, "BARMTO") || Grupo(d, "SHUNT") || (Grupo(d, "SERIE") && !Linha(d)) ||
-                          Grupo(d, "LOGICO");
+      const bool centra =
+          Grupo(d, "BARMTO") || Grupo(d, "SHUNT") || (Grupo(d, "SERIE") && !Linha(d)) || Grupo(d, "LOGICO");
       if (centra && d->pict()) {
         a = d->pict()->x();
         b = d->pict()->y();
@@ -592,7 +597,8 @@ void TwWINDS::ToolButton1Click()
   Ajuda(71);
 }
 
-// ---- Figures: selection, data, moving, dialogs -------------------------------------------------------------
+// ---- Figures: selection, data, moving, dialogs
+// -------------------------------------------------------------
 
 QPoint TwWINDS::GridCoord(int x, int y)
 {

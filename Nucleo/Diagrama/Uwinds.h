@@ -32,13 +32,7 @@ class PICT;
 class SUBEST;
 
 // Tool modes of the diagram windows.
-enum ModoDiagrama {
-  mdNenhum = 0,
-  mdZoomArea = 1,
-  mdMovendo = 2,
-  mdArrastar = 13,
-  mdMultiSelecao = 14
-};
+enum ModoDiagrama { mdNenhum = 0, mdZoomArea = 1, mdMovendo = 2, mdArrastar = 13, mdMultiSelecao = 14 };
 extern int ModoFerramenta;
 
 class TwWINDS : public QMainWindow

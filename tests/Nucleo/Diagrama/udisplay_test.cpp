@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 class Superficie : public testing::Test
 {
@@ -36,12 +37,16 @@ protected:
 
 TEST_F(Superficie, CodigosDeCor)
 {
-  const struct
-  {
+  const struct {
     int codigo;
     QColor cor;
-  } casos[] = {{0, Qt::white}, {6, Qt::white}, {11, QColor(255, 0, 0)}, {10, QColor(0, 0, 255)},
-               {2, QColor(0, 0, 128)}, {100, QColor(0xFE, 0x00, 0xFF)}, {0x123456, QColor(0x56, 0x34, 0x12)}};
+  } casos[] = {{0, Qt::white},
+               {6, Qt::white},
+               {11, QColor(255, 0, 0)},
+               {10, QColor(0, 0, 255)},
+               {2, QColor(0, 0, 128)},
+               {100, QColor(0xFE, 0x00, 0xFF)},
+               {0x123456, QColor(0x56, 0x34, 0x12)}};
   for (const auto &c : casos) {
     vista->limpa(c.codigo);
     EXPECT_EQ(vista->Bitmap().pixelColor(10, 10), c.cor) << c.codigo;

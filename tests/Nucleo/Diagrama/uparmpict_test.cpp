@@ -17,7 +17,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 class Editor : public testing::Test
 {
@@ -65,8 +66,7 @@ protected:
       se->canvas()->selpict(p);
     dlg.Mostra(se->canvas());
   }
-  template <class T>
-  T *W(const char *nome)
+  template <class T> T *W(const char *nome)
   {
     T *w = dlg.findChild<T *>(nome);
     EXPECT_NE(w, nullptr) << nome;

@@ -33,12 +33,14 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
 // A free picture drawn as the rectangle between two corners.
 PICT *Retangulo(float x0, float y0, float x1, float y1)
@@ -95,10 +97,7 @@ protected:
   }
   DISPLAYbuilder *V() { return janela->Vista(); }
   // One world unit a pixel, the origin at the bottom-left corner of the paint box.
-  void UmPorUm()
-  {
-    V()->setjanela(0, (float)V()->largpx(), 0, (float)V()->altpx());
-  }
+  void UmPorUm() { V()->setjanela(0, (float)V()->largpx(), 0, (float)V()->altpx()); }
   QPoint Pixel(double x, double y) { return {V()->xtela(x), V()->ytela(y)}; }
   void Clica(QPoint p, Qt::KeyboardModifiers teclas = {})
   {
@@ -109,8 +108,8 @@ protected:
   {
     QTest::mousePress(janela->Image, Qt::LeftButton, {}, de);
     for (int i = 1; i <= 11; ++i) {
-      QMouseEvent mov(QEvent::MouseMove, de + (ate - de) * i / 11, janela->Image->mapToGlobal(de + (ate - de) * i / 11),
-                      Qt::NoButton, Qt::LeftButton, {});
+      QMouseEvent mov(QEvent::MouseMove, de + (ate - de) * i / 11,
+                      janela->Image->mapToGlobal(de + (ate - de) * i / 11), Qt::NoButton, Qt::LeftButton, {});
       QApplication::sendEvent(janela->Image, &mov);
     }
     QTest::mouseRelease(janela->Image, Qt::LeftButton, {}, ate);
@@ -191,8 +190,7 @@ TEST_F(Diagrama, BarrasDeRolagemCentramAVista)
   Canvas()->setlimites(0, 2000, 0, 1000);
   janela->btnTBZoomAll->trigger();
   janela->btnTBZoomUp->trigger();
-  const struct
-  {
+  const struct {
     int h, v;
     double x, y;
   } casos[] = {{50, 50, 1000, 500}, {20, 1, 400, 990}, {50, 100, 1000, 0}};
@@ -217,6 +215,39 @@ TEST_F(Diagrama, ZoomPorAreaDaUmQuadrado)
   EXPECT_EQ(ModoFerramenta, mdZoomArea); // stays for further areas
 }
 
+TEST_F(Diagrama, ArrastarAVistaComAMaoERodaDoMouse)
+{
+  Abre(janela);
+  Canvas()->setlimites(0, 2000, 0, 1000);
+  janela->btnTBZoomAll->trigger();
+  janela->btnTBZoomUp->trigger();
+  janela->btnTBHand->trigger();
+  ASSERT_EQ(ModoFerramenta, mdArrastar);
+  const int h = janela->ScrollBarHoriz->value(), v = janela->ScrollBarVert->value();
+  const bool vertical = janela->ScrollBarVert->isHidden();
+  // A drag to the left by a little over a tenth of the canvas's xmax, straight across: the view follows by
+  // ten hundredths and the vertical bar keeps its visibility.
+  const QPoint de(300, 200);
+  const QPoint ate(de.x() - (V()->xtela(205) - V()->xtela(0)), de.y());
+  Arrasta(de, ate);
+  EXPECT_EQ(janela->ScrollBarHoriz->value(), h + 10);
+  EXPECT_EQ(janela->ScrollBarVert->value(), v);
+  EXPECT_EQ(janela->ScrollBarVert->isHidden(), vertical);
+  EXPECT_EQ(ModoFerramenta, mdArrastar);
+
+  // The wheel zooms without touching the tool.
+  const float largura = V()->xmax() - V()->xmin();
+  QWheelEvent roda(QPointF(50, 50), janela->Image->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120),
+                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(janela->Image, &roda);
+  EXPECT_FLOAT_EQ(V()->xmax() - V()->xmin(), largura - 200);
+  EXPECT_EQ(ModoFerramenta, mdArrastar);
+  // A right press ends any tool.
+  QTest::mousePress(janela->Image, Qt::RightButton, {}, QPoint(10, 10));
+  QTest::mouseRelease(janela->Image, Qt::RightButton, {}, QPoint(10, 10));
+  EXPECT_EQ(ModoFerramenta, mdNenhum);
+}
+
 TEST_F(Diagrama, LocalizaBarramentoPeloNomeExato)
 {
   Abre(janela);
@@ -237,8 +268,7 @@ TEST_F(Diagrama, LocalizaBarramentoPeloNomeExato)
 TEST_F(Diagrama, GradeArredondaPara200)
 {
   Abre(janela);
-  const struct
-  {
+  const struct {
     double x, y, gx, gy;
   } casos[] = {{250.7, 99.2, 200, 200}, {98.9, 301, 0, 400}, {298.5, 500, 200, 600}, {-300.2, -90, 0, 0}};
   const int col = 250, lin = 100;
@@ -313,8 +343,7 @@ TEST_F(Diagrama, DadosDoDispositivoSelecionado)
     s->state()->setpotencia(pot(-0.5, -0.1), 0);
   Abre(janela);
 
-  const struct
-  {
+  const struct {
     PICT *figura;
     QStringList linhas;
   } casos[] = {
@@ -439,6 +468,23 @@ TEST_F(Diagrama, AcaoDaJanelaPrincipalAbreODesenho)
   EXPECT_EQ(janela->size(), QSize(678, 547));
 }
 
+TEST_F(Diagrama, LocalizaFiguraSemCentrarLinhaNemOrigem)
+{
+  PICT *origem = Ancorada(0, 300);
+  auto *c = static_cast<CARGA *>(se->addshunt(new CARGA("C0", 1, 1), 1));
+  c->setpict(origem);
+  Abre(janela);
+  const float x0 = V()->xmin(), x1 = V()->xmax();
+  janela->LocalizaFigura(origem);
+  EXPECT_EQ(Selecao(), std::vector<PICT *>{origem});
+  EXPECT_FLOAT_EQ(V()->xmin(), x0);
+  EXPECT_FLOAT_EQ(V()->xmax(), x1);
+  // A picture of another canvas is not selected.
+  PICT solta("S", PICT_LIVRE);
+  janela->LocalizaFigura(&solta);
+  EXPECT_TRUE(Selecao().empty());
+}
+
 // ---- The example case ---------------------------------------------------------------------------------
 
 class DiagramaExemplo : public testing::Test
@@ -488,8 +534,7 @@ TEST_F(DiagramaExemplo, DuploCliqueAbreODialogoDoDispositivo)
   ASSERT_NE(s, nullptr);
   janela = TwWINDS::Abre(s);
   ASSERT_NE(janela, nullptr);
-  const struct
-  {
+  const struct {
     const char *grupo;
     std::function<bool(QWidget *)> tipo;
   } casos[] = {
@@ -517,6 +562,52 @@ TEST_F(DiagramaExemplo, DuploCliqueAbreODialogoDoDispositivo)
   // A closed switch keeps the figure's colour on its outline.
   PICT *chave = FiguraDe(s, "LOGICO");
   EXPECT_EQ(chave->cmmd(1)->cor, chave->cor());
+}
+
+TEST_F(DiagramaExemplo, DadosDeChaveTransformadorLinhaEMedidor)
+{
+  SUBEST *s = rede.see->area()->buscasubest("UHE SERRA");
+  ASSERT_NE(s, nullptr);
+  janela = TwWINDS::Abre(s);
+  auto mostra = [&](PICT *p) {
+    s->canvas()->limpaselecao();
+    s->canvas()->selpict(p);
+    janela->MostraDadosFigura();
+    return janela->MemoText->toPlainText().split('\n');
+  };
+  PICT *chave = FiguraDe(s, "LOGICO");
+  auto *dj = static_cast<LOGICO *>(chave->owner());
+  EXPECT_EQ(mostra(chave),
+            QStringList({"Equip.   : DISJNT", "Nome     : " + QString(dj->name()), "Status   : LIGADO"}));
+  EXPECT_EQ(janela->Image->toolTip(),
+            "Equip. : DISJNT\nNome   : " + QString(dj->name()) + "\nStatus   : LIGADO");
+  dj->state()->abre(0, 0);
+  EXPECT_EQ(mostra(chave).last(), "Status   : DESLIGADO");
+
+  const QStringList tr = mostra(FiguraDe(s, "SERIE"));
+  ASSERT_EQ(tr.size(), 6);
+  EXPECT_EQ(tr[0], "Equip.   : TRANSF");
+  EXPECT_TRUE(tr[2].startsWith("Pft(kW)  : "));
+  EXPECT_TRUE(tr[5].startsWith("Qtf(kvar): "));
+
+  // A line shows its name alone and leaves the memo as it was; a meter shows nothing.
+  PICT *linha = s->lt(1)->pictcontainer(s);
+  ASSERT_NE(linha, nullptr);
+  janela->MemoText->hide();
+  EXPECT_EQ(mostra(linha), QStringList({s->lt(1)->name()}));
+  EXPECT_EQ(janela->Image->toolTip(), s->lt(1)->name());
+  EXPECT_TRUE(janela->MemoText->isHidden());
+  janela->MemoText->show();
+  EXPECT_EQ(mostra(s->medidor(1)->pict()), QStringList({""}));
+  EXPECT_TRUE(janela->Image->toolTip().isEmpty());
+  EXPECT_FALSE(janela->MemoText->isHidden());
+
+  // Double-clicking a line opens nothing and empties the selection.
+  s->canvas()->selpict(linha);
+  QMouseEvent duplo(QEvent::MouseButtonDblClick, QPointF(5, 5), janela->Image->mapToGlobal(QPointF(5, 5)),
+                    Qt::LeftButton, Qt::LeftButton, {});
+  QApplication::sendEvent(janela->Image, &duplo);
+  EXPECT_EQ(s->canvas()->maxsel(), 0);
 }
 
 TEST_F(DiagramaExemplo, Figura)
