@@ -9,6 +9,7 @@
 #include "see/view/cmmd.h"
 #include "see/view/pict.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -78,12 +79,27 @@ QToolButton *Botao(QWidget *pai, const char *nome, const char *figura, const QSt
   return b;
 }
 
-QToolButton *Seta(QWidget *pai, const char *nome, Qt::ArrowType seta)
+struct Seta {
+  const char *nome;
+  Qt::ArrowType tipo;
+  QToolButton *&botao;
+};
+
+// An up-down control: two arrow buttons side by side or one above the other.
+QWidget *Setas(QWidget *pai, const char *nome, Qt::Orientation direcao, Seta a, Seta b)
 {
-  auto *b = Cria<QToolButton>(pai, nome);
-  b->setArrowType(seta);
-  b->setAutoRepeat(true);
-  return b;
+  auto *w = Cria<QWidget>(pai, nome);
+  auto *caixa =
+      new QBoxLayout(direcao == Qt::Vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, w);
+  caixa->setContentsMargins(0, 0, 0, 0);
+  caixa->setSpacing(0);
+  for (Seta *s : {&a, &b}) {
+    s->botao = Cria<QToolButton>(w, s->nome);
+    s->botao->setArrowType(s->tipo);
+    s->botao->setAutoRepeat(true);
+    caixa->addWidget(s->botao);
+  }
+  return w;
 }
 
 } // namespace
@@ -140,22 +156,11 @@ TwPARMPICT::TwPARMPICT(QWidget *dono) : DialogoBase(dono)
   Imagem = Cria<QLabel>(GBText, "Imagem");
   Imagem->setPixmap(Figura("parmpict/posicao", QSize(32, 32)));
   LabelPosicaoTexto = Cria<QLabel>(GBText, "LabelPosicaoTexto", "Posição do Texto");
-  PositionUpDown = Cria<QWidget>(GBText, "PositionUpDown");
-  PositionUp = Seta(PositionUpDown, "PositionUp", Qt::UpArrow);
-  PositionDown = Seta(PositionUpDown, "PositionDown", Qt::DownArrow);
-  auto *vert = new QVBoxLayout(PositionUpDown);
-  vert->setContentsMargins(0, 0, 0, 0);
-  vert->setSpacing(0);
-  vert->addWidget(PositionUp);
-  vert->addWidget(PositionDown);
-  PositionLeftRight = Cria<QWidget>(GBText, "PositionLeftRight");
-  PositionLeft = Seta(PositionLeftRight, "PositionLeft", Qt::LeftArrow);
-  PositionRight = Seta(PositionLeftRight, "PositionRight", Qt::RightArrow);
-  auto *horiz = new QHBoxLayout(PositionLeftRight);
-  horiz->setContentsMargins(0, 0, 0, 0);
-  horiz->setSpacing(0);
-  horiz->addWidget(PositionLeft);
-  horiz->addWidget(PositionRight);
+  PositionUpDown = Setas(GBText, "PositionUpDown", Qt::Vertical, {"PositionUp", Qt::UpArrow, PositionUp},
+                         {"PositionDown", Qt::DownArrow, PositionDown});
+  PositionLeftRight =
+      Setas(GBText, "PositionLeftRight", Qt::Horizontal, {"PositionLeft", Qt::LeftArrow, PositionLeft},
+            {"PositionRight", Qt::RightArrow, PositionRight});
   CLBColor = Cria<QListWidget>(GBText, "CLBColor");
   CBVisivel = Cria<QCheckBox>(GBText, "CBVisivel", "Texto Visível");
   BtnClose = Cria<QPushButton>(this, "BtnClose", "Fechar");
@@ -295,7 +300,7 @@ void TwPARMPICT::Redesenha()
     wWINDS->ImagePaint();
 }
 
-// ---- Texts -----------------------------------------------------------------------------------------------
+// ---- Texts --------------------------------------------------------------------------------------
 
 void TwPARMPICT::CBFontChange()
 {
@@ -408,8 +413,7 @@ void TwPARMPICT::PositionLeftRightClick(bool direita)
   Desloca(0.0, direita ? 1 : -1);
 }
 
-// ---- Figures
-// -----------------------------------------------------------------------------------------------
+// ---- Figures ------------------------------------------------------------------------------------
 
 void TwPARMPICT::CBEstiloChange()
 {
@@ -432,41 +436,37 @@ void TwPARMPICT::CBEspessuraChange()
   Redesenha();
 }
 
-void TwPARMPICT::SBLinePlusClick()
+// One pixel wider or narrower for every drawing command within 1 to 72; nothing when the combo
+// already names a bound (or no number). The combo then shows the previous width of each figure's
+// last drawing command, stepped.
+void TwPARMPICT::PassoLinha(int passo)
 {
   int atual;
+  const int limite = passo > 0 ? LarguraMaxima : 1;
   if (!CBEspessura->currentText().trimmed().isEmpty() &&
-      (!Inteiro(CBEspessura, atual) || atual >= LarguraMaxima))
+      (!Inteiro(CBEspessura, atual) || (passo > 0 ? atual >= limite : atual <= limite)))
     return;
   const QSignalBlocker b(CBEspessura);
   for (PICT *p : Figuras) {
     int anterior = 0;
     for (CMMD *c : Desenho(p)) {
       anterior = c->espessura;
-      if (c->espessura < LarguraMaxima)
-        ++c->espessura;
+      if (passo > 0 ? c->espessura < limite : c->espessura > limite)
+        c->espessura += passo;
     }
-    CBEspessura->setEditText(QString::number(anterior + 1));
+    CBEspessura->setEditText(QString::number(anterior + passo));
   }
   Redesenha();
 }
 
+void TwPARMPICT::SBLinePlusClick()
+{
+  PassoLinha(1);
+}
+
 void TwPARMPICT::SBLineMinusClick()
 {
-  int atual;
-  if (!CBEspessura->currentText().trimmed().isEmpty() && (!Inteiro(CBEspessura, atual) || atual <= 1))
-    return;
-  const QSignalBlocker b(CBEspessura);
-  for (PICT *p : Figuras) {
-    int anterior = 0;
-    for (CMMD *c : Desenho(p)) {
-      anterior = c->espessura;
-      if (c->espessura > 1)
-        --c->espessura;
-    }
-    CBEspessura->setEditText(QString::number(anterior - 1));
-  }
-  Redesenha();
+  PassoLinha(-1);
 }
 
 void TwPARMPICT::SBRotateClick()

@@ -85,6 +85,7 @@ private:
   static std::vector<CMMD *> Desenho(PICT *figura);
   void Redesenha();
   void PassoFonte(TXT *texto, int passo);
+  void PassoLinha(int passo);
   void Estilo(int estilo, QToolButton *botao, QToolButton *outro);
   void Desloca(double angulo, int sentido);
 };

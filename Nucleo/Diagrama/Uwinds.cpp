@@ -73,7 +73,7 @@ QString F4(double v)
 
 } // namespace
 
-// ---- The paint box ----------------------------------------------------------------------------------
+// ---- The paint box ------------------------------------------------------------------------------
 
 class TwWINDS::Imagem : public QWidget
 {
@@ -130,7 +130,7 @@ private:
   TwWINDS *janela_;
 };
 
-// ---- Construction ------------------------------------------------------------------------------------
+// ---- Construction -------------------------------------------------------------------------------
 
 TwWINDS::TwWINDS(QWidget *dono) : QMainWindow(dono, Qt::Window)
 {
@@ -307,7 +307,7 @@ bool TwWINDS::Viva(PICT *figura) const
   return false;
 }
 
-// ---- Showing and navigating ----------------------------------------------------------------------------
+// ---- Showing and navigating ---------------------------------------------------------------------
 
 void TwWINDS::MostraDesenho(CANVAS *canvas)
 {
@@ -547,12 +547,10 @@ void TwWINDS::LocalizaFigura(PICT *figura)
     // Twice: the first adjustment of the bars may re-centre the view through their handlers;
     // the second finds the bars in place and leaves the window as set.
     for (int vez = 0; vez < 2; ++vez) {
-      vista_->setjanela(static_cast<float>(a - dx), static_cast<float>(a + dx), static_cast<float>(b - dy),
-                        static_cast<float>(b + dy));
+      Janela(a - dx, a + dx, b - dy, b + dy);
       AjustaBarrasRolagem(a - dx, a + dx, b - dy, b + dy);
     }
-    vista_->setjanela(static_cast<float>(a - dx), static_cast<float>(a + dx), static_cast<float>(b - dy),
-                      static_cast<float>(b + dy));
+    Janela(a - dx, a + dx, b - dy, b + dy);
   }
   // Also without moving: the found figure shows in the selection colour.
   ImagePaint();
@@ -597,8 +595,7 @@ void TwWINDS::ToolButton1Click()
   Ajuda(71);
 }
 
-// ---- Figures: selection, data, moving, dialogs
-// -------------------------------------------------------------
+// ---- Figures: selection, data, moving, dialogs --------------------------------------------------
 
 QPoint TwWINDS::GridCoord(int x, int y)
 {
@@ -653,12 +650,32 @@ void TwWINDS::ImageMouseMove(int x, int y)
       setCursor(Qt::PointingHandCursor);
     }
   }
-  if (ModoFerramenta == mdMovendo && UltimaFigura && BotaoPressionado && ContaMovimentos > 10 &&
-      Viva(UltimaFigura) && UltimaFigura->ancorada()) {
-    const QPoint g = GridCoord(x, y);
-    UltimaFigura->movex(static_cast<float>(vista_->xmundo(g.x())));
-    UltimaFigura->movey(static_cast<float>(vista_->ymundo(g.y())));
-  }
+  if (ModoFerramenta == mdMovendo && UltimaFigura && BotaoPressionado && ContaMovimentos > 10)
+    MoveParaGrade(x, y);
+}
+
+// The anchor of the last hit figure to the grid point nearest the mouse; free figures stay.
+void TwWINDS::MoveParaGrade(int x, int y)
+{
+  if (!Viva(UltimaFigura) || !UltimaFigura->ancorada())
+    return;
+  const QPoint g = GridCoord(x, y);
+  UltimaFigura->movex(static_cast<float>(vista_->xmundo(g.x())));
+  UltimaFigura->movey(static_cast<float>(vista_->ymundo(g.y())));
+}
+
+// The band from its start to the mouse, in world units, each axis ordered.
+QRectF TwWINDS::FaixaNoMundo(int x, int y)
+{
+  const QPointF a(vista_->xmundo(InicioFaixa.x()), vista_->ymundo(InicioFaixa.y()));
+  const QPointF b(vista_->xmundo(x), vista_->ymundo(y));
+  return QRectF(a, b).normalized();
+}
+
+void TwWINDS::Janela(double x0, double x1, double y0, double y1)
+{
+  vista_->setjanela(static_cast<float>(x0), static_cast<float>(x1), static_cast<float>(y0),
+                    static_cast<float>(y1));
 }
 
 void TwWINDS::ImageMouseUp(Qt::MouseButton botao, int x, int y)
@@ -672,16 +689,10 @@ void TwWINDS::ImageMouseUp(Qt::MouseButton botao, int x, int y)
     return;
   if (botao == Qt::LeftButton) {
     if (ModoFerramenta == mdZoomArea) {
-      double x0 = vista_->xmundo(InicioFaixa.x()), x1 = vista_->xmundo(x);
-      double y0 = vista_->ymundo(InicioFaixa.y()), y1 = vista_->ymundo(y);
-      if (x1 < x0)
-        std::swap(x0, x1);
-      if (y1 < y0)
-        std::swap(y0, y1);
-      const double lado = std::max(std::trunc(x1 - x0), std::trunc(y1 - y0));
-      AjustaBarrasRolagem(x0, x0 + lado, y0, y0 + lado);
-      vista_->setjanela(static_cast<float>(x0), static_cast<float>(x0 + lado), static_cast<float>(y0),
-                        static_cast<float>(y0 + lado));
+      const QRectF f = FaixaNoMundo(x, y);
+      const double lado = std::max(std::trunc(f.width()), std::trunc(f.height()));
+      AjustaBarrasRolagem(f.left(), f.left() + lado, f.top(), f.top() + lado);
+      Janela(f.left(), f.left() + lado, f.top(), f.top() + lado);
       ImagePaint();
     } else if (ModoFerramenta == mdArrastar) {
       const double a = vista_->xmundo(InicioFaixa.x()), b = vista_->xmundo(x);
@@ -705,26 +716,17 @@ void TwWINDS::ImageMouseUp(Qt::MouseButton botao, int x, int y)
         ScrollBarVert->setValue(ScrollBarVert->value() - static_cast<int>(100 * (cc - d) / cy));
       ImagePaint();
     } else if (ModoFerramenta == mdMultiSelecao) {
-      double x0 = vista_->xmundo(InicioFaixa.x()), x1 = vista_->xmundo(x);
-      double y0 = vista_->ymundo(InicioFaixa.y()), y1 = vista_->ymundo(y);
-      if (x1 < x0)
-        std::swap(x0, x1);
-      if (y1 < y0)
-        std::swap(y0, y1);
+      const QRectF f = FaixaNoMundo(x, y);
       c->limpaselecao();
       for (int i = 1; i <= c->maxpict(); ++i) {
         PICT *p = c->pict(i);
         const double px = p->x(), py = p->y();
-        if (x0 < px && px < x1 && y0 < py && py < y1)
+        if (f.left() < px && px < f.right() && f.top() < py && py < f.bottom())
           c->selpict(p);
       }
       ImagePaint();
     } else if (ModoFerramenta == mdMovendo && UltimaFigura && ContaMovimentos > 10) {
-      if (Viva(UltimaFigura) && UltimaFigura->ancorada()) {
-        const QPoint g = GridCoord(x, y);
-        UltimaFigura->movex(static_cast<float>(vista_->xmundo(g.x())));
-        UltimaFigura->movey(static_cast<float>(vista_->ymundo(g.y())));
-      }
+      MoveParaGrade(x, y);
       ImagePaint();
       ModoFerramenta = mdNenhum;
     }

@@ -13,6 +13,7 @@
 
 #include <QMainWindow>
 #include <QPoint>
+#include <QRectF>
 #include <QPointer>
 
 #include <memory>
@@ -112,6 +113,9 @@ private:
   bool AjustaBarrasRolagem(double x0, double x1, double y0, double y1);
   void ReposicionaMemo();
   bool Viva(PICT *figura) const;
+  void MoveParaGrade(int x, int y);
+  QRectF FaixaNoMundo(int x, int y);
+  void Janela(double x0, double x1, double y0, double y1);
   void FechaSemDesenho();
 
   Imagem *imagem_;

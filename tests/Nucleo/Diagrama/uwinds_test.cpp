@@ -485,7 +485,7 @@ TEST_F(Diagrama, LocalizaFiguraSemCentrarLinhaNemOrigem)
   EXPECT_TRUE(Selecao().empty());
 }
 
-// ---- The example case ---------------------------------------------------------------------------------
+// ---- The example case ---------------------------------------------------------------------------
 
 class DiagramaExemplo : public testing::Test
 {
