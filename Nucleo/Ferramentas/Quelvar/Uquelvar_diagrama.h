@@ -30,6 +30,7 @@
 #define NUCLEO_FERRAMENTAS_QUELVAR_UQUELVAR_DIAGRAMA_H
 
 #include <QColor>
+#include <QMenu>
 #include <QPixmap>
 #include <QPointer>
 #include <QRect>
@@ -41,7 +42,6 @@
 #include <optional>
 #include <vector>
 
-class QMenu;
 class QObject;
 class QPainter;
 class QWidget;
