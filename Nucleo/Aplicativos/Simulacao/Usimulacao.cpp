@@ -60,6 +60,22 @@ public:
   }
 };
 
+void Fundo(QWidget *w, const QColor &cor)
+{
+  w->setAutoFillBackground(true);
+  QPalette p = w->palette();
+  p.setColor(QPalette::Window, cor);
+  w->setPalette(p);
+}
+
+void Negrito(QLabel *l, double escala = 1.0)
+{
+  QFont f = l->font();
+  f.setBold(true);
+  f.setPointSizeF(f.pointSizeF() * escala);
+  l->setFont(f);
+}
+
 QLineEdit *CampoOpcao(QWidget *pai, const char *nome, int max)
 {
   auto *e = Cria<QLineEdit>(pai, nome);
@@ -210,21 +226,11 @@ void TwSIMULACAO::CriaControles()
 
   // Title strip.
   PanelTitulo = Cria<QFrame>(this, "PanelTitulo");
-  PanelTitulo->setAutoFillBackground(true);
-  {
-    QPalette p = PanelTitulo->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    PanelTitulo->setPalette(p);
-  }
+  Fundo(PanelTitulo, Qt::white);
   icone = Cria<QLabel>(PanelTitulo, "icone");
   icone->setPixmap(Figura("titulo/simulacao", QSize(32, 32)));
   LabelTitulo = Cria<QLabel>(PanelTitulo, "LabelTitulo", QStringLiteral("Simulação Dinâmica"));
-  {
-    QFont f = LabelTitulo->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.4);
-    LabelTitulo->setFont(f);
-  }
+  Negrito(LabelTitulo, 1.4);
   auto *titulo = new QHBoxLayout(PanelTitulo);
   titulo->setContentsMargins(8, 4, 8, 4);
   titulo->addWidget(icone);
@@ -238,11 +244,8 @@ void TwSIMULACAO::CriaControles()
   lblDuracao = Cria<QLabel>(PanelInfo, "lblDuracao", QStringLiteral("00:00"));
   lblIlhasAtivas = Cria<QLabel>(PanelInfo, "lblIlhasAtivas", QStringLiteral("Ilhas Elétricas Ativas"));
   lblTotalIlhas = Cria<QLabel>(PanelInfo, "lblTotalIlhas", QStringLiteral("1"));
-  for (QLabel *l : {lblDuracao, lblTotalIlhas}) {
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-  }
+  Negrito(lblDuracao);
+  Negrito(lblTotalIlhas);
   BarraLoad = Cria<TframeLoad>(PanelInfo, "BarraLoad");
   auto *info = new QHBoxLayout(PanelInfo);
   info->setContentsMargins(6, 3, 6, 3);
@@ -303,30 +306,15 @@ void TwSIMULACAO::CriaControles()
   PanelSimulacao = Cria<QWidget>(this, "PanelSimulacao");
   PanelTempo = Cria<QFrame>(PanelSimulacao, "PanelTempo");
   PanelTempo->setFrameShape(QFrame::StyledPanel);
-  PanelTempo->setAutoFillBackground(true);
-  {
-    QPalette p = PanelTempo->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    PanelTempo->setPalette(p);
-  }
+  Fundo(PanelTempo, Qt::white);
   PanelTempo->setFixedHeight(64);
   PanelProgress = Cria<QWidget>(PanelTempo, "PanelProgress");
-  PanelProgress->setAutoFillBackground(true);
-  {
-    QPalette p = PanelProgress->palette();
-    p.setColor(QPalette::Window, QColor(215, 228, 242));
-    PanelProgress->setPalette(p);
-  }
+  Fundo(PanelProgress, QColor(215, 228, 242));
   PanelProgress->setGeometry(PanelTempo->contentsRect().left(), PanelTempo->contentsRect().top(), 0,
                              PanelTempo->contentsRect().height());
   PanelProgress->lower();
   lblTempo2 = Cria<QLabel>(PanelTempo, "lblTempo2", QStringLiteral("0"));
-  {
-    QFont f = lblTempo2->font();
-    f.setPointSizeF(f.pointSizeF() * 2.4);
-    f.setBold(true);
-    lblTempo2->setFont(f);
-  }
+  Negrito(lblTempo2, 2.4);
   lblTempo2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   lblTempoUnid = Cria<QLabel>(PanelTempo, "lblTempoUnid", QStringLiteral("(segs)"));
   auto *tempo = new QHBoxLayout(PanelTempo);

@@ -10,6 +10,7 @@
 #include "Nucleo/Globais.h"
 #include "Nucleo/Uinterf.h"
 #include "apps/events.h"
+#include "apps/linearz/fastsim/fastsim.h"
 #include "see/devcpmd.h"
 #include "tests/Nucleo/rede.h"
 #include "tests/apps/dynsim/maquina.h"
@@ -184,6 +185,29 @@ struct Caso
     v3 = static_cast<VOLT *>(r.se->addmedidorno(new VOLT("V3", 1, 0), 3));
   }
 };
+
+// The steps a fast-simulation thread asks of its application, run directly on the case from 0:
+// the option words of a run with nothing locked, tolerance 1e-6, 20 iterations, the reference
+// mode, then the start recorded and `passos` steps of dt, each after a sample and the step copy.
+inline void RapidaDireta(Caso &c, int referencia, double dt, int passos)
+{
+  FASTSIM f(&c.r.see, 2);
+  for (int w : {2, 128, 512, 32, 4096})
+    f.setoption(w);
+  f.setparam(1, 1e-6);
+  f.setparam(2, 20);
+  f.setparam(64, dt);
+  f.setreferencia(referencia);
+  temposimulacao = 0.0;
+  f.salvaestado();
+  ASSERT_EQ(f.passo(&c.eventos, 0.0), 0);
+  f.registra();
+  for (int k = 0; k < passos; ++k) {
+    f.registra();
+    f.salvaestado();
+    ASSERT_EQ(f.passo(&c.eventos, temposimulacao + dt), 0) << k;
+  }
+}
 
 // Empties the records, the log and the simulation time, installs the log sink, and puts the
 // globals a run touches back afterwards; g records the run's link.

@@ -68,24 +68,7 @@ TEST_F(Rapida, CorridaGravaCadaPassoComoOMotorDireto)
   // The same steps run directly on a copy of the case.
   Caso direto;
   direto.eventos.addevento(new ABDJ(direto.dj, 5.0, true, true, true));
-  {
-    FASTSIM f(&direto.r.see, 2);
-    for (int w : {2, 128, 512, 32, 4096})
-      f.setoption(w);
-    f.setparam(1, 1e-6);
-    f.setparam(2, 20);
-    f.setparam(64, 0.01);
-    f.setreferencia(0);
-    temposimulacao = 0.0;
-    f.salvaestado();
-    ASSERT_EQ(f.passo(&direto.eventos, 0.0), 0);
-    f.registra();
-    for (int k = 0; k < 1000; ++k) {
-      f.registra();
-      f.salvaestado();
-      ASSERT_EQ(f.passo(&direto.eventos, temposimulacao + 0.01), 0) << k;
-    }
-  }
+  RapidaDireta(direto, 0, 0.01, 1000);
   ASSERT_EQ(caso->v2->amostras.n, 1001);
   for (int i = 1; i <= 1001; ++i) {
     ASSERT_EQ(caso->v2->amostras[i], direto.v2->amostras[i]) << i;
