@@ -100,6 +100,31 @@ QByteArray Ansi(const QString &t)
   return ParaWindows1252(t);
 }
 
+// The name of a file to save, asked in the window's save dialog; false when cancelled.
+bool ArquivoASalvar(const QString &filtro, const char *extensao, QString &nome)
+{
+  PedidoArquivo p;
+  p.salvar = true;
+  p.titulo = QStringLiteral("Salvar Relatório");
+  p.filtro = filtro;
+  p.extensao = extensao;
+  p.confirmaSobrescrita = true;
+  if (!DialogoArquivo(p))
+    return false;
+  nome = p.nome;
+  return true;
+}
+
+// The whole contents into the file, which is replaced only once they are written; empty, or the
+// reason of the failure.
+QString Grava(const QString &arquivo, const QByteArray &dados)
+{
+  QSaveFile f(arquivo);
+  if (f.open(QIODevice::WriteOnly) && f.write(dados) == dados.size() && f.commit())
+    return {};
+  return QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo, f.errorString());
+}
+
 QString TituloPrograma()
 {
   const QString versao = QCoreApplication::applicationVersion();
@@ -815,11 +840,7 @@ QString TwMODAL::GravaMatlab(const QString &arquivo)
   os << "\n%% --- Matriz de Fatores de Participação ---\n";
   participacoes.matlab(os, "SEE.P");
 
-  const QByteArray dados = ParaArquivo8Bits(QString::fromStdString(os.str()));
-  QSaveFile f(arquivo);
-  if (f.open(QIODevice::WriteOnly) && f.write(dados) == dados.size() && f.commit())
-    return {};
-  return QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo, f.errorString());
+  return Grava(arquivo, ParaArquivo8Bits(QString::fromStdString(os.str())));
 }
 
 std::vector<QByteArray> TwMODAL::LinhasTexto() const
@@ -860,29 +881,21 @@ QString TwMODAL::GravaTexto(const QString &arquivo) const
   QByteArray tudo;
   for (const QByteArray &l : LinhasTexto())
     tudo += l + "\r\n";
-  QSaveFile f(arquivo);
-  if (f.open(QIODevice::WriteOnly) && f.write(tudo) == tudo.size() && f.commit())
-    return {};
-  return QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo, f.errorString());
+  return Grava(arquivo, tudo);
 }
 
 void TwMODAL::sbtSalvarMatlabClick()
 {
   if (calculando)
     return;
-  PedidoArquivo p;
-  p.salvar = true;
-  p.titulo = QStringLiteral("Salvar Relatório");
-  p.filtro = QStringLiteral("Arquivos MATLAB (*.m)|*.m");
-  p.extensao = "m";
-  p.confirmaSobrescrita = true;
-  if (!DialogoArquivo(p))
+  QString nome;
+  if (!ArquivoASalvar(QStringLiteral("Arquivos MATLAB (*.m)|*.m"), "m", nome))
     return;
   QString erro;
   {
     Espera espera(QString::fromUtf8("Salvando Arquivo MATLAB® ..."));
     try {
-      erro = GravaMatlab(p.nome);
+      erro = GravaMatlab(nome);
     } catch (const EXCEPTION &e) {
       erro = DoMotor(e.msg());
     }
@@ -897,15 +910,10 @@ void TwMODAL::sbtSalvarTextoClick()
 {
   if (calculando)
     return;
-  PedidoArquivo p;
-  p.salvar = true;
-  p.titulo = QStringLiteral("Salvar Relatório");
-  p.filtro = QStringLiteral("Arquivos Texto (*.txt)|*.txt");
-  p.extensao = "txt";
-  p.confirmaSobrescrita = true;
-  if (!DialogoArquivo(p))
+  QString nome;
+  if (!ArquivoASalvar(QStringLiteral("Arquivos Texto (*.txt)|*.txt"), "txt", nome))
     return;
-  const QString erro = GravaTexto(p.nome);
+  const QString erro = GravaTexto(nome);
   if (erro.isEmpty())
     MsgAvisoId(1042);
   else
