@@ -5,13 +5,15 @@
 #include "Nucleo/Servicos.h"
 #include "see/devcpmd.h"
 
+#include "guimain.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTreeWidget>
 
+
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <cmath>
 #include <memory>
@@ -49,13 +51,6 @@ Gravacao &Dados()
 {
   static Gravacao g;
   return g;
-}
-
-double PicoMB()
-{
-  rusage r{};
-  getrusage(RUSAGE_SELF, &r);
-  return r.ru_maxrss / 1024.0;
 }
 
 void Exporta(benchmark::State &state, int formato)

@@ -13,7 +13,6 @@
 #include <QtCharts/QValueAxis>
 #include <QtCharts/QXYSeries>
 
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,19 +25,6 @@
 namespace {
 
 constexpr int series = 20, pontos = 100000, bloco = 1000, entregas = pontos / bloco;
-
-double Mediana(std::vector<double> v)
-{
-  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-  return v[v.size() / 2];
-}
-
-double PicoMB()
-{
-  rusage r{};
-  getrusage(RUSAGE_SELF, &r);
-  return r.ru_maxrss / 1024.0;
-}
 
 double Valor(int serie, int j) { return std::sin(j * 1e-3 + serie) + (j % 997 == 0 ? 0.5 : 0.0); }
 

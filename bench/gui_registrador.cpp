@@ -15,7 +15,6 @@
 #include <QPainter>
 #include <QCoreApplication>
 
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,19 +27,6 @@
 namespace {
 
 constexpr int medidores = 20, amostras = 100000;
-
-double Mediana(std::vector<double> v)
-{
-  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-  return v[v.size() / 2];
-}
-
-double PicoMB()
-{
-  rusage r{};
-  getrusage(RUSAGE_SELF, &r);
-  return r.ru_maxrss / 1024.0;
-}
 
 template <class F>
 double Ms(F &&f)

@@ -8,6 +8,7 @@
 #define BENCH_GUIMAIN_H
 
 #include <functional>
+#include <vector>
 
 // `antes` runs once the application exists, before the benchmarks; `depois` after them, while the
 // application still exists.
@@ -15,5 +16,11 @@ struct PassosBench
 {
   explicit PassosBench(std::function<void()> antes, std::function<void()> depois = {});
 };
+
+// Median of a benchmark's samples.
+double Mediana(std::vector<double> v);
+
+// Peak resident memory of the process so far, in MB.
+double PicoMB();
 
 #endif
