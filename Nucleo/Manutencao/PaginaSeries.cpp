@@ -190,17 +190,8 @@ void PaginaSeries::AdicionarSerieClick(Fabrica cria, const char *nome, int model
   if (EMPRESA *e = s->owner())
     e->adddevice(d);
   s->addserie(d, p1, p2);
-  TwSUBS::MontaTopologia();
-  TwSERIE dlg(Painel->Dono(), 1, d);
-  if (dlg.exec() != Resultado::Ok) {
-    s->delserie(d);
-    TwSUBS::MontaTopologia();
-    return;
-  }
-  TwSUBS::MontaTopologia();
-  Painel->MostraPagina(PgSeries);
-  Painel->MostraPagina(PgPontos);
-  Painel->SelectSerie(d);
+  if (ConfirmaDispositivoNovo<TwSERIE>(Painel, PgSeries, d, [&] { s->delserie(d); }))
+    Painel->SelectSerie(d);
 }
 
 void PaginaSeries::BitBtnExcluirSerieClick()

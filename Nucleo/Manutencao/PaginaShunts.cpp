@@ -209,17 +209,8 @@ void PaginaShunts::AdicionarShuntClick(Fabrica cria, const char *nome, int model
   if (EMPRESA *e = s->owner())
     e->adddevice(d);
   s->addshunt(d, ponto);
-  TwSUBS::MontaTopologia();
-  TwSHUNT dlg(Painel->Dono(), 1, d);
-  if (dlg.exec() != Resultado::Ok) {
-    s->delshunt(d);
-    TwSUBS::MontaTopologia();
-    return;
-  }
-  TwSUBS::MontaTopologia();
-  Painel->MostraPagina(PgShunts);
-  Painel->MostraPagina(PgPontos);
-  Painel->SelectShunt(d);
+  if (ConfirmaDispositivoNovo<TwSHUNT>(Painel, PgShunts, d, [&] { s->delshunt(d); }))
+    Painel->SelectShunt(d);
 }
 
 void PaginaShunts::BitBtnExcluirShuntClick()

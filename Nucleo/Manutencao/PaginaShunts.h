@@ -13,6 +13,7 @@
 #define NUCLEO_MANUTENCAO_PAGINASHUNTS_H
 
 #include "Nucleo/Manutencao/uSUBS.h"
+#include "Nucleo/Plataforma/Dialogo.h"
 
 #include <functional>
 
@@ -23,6 +24,25 @@ class SHUNT;
 // the points, switching-device and that page refilled, the breaker selected on the
 // switching-device page and its dialog opened there as a double click does.
 void AbreDisjuntorInserido(TwSUBS *painel, PaginaSubs pagina, LOGICO *disjuntor);
+
+// A device just connected by an add command of a page: the topology brought up to date and its
+// dialog opened in the adding state. Cancel takes it out again through `retira`; OK refills the
+// page and the points. Returns whether the device stays.
+template <class Dialogo, class Dispositivo, class Retira>
+bool ConfirmaDispositivoNovo(TwSUBS *painel, PaginaSubs pagina, Dispositivo *d, Retira retira)
+{
+  TwSUBS::MontaTopologia();
+  Dialogo dlg(painel->Dono(), 1, d);
+  const bool fica = dlg.exec() == Resultado::Ok;
+  if (!fica)
+    retira();
+  TwSUBS::MontaTopologia();
+  if (fica) {
+    painel->MostraPagina(pagina);
+    painel->MostraPagina(PgPontos);
+  }
+  return fica;
+}
 
 class PaginaShunts : public PaginaSUBS
 {
