@@ -6,12 +6,13 @@
 #
 # Debian's Qt is not instrumented, so the checker cannot see Qt's own locks: the platform layer
 # hands over between a worker and the GUI thread (the waiting call, the end of a run, the
-# deletion) through std::mutex, which it sees. scripts/tsan.supp names Qt frames only; a report
-# in project code is a finding. Exit status: 0 clean, non-zero when a test failed or a race was
-# reported.
+# deletion) through std::mutex, which it sees. scripts/tsan.supp names Qt frames only, and
+# scripts/tsan_filtro.py sets aside the reports that are Qt's own hand-over (its rules are in that
+# file); every other report is a finding. Exit status: 0 clean, non-zero when a test failed or a
+# finding was reported.
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
-ALVOS=(test_Nucleo_Plataforma test_Nucleo_Aplicativos_Simulacao)
+ALVOS=(test_Nucleo_Plataforma test_Nucleo_Aplicativos_Simulacao test_Nucleo_Aplicativos)
 if [ $# -gt 0 ]; then ALVOS=("$@"); fi
 
 export CCACHE_BASEDIR="$raiz"
@@ -23,7 +24,8 @@ cmake -S "$raiz" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_TESTS
 cmake --build "$dir" --parallel "$(nproc)" --target "${ALVOS[@]}"
 
 export QT_QPA_PLATFORM=offscreen
-export TSAN_OPTIONS="suppressions=$raiz/scripts/tsan.supp exitcode=66 history_size=4 ${TSAN_OPTIONS:-}"
+# Reports go to one log per test program; the test's own status is gtest's.
+export TSAN_OPTIONS="suppressions=$raiz/scripts/tsan.supp exitcode=0 history_size=4 ${TSAN_OPTIONS:-}"
 # The sanitizer's shadow memory needs the classic address layout on kernels with wide ASLR.
 corre=()
 if command -v setarch >/dev/null; then corre=(setarch "$(uname -m)" -R); fi
@@ -31,11 +33,17 @@ if command -v setarch >/dev/null; then corre=(setarch "$(uname -m)" -R); fi
 falhas=0
 for alvo in "${ALVOS[@]}"; do
   echo "== $alvo"
-  if (cd "$dir/tests" && "${corre[@]}" "./$alvo" --gtest_brief=1); then
-    echo "== $alvo: no race reported, tests passed"
-  else
-    echo "== $alvo: FAILED (status $?)"
+  rm -f "$dir/tsan-$alvo".*
+  if ! (cd "$dir/tests" && TSAN_OPTIONS="$TSAN_OPTIONS log_path=$dir/tsan-$alvo" \
+        "${corre[@]}" "./$alvo" --gtest_brief=1); then
+    echo "== $alvo: tests FAILED"
     falhas=1
+  fi
+  logs=("$dir/tsan-$alvo".*)
+  if [ -e "${logs[0]}" ]; then
+    python3 "$raiz/scripts/tsan_filtro.py" "${logs[@]}" || falhas=1
+  else
+    echo "tsan: no report"
   fi
 done
 exit $falhas
