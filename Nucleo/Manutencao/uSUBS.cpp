@@ -9,6 +9,7 @@
 #include "Nucleo/Manutencao/PaginaSeries.h"
 #include "Nucleo/Manutencao/PaginaShunts.h"
 #include "Nucleo/Manutencao/Ubarmto.h"
+#include "Nucleo/Manutencao/Urtu.h"
 #include "Nucleo/Plataforma/Caixas.h"
 #include "Nucleo/Plataforma/Codificacao.h"
 #include "Nucleo/Plataforma/Cria.h"
@@ -259,15 +260,16 @@ public:
       Grade->PoeCelula(l, 0, DoMotor(u->name()));
       Grade->PoeCelula(l, 1, QString::number(m ? m->ninp() : 0));
       Grade->PoeCelula(l, 2, QString::number(m ? m->nout() : 0));
+      Grade->PoeObjeto(l, u);
     }
     Grade->Termina();
   }
 
 private:
-  // The first unit of the selected row's name.
+  // The unit of the selected row (namesakes are told apart).
   RTU *Selecionada() const
   {
-    return Grade->Vazia() ? nullptr : Subestacao()->buscartu(ParaMotor(Grade->Celula(Grade->Linha(), 0)).c_str());
+    return Grade->Vazia() ? nullptr : Grade->ObjetoLinha<RTU>(Grade->Linha());
   }
 
   void GridComunicacaoDblClick()
@@ -448,6 +450,7 @@ void TwSUBS::InstalaPagina(PaginaSubs p, PaginaSUBS *pagina)
 
 void TwSUBS::Instala()
 {
+  EditorRTU = &TwRTU::Executa;
   Paineis.MostraSubestacao = [this](SUBEST *s) -> QWidget * {
     MostraSubestacao(s);
     return this;

@@ -350,17 +350,17 @@ TEST_F(PainelSubs, UnidadesRemotas)
   EXPECT_EQ(Linhas(PgComunicacao), QStringList({"Nova UTR|1|0", "Nova UTR|0|0"}));
   EXPECT_EQ(painel->PageSUBS_LTS->currentIndex(), PgPontos);
 
-  // Either row of two units of one name acts on the first of them.
+  // Each row of two units of one name acts on its own unit.
   Seleciona(PgComunicacao, 1);
   emit Grade(PgComunicacao)->cellDoubleClicked(1, 0);
-  EXPECT_EQ(chamadas.back(), std::make_pair(0, se->rtu(1)));
-  RTU *segunda = se->rtu(2);
+  EXPECT_EQ(chamadas.back(), std::make_pair(0, se->rtu(2)));
+  RTU *primeira = se->rtu(1);
   Seleciona(PgComunicacao, 1);
   roteiro().EsperaCaixa(Resposta::Sim, "Tem certeza que deseja excluir a UTR?");
   Botao("BitBtnExcluirRtu")->click();
   ASSERT_EQ(se->maxrtu(), 1);
-  EXPECT_EQ(se->rtu(1), segunda);
-  EXPECT_EQ(Linhas(PgComunicacao), QStringList({"Nova UTR|0|0"}));
+  EXPECT_EQ(se->rtu(1), primeira);
+  EXPECT_EQ(Linhas(PgComunicacao), QStringList({"Nova UTR|1|0"}));
 }
 
 TEST_F(PainelSubs, NomeEEmpresa)
