@@ -26,11 +26,6 @@ namespace {
 
 constexpr int Largura = 590, Altura = 266;
 
-QString NomeDispositivo(DEVICE *d)
-{
-  return d ? rtu::NomeCompleto(d->container() ? d->container()->name() : "", d->name()) : QString();
-}
-
 // The first "Canal N" that no channel of the list bears.
 template <class Busca>
 QByteArray NomeLivre(Busca existe)
@@ -74,7 +69,7 @@ TwRTU::TwRTU(QWidget *dono, int novo, RTU *unidade)
   superior->addLayout(comandos);
 
   PanelInferior = Cria<QWidget>(this, "PanelInferior");
-  lvCanais = rtu::CriaLista(PanelInferior, "lvCanais",
+  lvCanais = rtu::CriaLista(PanelInferior, "lvCanais", "ppmCanal",
                             {QStringLiteral("Tipo"), QStringLiteral("Nome"), QStringLiteral("Origem"),
                              QStringLiteral("Destino")},
                             {0, 100, 210, 210}, false, ppmCanal, ppmiExcluirDestino);
@@ -157,7 +152,7 @@ void TwRTU::MostraCanais()
     QString destino = desconectado;
     if (unidade_->maxdestinoporta(v) > 0) {
       const char *canal = unidade_->nomedestino(v, 1);
-      destino = NomeDispositivo(unidade_->destinoporta(v, 1)) + " / " + DoMotor(canal ? canal : "");
+      destino = rtu::NomeCompleto(unidade_->destinoporta(v, 1)) + " / " + DoMotor(canal ? canal : "");
     }
     rtu::NovaLinha(lvCanais, {Texto(1037), DoMotor(v->name()), origem ? DoMotor(origem->name()) : desconectado, destino},
                    {v});
@@ -167,7 +162,7 @@ void TwRTU::MostraCanais()
     QString origem = desconectado;
     if (DEVICE *s = unidade_->origemporta(v)) {
       const char *canal = unidade_->nomeorigem(v);
-      origem = NomeDispositivo(s) + " / " + DoMotor(canal ? canal : "");
+      origem = rtu::NomeCompleto(s) + " / " + DoMotor(canal ? canal : "");
     }
     QString destino = desconectado;
     if (unidade_->maxdestino(v) > 0) {

@@ -28,8 +28,8 @@
 
 // ---- What the remote-unit windows share ---------------------------------------------------------
 
-QTreeWidget *rtu::CriaLista(QWidget *pai, const char *nome, const QStringList &colunas,
-                            const QList<int> &larguras, bool multipla, QMenu *&menu, QAction *&excluir)
+QTreeWidget *rtu::CriaLista(QWidget *pai, const char *nome, const char *menu, const QStringList &colunas,
+                            const QList<int> &larguras, bool multipla, QMenu *&ppm, QAction *&excluir)
 {
   auto *l = Cria<QTreeWidget>(pai, nome);
   l->setRootIsDecorated(false);
@@ -47,15 +47,14 @@ QTreeWidget *rtu::CriaLista(QWidget *pai, const char *nome, const QStringList &c
       l->setColumnWidth(c, larguras[c]);
       total += larguras[c];
     }
-  // The lists of the fixed dialogs show their columns whole.
   if (multipla)
     l->setMinimumWidth(total + 2 * l->frameWidth() + l->verticalScrollBar()->sizeHint().width());
-  menu = Cria<QMenu>(l, nome == QByteArray("lvCanais") ? "ppmCanal" : "ppmDestino");
-  excluir = Cria<QAction>(menu, "ppmiExcluirDestino", QStringLiteral("Excluir"));
-  menu->addAction(excluir);
+  ppm = Cria<QMenu>(l, menu);
+  excluir = Cria<QAction>(ppm, "ppmiExcluirDestino", QStringLiteral("Excluir"));
+  ppm->addAction(excluir);
   l->setContextMenuPolicy(Qt::CustomContextMenu);
-  QObject::connect(l, &QWidget::customContextMenuRequested, menu,
-                   [l, menu](const QPoint &p) { menu->popup(l->viewport()->mapToGlobal(p)); });
+  QObject::connect(l, &QWidget::customContextMenuRequested, ppm,
+                   [l, ppm](const QPoint &p) { ppm->popup(l->viewport()->mapToGlobal(p)); });
   return l;
 }
 
@@ -67,34 +66,34 @@ QTreeWidgetItem *rtu::NovaLinha(QTreeWidget *lista, const QStringList &textos, c
   return item;
 }
 
-QString rtu::NomeCompleto(const char *container, const char *nome)
+QString rtu::NomeCompleto(DEVICE *d)
 {
-  return DoMotor(container ? container : "") + " / " + DoMotor(nome ? nome : "");
+  if (!d)
+    return {};
+  return DoMotor(d->container() ? d->container()->name() : "") + " / " + DoMotor(d->name());
 }
 
-namespace {
-
-QString NomeUnidade(RTU *u)
+void rtu::PreencheCanais(QComboBox *combo, RTU *unidade, bool entradas)
 {
-  return rtu::NomeCompleto(u->container() ? u->container()->name() : "", u->name());
+  const QSignalBlocker b(combo);
+  combo->clear();
+  MODEL *m = unidade->model();
+  const int n = entradas ? m->ninp() : m->nout();
+  for (int i = 1; i <= n; ++i) {
+    VARS *v = entradas ? static_cast<VARS *>(m->inp(i)) : m->out(i);
+    AdicionaItemCombo(combo, DoMotor(v->name()), v);
+  }
+  combo->setCurrentIndex(-1);
 }
 
-// The output channel an inner input port feeds through a link; null when the link goes elsewhere.
-VAROUT *SaidaDoLink(VARINP *x)
+// ---- The channel dialogs' frame -----------------------------------------------------------------
+
+TwRTU_CANAL::TwRTU_CANAL(QWidget *dono, const Formulario &f, VARS *canal, bool entrada, RTU *unidade)
+    : DialogoBase(dono), unidade_(unidade), subest_(dynamic_cast<SUBEST *>(unidade->container())),
+      canal_(canal), entrada_(entrada)
 {
-  return x && x->e(TV_GRPOUT) ? static_cast<GRPOUT *>(x)->fora : nullptr;
-}
-
-} // namespace
-
-// ---- The dialog ---------------------------------------------------------------------------------
-
-TwRTU_INP::TwRTU_INP(QWidget *dono, int /*novo*/, VARINP *canal, RTU *unidade)
-    : DialogoBase(dono), unidade_(unidade), canal_(canal),
-      subest_(dynamic_cast<SUBEST *>(unidade->container()))
-{
-  setObjectName("wRTU_INP");
-  setWindowTitle(QStringLiteral("Editar Canal de Entrada"));
+  setObjectName(f.nome);
+  setWindowTitle(f.titulo);
 
   lblNome = Cria<QLabel>(this, "lblNome", QStringLiteral("Nome:"));
   edtNome = Cria<QLineEdit>(this, "edtNome");
@@ -102,27 +101,24 @@ TwRTU_INP::TwRTU_INP(QWidget *dono, int /*novo*/, VARINP *canal, RTU *unidade)
   nome->addWidget(lblNome);
   nome->addWidget(edtNome, 1);
 
-  grpOrigem = Cria<QGroupBox>(this, "grpOrigem", QStringLiteral("Origem Local do Sinal"));
-  lblOrigem = Cria<QLabel>(grpOrigem, "lblOrigem", QStringLiteral("Medidor / Relé:"));
-  cmbOrigem = Cria<QComboBox>(grpOrigem, "cmbOrigem");
-  auto *origem = new QFormLayout(grpOrigem);
-  origem->addRow(lblOrigem, cmbOrigem);
+  grpOrigem = Cria<QGroupBox>(this, "grpOrigem", f.origem);
+  FormOrigem = new QFormLayout(grpOrigem);
 
-  grpDestino = Cria<QGroupBox>(this, "grpDestino", QStringLiteral("Destino Remoto do Sinal"));
-  lblRtu = Cria<QLabel>(grpDestino, "lblRtu", QStringLiteral("UTR:"));
-  cmbRtu = Cria<QComboBox>(grpDestino, "cmbRtu");
-  lblCanal = Cria<QLabel>(grpDestino, "lblCanal", QStringLiteral("Canal:"));
-  cmbCanal = Cria<QComboBox>(grpDestino, "cmbCanal");
-  btnAddRtu = Cria<QPushButton>(grpDestino, "btnAddRtu", QStringLiteral("+"));
-  btnAddRtu->setFixedWidth(btnAddRtu->sizeHint().height());
-  lvSaidas = rtu::CriaLista(grpDestino, "lvSaidas", {QStringLiteral("UTR"), QStringLiteral("Canal")}, {176, 190},
-                            true, ppmDestino, ppmiExcluirDestino);
-  auto *canalMais = new QHBoxLayout;
-  canalMais->addWidget(cmbCanal, 1);
-  canalMais->addWidget(btnAddRtu);
+  grpDestino = Cria<QGroupBox>(this, "grpDestino", f.destino);
+  lblAlvo = Cria<QLabel>(grpDestino, f.lblAlvo, f.textoAlvo);
+  cmbAlvo = Cria<QComboBox>(grpDestino, f.cmbAlvo);
+  lblPar = Cria<QLabel>(grpDestino, f.lblPar, f.textoPar);
+  cmbPar = Cria<QComboBox>(grpDestino, f.cmbPar);
+  btnMais = Cria<QPushButton>(grpDestino, f.mais, QStringLiteral("+"));
+  btnMais->setFixedWidth(btnMais->sizeHint().height());
+  lvSaidas = rtu::CriaLista(grpDestino, "lvSaidas", "ppmDestino", f.colunas, {176, 190}, true, ppmDestino,
+                            ppmiExcluirDestino);
+  auto *parMais = new QHBoxLayout;
+  parMais->addWidget(cmbPar, 1);
+  parMais->addWidget(btnMais);
   auto *escolha = new QFormLayout;
-  escolha->addRow(lblRtu, cmbRtu);
-  escolha->addRow(lblCanal, canalMais);
+  escolha->addRow(lblAlvo, cmbAlvo);
+  escolha->addRow(lblPar, parMais);
   auto *destino = new QVBoxLayout(grpDestino);
   destino->addLayout(escolha);
   destino->addWidget(lvSaidas, 1);
@@ -145,17 +141,101 @@ TwRTU_INP::TwRTU_INP(QWidget *dono, int /*novo*/, VARINP *canal, RTU *unidade)
 
   connect(edtNome, &QLineEdit::textChanged, this, [this] { edtNomeChange(); });
   connect(edtNome, &QLineEdit::editingFinished, this, [this] { edtNomeChange(); });
-  connect(cmbRtu, &QComboBox::currentIndexChanged, this, [this] { cmbRtuChange(); });
-  connect(cmbCanal, &QComboBox::currentIndexChanged, this, [this] { cmbCanalChange(); });
-  connect(btnAddRtu, &QPushButton::clicked, this, [this] { btnAddRtuClick(); });
+  connect(cmbAlvo, &QComboBox::currentIndexChanged, this, [this] { AlvoMudou(); });
+  connect(cmbPar, &QComboBox::currentIndexChanged, this, [this] { ParMudou(); });
+  connect(btnMais, &QPushButton::clicked, this, [this] { btnMaisClick(); });
   connect(ppmiExcluirDestino, &QAction::triggered, this, [this] { ppmiExcluirDestinoClick(); });
   connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
 }
 
-void TwRTU_INP::FormShow()
+void TwRTU_CANAL::FormShow()
 {
   LimpaCampos();
   MostraDados();
+}
+
+std::string TwRTU_CANAL::NomeDigitado() const
+{
+  return ParaMotor(Aparado(edtNome->text()));
+}
+
+void TwRTU_CANAL::edtNomeChange()
+{
+  const std::string nome = NomeDigitado();
+  bool livre = !nome.empty();
+  MODEL *m = unidade_->model();
+  const int n = entrada_ ? m->ninp() : m->nout();
+  for (int i = 1; livre && i <= n; ++i) {
+    VARS *v = entrada_ ? static_cast<VARS *>(m->inp(i)) : m->out(i);
+    livre = v == canal_ || nome != v->name();
+  }
+  btnOk->setEnabled(livre);
+}
+
+void TwRTU_CANAL::ParMudou()
+{
+  void *par = cmbPar->currentIndex() < 0 ? nullptr : ObjetoCombo<void>(cmbPar, cmbPar->currentIndex());
+  bool livre = par != nullptr;
+  for (int l = 0; livre && l < lvSaidas->topLevelItemCount(); ++l)
+    livre = ObjetoItem<void>(lvSaidas->topLevelItem(l), 1) != par;
+  btnMais->setEnabled(livre);
+}
+
+void TwRTU_CANAL::btnMaisClick()
+{
+  if (cmbAlvo->currentIndex() < 0 || cmbPar->currentIndex() < 0)
+    return;
+  rtu::NovaLinha(lvSaidas, {Aparado(cmbAlvo->currentText()), cmbPar->currentText()},
+                 {ObjetoCombo<void>(cmbAlvo, cmbAlvo->currentIndex()), ObjetoCombo<void>(cmbPar, cmbPar->currentIndex())});
+  ParMudou();
+}
+
+void TwRTU_CANAL::ppmiExcluirDestinoClick()
+{
+  const QList<QTreeWidgetItem *> linhas = lvSaidas->selectedItems();
+  if (linhas.isEmpty())
+    return;
+  qDeleteAll(linhas);
+  if (cmbPar->currentIndex() >= 0)
+    ParMudou();
+}
+
+void TwRTU_CANAL::btnOkClick()
+{
+  if (!btnOk->isEnabled())
+    return;
+  GravaDados();
+  done(Resultado::Ok);
+}
+
+// ---- Input channel ------------------------------------------------------------------------------
+
+namespace {
+
+// The output channel an inner input port feeds through a link; null when the link goes elsewhere.
+VAROUT *SaidaDoLink(VARINP *x)
+{
+  return x && x->e(TV_GRPOUT) ? static_cast<GRPOUT *>(x)->fora : nullptr;
+}
+
+} // namespace
+
+TwRTU_INP::TwRTU_INP(QWidget *dono, int /*novo*/, VARINP *canal, RTU *unidade)
+    : TwRTU_CANAL(dono,
+                  {"wRTU_INP", QStringLiteral("Editar Canal de Entrada"), QStringLiteral("Origem Local do Sinal"),
+                   QStringLiteral("Destino Remoto do Sinal"), "lblRtu", "cmbRtu", "lblCanal", "cmbCanal", "btnAddRtu",
+                   QStringLiteral("UTR:"), QStringLiteral("Canal:"), {QStringLiteral("UTR"), QStringLiteral("Canal")}},
+                  canal, true, unidade),
+      canal_(canal)
+{
+  lblOrigem = Cria<QLabel>(grpOrigem, "lblOrigem", QStringLiteral("Medidor / Relé:"));
+  cmbOrigem = Cria<QComboBox>(grpOrigem, "cmbOrigem");
+  FormOrigem->addRow(lblOrigem, cmbOrigem);
+  lblRtu = lblAlvo;
+  cmbRtu = cmbAlvo;
+  lblCanal = lblPar;
+  cmbCanal = cmbPar;
+  btnAddRtu = btnMais;
 }
 
 void TwRTU_INP::LimpaCampos()
@@ -198,7 +278,7 @@ void TwRTU_INP::MostraDestinos()
     cmbRtu->clear();
     for (RTU *u : UTRs(SistemaAtual))
       if (u->model() && u->model()->nout() > 0)
-        AdicionaItemCombo(cmbRtu, NomeUnidade(u), u);
+        AdicionaItemCombo(cmbRtu, rtu::NomeCompleto(u), u);
     cmbRtu->setCurrentIndex(-1);
   }
   lvSaidas->clear();
@@ -206,81 +286,27 @@ void TwRTU_INP::MostraDestinos()
   for (int i = 1; i <= unidade_->maxdestinoporta(canal_); ++i) {
     auto *u = dynamic_cast<RTU *>(unidade_->destinoporta(canal_, i));
     const char *canal = unidade_->nomedestino(canal_, i);
-    rtu::NovaLinha(lvSaidas, {u ? NomeUnidade(u) : QString(), DoMotor(canal ? canal : "")},
+    rtu::NovaLinha(lvSaidas, {rtu::NomeCompleto(u), DoMotor(canal ? canal : "")},
                    {u, porta ? SaidaDoLink(porta->fanout[i]) : nullptr});
   }
 }
 
-void TwRTU_INP::edtNomeChange()
+void TwRTU_INP::AlvoMudou()
 {
-  const QByteArray nome = ParaMotor(Aparado(edtNome->text())).c_str();
-  bool livre = !nome.isEmpty();
-  MODEL *m = unidade_->model();
-  for (int i = 1; livre && i <= m->ninp(); ++i)
-    livre = m->inp(i) == canal_ || nome != m->inp(i)->name();
-  btnOk->setEnabled(livre);
-}
-
-void TwRTU_INP::cmbRtuChange()
-{
-  auto *u = ObjetoCombo<RTU>(cmbRtu, cmbRtu->currentIndex());
-  if (cmbRtu->currentIndex() < 0 || !u) {
+  auto *u = cmbRtu->currentIndex() < 0 ? nullptr : ObjetoCombo<RTU>(cmbRtu, cmbRtu->currentIndex());
+  if (!u) {
     cmbCanal->setEnabled(false);
     btnAddRtu->setEnabled(false);
     return;
   }
-  {
-    const QSignalBlocker b(cmbCanal);
-    cmbCanal->clear();
-    MODEL *m = u->model();
-    for (int i = 1; i <= m->nout(); ++i)
-      AdicionaItemCombo(cmbCanal, DoMotor(m->out(i)->name()), m->out(i));
-    cmbCanal->setCurrentIndex(-1);
-  }
+  rtu::PreencheCanais(cmbCanal, u, false);
   cmbCanal->setEnabled(true);
-  cmbCanalChange();
-}
-
-void TwRTU_INP::cmbCanalChange()
-{
-  auto *saida = cmbCanal->currentIndex() < 0 ? nullptr : ObjetoCombo<VAROUT>(cmbCanal, cmbCanal->currentIndex());
-  bool livre = saida != nullptr;
-  for (int l = 0; livre && l < lvSaidas->topLevelItemCount(); ++l)
-    livre = ObjetoItem<VAROUT>(lvSaidas->topLevelItem(l), 1) != saida;
-  btnAddRtu->setEnabled(livre);
-}
-
-void TwRTU_INP::btnAddRtuClick()
-{
-  if (cmbRtu->currentIndex() < 0 || cmbCanal->currentIndex() < 0)
-    return;
-  auto *u = ObjetoCombo<RTU>(cmbRtu, cmbRtu->currentIndex());
-  auto *saida = ObjetoCombo<VAROUT>(cmbCanal, cmbCanal->currentIndex());
-  rtu::NovaLinha(lvSaidas, {NomeUnidade(u), cmbCanal->currentText()}, {u, saida});
-  cmbCanalChange();
-}
-
-void TwRTU_INP::ppmiExcluirDestinoClick()
-{
-  const QList<QTreeWidgetItem *> linhas = lvSaidas->selectedItems();
-  if (linhas.isEmpty())
-    return;
-  qDeleteAll(linhas);
-  if (cmbCanal->currentIndex() >= 0)
-    cmbCanalChange();
-}
-
-void TwRTU_INP::btnOkClick()
-{
-  if (!btnOk->isEnabled())
-    return;
-  GravaDados();
-  done(Resultado::Ok);
+  ParMudou();
 }
 
 void TwRTU_INP::GravaDados()
 {
-  canal_->setname(ParaMotor(Aparado(edtNome->text())).c_str());
+  canal_->setname(NomeDigitado().c_str());
 
   if (cmbOrigem->currentIndex() >= 0) {
     auto *d = ObjetoCombo<DEVICE>(cmbOrigem, cmbOrigem->currentIndex());
@@ -294,7 +320,6 @@ void TwRTU_INP::GravaDados()
     }
   }
 
-  // Destinations: the links of rows removed are cut, those of rows added made.
   std::set<VAROUT *> listadas;
   for (int l = 0; l < lvSaidas->topLevelItemCount(); ++l)
     if (auto *s = ObjetoItem<VAROUT>(lvSaidas->topLevelItem(l), 1))
@@ -306,8 +331,9 @@ void TwRTU_INP::GravaDados()
     if (!listadas.count(SaidaDoLink(porta->fanout[i])))
       unidade_->desligaporta(canal_, i);
   std::set<VAROUT *> ligadas;
-  for (int i = 1; i <= porta->fanout.n; ++i)
-    ligadas.insert(SaidaDoLink(porta->fanout[i]));
+  for (VARINP *x : porta->fanout)
+    ligadas.insert(SaidaDoLink(x));
+  // A channel that already has an origin refuses the link; its row is dropped.
   for (int l = 0; l < lvSaidas->topLevelItemCount(); ++l) {
     QTreeWidgetItem *linha = lvSaidas->topLevelItem(l);
     auto *u = ObjetoItem<RTU>(linha, 0);

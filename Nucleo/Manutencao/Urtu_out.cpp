@@ -2,7 +2,6 @@
 
 #include "Nucleo/Globais.h"
 #include "Nucleo/Manutencao/Ucomm.h"
-#include "Nucleo/Manutencao/Urtu_inp.h"
 #include "Nucleo/Plataforma/Codificacao.h"
 #include "Nucleo/Plataforma/Cria.h"
 #include "Nucleo/Servicos.h"
@@ -11,18 +10,14 @@
 #include "see/models/models.h"
 #include "see/nvsee.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 #include <set>
 
@@ -38,7 +33,7 @@ GRPINP *PortaEntrada(RTU *u, VARINP *canal)
   return nullptr;
 }
 
-// Binds the block to the unit and to the channel, and switches it on.
+// Binds the block to the unit and to the channel's name, and switches it on.
 void LigaBloco(RTU *u, VAROUT *canal, iMODEL *bloco)
 {
   bloco->setvar(canal->name());
@@ -49,77 +44,27 @@ void LigaBloco(RTU *u, VAROUT *canal, iMODEL *bloco)
 } // namespace
 
 TwRTU_OUT::TwRTU_OUT(QWidget *dono, int /*novo*/, VAROUT *canal, RTU *unidade)
-    : DialogoBase(dono), unidade_(unidade), canal_(canal),
-      subest_(dynamic_cast<SUBEST *>(unidade->container()))
+    : TwRTU_CANAL(dono,
+                  {"wRTU_OUT", QStringLiteral("Editar Canal de Saída"), QStringLiteral("Origem Remota do Sinal"),
+                   QStringLiteral("Destino Local do Sinal"), "lblDispositivo", "cmbDispositivo", "lblVariavel",
+                   "cmbVariavel", "btnAddDispositivo", QStringLiteral("Dispositivo / UTR:"),
+                   QStringLiteral("Variável / Canal:"),
+                   {QStringLiteral("Dispositivo / UTR"), QStringLiteral("Variável / Canal")}},
+                  canal, false, unidade),
+      canal_(canal)
 {
-  setObjectName("wRTU_OUT");
-  setWindowTitle(QStringLiteral("Editar Canal de Saída"));
-
-  lblNome = Cria<QLabel>(this, "lblNome", QStringLiteral("Nome:"));
-  edtNome = Cria<QLineEdit>(this, "edtNome");
-  auto *nome = new QHBoxLayout;
-  nome->addWidget(lblNome);
-  nome->addWidget(edtNome, 1);
-
-  grpOrigem = Cria<QGroupBox>(this, "grpOrigem", QStringLiteral("Origem Remota do Sinal"));
   lblRtu = Cria<QLabel>(grpOrigem, "lblRtu", QStringLiteral("UTR:"));
   cmbRtu = Cria<QComboBox>(grpOrigem, "cmbRtu");
   lblCanalEntrada = Cria<QLabel>(grpOrigem, "lblCanalEntrada", QStringLiteral("Canal de Entrada:"));
   cmbCanalEntrada = Cria<QComboBox>(grpOrigem, "cmbCanalEntrada");
-  auto *origem = new QFormLayout(grpOrigem);
-  origem->addRow(lblRtu, cmbRtu);
-  origem->addRow(lblCanalEntrada, cmbCanalEntrada);
-
-  grpDestino = Cria<QGroupBox>(this, "grpDestino", QStringLiteral("Destino Local do Sinal"));
-  lblDispositivo = Cria<QLabel>(grpDestino, "lblDispositivo", QStringLiteral("Dispositivo / UTR:"));
-  cmbDispositivo = Cria<QComboBox>(grpDestino, "cmbDispositivo");
-  lblVariavel = Cria<QLabel>(grpDestino, "lblVariavel", QStringLiteral("Variável / Canal:"));
-  cmbVariavel = Cria<QComboBox>(grpDestino, "cmbVariavel");
-  btnAddDispositivo = Cria<QPushButton>(grpDestino, "btnAddDispositivo", QStringLiteral("+"));
-  btnAddDispositivo->setFixedWidth(btnAddDispositivo->sizeHint().height());
-  lvSaidas = rtu::CriaLista(grpDestino, "lvSaidas",
-                            {QStringLiteral("Dispositivo / UTR"), QStringLiteral("Variável / Canal")}, {176, 190},
-                            true, ppmDestino, ppmiExcluirDestino);
-  auto *variavelMais = new QHBoxLayout;
-  variavelMais->addWidget(cmbVariavel, 1);
-  variavelMais->addWidget(btnAddDispositivo);
-  auto *escolha = new QFormLayout;
-  escolha->addRow(lblDispositivo, cmbDispositivo);
-  escolha->addRow(lblVariavel, variavelMais);
-  auto *destino = new QVBoxLayout(grpDestino);
-  destino->addLayout(escolha);
-  destino->addWidget(lvSaidas, 1);
-
-  btnOk = Cria<QPushButton>(this, "btnOk", QStringLiteral("&Ok"));
-  btnOk->setDefault(true);
-  btnCancelar = Cria<QPushButton>(this, "btnCancelar", QStringLiteral("&Cancelar"));
-  LigaResultado(btnCancelar, Resultado::Cancela);
-  auto *botoes = new QHBoxLayout;
-  botoes->addStretch(1);
-  botoes->addWidget(btnOk);
-  botoes->addWidget(btnCancelar);
-
-  auto *corpo = new QVBoxLayout(this);
-  corpo->addLayout(nome);
-  corpo->addWidget(grpOrigem);
-  corpo->addWidget(grpDestino, 1);
-  corpo->addLayout(botoes);
-  corpo->setSizeConstraint(QLayout::SetFixedSize);
-
-  connect(edtNome, &QLineEdit::textChanged, this, [this] { edtNomeChange(); });
-  connect(edtNome, &QLineEdit::editingFinished, this, [this] { edtNomeChange(); });
+  FormOrigem->addRow(lblRtu, cmbRtu);
+  FormOrigem->addRow(lblCanalEntrada, cmbCanalEntrada);
+  lblDispositivo = lblAlvo;
+  cmbDispositivo = cmbAlvo;
+  lblVariavel = lblPar;
+  cmbVariavel = cmbPar;
+  btnAddDispositivo = btnMais;
   connect(cmbRtu, &QComboBox::currentIndexChanged, this, [this] { cmbRtuChange(); });
-  connect(cmbDispositivo, &QComboBox::currentIndexChanged, this, [this] { cmbDispositivoChange(); });
-  connect(cmbVariavel, &QComboBox::currentIndexChanged, this, [this] { cmbVariavelChange(); });
-  connect(btnAddDispositivo, &QPushButton::clicked, this, [this] { btnAddDispositivoClick(); });
-  connect(ppmiExcluirDestino, &QAction::triggered, this, [this] { ppmiExcluirDestinoClick(); });
-  connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
-}
-
-void TwRTU_OUT::FormShow()
-{
-  LimpaCampos();
-  MostraDados();
 }
 
 void TwRTU_OUT::LimpaCampos()
@@ -149,21 +94,17 @@ void TwRTU_OUT::MostraOrigens()
     cmbRtu->clear();
     for (RTU *u : UTRs(SistemaAtual))
       if (u->model() && u->model()->ninp() > 0)
-        AdicionaItemCombo(cmbRtu, rtu::NomeCompleto(u->container() ? u->container()->name() : "", u->name()), u);
+        AdicionaItemCombo(cmbRtu, rtu::NomeCompleto(u), u);
     cmbRtu->setCurrentIndex(fonte ? cmbRtu->findData(VarianteObjeto(fonte)) : -1);
   }
   cmbCanalEntrada->clear();
-  if (cmbRtu->currentIndex() < 0) {
-    cmbCanalEntrada->setEnabled(false);
+  cmbCanalEntrada->setEnabled(cmbRtu->currentIndex() >= 0);
+  if (cmbRtu->currentIndex() < 0)
     return;
-  }
-  MODEL *m = fonte->model();
-  for (int i = 1; i <= m->ninp(); ++i)
-    AdicionaItemCombo(cmbCanalEntrada, DoMotor(m->inp(i)->name()), m->inp(i));
+  rtu::PreencheCanais(cmbCanalEntrada, fonte, true);
   GRPOUT *porta = unidade_->model()->grpout(canal_->name());
   auto *gi = porta && porta->ptrcnx && porta->ptrcnx->e(TV_GRPINP) ? static_cast<GRPINP *>(porta->ptrcnx) : nullptr;
   cmbCanalEntrada->setCurrentIndex(gi ? cmbCanalEntrada->findData(VarianteObjeto(gi->fora)) : -1);
-  cmbCanalEntrada->setEnabled(true);
 }
 
 void TwRTU_OUT::MostraDestinos()
@@ -193,16 +134,6 @@ void TwRTU_OUT::MostraDestinos()
   btnAddDispositivo->setEnabled(false);
 }
 
-void TwRTU_OUT::edtNomeChange()
-{
-  const QByteArray nome = ParaMotor(Aparado(edtNome->text())).c_str();
-  bool livre = !nome.isEmpty();
-  MODEL *m = unidade_->model();
-  for (int i = 1; livre && i <= m->nout(); ++i)
-    livre = m->out(i) == canal_ || nome != m->out(i)->name();
-  btnOk->setEnabled(livre);
-}
-
 void TwRTU_OUT::cmbRtuChange()
 {
   auto *u = cmbRtu->currentIndex() < 0 ? nullptr : ObjetoCombo<RTU>(cmbRtu, cmbRtu->currentIndex());
@@ -210,15 +141,11 @@ void TwRTU_OUT::cmbRtuChange()
     cmbCanalEntrada->setEnabled(false);
     return;
   }
-  cmbCanalEntrada->clear();
-  MODEL *m = u->model();
-  for (int i = 1; i <= m->ninp(); ++i)
-    AdicionaItemCombo(cmbCanalEntrada, DoMotor(m->inp(i)->name()), m->inp(i));
-  cmbCanalEntrada->setCurrentIndex(-1);
+  rtu::PreencheCanais(cmbCanalEntrada, u, true);
   cmbCanalEntrada->setEnabled(true);
 }
 
-void TwRTU_OUT::cmbDispositivoChange()
+void TwRTU_OUT::AlvoMudou()
 {
   auto *d = cmbDispositivo->currentIndex() < 0 ? nullptr
                                                 : ObjetoCombo<DEVICE>(cmbDispositivo, cmbDispositivo->currentIndex());
@@ -233,46 +160,9 @@ void TwRTU_OUT::cmbDispositivoChange()
   btnAddDispositivo->setEnabled(false);
 }
 
-void TwRTU_OUT::cmbVariavelChange()
-{
-  auto *bloco = cmbVariavel->currentIndex() < 0 ? nullptr : ObjetoCombo<BLC>(cmbVariavel, cmbVariavel->currentIndex());
-  bool livre = bloco != nullptr;
-  for (int l = 0; livre && l < lvSaidas->topLevelItemCount(); ++l)
-    livre = ObjetoItem<BLC>(lvSaidas->topLevelItem(l), 1) != bloco;
-  btnAddDispositivo->setEnabled(livre);
-}
-
-void TwRTU_OUT::btnAddDispositivoClick()
-{
-  if (cmbDispositivo->currentIndex() < 0 || cmbVariavel->currentIndex() < 0)
-    return;
-  rtu::NovaLinha(lvSaidas, {Aparado(cmbDispositivo->currentText()), cmbVariavel->currentText()},
-                 {ObjetoCombo<DEVICE>(cmbDispositivo, cmbDispositivo->currentIndex()),
-                  ObjetoCombo<BLC>(cmbVariavel, cmbVariavel->currentIndex())});
-  cmbVariavelChange();
-}
-
-void TwRTU_OUT::ppmiExcluirDestinoClick()
-{
-  const QList<QTreeWidgetItem *> linhas = lvSaidas->selectedItems();
-  if (linhas.isEmpty())
-    return;
-  qDeleteAll(linhas);
-  if (cmbVariavel->currentIndex() >= 0)
-    cmbVariavelChange();
-}
-
-void TwRTU_OUT::btnOkClick()
-{
-  if (!btnOk->isEnabled())
-    return;
-  GravaDados();
-  done(Resultado::Ok);
-}
-
 void TwRTU_OUT::GravaDados()
 {
-  canal_->setname(ParaMotor(Aparado(edtNome->text())).c_str());
+  canal_->setname(NomeDigitado().c_str());
   GravaOrigem();
   GravaDestinos();
 }
