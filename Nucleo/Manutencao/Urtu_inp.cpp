@@ -308,9 +308,11 @@ void TwRTU_INP::GravaDados()
 {
   canal_->setname(NomeDigitado().c_str());
 
+  // The channel reads the first output of the origin's model; one without outputs cannot feed it,
+  // and the present origin stays.
   if (cmbOrigem->currentIndex() >= 0) {
     auto *d = ObjetoCombo<DEVICE>(cmbOrigem, cmbOrigem->currentIndex());
-    if (d && d != unidade_->origem(canal_)) {
+    if (d && d != unidade_->origem(canal_) && d->model() && d->model()->nout() > 0) {
       if (canal_->ptrcnx)
         unidade_->desligainp(canal_);
       if (dynamic_cast<MEDIDOR *>(d))

@@ -267,14 +267,23 @@ TEST_F(Unidades, OrigemDoCanalDeEntrada)
 {
   MEDIDOR *m1 = Medidor("M1");
   MEDIDOR *m2 = Medidor("M2");
+  RELE *semSaida = Rele("R0");
   RELE *r = Rele("R1");
   // The channel reads the relay's first model output.
   r->model()->addgrpout("Sinal");
+  ASSERT_EQ(semSaida->model()->nout(), 0);
   RTU *u = Unidade(se, "U1", {"E1", "E2"});
   ASSERT_TRUE(u->ligamedidor(Entrada(u, "E1"), m1));
 
+  // A relay whose model has no output cannot feed the channel: the meter stays its origin.
   EditaEntrada(u, "E1", [&](TwRTU_INP *d) {
-    EXPECT_EQ(Itens(d->cmbOrigem), QStringList({"M1", "M2", "R1"}));
+    Escolhe(d->cmbOrigem, "R0");
+    d->btnOk->click();
+  });
+  EXPECT_EQ(u->origem(Entrada(u, "E1")), m1);
+
+  EditaEntrada(u, "E1", [&](TwRTU_INP *d) {
+    EXPECT_EQ(Itens(d->cmbOrigem), QStringList({"M1", "M2", "R0", "R1"}));
     EXPECT_EQ(d->cmbOrigem->currentText(), "M1");
     EXPECT_TRUE(d->btnOk->isEnabled());
     for (const char *nome : {"E2", "", " "}) {
