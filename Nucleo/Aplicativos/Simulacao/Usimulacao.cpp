@@ -4,7 +4,9 @@
 #include "Nucleo/Aplicativos/Simulacao/Ulog.h"
 #include "Nucleo/Aplicativos/Simulacao/Ulog_simulacao.h"
 #include "Nucleo/Eventos/Ueventos.h"
+#include "Nucleo/Export/Exportar.h"
 #include "Nucleo/Globais.h"
+#include "Nucleo/Graficos/Uvsim.h"
 #include "Nucleo/Graficos/Uvsim_medidor.h"
 #include "Nucleo/Plataforma/Caixas.h"
 #include "Nucleo/Plataforma/Configuracao.h"
@@ -18,6 +20,7 @@
 #include "Nucleo/Uinterf.h"
 #include "Nucleo/UframeLoad.h"
 #include "Nucleo/Usee.h"
+#include "apps/events.h"
 #include "io/ioxml/ioevent.h"
 #include "see/devcpmd.h"
 #include "see/nvilha.h"
@@ -25,18 +28,24 @@
 #include "utils/global.h"
 #include "utils/numeric/excecao.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -44,9 +53,52 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <cstring>
+#include <numbers>
 #include <optional>
 
 namespace {
+
+// Draws the log rows in the colour of their category.
+class DelegadoLog : public QStyledItemDelegate
+{
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+  void initStyleOption(QStyleOptionViewItem *opcao, const QModelIndex &indice) const override
+  {
+    QStyledItemDelegate::initStyleOption(opcao, indice);
+    const QColor cor = TwSIMULACAO::CorLog(indice);
+    if (cor.isValid())
+      opcao->palette.setColor(QPalette::Text, cor);
+  }
+};
+
+// The margin of a value axis around a range of the given span.
+template <class Real>
+Real MargemEixo(Real span)
+{
+  const Real m = std::abs(span) * Real(0.1);
+  return m < Real(0.0005) ? Real(0.1) : m;
+}
+
+constexpr const char *TituloTempo = "tempo [s]";
+
+// The variable an "EXPORT" meter reads: the name of its model's output.
+QString VariavelExportada(MEDIDOR *m)
+{
+  MODEL *modelo = m->model();
+  return modelo && modelo->nout() >= 1 ? QString::fromUtf8(modelo->out(1)->name()) : QStringLiteral("export");
+}
+
+// The device read by the first input block of the meter's model.
+DEVICE *DispositivoMedido(MEDIDOR *m)
+{
+  MODEL *modelo = m->model();
+  auto *entrada = modelo && modelo->entradas.n > 0 ? dynamic_cast<INPDEVC *>(modelo->entradas[1]) : nullptr;
+  return entrada ? entrada->device() : nullptr;
+}
 
 // The spin beside edtVZcte: its arrows only, the edit showing the value.
 class Setas : public QSpinBox
@@ -204,6 +256,7 @@ TwSIMULACAO::TwSIMULACAO(QWidget *dono) : DialogoBase(dono)
   adaptadorLog = std::make_unique<simulacao::ListViewAdaptador>(lstViewLog);
   adaptadorLog->Modelo()->DefineImagens(ListaFiguras("categoria"));
   adaptadorLog->ConfiguraColunas();
+  lstViewLog->setItemDelegate(new DelegadoLog(lstViewLog));
   adaptadorMonitor = std::make_unique<simulacao::ChartAdaptador>(chartMonitor1);
   chkModelRecalc->setChecked(!recalculamodelos);
 }
@@ -276,6 +329,19 @@ void TwSIMULACAO::CriaControles()
   lblNomeMedidor = Cria<QLabel>(PanelContainerGraficos, "lblNomeMedidor", QStringLiteral("Nome do Medidor"));
   lblNomeMedidor->setAlignment(Qt::AlignCenter);
   chartMonitor1 = Cria<TGrafico>(PanelContainerGraficos, "chartMonitor1");
+  chartMonitor1->DefineLegendaVisivel(false);
+  chartMonitor1->DefineEixoVisivel(Eixo::Direito, false);
+  chartMonitor1->setContextMenuPolicy(Qt::CustomContextMenu);
+  ppmMonitor = new QMenu(this);
+  ppmMonitor->setObjectName("ppmMonitor");
+  auto item = [this](const char *nome, const char *texto) {
+    auto *a = ppmMonitor->addAction(QString::fromUtf8(texto));
+    a->setObjectName(nome);
+    return a;
+  };
+  mnuMonitorSalvarImagem = item("mnuMonitorSalvarImagem", "Salvar Imagem...");
+  mnuMonitorCopiarImagem = item("mnuMonitorCopiarImagem", "Copiar Imagem");
+  mmuMonitorSalvarDados = item("mmuMonitorSalvarDados", "Salvar Dados...");
   imgSimulacao = Cria<QLabel>(PanelContainerGraficos, "imgSimulacao");
   imgSimulacao->setPixmap(Figura("simulacao", QSize(96, 96)));
   imgSimulacao->setAlignment(Qt::AlignCenter);
@@ -367,7 +433,8 @@ void TwSIMULACAO::CriaControles()
   campos->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
   campos->addRow(QStringLiteral("Tempo Inicial (segs):"), edtTo);
   campos->addRow(QStringLiteral("Tempo Final (segs):"), edtTf);
-  campos->addRow(QStringLiteral("Passo de Simulação (segs):"), edtDT);
+  lblDT = Cria<QLabel>(TabParametros, "lblDT", QStringLiteral("Passo de Simulação (segs):"));
+  campos->addRow(lblDT, edtDT);
   campos->addRow(QStringLiteral("Tolerância máxima:"), edtTOLER);
   campos->addRow(QStringLiteral("No. máximo de iterações:"), edtITERS);
   auto *limiar = new QHBoxLayout;
@@ -446,6 +513,15 @@ void TwSIMULACAO::CriaControles()
   connect(chkModelRecalc, &QCheckBox::clicked, this, &TwSIMULACAO::chkModelRecalcClick);
   connect(TreeMeds, &QTreeWidget::currentItemChanged, this, &TwSIMULACAO::TreeMedsClick);
   connect(TimerInfo, &QTimer::timeout, this, &TwSIMULACAO::AtualizaDuracao);
+  connect(TimerFadeOut, &QTimer::timeout, this, &TwSIMULACAO::TimerFadeOutTimer);
+  connect(PageMonitoracao, &QTabWidget::currentChanged, this, &TwSIMULACAO::PageMonitoracaoChange);
+  connect(chartMonitor1, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+    ppmMonitorPopup();
+    ppmMonitor->popup(chartMonitor1->mapToGlobal(p));
+  });
+  connect(mnuMonitorSalvarImagem, &QAction::triggered, this, &TwSIMULACAO::mnuMonitorSalvarImagemClick);
+  connect(mnuMonitorCopiarImagem, &QAction::triggered, this, &TwSIMULACAO::mnuMonitorCopiarImagemClick);
+  connect(mmuMonitorSalvarDados, &QAction::triggered, this, &TwSIMULACAO::mmuMonitorSalvarDadosClick);
   for (QLineEdit *e : {edtTf, edtDT, edtTOLER, edtITERS, edtVZcte})
     e->installEventFilter(this);
 
@@ -570,7 +646,7 @@ void TwSIMULACAO::FormShow()
   LogsSimulacao.Limpa();
   adaptadorLog->ConfiguraColunas();
   lblTempo2->setText(FormatFloat("0.00", temposimulacao));
-  modoMonitoracao = PageMonitoracao->currentWidget() == TabMtGrafica ? 1 : 0;
+  PageMonitoracaoChange();
   {
     QSignalBlocker bloqueio(TreeMeds);
     TreeMeds->clear();
@@ -708,11 +784,18 @@ void TwSIMULACAO::IniciaSimulacao()
   notificaevento = &AdicionaLogSimulacao;
   adaptadorLog->Limpa();
   TimerFadeOut->stop();
+  PintaProgresso(corInicial);
   PanelProgress->setGeometry(PanelTempo->contentsRect().left(), PanelTempo->contentsRect().top(), 0,
                              PanelTempo->contentsRect().height());
   formatoTempo = FormatoTempo(passoTempo);
   HabilitaControles(true);
-  if (medidoresMonitorados.empty()) {
+  if (!medidoresMonitorados.empty()) {
+    PreparaGrafico();
+    MostraGrafico(true);
+    TreeMeds->hide();
+    AplicaDisposicao();
+  } else {
+    RemoveSeries();
     MostraGrafico(false);
     lblNomeMedidor->setText(QStringLiteral("Simulando..."));
   }
@@ -763,8 +846,22 @@ void TwSIMULACAO::FinalizaSimulacao()
   edtTf->setText(FormatFloat(formato.constData(), tempoFinal));
   HabilitaControles(false);
   PanelProgress->setGeometry(PanelTempo->contentsRect());
-  if (medidoresMonitorados.empty())
+  // The fade to the panel's colour over 500 ms.
+  const int ticks = std::max(1, 500 / TimerFadeOut->interval());
+  const std::array<int, 3> de{corInicial.red(), corInicial.green(), corInicial.blue()};
+  const std::array<int, 3> para{corFinal.red(), corFinal.green(), corFinal.blue()};
+  for (std::size_t i = 0; i < 3; ++i) {
+    corAtual[i] = de[i];
+    passoCor[i] = static_cast<double>(para[i] - de[i]) / ticks;
+  }
+  TimerFadeOut->start();
+  if (!medidoresMonitorados.empty()) {
+    TreeMeds->show();
+    AplicaDisposicao();
+    RedesenhaHistorico();
+  } else {
     lblNomeMedidor->setText(QStringLiteral("Selecione um Medidor"));
+  }
   BarraLoad->Finaliza();
 }
 
@@ -857,14 +954,61 @@ void TwSIMULACAO::AtualizaDuracao()
 {
   if (!relogio.isValid())
     return;
-  const qint64 s = relogio.elapsed() / 1000;
-  lblDuracao->setText(QString::asprintf("%02lld:%02lld", s / 60, s % 60));
+  lblDuracao->setText(TextoDuracao(relogio.elapsed() / 1000));
+}
+
+QString TwSIMULACAO::TextoDuracao(long long segundos)
+{
+  return QString::asprintf("%02lld:%02lld", segundos / 60, segundos % 60);
+}
+
+void TwSIMULACAO::AplicaDisposicao()
+{
+  // The chart's new width now, not at the next turn of the event loop: the history is thinned to it.
+  sptMeds->refresh();
+  PanelContainerGraficos->layout()->activate();
+}
+
+void TwSIMULACAO::PintaProgresso(const QColor &cor)
+{
+  Fundo(PanelProgress, cor);
+}
+
+QColor TwSIMULACAO::CorProgresso() const
+{
+  return PanelProgress->palette().color(QPalette::Window);
+}
+
+void TwSIMULACAO::TimerFadeOutTimer()
+{
+  const std::array<int, 3> alvo{corFinal.red(), corFinal.green(), corFinal.blue()};
+  std::array<int, 3> canal{};
+  bool chegou = true;
+  for (std::size_t i = 0; i < 3; ++i) {
+    corAtual[i] += passoCor[i];
+    if (std::fabs(corAtual[i]) > 255.0)
+      corAtual[i] = 255.0;
+    canal[i] = static_cast<int>(std::floor(std::fabs(corAtual[i])));
+    chegou = chegou && canal[i] == alvo[i];
+  }
+  if (chegou) {
+    PintaProgresso(corFinal);
+    TimerFadeOut->stop();
+  } else {
+    PintaProgresso(QColor(canal[0], canal[1], canal[2]));
+  }
+}
+
+void TwSIMULACAO::PageMonitoracaoChange()
+{
+  modoMonitoracao = PageMonitoracao->currentWidget() == TabMtGrafica ? 1 : 0;
 }
 
 void TwSIMULACAO::MostraGrafico(bool mostra)
 {
   chartMonitor1->setVisible(mostra);
   imgSimulacao->setVisible(!mostra);
+  chartMonitor1->DefineLegendaVisivel(false);
 }
 
 void TwSIMULACAO::TreeMedsClick()
@@ -872,22 +1016,284 @@ void TwSIMULACAO::TreeMedsClick()
   QTreeWidgetItem *no = TreeMeds->currentItem();
   auto *medidor = ObjetoItem<MEDIDOR>(no);
   if (!medidor) {
+    // The meter chosen before stays monitored.
     lblNomeMedidor->setText(QStringLiteral("Selecione um Medidor"));
     MostraGrafico(false);
-    chartMonitor1->DestroiSeries();
+    RemoveSeries();
     return;
   }
   lblNomeMedidor->setText(no->text(0));
   medidoresMonitorados = {medidor};
   MostraGrafico(medidor->amostras.n > 0);
+  RedesenhaHistorico();
+}
+
+double TwSIMULACAO::EscalaMedidor(MEDIDOR *medidor, QString &titulo)
+{
+  const double grau = 180.0 / std::numbers::pi;
+  const char *tipo = medidor->type();
+  auto e = [tipo](const char *t) { return std::strcmp(tipo, t) == 0; };
+  if (e("VOLT") || e("AMPR")) {
+    const bool angulo = TwVSIM::Angulo(medidor);
+    titulo = angulo ? QStringLiteral("graus") : QStringLiteral("[pu]");
+    return angulo ? grau : 1.0;
+  }
+  if (e("MVA") || e("MW") || e("MVAR")) {
+    titulo = e("MVA") ? QStringLiteral("[MVA]") : e("MW") ? QStringLiteral("[MW]") : QStringLiteral("[Mvar]");
+    // Generators deliver power: their meters read it with the sign of a load.
+    DEVICE *medido = e("MVA") ? nullptr : DispositivoMedido(medidor);
+    const bool gerador = medido && std::strcmp(medido->type(), "GERADOR") == 0;
+    return gerador ? -MVAbase : MVAbase;
+  }
+  if (e("STAT")) {
+    titulo = QStringLiteral("[pu]");
+    return 1.0;
+  }
+  if (e("FREQ")) {
+    titulo = QStringLiteral("[Hz]");
+    return Hzbase;
+  }
+  if (e("EXPORT")) {
+    const QString variavel = VariavelExportada(medidor);
+    static const struct
+    {
+      const char *variavel, *titulo;
+    } exportadas[] = {{"W", "[rad/s]"}, {"FMAQ", "[Hz]"}, {"PMEC", "[MW]"}, {"PELE", "[MW]"}};
+    if (variavel == QLatin1String("delt")) {
+      titulo = QStringLiteral("[graus]");
+      return grau;
+    }
+    titulo = QStringLiteral("[pu]");
+    for (const auto &x : exportadas)
+      if (variavel == QLatin1String(x.variavel))
+        titulo = QString::fromLatin1(x.titulo);
+    return 1.0;
+  }
+  titulo.clear();
+  return 1.0;
+}
+
+void TwSIMULACAO::RemoveSeries()
+{
+  chartMonitor1->DestroiSeries();
+}
+
+void TwSIMULACAO::PreparaGrafico()
+{
+  RemoveSeries();
+  TSerie *linha = chartMonitor1->CriaSerie(TSerie::LinhaRapida);
+  linha->DefineCor(QColor(79, 129, 189));
+  linha->DefineLargura(2);
+  linha->DefineRepintaAuto(false);
+  TSerie *marcas = chartMonitor1->CriaSerie(TSerie::Pontos);
+  marcas->DefineCor(QColor(0, 213, 0));
+  marcas->DefineLargura(2);
+  chartMonitor1->Adiciona(linha);
+  chartMonitor1->Adiciona(marcas);
+  chartMonitor1->DefineAutomatico(Eixo::Inferior, false);
+  chartMonitor1->DefineAutomatico(Eixo::Esquerdo, false);
+  QString titulo;
+  fatorMedidor = medidoresMonitorados.empty() ? 1.0 : EscalaMedidor(medidoresMonitorados.front(), titulo);
+  chartMonitor1->DefineTituloEixo(Eixo::Esquerdo, titulo);
+  chartMonitor1->DefineTituloEixo(Eixo::Inferior, QString::fromLatin1(TituloTempo));
+  AjustaEixosMonitor();
+}
+
+void TwSIMULACAO::AjustaEixosMonitor()
+{
+  TSerie *s = chartMonitor1->Serie(0);
+  if (!s)
+    return;
+  const float maxX = static_cast<float>(s->MaxX()), minX = static_cast<float>(s->MinX());
+  const float maxY = static_cast<float>(s->MaxY()), minY = static_cast<float>(s->MinY());
+  const float m = MargemEixo(maxY - minY);
+  const double fim = std::max(static_cast<double>(maxX), tempoFinal);
+  const double inicio = std::max(static_cast<double>(minX), tempoInicial);
+  if (minY - m < maxY + m && fim > inicio) {
+    chartMonitor1->DefineLimites(Eixo::Esquerdo, minY - m, maxY + m);
+    chartMonitor1->DefineLimites(Eixo::Inferior, inicio, fim);
+  } else {
+    RemoveSeries();
+  }
+}
+
+void TwSIMULACAO::AcrescentaPontos(int serie, const std::vector<double> &tempos, double fator,
+                                   const std::vector<double> &valores)
+{
+  if (chartMonitor1->NumSeries() == 0) {
+    // This delivery is dropped: the series start with the next.
+    PreparaGrafico();
+    return;
+  }
+  TSerie *s = chartMonitor1->Serie(serie);
+  if (!s)
+    return;
+  const std::size_t n = std::min(tempos.size(), valores.size());
+  std::vector<double> y(n);
+  for (std::size_t i = 0; i < n; ++i)
+    y[i] = fator * valores[i];
+  s->Acrescenta(tempos.data(), y.data(), n);
+}
+
+void TwSIMULACAO::PlotaEstados(simulacao::ListaEstados &estados)
+{
+  if (estados.empty() || !estados.front() || estados.front()->pontos.empty())
+    return;
+  const std::size_t medidores = estados.front()->pontos.size();
+  std::vector<double> tempos(estados.size());
+  std::vector<std::vector<double>> colunas(medidores, std::vector<double>(estados.size()));
+  simulacao::Link::SeparaEstados(estados, tempos, colunas);
+  if (tempos.empty() || colunas.empty())
+    return;
+  for (std::size_t i = 0; i < colunas.size(); ++i)
+    AcrescentaPontos(static_cast<int>(i), tempos, fatorMedidor, colunas[i]);
+  AjustaEixosMonitor();
+  chartMonitor1->Repinta();
+}
+
+int TwSIMULACAO::PassoHistorico(int n, int largura)
+{
+  return std::max(1, n / (std::max(largura, 0) + 1));
+}
+
+void TwSIMULACAO::RedesenhaHistorico()
+{
+  if (medidoresMonitorados.empty() || modoMonitoracao != 1)
+    return;
+  PreparaGrafico();
+  MEDIDOR *medidor = medidoresMonitorados.front();
+  const int n = TemposRegistrados.n;
+  if (n == 0 || !(TemposRegistrados[1] < tempoInicial))
+    return;
+  const int passo = PassoHistorico(n, static_cast<int>(chartMonitor1->RetanguloPlot().width()));
+  std::vector<double> x, y;
+  x.reserve(static_cast<std::size_t>(n / passo + 1));
+  y.reserve(x.capacity());
+  for (int i = 1; i <= std::min(n, medidor->amostras.n); i += passo) {
+    const double t = TemposRegistrados[i];
+    x.push_back(t);
+    y.push_back(medidor->amostras[i] * fatorMedidor);
+    if (t >= tempoInicial)
+      break;
+  }
+  TSerie *s = chartMonitor1->Serie(0);
+  s->Acrescenta(x.data(), y.data(), x.size());
+  const double m = MargemEixo(s->MaxY() - s->MinY());
+  if (tempoInicial > 0.0)
+    chartMonitor1->DefineLimites(Eixo::Inferior, 0.0, tempoInicial);
+  chartMonitor1->DefineLimites(Eixo::Esquerdo, s->MinY() - m, s->MaxY() + m);
+  MarcaEventos();
+  chartMonitor1->Repinta();
+}
+
+void TwSIMULACAO::MarcaEventos()
+{
+  if (chartMonitor1->NumSeries() < 2 || !EventosAtuais || EventosAtuais->lista.n == 0)
+    return;
+  TSerie *curva = chartMonitor1->Serie(0);
+  TSerie *marcas = chartMonitor1->Serie(1);
+  const std::vector<double> &x = curva->X(), &y = curva->Y();
+  if (x.empty())
+    return;
+  for (int i = 1; i <= EventosAtuais->lista.n; ++i) {
+    DISTURB *evento = EventosAtuais->lista[i];
+    if (!evento->applied() && !(evento->tempo < tempoInicial))
+      continue;
+    // The curve's value at the last point not later than the event; the first point's for an
+    // event before every point.
+    const auto depois = std::upper_bound(x.begin(), x.end(), evento->tempo);
+    const std::size_t k = depois == x.begin() ? 0 : static_cast<std::size_t>(depois - x.begin()) - 1;
+    marcas->Adiciona(evento->tempo, y[k]);
+  }
 }
 
 void TwSIMULACAO::RegistraLog(const simulacao::LogSimulacao &registro)
 {
   adaptadorLog->Adiciona(registro);
+  if (CategoriaMensagem(registro.mensagem) != 1 || medidoresMonitorados.empty() || modoMonitoracao != 1 ||
+      chartMonitor1->NumSeries() != 2 || chartMonitor1->Serie(0)->Conta() == 0)
+    return;
+  chartMonitor1->Serie(1)->Adiciona(temposimulacao, chartMonitor1->Serie(0)->Y().back());
 }
 
-void TwSIMULACAO::PlotaEstados(simulacao::ListaEstados & /*estados*/) {}
+QColor TwSIMULACAO::CorLog(const QModelIndex &linha)
+{
+  const int categoria = linha.siblingAtColumn(0).data(Qt::UserRole).toInt();
+  const QString nome = linha.siblingAtColumn(4).data().toString();
+  if (categoria == 4)
+    return Qt::red;
+  if (categoria != 3)
+    return {};
+  if (nome.contains(QLatin1String("completa")))
+    return Qt::blue;
+  if (nome.contains(QLatin1String("pida")))
+    return QColor(0, 128, 0);
+  return {};
+}
+
+// ---- Chart menu ---------------------------------------------------------------------------------
+
+void TwSIMULACAO::ppmMonitorPopup()
+{
+  mnuMonitorSalvarImagem->setEnabled(chartMonitor1->NumSeries() > 0);
+}
+
+namespace {
+
+QImage ImagemGrafico(TGrafico *g)
+{
+  g->RepintaJa();
+  return g->grab().toImage().convertToFormat(QImage::Format_RGB888);
+}
+
+} // namespace
+
+void TwSIMULACAO::mnuMonitorSalvarImagemClick()
+{
+  PedidoArquivo p;
+  p.salvar = true;
+  p.confirmaSobrescrita = true;
+  p.titulo = QStringLiteral("Salvar Imagem");
+  p.filtro = QStringLiteral("Windows Bitmap (*.bmp )|*.bmp");
+  p.extensao = QStringLiteral("bmp");
+  p.nome = lblNomeMedidor->text();
+  if (!DialogoArquivo(p))
+    return;
+  if (!ImagemGrafico(chartMonitor1).save(p.nome, "BMP"))
+    MsgErro(QStringLiteral("N?o foi poss?vel salvar o arquivo!") + "\n" + p.nome);
+  chartMonitor1->Repinta();
+}
+
+void TwSIMULACAO::mnuMonitorCopiarImagemClick()
+{
+  QGuiApplication::clipboard()->setImage(ImagemGrafico(chartMonitor1));
+}
+
+void TwSIMULACAO::mmuMonitorSalvarDadosClick()
+{
+  if (chartMonitor1->NumSeries() == 0) {
+    MsgErroId(1601);
+    return;
+  }
+  const QString titulo = QStringLiteral("Exportar Medidores do Grafico");
+  PedidoArquivo p;
+  p.salvar = true;
+  p.confirmaSobrescrita = true;
+  p.filtro = Exportar::Filtro();
+  p.titulo = titulo;
+  p.extensao = QStringLiteral("txt");
+  // The chart's title, which it does not show; "TChart" when it has none.
+  const QString nome = chartMonitor1->Titulo().section('\n', 0, 0);
+  p.nome = nome.isEmpty() ? QStringLiteral("TChart") : nome;
+  if (!DialogoArquivo(p))
+    return;
+  try {
+    Exportar tabela(chartMonitor1->chart());
+    tabela.Salva(p.nome, Exportar::FormatoDoFiltro(p.indiceFiltro), titulo);
+  } catch (const ErroExportar &e) {
+    MsgErro(e.Texto());
+  }
+}
 
 void MostraGraficoMedidores(QWidget *dono)
 {

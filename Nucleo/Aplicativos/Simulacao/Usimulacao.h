@@ -13,6 +13,13 @@
 // Option fields are checked when they lose the focus; a rejected text is replaced by the value
 // held. Placement, log height and the last events file are kept under the simulation section,
 // step, tolerance and iteration limit under the kind's sub-section (nomeAplicativo).
+//
+// Monitoring: the meter chosen in the tree is the run's monitored meter. Its chart holds either
+// no series or two: the meter's values times its scale factor (EscalaMedidor) against time, and
+// one marker per event that acted. During a run each delivery of snapshots is appended in bulk
+// (PlotaEstados) and the chart repainted once; before and after a run the chart shows the
+// recorded history, thinned to about one point per pixel of the plot (RedesenhaHistorico). The
+// time panel's bar fades from the run colour to the panel's white after a run (TimerFadeOut).
 #ifndef NUCLEO_APLICATIVOS_SIMULACAO_USIMULACAO_H
 #define NUCLEO_APLICATIVOS_SIMULACAO_USIMULACAO_H
 
@@ -21,10 +28,12 @@
 #include "Nucleo/Aplicativos/Simulacao/Ulink_simulacao.h"
 #include "Nucleo/Plataforma/Dialogo.h"
 
+#include <QColor>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -32,7 +41,10 @@ class MEDIDOR;
 class QCheckBox;
 class QFrame;
 class QLabel;
+class QAction;
 class QLineEdit;
+class QModelIndex;
+class QMenu;
 class QPushButton;
 class QSpinBox;
 class QSplitter;
@@ -85,6 +97,15 @@ public:
   bool Rodando() const { return threadSimulacao != nullptr; }
   // The constant-impedance threshold a run gets (pu): the spin position / 100 when checked.
   double CargaZcte() const;
+  // The scale factor of the meter's plotted values; titulo takes the value axis's title.
+  static double EscalaMedidor(MEDIDOR *medidor, QString &titulo);
+  // Whole seconds as minutes and seconds, two digits at least each: 4500 gives "75:00".
+  static QString TextoDuracao(long long segundos);
+  // The stride of the history over n recorded times on a plot `largura` pixels wide.
+  static int PassoHistorico(int n, int largura);
+  // Text colour of the log row of the index, by its category and its "Nome" column; invalid:
+  // the view's own.
+  static QColor CorLog(const QModelIndex &linha);
   // The general text of a real: up to 15 significant digits, fixed, or exponent notation (1E-6)
   // below 0.00001 or from 15 integer digits on.
   static QString TextoGeral(double v);
@@ -112,7 +133,13 @@ public:
   void UpDownVZcteClick();
   void chkModelRecalcClick();
   void TreeMedsClick();
+  void PageMonitoracaoChange();
   void simulacaoThreadTerminate();
+  void TimerFadeOutTimer();
+  void ppmMonitorPopup();
+  void mnuMonitorSalvarImagemClick();
+  void mnuMonitorCopiarImagemClick();
+  void mmuMonitorSalvarDadosClick();
 
   // The options of the window's kind of run, given through the link's setters when it configures
   // the thread; the base window sets none.
@@ -121,6 +148,18 @@ public:
   // The window's side of the link's reports (GUI thread).
   void RegistraLog(const simulacao::LogSimulacao &registro);
   void PlotaEstados(simulacao::ListaEstados &estados);
+
+  // The monitoring chart.
+  void PreparaGrafico();
+  void RemoveSeries();
+  void MostraGrafico(bool mostra);
+  void AjustaEixosMonitor();
+  void AcrescentaPontos(int serie, const std::vector<double> &tempos, double fator,
+                        const std::vector<double> &valores);
+  void RedesenhaHistorico();
+  void MarcaEventos();
+  // The colour the time panel's bar shows.
+  QColor CorProgresso() const;
 
   // Controls.
   QWidget *PanelTitulo;
@@ -152,6 +191,9 @@ public:
   QWidget *PanelOpcoes;
   QPushButton *btnPLOT, *btnRestaurar, *btnEXEC, *btnEXIT, *btnFechar;
   QTimer *TimerInfo, *TimerFadeOut;
+  QMenu *ppmMonitor;
+  QAction *mnuMonitorSalvarImagem, *mnuMonitorCopiarImagem, *mmuMonitorSalvarDados;
+  QLabel *lblDT;
   // Laid out in the options tab under the common options, for the subclasses' own.
   QWidget *PanelProprias;
 
@@ -173,6 +215,12 @@ public:
   double toleranciaPadrao = 0.0002;
   int maxIteracoesPadrao = 20;
   double passoPadrao = 0.005;
+
+  // The bar's colour during a run, the panel's colour, and the fade between them (red, green,
+  // blue and their steps per tick).
+  QColor corInicial = QColor(215, 228, 242);
+  QColor corFinal = Qt::white;
+  std::array<double, 3> corAtual{}, passoCor{};
 
   // The run's link (the thread's) and thread, null between runs.
   simulacao::LinkGeral *linkSimulacao = nullptr;
@@ -200,7 +248,8 @@ protected:
 
 private:
   void CriaControles();
-  void MostraGrafico(bool mostra);
+  void PintaProgresso(const QColor &cor);
+  void AplicaDisposicao();
 
   QPointer<TSimulacaoThread> threadSimulacao;
   QElapsedTimer relogio;

@@ -3,6 +3,7 @@
 // events import, the settings per kind, and their pictures.
 #include "caso.h"
 #include "completa.h"
+#include "janela.h"
 
 #include "Nucleo/Aplicativos/Simulacao/Uapp_dynsim.h"
 #include "Nucleo/Aplicativos/Simulacao/Udynsim.h"
@@ -72,46 +73,6 @@ std::unique_ptr<Sondada<T>> Configurada(TwSIMULACAO &w)
   link->SetJanela(&w);
   return std::unique_ptr<Sondada<T>>(TSimulacaoThread::Cria<Sondada<T>>(link));
 }
-
-// Types the text and leaves the field.
-void Digita(QLineEdit *e, const QString &texto)
-{
-  e->setText(texto);
-  QFocusEvent saida(QEvent::FocusOut);
-  QCoreApplication::sendEvent(e, &saida);
-}
-
-// Starts a run and waits for its end (and the thread's deletion).
-void Executa(TwSIMULACAO &w)
-{
-  w.btnEXEC->click();
-  QPointer<TSimulacaoThread> t = w.Thread();
-  ASSERT_TRUE(t);
-  EXPECT_TRUE(w.Rodando());
-  EXPECT_FALSE(w.btnEXEC->isEnabled());
-  EXPECT_TRUE(w.btnEXIT->isEnabled());
-  ASSERT_TRUE(t->Espera(120000));
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_TRUE(t.isNull());
-  EXPECT_FALSE(w.Rodando());
-  EXPECT_TRUE(w.btnEXEC->isEnabled());
-  EXPECT_FALSE(w.btnEXIT->isEnabled());
-}
-
-// The options every run test turns to the engine's defaults of the direct runs: nothing locked,
-// tolerance 1e-6.
-void Destrava(TwSIMULACAO &w)
-{
-  w.chkCTAP->setChecked(false);
-  w.chkCREM->setChecked(false);
-  Digita(w.edtTOLER, "1e-6");
-}
-
-struct Janela : CasoAtual
-{
-  Janela() { Configuracao().clear(); }
-  ~Janela() override { Configuracao().clear(); }
-};
 
 TEST_F(Janela, OpcoesChegamAThread)
 {
