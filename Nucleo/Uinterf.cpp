@@ -1,5 +1,6 @@
 #include "Nucleo/Uinterf.h"
 
+#include "Nucleo/Aplicativos/Simulacao/Ucombinada.h"
 #include "Nucleo/Aplicativos/Simulacao/Udynsim.h"
 #include "Nucleo/Aplicativos/Simulacao/Ufastsim.h"
 #include "Nucleo/Aplicativos/Simulacao/Ulog.h"
@@ -963,6 +964,7 @@ void TwINTERF::LigaJanelasDeOutrasUnidades()
   LigaJanela(actReportTorsion, [this] { return TwVSIM_TORCAO::Executa(this); });
   LigaJanela(actAppDynSim, [this] { return ExecutaSimulacao<TwDYNSIM>(this); });
   LigaJanela(actAppFastSim, [this] { return ExecutaSimulacao<TwFASTSIM>(this); });
+  LigaJanela(actAppCombSim, [this] { return ExecutaSimulacao<TwCOMBINADA>(this); });
   LigaJanela(actReportEvents, [this] { return MostraRelatorioEventos(this); });
   LigaJanela(actAppModal, [this] {
     TwMODAL janela(this);

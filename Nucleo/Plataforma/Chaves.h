@@ -49,6 +49,8 @@ inline constexpr char UltimoEventoImportado[] = "UltimoEventoImportado";
 inline constexpr char DTempo[] = "dtempo";
 inline constexpr char MaxToler[] = "maxtoler";
 inline constexpr char MaxIters[] = "maxiters";
+// The combined window's step of the complete method, beside the fast window's options.
+inline constexpr char DTempoCompleta[] = "dtempoCompleta";
 
 } // namespace Chave
 
