@@ -404,6 +404,7 @@ TEST_F(Caso, AcoesUsaveis)
   comCaso << "actSystemEvents";
   comCaso << "actReportMedd" << "actReportTorsion";
   comCaso << "actAppDynSim" << "actAppFastSim" << "actReportEvents";
+  comCaso << "actAppCombSim";
   comCaso << "actAppModal";
   comCaso.sort();
   EXPECT_EQ(usaveis(), comCaso);

@@ -1,5 +1,6 @@
 // The simulation windows from the main window: a run on an example case, the case restored from
 // the window, the event log action, and a closed case leaving no samples or log behind.
+#include "Nucleo/Aplicativos/Simulacao/Ucombinada.h"
 #include "Nucleo/Aplicativos/Simulacao/Ufastsim.h"
 #include "Nucleo/Aplicativos/Simulacao/Ulog.h"
 #include "Nucleo/Aplicativos/Simulacao/Ulog_simulacao.h"
@@ -67,6 +68,27 @@ TEST_F(SimulacaoPrincipal, CorridaEFechamentoDoCaso)
   EXPECT_EQ(SistemaAtual, nullptr);
   EXPECT_EQ(TemposRegistrados.n, 0);
   EXPECT_EQ(LogsSimulacao.Tamanho(), 0u);
+}
+
+TEST_F(SimulacaoPrincipal, CombinadaPelaAcao)
+{
+  ASSERT_TRUE(janela_->actAppCombSim->isVisible());
+  NoProximoModal([](QWidget *w) {
+    auto *janela = qobject_cast<TwCOMBINADA *>(w);
+    ASSERT_NE(janela, nullptr);
+    EXPECT_EQ(AplicativoAtivo, "DYNAMIC");
+    janela->edtTf->setText("3");
+    QFocusEvent saida(QEvent::FocusOut);
+    QCoreApplication::sendEvent(janela->edtTf, &saida);
+    janela->btnEXEC->click();
+    QPointer<TSimulacaoThread> t = janela->Thread();
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(t->Espera(120000));
+    janela->btnFechar->click();
+  });
+  janela_->actAppCombSim->trigger();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(TemposRegistrados.n, 4);
 }
 
 TEST_F(SimulacaoPrincipal, RestaurarCasoReabreOArquivo)
