@@ -147,7 +147,7 @@ public:
 
   // The window's side of the link's reports (GUI thread).
   void RegistraLog(const simulacao::LogSimulacao &registro);
-  void PlotaEstados(simulacao::ListaEstados &estados);
+  virtual void PlotaEstados(simulacao::ListaEstados &estados);
 
   // The monitoring chart.
   void PreparaGrafico();
