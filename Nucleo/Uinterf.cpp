@@ -6,6 +6,8 @@
 #include "Nucleo/Aplicativos/Simulacao/Ulog.h"
 #include "Nucleo/Aplicativos/Uflow_rela.h"
 #include "Nucleo/Aplicativos/Umodal.h"
+#include "Nucleo/Aplicativos/Useqflow.h"
+#include "Nucleo/Aplicativos/uFLOW.h"
 #include "Nucleo/Plataforma/Aplicacao.h"
 #include "Nucleo/Plataforma/Caixas.h"
 #include "Nucleo/Plataforma/Codificacao.h"
@@ -969,6 +971,14 @@ void TwINTERF::LigaJanelasDeOutrasUnidades()
   LigaJanela(actAppModal, [this] {
     TwMODAL janela(this);
     return janela.exec();
+  });
+  LigaJanela(actAppLoadFlow, [this] {
+    TwFLOW dlg(this);
+    return dlg.exec();
+  });
+  LigaJanela(actToolSeqFlow, [this] {
+    TwSEQFLOW dlg(this);
+    return dlg.exec();
   });
 }
 
