@@ -13,12 +13,18 @@
 
 namespace {
 
-// The load flow with the load update its own solution ends with, which a run driven from outside
-// needs before it leaves the solution in the devices.
+// The load flow driven from outside as its own whole run drives it: each update knows its number
+// (the voltage divergence test applies from the third), and the loads are updated before the
+// solution is left in the devices.
 class FluxoDirigido : public LFLOWgen
 {
 public:
   using LFLOWgen::LFLOWgen;
+  void Atualiza(int k)
+  {
+    iteracao_ = k;
+    atualiza(0);
+  }
   void AtualizaCargas() { atualizacargas(); }
 };
 
@@ -74,7 +80,7 @@ void ExecucaoFluxo::Prepara()
 
 int ExecucaoFluxo::Itera(const Relatos &relatos)
 {
-  LFLOWgen &lf = *fluxo_;
+  auto &lf = static_cast<FluxoDirigido &>(*fluxo_);
   int status = StatusFluxo::Novo;
   atualizacoes_ = 0;
   double e = 0.0;
@@ -99,7 +105,7 @@ int ExecucaoFluxo::Itera(const Relatos &relatos)
     if (relatos.continua && !relatos.continua())
       return StatusFluxo::Novo;
     ++atualizacoes_;
-    lf.atualiza(0);
+    lf.Atualiza(atualizacoes_);
     status = lf.status();
     if (relatos.atualizacao)
       relatos.atualizacao(status, atualizacoes_, progresso_);

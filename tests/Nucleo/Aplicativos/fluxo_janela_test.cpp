@@ -7,6 +7,7 @@
 #include "../../apps/linearz/rede.h"
 #include "../../io/import/anaredeapoio.h"
 #include "../Ferramentas/caso.h"
+#include "fluxo.h"
 #include "roteiro.h"
 
 #include "apps/linearz/lflow.h"
@@ -40,73 +41,6 @@ protected:
   {
     SistemaAtual = nullptr;
     casoteste::ComBiblioteca::TearDown();
-  }
-};
-
-// A bus by its substation and name, the same in two copies of a case.
-std::string Chave(BARRA *b)
-{
-  return std::string(b->container() ? b->container()->name() : "") + "/" + b->name(0);
-}
-
-// Every node voltage and every one-terminal device's power, by bus: a load flow orders the buses
-// of its islands anew.
-std::map<std::string, std::vector<complex>> Estados(SEE *see)
-{
-  std::map<std::string, std::vector<complex>> r;
-  for (int i = 1; i <= see->maxilha(); ++i)
-    for (int k = 1; k <= see->ilha(i)->maxbarra(); ++k) {
-      BARRA *b = see->ilha(i)->barra(k);
-      std::vector<complex> &v = r[Chave(b)];
-      for (int c = 1; c <= b->state()->nodes(); ++c)
-        v.push_back(b->state()->tensao(c));
-      for (int j = 1; j <= b->maxshunt(); ++j)
-        v.push_back(b->shunt(j)->state()->potenciatotal(1000));
-    }
-  return r;
-}
-
-// The general load flow driven alone, as the dialog's defaults set it: the mismatches in MVA, the
-// status and the voltages of the buses.
-struct Direto
-{
-  std::vector<double> erros;
-  int status = 3;
-  std::map<std::string, complex> tensoes;  // by Chave
-
-  Direto(SEE *see, double tolerancia, int maxIteracoes, int inicial = 1, int limites = 0x200)
-  {
-    LFLOWgen lf(see, 2);
-    EXPECT_EQ(lf.verificamodelos(), 1);
-    lf.salvaestado();
-    lf.setparam(1, tolerancia / MVAbase);
-    lf.setparam(2, maxIteracoes);
-    lf.setparam(8, 0.0);
-    lf.setoption(inicial);
-    lf.setoption(0x40);
-    lf.setoption(limites);
-    lf.setoption(0x10);
-    lf.setcoord(1);
-    lf.setmodelo(1);
-    int k = 0;
-    double e = 0.0;
-    for (;;) {
-      e = lf.residuo(0) * MVAbase;
-      erros.push_back(e);
-      if (e <= tolerancia)
-        break;
-      ++k;
-      lf.atualiza(0);
-      status = lf.status();
-      if (status == 1 || k > maxIteracoes)
-        break;
-    }
-    if (status != 1)
-      status = e <= tolerancia && k <= maxIteracoes ? 0 : 2;
-    for (int i = 1; i <= lf.maxbarra(); ++i)
-      tensoes[Chave(lf.barra(i))] = lf.barra(i)->state()->tensao(1);
-    if (status != 0)
-      lf.restauraestado();
   }
 };
 
@@ -280,6 +214,26 @@ TEST_F(JanelaFluxo, FalhasRestauramOsEstados)
     if (status == 2)
       EXPECT_EQ(d.Converg->Linhas(), 21);
     EXPECT_EQ(Estados(c.see.get()), antes);
+  }
+  {
+    SCOPED_TRACE("divergente");
+    // A reactive injection the line cannot carry: Newton runs past 3 pu.
+    Rede r;
+    r.barra(1);
+    r.barra(2);
+    r.linha(1, 2, 0.0, 0.5, 0.0);
+    r.gerador(1, true, 0.0, 1.0);
+    r.carga(2, 0.0, -40.0);
+    r.st(2)->tensao(1) = complex(0.97, -0.02);
+    SistemaAtual = &r.see;
+    TwFLOW d;
+    Mostra(d);
+    const complex antes = r.V(2);
+    roteiro().EsperaCaixa(Resposta::Ok, "não convergiu");
+    d.btnExec->click();
+    EXPECT_EQ(CorPainel(d), QColor(255, 0, 0));
+    EXPECT_EQ(r.V(2), antes);
+    SalvaFoto(&d, "fluxo_divergente");
   }
   {
     SCOPED_TRACE("erro no modelo");
