@@ -406,6 +406,7 @@ TEST_F(Caso, AcoesUsaveis)
   comCaso << "actAppDynSim" << "actAppFastSim" << "actReportEvents";
   comCaso << "actAppCombSim";
   comCaso << "actAppModal";
+  comCaso << "actAppLoadFlow" << "actToolSeqFlow";
   comCaso.sort();
   EXPECT_EQ(usaveis(), comCaso);
   EXPECT_FALSE(janela_->actReportPerformance->isEnabled());
