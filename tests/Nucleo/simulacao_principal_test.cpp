@@ -32,27 +32,34 @@ protected:
     janela_->actFileOpen->trigger();
     ASSERT_NE(SistemaAtual, nullptr);
   }
+  // In the fast-run window the action opens, of the given class: a run to 3 s, then closed.
+  void CorreAte3(QAction *acao, const char *classe)
+  {
+    NoProximoModal([classe](QWidget *w) {
+      auto *janela = qobject_cast<TwFASTSIM *>(w);
+      ASSERT_NE(janela, nullptr);
+      EXPECT_STREQ(w->metaObject()->className(), classe);
+      EXPECT_EQ(AplicativoAtivo, "DYNAMIC");
+      janela->edtTf->setText("3");
+      QFocusEvent saida(QEvent::FocusOut);
+      QCoreApplication::sendEvent(janela->edtTf, &saida);
+      janela->btnEXEC->click();
+      QPointer<TSimulacaoThread> t = janela->Thread();
+      ASSERT_TRUE(t);
+      EXPECT_TRUE(t->Espera(120000));
+      janela->btnFechar->click();
+    });
+    acao->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Steps of 1 s: the start twice, then 1 and 2.
+    EXPECT_EQ(TemposRegistrados.n, 4);
+  }
   fs::path caso_;
 };
 
 TEST_F(SimulacaoPrincipal, CorridaEFechamentoDoCaso)
 {
-  NoProximoModal([](QWidget *w) {
-    auto *janela = qobject_cast<TwFASTSIM *>(w);
-    ASSERT_NE(janela, nullptr);
-    janela->edtTf->setText("3");
-    QFocusEvent saida(QEvent::FocusOut);
-    QCoreApplication::sendEvent(janela->edtTf, &saida);
-    janela->btnEXEC->click();
-    QPointer<TSimulacaoThread> t = janela->Thread();
-    ASSERT_TRUE(t);
-    EXPECT_TRUE(t->Espera(120000));
-    janela->btnFechar->click();
-  });
-  janela_->actAppFastSim->trigger();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  // Steps of 1 s: the start twice, then 1 and 2.
-  EXPECT_EQ(TemposRegistrados.n, 4);
+  CorreAte3(janela_->actAppFastSim, "TwFASTSIM");
   EXPECT_GT(LogsSimulacao.Tamanho(), 0u);
 
   // The log window from its action shows the run's records.
@@ -73,22 +80,7 @@ TEST_F(SimulacaoPrincipal, CorridaEFechamentoDoCaso)
 TEST_F(SimulacaoPrincipal, CombinadaPelaAcao)
 {
   ASSERT_TRUE(janela_->actAppCombSim->isVisible());
-  NoProximoModal([](QWidget *w) {
-    auto *janela = qobject_cast<TwCOMBINADA *>(w);
-    ASSERT_NE(janela, nullptr);
-    EXPECT_EQ(AplicativoAtivo, "DYNAMIC");
-    janela->edtTf->setText("3");
-    QFocusEvent saida(QEvent::FocusOut);
-    QCoreApplication::sendEvent(janela->edtTf, &saida);
-    janela->btnEXEC->click();
-    QPointer<TSimulacaoThread> t = janela->Thread();
-    ASSERT_TRUE(t);
-    EXPECT_TRUE(t->Espera(120000));
-    janela->btnFechar->click();
-  });
-  janela_->actAppCombSim->trigger();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_EQ(TemposRegistrados.n, 4);
+  CorreAte3(janela_->actAppCombSim, "TwCOMBINADA");
 }
 
 TEST_F(SimulacaoPrincipal, RestaurarCasoReabreOArquivo)

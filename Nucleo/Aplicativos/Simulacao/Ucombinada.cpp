@@ -74,6 +74,10 @@ TwCOMBINADA::TwCOMBINADA(QWidget *dono) : TwFASTSIM(dono)
   // Method labels in the information strip.
   lblAppSimulacaoTitulo = Cria<QLabel>(PanelInfo, "lblAppSimulacaoTitulo", MetodoInicial);
   Cor(lblAppSimulacaoTitulo, Qt::gray, 11);
+  // Room for the longer of its two captions.
+  lblAppSimulacaoTitulo->setMinimumWidth(
+      std::max(lblAppSimulacaoTitulo->fontMetrics().horizontalAdvance(MetodoInicial),
+               lblAppSimulacaoTitulo->fontMetrics().horizontalAdvance(MetodoAtual)));
   lblAppSimulacao = Cria<QLabel>(PanelInfo, "lblAppSimulacao", Rapida);
   Cor(lblAppSimulacao, QColor(0, 128, 0), 16);
   auto *metodo = new QVBoxLayout;
