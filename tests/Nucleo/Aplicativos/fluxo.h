@@ -3,6 +3,9 @@
 #ifndef TESTS_NUCLEO_APLICATIVOS_FLUXO_H
 #define TESTS_NUCLEO_APLICATIVOS_FLUXO_H
 
+#include "../../apps/linearz/rede.h"
+#include "../Ferramentas/caso.h"
+#include "Nucleo/Globais.h"
 #include "apps/linearz/lflow.h"
 #include "see/nvdevc.h"
 #include "see/nvilha.h"
@@ -91,6 +94,32 @@ struct Direto
       tensoes[Chave(lf.barra(i))] = lf.barra(i)->state()->tensao(1);
     if (status != 0)
       lf.restauraestado();
+  }
+};
+
+// The load flow driven alone on a fresh copy of the load-change case (which leaves no current
+// network behind).
+inline Direto DiretoNoCaso()
+{
+  casoteste::CASO c;
+  c.see->montatopologia(1);
+  return Direto(c.see.get(), 0.001, 20);
+}
+
+// Two buses, a reactive injection the line cannot carry: Newton runs past 3 pu. The current
+// network.
+struct RedeDivergente
+{
+  Rede r;
+  RedeDivergente()
+  {
+    r.barra(1);
+    r.barra(2);
+    r.linha(1, 2, 0.0, 0.5, 0.0);
+    r.gerador(1, true, 0.0, 1.0);
+    r.carga(2, 0.0, -40.0);
+    r.st(2)->tensao(1) = complex(0.97, -0.02);
+    SistemaAtual = &r.see;
   }
 };
 

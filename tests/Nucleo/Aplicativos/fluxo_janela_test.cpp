@@ -4,9 +4,7 @@
 #include "Nucleo/Aplicativos/Uapp_flow.h"
 #include "Nucleo/Aplicativos/uFLOW.h"
 #include "Nucleo/Globais.h"
-#include "../../apps/linearz/rede.h"
 #include "../../io/import/anaredeapoio.h"
-#include "../Ferramentas/caso.h"
 #include "fluxo.h"
 #include "roteiro.h"
 
@@ -82,11 +80,7 @@ void Campo(QLineEdit *e, const char *texto, void (TwFLOW::*saida)(), TwFLOW &d)
 
 TEST_F(JanelaFluxo, ConvergeComoOFluxoDiretoEAtualizaOsBarramentos)
 {
-  Direto ref = [] {
-    CASO c;
-    c.see->montatopologia(1);
-    return Direto(c.see.get(), 0.001, 20);
-  }();
+  Direto ref = DiretoNoCaso();
   ASSERT_EQ(ref.status, 0);
   ASSERT_GE(ref.erros.size(), 3u);
   // The voltage-dependent load is left drawing its power at the solution, as after the engine's
@@ -217,15 +211,8 @@ TEST_F(JanelaFluxo, FalhasRestauramOsEstados)
   }
   {
     SCOPED_TRACE("divergente");
-    // A reactive injection the line cannot carry: Newton runs past 3 pu.
-    Rede r;
-    r.barra(1);
-    r.barra(2);
-    r.linha(1, 2, 0.0, 0.5, 0.0);
-    r.gerador(1, true, 0.0, 1.0);
-    r.carga(2, 0.0, -40.0);
-    r.st(2)->tensao(1) = complex(0.97, -0.02);
-    SistemaAtual = &r.see;
+    RedeDivergente div;
+    Rede &r = div.r;
     TwFLOW d;
     Mostra(d);
     const complex antes = r.V(2);

@@ -3,8 +3,6 @@
 // bound, and every report on the GUI thread.
 #include "Nucleo/Aplicativos/Uapp_flow.h"
 #include "Nucleo/Globais.h"
-#include "../../apps/linearz/rede.h"
-#include "../Ferramentas/caso.h"
 #include "fluxo.h"
 
 #include <QCoreApplication>
@@ -133,11 +131,7 @@ protected:
 
 TEST_F(FluxoThread, RelataCadaIteracaoComoOFluxoDireto)
 {
-  Direto ref = [] {
-    CASO c;
-    c.see->montatopologia(1);
-    return Direto(c.see.get(), 0.001, 20);
-  }();
+  Direto ref = DiretoNoCaso();
   ASSERT_EQ(ref.status, 0);
   const int k = static_cast<int>(ref.erros.size()) - 1;
   ASSERT_GE(k, 2);
@@ -235,14 +229,8 @@ TEST_F(FluxoThread, Desfechos)
 // Newton running away from a reactive injection the line cannot carry: divergent, states back.
 TEST_F(FluxoThread, Divergencia)
 {
-  Rede r;
-  r.barra(1);
-  r.barra(2);
-  r.linha(1, 2, 0.0, 0.5, 0.0);
-  r.gerador(1, true, 0.0, 1.0);
-  r.carga(2, 0.0, -40.0);
-  r.st(2)->tensao(1) = complex(0.97, -0.02);
-  SistemaAtual = &r.see;
+  RedeDivergente div;
+  Rede &r = div.r;
   const complex antes = r.V(2);
   OpcoesFluxo o = Padrao();
   o.tensoesIniciais = 0;
