@@ -2,6 +2,7 @@
 // the outcomes that restore the network (iteration limit, divergence, an error, missing models),
 // the island list and the reference-bus search, and its option fields.
 #include "Nucleo/Aplicativos/Uapp_flow.h"
+#include "Nucleo/Aplicativos/Uflow_rela.h"
 #include "Nucleo/Aplicativos/uFLOW.h"
 #include "Nucleo/Globais.h"
 #include "../../io/import/anaredeapoio.h"
@@ -455,4 +456,25 @@ TEST_F(JanelaFluxo, NoveBarrasContraAReferencia)
     }
     SistemaAtual = nullptr;
   }
+}
+
+// "Relatório" shows the report window on the network the run left; "&Ajuda" the load flow's page.
+TEST_F(JanelaFluxo, RelatorioEAjuda)
+{
+  CASO c;
+  c.see->montatopologia(1);
+  TwFLOW d;
+  Mostra(d);
+  d.btnExec->click();
+  int barras = -1;
+  NoProximoModal([&](QWidget *w) {
+    auto *r = qobject_cast<TwFLOW_RELA *>(w);
+    ASSERT_NE(r, nullptr);
+    barras = static_cast<int>(r->listaBarras.size());
+    r->close();
+  });
+  d.btnRelatorios->click();
+  EXPECT_EQ(barras, 3);
+  roteiro().EsperaAjuda(0);
+  d.btnAjuda->click();
 }
