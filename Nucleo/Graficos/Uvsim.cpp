@@ -319,12 +319,30 @@ QStringList ArvoreMedidores::mimeTypes() const { return {QString::fromLatin1(Tip
 
 QMimeData *ArvoreMedidores::mimeData(const QModelIndexList &indices) const
 {
+  // The model's address first: data of another tree (or another program) names no node here.
   auto *d = new QMimeData;
-  QByteArray ids;
+  QByteArray ids = QByteArray::number(reinterpret_cast<quintptr>(this));
   for (const QModelIndex &i : indices)
-    ids += QByteArray::number(No_(i)) + ' ';
+    ids += ' ' + QByteArray::number(No_(i));
   d->setData(QString::fromLatin1(TipoMime), ids);
   return d;
+}
+
+QModelIndexList ArvoreMedidores::NosDoMime(const QMimeData *d) const
+{
+  QModelIndexList r;
+  if (!d)
+    return r;
+  const QList<QByteArray> partes = d->data(QString::fromLatin1(TipoMime)).split(' ');
+  bool ok = false;
+  if (partes.isEmpty() || partes[0].toULongLong(&ok) != reinterpret_cast<quintptr>(this) || !ok)
+    return r;
+  for (qsizetype i = 1; i < partes.size(); ++i) {
+    const int n = partes[i].toInt(&ok);
+    if (ok && n >= 0 && n < Total())
+      r << Indice(n);
+  }
+  return r;
 }
 
 // ---- The window -----------------------------------------------------------------------------------
@@ -341,6 +359,7 @@ TwVSIM::TwVSIM(QWidget *dono)
   AtualizaGraficos();
   SelecionaGrafico(janela_, pltCrv);
   tamanhoFonteBase = std::abs(pltCrv->AparenciaAtual().fonteTitulo.pixelSize());
+  qApp->installEventFilter(this);
   CriaMenuCores(mnuCorSerie, janela_.paleta);
   mnuGrafico1Click();
   RefazReferenciaStatus(semReferencia);
@@ -448,15 +467,18 @@ void TwVSIM::CriaControles()
 
   pltCrv = Cria<TGrafico>(PanelMain, "pltCrv");
   AparenciaRegistrador(pltCrv);
-  pltCrv->manipuladores.aposSeries = [this](QPainter &p, const QRectF &r) {
-    ChartAfterDraw(TGrafico::Remetente(), p, r);
-  };
-  pltCrv->manipuladores.arrasta = [this](QDragMoveEvent *e) { ChartDragOver(TGrafico::Remetente(), e); };
-  pltCrv->manipuladores.solta_arrasto = [this](QDropEvent *e) { ChartDragDrop(TGrafico::Remetente(), e); };
-  pltCrv->manipuladores.pressiona = [this](QMouseEvent *e) { ChartMouseDown(TGrafico::Remetente(), e); };
-  pltCrv->manipuladores.clique = [this] { SelecionaGrafico(janela_, TGrafico::Remetente()); };
-  pltCrv->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(pltCrv, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) { AbreMenuGrafico(pltCrv, p); });
+  auto &m = pltCrv->manipuladores;
+  m.aposSeries = [this](QPainter &p, const QRectF &r) { ChartAfterDraw(TGrafico::Remetente(), p, r); };
+  m.arrasta = [this](QDragMoveEvent *e) { ChartDragOver(TGrafico::Remetente(), e); };
+  m.solta_arrasto = [this](QDropEvent *e) { ChartDragDrop(TGrafico::Remetente(), e); };
+  m.pressiona = [this](QMouseEvent *e) { ChartMouseDown(TGrafico::Remetente(), e); };
+  m.move = [this](QMouseEvent *e) { ChartMouseMove(TGrafico::Remetente(), e); };
+  m.sai = [this] { ChartMouseLeave(TGrafico::Remetente()); };
+  m.clique = [this] { SelecionaGrafico(janela_, TGrafico::Remetente()); };
+  m.duploClique = [this](QMouseEvent *) { RenomeiaEm(TGrafico::Remetente(), QPoint(cliqueX, cliqueY)); };
+  m.cliqueSerie = [this](TSerie *s, QMouseEvent *e) { ChartClickSeries(s, e); };
+  m.cliqueLegenda = [this](TSerie *s, QMouseEvent *e) { ChartClickSeries(s, e); };
+  LigaGrafico(pltCrv);
   principal->addWidget(pltCrv, 1);
 
   StatusBarMain = Cria<QStatusBar>(this, "StatusBarMain");
@@ -581,17 +603,9 @@ void TwVSIM::CriaMenus()
   for (QAction *a : ppmChart->actions())
     a->setShortcutContext(Qt::WidgetShortcut);
 
-  ppmSerie = Cria<QMenu>(this, "ppmSerie");
-  mnuCorSerie = Cria<QMenu>(ppmSerie, "mnuCorSerie", QStringLiteral("Cor"));
-  ppmSerie->addMenu(mnuCorSerie);
+  CriaMenuSerie();
+  LigaComandos();
 
-  // Commands whose handlers this window does not hold yet: their items are shown disabled.
-  for (QAction *a : {mnuSalvarMedidores, mnuSalvarDados, mnuSalvarImagem, mnuSincChart, mnuAumentarZoom2, mnuReduzirZoom2,
-                     mnuRestaurarZoom2, mnuAumentarFonte, mnuReduzirFonte, mnuRestaurarFonte, mnuEixoCima,
-                     mnuEixoBaixo, mnuAddCurvaSoma, mnuAddCurvaDif, mnuAddInvertida, mnuAddCurvaGanho,
-                     mnuAddCurvaMultiplo, mnuAddRVertical, mnuAddRHorizontal, ppmiCopiarImagem, ppmiSalvarImagem,
-                     ppmiSalvarDados, ppmiSalvarMedidores, ppmiRestaurarZoom, ppmiOpcoesdoGrafico})
-    a->setEnabled(false);
 
   connect(mnuArquivoFechar, &QAction::triggered, this, [this] { done(Resultado::Cancela); });
   connect(mnuMedidores, &QAction::triggered, this, [this] { MostraMedidores(pnlTree->isHidden()); });
@@ -632,7 +646,14 @@ void TwVSIM::CriaMenuCores(QMenu *item, const QList<QColor> &cores)
     item->addAction(a);
   }
   item->addSeparator();
-  item->addAction(Cria<QAction>(item, "mnuMaisCores", QStringLiteral("Mais cores...")));
+  mnuMaisCores = Cria<QAction>(item, "mnuMaisCores", QStringLiteral("Mais cores..."));
+  item->addAction(mnuMaisCores);
+  connect(item, &QMenu::triggered, this, [this](QAction *a) {
+    if (a == mnuMaisCores)
+      MaisCores(serieMenu_);
+    else if (a->data().canConvert<QColor>())
+      PintaSerie(serieMenu_, a->data().value<QColor>());
+  });
 }
 
 QToolButton *TwVSIM::AdicionaAjuda(const char *nome, int contexto)
@@ -684,6 +705,7 @@ void TwVSIM::AtualizaBotoes()
   tbSalvarImagem->setEnabled(temSeries);
   tbSalvarMedidores->setEnabled(arvore_->rowCount() > 0);
   tbMostrarMedidores->setChecked(!pnlTree->isHidden());
+  HabilitaComandos();
 }
 
 void TwVSIM::MostraMedidores(bool mostra)
@@ -947,7 +969,7 @@ void TwVSIM::AlternaDescontinuidade(TGrafico *grafico)
 
 void TwVSIM::ChartAfterDraw(TGrafico *g, QPainter &p, const QRectF &plot)
 {
-  if (!g || g->NumSeries() == 0 || !EventosAtuais)
+  if (!g || DesenhaDica(g, p) || g->NumSeries() == 0 || !EventosAtuais)
     return;
   p.setPen(QPen(QColor(255, 0, 0), 1, Qt::DotLine));
   for (int i = 1; i <= EventosAtuais->lista.n; ++i) {
@@ -959,24 +981,56 @@ void TwVSIM::ChartAfterDraw(TGrafico *g, QPainter &p, const QRectF &plot)
 
 void TwVSIM::ChartDragOver(TGrafico *g, QDragMoveEvent *e)
 {
-  const bool daArvore = e->source() == TreeMEDC->viewport() || e->source() == TreeMEDC;
-  if (!g || !daArvore || arvore_->Imagem(TreeMEDC->currentIndex()) != 2) {
+  if (!g) {
     e->ignore();
     return;
   }
-  if (doisEixos)
-    eixoDireitoAlvo = e->position().x() >= g->width() / 2;
-  e->acceptProposedAction();
+  const QModelIndexList nos = arvore_->NosDoMime(e->mimeData());
+  TGrafico *origem = GraficoDoMime(e->mimeData());
+  if (e->type() == QEvent::DragEnter) {
+    arrastoArvore = arrastoSobreGrafico = true;
+    alvoArrasto_ = g;
+  } else if (arrastoArvore && doisEixos) {
+    eixoDireitoAlvo = static_cast<int>(e->position().x()) >= g->width() / 2;
+  }
+  g->Repinta();
+  const bool aceita = (!nos.isEmpty() && arvore_->Imagem(nos.first()) == 2) || (origem && origem != g);
+  if (aceita)
+    e->acceptProposedAction();
+  else
+    e->ignore();
+}
+
+void TwVSIM::ChartDragLeave(TGrafico *g)
+{
+  arrastoArvore = arrastoSobreGrafico = false;
+  alvoArrasto_ = nullptr;
+  if (g)
+    g->Repinta();
 }
 
 void TwVSIM::ChartDragDrop(TGrafico *g, QDropEvent *e)
 {
   arrastoArvore = false;
+  arrastoSobreGrafico = false;
+  alvoArrasto_ = nullptr;
   if (!g)
     return;
-  e->acceptProposedAction();
-  SelecionaGrafico(janela_, g);
-  PlotaNo(TreeMEDC->currentIndex(), g, eixoDireitoAlvo);
+  const QModelIndexList nos = arvore_->NosDoMime(e->mimeData());
+  TGrafico *origem = GraficoDoMime(e->mimeData());
+  if (!nos.isEmpty() && arvore_->Imagem(nos.first()) == 2) {
+    e->acceptProposedAction();
+    SelecionaGrafico(janela_, g);
+    PlotaNo(nos.first(), g, eixoDireitoAlvo);
+  } else if (origem && origem != g) {
+    e->acceptProposedAction();
+    origem->DefineZoomPermitido(true);
+    CopiaGrafico(origem, g);
+  } else {
+    e->ignore();
+    g->Repinta();
+    return;
+  }
   g->Repinta();
   AtualizaBotoes();
 }
@@ -988,12 +1042,27 @@ void TwVSIM::ChartMouseDown(TGrafico *g, QMouseEvent *e)
   SelecionaGrafico(janela_, g);
   cliqueX = static_cast<int>(e->position().x());
   cliqueY = static_cast<int>(e->position().y());
+  // With Ctrl the press starts dragging the chart instead of a zoom rectangle.
+  ModificadoresTeclas(e->modifiers());
+  g->DefineZoomPermitido(!teclaCtrl);
+  graficoPressionado_ = e->button() == Qt::LeftButton ? g : nullptr;
+  pontoPressionado_ = e->position().toPoint();
+}
+
+void TwVSIM::LigaGrafico(TGrafico *g)
+{
+  g->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint &p) { AbreMenuGrafico(g, p); });
 }
 
 void TwVSIM::AbreMenuGrafico(TGrafico *g, const QPoint &p)
 {
-  SelecionaGrafico(janela_, g);
+  // A series or its legend symbol has the series menu instead (opened by the press).
+  const TGrafico::Parte parte = g->ParteEm(p).parte;
+  if (parte == TGrafico::Parte::Serie || parte == TGrafico::Parte::SimboloLegenda)
+    return;
   graficoMenu = g;
+  ppmChartPopup();
   ppmChart->exec(g->mapToGlobal(p));
 }
 
@@ -1015,9 +1084,7 @@ TGrafico *TwVSIM::CriaGrafico(QWidget *pai, TGrafico *&slot, const char *nome)
   slot->setObjectName(nome);
   CopiaAparencia(pltCrv, slot, true);
   slot->DefineCorBorda(QApplication::palette().color(QPalette::Window));
-  slot->setContextMenuPolicy(Qt::CustomContextMenu);
-  TGrafico *g = slot;
-  connect(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint &p) { AbreMenuGrafico(g, p); });
+  LigaGrafico(slot);
   return slot;
 }
 
@@ -1042,6 +1109,12 @@ void TwVSIM::DescartaGrafico(TGrafico *&slot)
     janela_.selecionado = nullptr;
   if (graficoMenu == slot)
     graficoMenu = nullptr;
+  if (graficoPressionado_ == slot)
+    graficoPressionado_ = nullptr;
+  if (alvoArrasto_ == slot)
+    alvoArrasto_ = nullptr;
+  if (serieMenu_ && serieMenu_->Grafico() == slot)
+    serieMenu_ = nullptr;
   slot->hide();
   slot->setParent(nullptr);
   slot->deleteLater();

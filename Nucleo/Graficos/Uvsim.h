@@ -25,8 +25,15 @@
 // TemposRegistrados and EventosAtuais while it is open.
 //
 // Handlers of every chart (shared by the charts a layout makes) find their chart through
-// TGrafico::Remetente(). Interaction that is not listed here (keys, wheel, zoom commands, series
-// menu, exports, chart options, derived curves) hangs on the menus and tool buttons made here.
+// TGrafico::Remetente().
+//
+// Keys and wheel: an application event filter sees the key and wheel events of the window's
+// widgets before they do (key preview). Menu shortcuts win over it, except that the keypad's
+// 0, + , - and decimal keys are kept from the main row's shortcuts and handled here. The modifier
+// flags follow the events' modifier state.
+//
+// Drags carry MIME data of the project naming this window: meter nodes of its tree
+// (ArvoreMedidores::TipoMime) or one of its charts (TipoMimeGrafico, a chart dragged with Ctrl).
 #ifndef NUCLEO_GRAFICOS_UVSIM_H
 #define NUCLEO_GRAFICOS_UVSIM_H
 
@@ -47,8 +54,11 @@ class DEVICE;
 class MEDIDOR;
 class QAction;
 class QActionGroup;
+class QKeyEvent;
 class QLabel;
 class QMenu;
+class QMimeData;
+class QWheelEvent;
 class QMenuBar;
 class QSplitter;
 class QStatusBar;
@@ -65,6 +75,8 @@ class ArvoreMedidores : public QAbstractItemModel
 
 public:
   static constexpr char TipoMime[] = "application/x-veltrazon-medidores";
+  // The nodes of this model that the data names; empty for data of another tree.
+  QModelIndexList NosDoMime(const QMimeData *d) const;
 
   explicit ArvoreMedidores(QObject *pai);
 
@@ -157,6 +169,47 @@ public:
   void MostraMedidores(bool mostra);
   void AtualizaBotoes();
 
+  // ---- Commands --------------------------------------------------------------------------
+  static constexpr char TipoMimeGrafico[] = "application/x-veltrazon-grafico";
+  // Drag data of one of the window's charts.
+  QMimeData *MimeGrafico(TGrafico *g) const;
+  // Zoom of the main menu: every chart while sincronizaGraficos and more than one chart, else the
+  // selected one.
+  void AumentaZoomGraficos();
+  void ReduzZoomGraficos();
+  void RestauraZoomGraficos();
+  // Fonts of every chart: a step of the scale, or a size; outside fonteMinima .. fonteMaxima
+  // nothing changes.
+  void PassoFonte(float passo);
+  void TamanhoFonte(int tamanho);
+  float EscalaFonte() const { return escalaFonte; }
+  // The selected chart's right axis moved up (positive) by pixels.
+  void DeslocaEixoDireito(int pixels);
+  // Prompts that rename a chart text (titles, axis titles, legend) at a pixel of the chart; a
+  // pixel on none of them restores the chart's zoom.
+  void RenomeiaEm(TGrafico *g, QPoint p);
+  // The series menu opened for a series (at the global pixel).
+  void AbreMenuSerie(TSerie *s, const QPoint &global);
+  // Series menu commands on s.
+  void RenomeiaSerie(TSerie *s);
+  void RemoveSerie(TSerie *s);
+  void EspessuraSerie(TSerie *s, int tag);
+  void TracadoSerie(TSerie *s, int tag);
+  void PintaSerie(TSerie *s, const QColor &cor);
+  void MaisCores(TSerie *s);
+  // The chart as an image of its size: on the clipboard, or into a bitmap file chosen by the user.
+  void CopiaImagem(TGrafico *g);
+  void SalvaImagem(TGrafico *g);
+  // Table exports: the chart's series, and every meter of the tree over TemposRegistrados.
+  void SalvaDadosGrafico(TGrafico *g);
+  void SalvaMedidores();
+  void OpcoesGrafico(TGrafico *g);
+  // The derived-curve dialog of the kind (the tag of its menu item) for the selected chart.
+  void AdicionaCurva(int tipo);
+  QMenu *MenuGrafico() const { return ppmChart; }
+  QMenu *MenuSerie() const { return ppmSerie; }
+  TSerie *SerieDoMenu() const { return serieMenu_; }
+
   // ---- State, for the window's commands and its tests ----------------------------------------
   TGrafico *GraficoAtual() const { return janela_.selecionado; }
   void DefineGraficoAtual(TGrafico *g) { SelecionaGrafico(janela_, g); }
@@ -179,6 +232,7 @@ protected:
   void FormCreate();
   void FormDestroy();
   void FormShow() override;
+  bool eventFilter(QObject *o, QEvent *e) override;
 
   // Sign of a meter's samples: -1 for an "MW" or "MVAR" meter that reads a generator.
   static int Sinal(MEDIDOR *m);
@@ -251,6 +305,8 @@ private:
   void CriaControles();
   void CriaMenus();
   void CriaMenuCores(QMenu *item, const QList<QColor> &cores);
+  void CriaMenuSerie();
+  void LigaComandos();
   TGrafico *CriaGrafico(QWidget *pai, TGrafico *&slot, const char *nome);
   QSplitter *CriaDivisor(QWidget *pai, QSplitter *&slot, const char *nome, Qt::Orientation orientacao);
   void DesfazQuatroGraficos();
@@ -269,9 +325,43 @@ private:
   void ChartDragDrop(TGrafico *g, QDropEvent *e);
   void ChartMouseDown(TGrafico *g, QMouseEvent *e);
   void AbreMenuGrafico(TGrafico *g, const QPoint &p);
+  void LigaGrafico(TGrafico *g);
+  void ChartMouseMove(TGrafico *g, QMouseEvent *e);
+  void ChartMouseLeave(TGrafico *g);
+  void ChartDragLeave(TGrafico *g);
+  void ChartClickSeries(TSerie *s, QMouseEvent *e);
+  // The drop hint over the chart a drag is over; true for a chart's drag (no event marks then).
+  bool DesenhaDica(TGrafico *g, QPainter &p);
+  // Enabling of the save commands and of the axis shifts for the selected chart.
+  void HabilitaComandos();
+  QList<TGrafico *> GraficosDoZoom() const;
+  // Keys of the window (mainKeyDown); true when the key was used.
+  bool TeclaPressionada(QKeyEvent *e);
+  // The wheel (mainMouseWheel); true when the event counts as handled.
+  bool Roda(QWheelEvent *e);
+  void ModificadoresTeclas(Qt::KeyboardModifiers m);
+  void ppmChartPopup();
+  void mnuArquivoClick();
+  void mnuExibirClick();
+  void mnuCurvasClick();
+  void ppmSerieOpen();
+  // The chart a menu command acts on: the menu's chart for ppmChart items, else the selected one.
+  TGrafico *GraficoDoComando(QAction *a) const;
+  // The chart whose viewport or self is o; null for any other object.
+  TGrafico *GraficoDe(QObject *o) const;
+  // A chart of this window named by drag data; null for data of another window.
+  TGrafico *GraficoDoMime(const QMimeData *d) const;
 
   ArvoreMedidores *arvore_;
   QLabel *paineis_[3];
+  TSerie *serieMenu_ = nullptr;
+  QAction *mnuRenomearSerie, *mnuRemoverSerie, *mnuEspessuraFina, *mnuEspessuraMedia, *mnuEspessuraGrossa,
+      *mnuTracadoSolido, *mnuTracadoTracejado, *mnuTracadoPontilhado, *mnuMaisCores;
+  QMenu *mnuEspessuraSerie, *mnuTracadoSerie;
+  TGrafico *graficoPressionado_ = nullptr;
+  // The chart a drag is over (the one that draws the drop hint).
+  TGrafico *alvoArrasto_ = nullptr;
+  QPoint pontoPressionado_;
 };
 
 #endif

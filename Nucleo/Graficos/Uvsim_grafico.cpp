@@ -4,6 +4,8 @@
 #include "Nucleo/Globais.h"
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QFontDialog>
 #include <QPainter>
 #include <QtCharts/QAbstractAxis>
 
@@ -316,4 +318,26 @@ void GraficoAnterior(JanelaGraficos &j)
     return;
   const int i = IndiceGrafico(j.selecionado, v) - 1;
   SelecionaGrafico(j, i >= 0 ? v[i] : v.back());
+}
+
+bool EscolheCor(QWidget *dono, QColor &cor)
+{
+  QColorDialog d(cor, dono);
+  d.setObjectName("ColorDialog");
+  d.setOption(QColorDialog::DontUseNativeDialog);
+  if (d.exec() != QDialog::Accepted)
+    return false;
+  cor = d.selectedColor();
+  return true;
+}
+
+bool EscolheFonte(QWidget *dono, QFont &fonte)
+{
+  QFontDialog d(fonte, dono);
+  d.setObjectName("FontDialog");
+  d.setOption(QFontDialog::DontUseNativeDialog);
+  if (d.exec() != QDialog::Accepted)
+    return false;
+  fonte = d.selectedFont();
+  return true;
 }

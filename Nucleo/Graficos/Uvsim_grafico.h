@@ -17,7 +17,9 @@
 #include <QRect>
 #include <QStringList>
 
+class QFont;
 class QPainter;
+class QWidget;
 
 // What the routines use of a graph window: its charts (rebuilt when its layout changes), the
 // chart that zoom, scroll, menus and exports act on, and its palette.
@@ -86,6 +88,11 @@ void AjustaFontes(TGrafico *g, int n, int m);
 // in the rectangle or at its top left. Called from a paint hook.
 void DesenhaTexto(QPainter &p, const QString &texto, const QRect &ret, bool centrado, const QColor &sombra,
                   const QColor &cor, int tamanho);
+
+// The colour and font dialogs of the graph windows (modal, owned by dono); true on OK, with the
+// choice in cor or fonte.
+bool EscolheCor(QWidget *dono, QColor &cor);
+bool EscolheFonte(QWidget *dono, QFont &fonte);
 
 // The window's charts.
 void AtualizaGraficos(const QObject *janela, QList<TGrafico *> &lista);

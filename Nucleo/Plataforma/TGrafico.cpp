@@ -793,15 +793,39 @@ void TGrafico::Disposicao()
   esq += altura(aparencia_.eixos[1].fonteTitulo, Estado(Eixo::Esquerdo).titulo);
   if (!SeriesDoEixo(Eixo::Direito).isEmpty())
     dir += altura(aparencia_.eixos[2].fonteTitulo, Estado(Eixo::Direito).titulo);
-  if (aparencia_.legenda && !series_.isEmpty()) {
+  if (aparencia_.legenda && !series_.isEmpty() && aparencia_.posicaoLegenda == PosicaoLegenda::Direita) {
     const QFontMetrics fm(aparencia_.fonteLegenda);
     int w = 0;
     for (TSerie *s : series_)
       w = std::max(w, fm.horizontalAdvance(s->Titulo()));
     dir += w + fm.height() * 2 + 3 * folga;
+  } else if (aparencia_.legenda && !series_.isEmpty()) {
+    const int h = static_cast<int>(std::ceil(LinhaLegenda(width() - m.left() - m.right()).back().bottom())) + folga;
+    (aparencia_.posicaoLegenda == PosicaoLegenda::Acima ? topo : base) += h;
   }
   carta_->setMargins(QMargins(esq, topo, dir, base));
   textos_->update();
+}
+
+std::vector<QRectF> TGrafico::LinhaLegenda(double largura) const
+{
+  // Items side by side from (0, 0), wrapped at the width; the last entry is the whole box.
+  const QFontMetricsF fm(aparencia_.fonteLegenda);
+  const double simbolo = fm.height() * 1.5, lh = fm.height();
+  std::vector<QRectF> r;
+  double x = folga, y = folga, direita = 0;
+  for (const TSerie *s : series_) {
+    const double w = simbolo + folga + fm.horizontalAdvance(s->Titulo()) + 2 * folga;
+    if (x > folga && x + w > largura) {
+      x = folga;
+      y += lh;
+    }
+    r.emplace_back(x, y, w, lh);
+    x += w;
+    direita = std::max(direita, x);
+  }
+  r.emplace_back(0, 0, direita + folga, y + lh + folga);
+  return r;
 }
 
 TGrafico::Retangulos TGrafico::Calcula() const
@@ -825,7 +849,28 @@ TGrafico::Retangulos TGrafico::Calcula() const
   r.tituloEixo[1] = QRectF(c.left() + m.left(), plot.top(), he, plot.height());
   const double hd = SeriesDoEixo(Eixo::Direito).isEmpty() ? 0.0 : altura(aparencia_.eixos[2].fonteTitulo, Estado(Eixo::Direito).titulo);
   double xLegenda = c.right() - m.right();
-  if (aparencia_.legenda && !series_.isEmpty()) {
+  if (aparencia_.legenda && !series_.isEmpty() && aparencia_.posicaoLegenda != PosicaoLegenda::Direita) {
+    // A row above the plot (under the titles) or below it (the bottom axis title above it).
+    std::vector<QRectF> itens = LinhaLegenda(c.width() - m.left() - m.right());
+    QRectF caixa = itens.back();
+    itens.pop_back();
+    const double topo = aparencia_.posicaoLegenda == PosicaoLegenda::Acima
+                            ? r.subtitulo.bottom() + (subtitulo_.isEmpty() ? 0 : folga)
+                            : r.rodape.top() - (hr > 0 ? folga : 0) - caixa.height();
+    const QPointF origem(c.left() + (c.width() - caixa.width()) / 2, topo);
+    caixa.moveTopLeft(origem);
+    r.legenda = caixa;
+    const QFontMetricsF fm(aparencia_.fonteLegenda);
+    const double simbolo = fm.height() * 1.5;
+    for (std::size_t i = 0; i < itens.size(); ++i) {
+      const QRectF it = itens[i].translated(origem);
+      r.simbolos.emplace_back(QRectF(it.left(), it.top(), simbolo, it.height()), series_[i]);
+      r.textos.emplace_back(QRectF(it.left() + simbolo + folga, it.top(), it.width() - simbolo - 2 * folga, it.height()),
+                            series_[i]);
+    }
+    if (aparencia_.posicaoLegenda == PosicaoLegenda::Abaixo)
+      r.tituloEixo[0].moveBottom(caixa.top() - folga);
+  } else if (aparencia_.legenda && !series_.isEmpty()) {
     const QFontMetrics fm(aparencia_.fonteLegenda);
     int w = 0;
     for (TSerie *s : series_)
@@ -880,7 +925,7 @@ void TGrafico::DesenhaTextos(QPainter &p) const
     p.restore();
   }
   if (!r.simbolos.empty()) {
-    p.setPen(QPen(QColor(160, 160, 160), 1));
+    p.setPen(aparencia_.bordaLegenda ? QPen(QColor(160, 160, 160), 1) : QPen(Qt::NoPen));
     p.setBrush(Qt::white);
     p.drawRect(r.legenda);
     p.setFont(aparencia_.fonteLegenda);

@@ -249,10 +249,14 @@ public:
     int marcasMenores = 0;
     QString formato;   // the labels' printf-style format, empty for Qt's own
   };
+  // Where the legend stands: beside the plot on the right, or in a row above or below it.
+  enum class PosicaoLegenda { Direita, Acima, Abaixo };
   // What CopiaAparencia copies from a template chart: every look and behaviour setting, not the
   // series, texts, limits or handlers.
   struct Aparencia
   {
+    PosicaoLegenda posicaoLegenda = PosicaoLegenda::Direita;
+    bool bordaLegenda = true;
     QColor fundo, fundoPlot;
     QFont fonteTitulo, fonteSubtitulo, fonteRodape, fonteLegenda;
     QColor corTitulo;
@@ -362,6 +366,8 @@ private:
   void AplicaAparencia();
   void Disposicao();
   Retangulos Calcula() const;
+  // The legend's items in a row layout of the given width; the last rectangle is the whole box.
+  std::vector<QRectF> LinhaLegenda(double largura) const;
   void DesenhaTextos(QPainter &p) const;
 
   Carta *carta_;
