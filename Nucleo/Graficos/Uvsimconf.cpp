@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -94,6 +95,8 @@ TwVSIMCONF::TwVSIMCONF(QWidget *dono, TGrafico *grafico)
   PageControl1->addTab(TabSheet3, QStringLiteral("Eixo Horizontal"));
   PageControl1->addTab(CriaPaginaLegenda(), QStringLiteral("Legenda"));
   PageControl1->setCurrentIndex(1);
+  // Every tab readable: the dialog grows past its described width when the font needs it.
+  PageControl1->tabBar()->setUsesScrollButtons(false);
 
   ButtonSair = Cria<QPushButton>(this, "ButtonSair", QStringLiteral("&Sair"));
   ButtonSair->setFixedSize(75, 25);
