@@ -52,6 +52,19 @@ bool Renomeia(QWidget *dono, const QString &rotulo, QString &valor)
 
 QString PrimeiraLinha(const QString &t) { return t.section('\n', 0, 0); }
 
+// A save dialog asked of the user; true on OK, with the chosen path and filter entry in p.
+bool PedeArquivo(PedidoArquivo &p, const QString &titulo, const QString &filtro, const QString &extensao,
+                 const QString &nome)
+{
+  p.salvar = true;
+  p.titulo = titulo;
+  p.filtro = filtro;
+  p.extensao = extensao;
+  p.nome = nome;
+  p.confirmaSobrescrita = true;
+  return DialogoArquivo(p);
+}
+
 // The chart drawn into an image of its size.
 QImage Imagem(TGrafico *g)
 {
@@ -613,13 +626,8 @@ void TwVSIM::SalvaImagem(TGrafico *g)
   if (!g)
     return;
   PedidoArquivo p;
-  p.salvar = true;
-  p.titulo = QStringLiteral("Salvar Imagem");
-  p.filtro = QStringLiteral("Windows Bitmap (*.bmp )|*.bmp");
-  p.extensao = QStringLiteral("bmp");
-  p.nome = PrimeiraLinha(g->Titulo());
-  p.confirmaSobrescrita = true;
-  if (!DialogoArquivo(p))
+  if (!PedeArquivo(p, QStringLiteral("Salvar Imagem"), QStringLiteral("Windows Bitmap (*.bmp )|*.bmp"),
+                   QStringLiteral("bmp"), PrimeiraLinha(g->Titulo())))
     return;
   if (!Imagem(g).save(p.nome, "BMP"))
     MsgErro(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(p.nome));
@@ -641,13 +649,7 @@ void TwVSIM::SalvaDadosGrafico(TGrafico *g)
   }
   const QString titulo = PrimeiraLinha(g->Titulo());
   PedidoArquivo p;
-  p.salvar = true;
-  p.filtro = Exportar::Filtro();
-  p.titulo = QStringLiteral("Exportar Medidores do Grafico");
-  p.extensao = QStringLiteral("txt");
-  p.nome = titulo;
-  p.confirmaSobrescrita = true;
-  if (!DialogoArquivo(p))
+  if (!PedeArquivo(p, QStringLiteral("Exportar Medidores do Grafico"), Exportar::Filtro(), QStringLiteral("txt"), titulo))
     return;
   try {
     Exportar e(foto);
@@ -668,13 +670,8 @@ void TwVSIM::SalvaMedidores()
     return;
   }
   PedidoArquivo p;
-  p.salvar = true;
-  p.filtro = Exportar::Filtro();
-  p.nome = QStringLiteral("Medidores");
-  p.titulo = QStringLiteral("Exportar Todos os Medidores");
-  p.extensao = QStringLiteral("txt");
-  p.confirmaSobrescrita = true;
-  if (!DialogoArquivo(p))
+  if (!PedeArquivo(p, QStringLiteral("Exportar Todos os Medidores"), Exportar::Filtro(), QStringLiteral("txt"),
+                   QStringLiteral("Medidores")))
     return;
   // The exporter reads a tree of island, group and meter items.
   QTreeWidget copia;
