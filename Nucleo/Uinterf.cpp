@@ -1,5 +1,6 @@
 #include "Nucleo/Uinterf.h"
 
+#include "Nucleo/Aplicativos/ShortCkt/Ushortckt.h"
 #include "Nucleo/Aplicativos/Simulacao/Ucombinada.h"
 #include "Nucleo/Aplicativos/Simulacao/Udynsim.h"
 #include "Nucleo/Aplicativos/Simulacao/Ufastsim.h"
@@ -979,6 +980,10 @@ void TwINTERF::LigaJanelasDeOutrasUnidades()
   LigaJanela(actToolSeqFlow, [this] {
     TwSEQFLOW dlg(this);
     return dlg.exec();
+  });
+  LigaJanela(actAppShortCkt, [this] {
+    TwSHORTCKT janela(this);
+    return janela.exec();
   });
 }
 

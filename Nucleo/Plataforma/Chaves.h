@@ -36,6 +36,14 @@ inline constexpr char Vlim[] = "Vlim";
 inline constexpr char Vlow[] = "Vlow";
 inline constexpr char Vhigh[] = "Vhigh";
 
+// Short-circuit window: section "ShortCircuit" (also its placement), with Vlim, Vlow and Vhigh.
+inline constexpr char SecaoShortCircuit[] = "ShortCircuit";
+inline constexpr char Ipu[] = "Ipu";
+inline constexpr char Vpu[] = "Vpu";
+inline constexpr char Spu[] = "Spu";
+inline constexpr char NumViz[] = "numViz";
+inline constexpr char Split[] = "Split";
+
 // Graph windows: section "Grafico" (also their placement, shared by every graph window).
 inline constexpr char SecaoGrafico[] = "Grafico";
 inline constexpr char TreeWidth[] = "TreeWidth";

@@ -407,6 +407,7 @@ TEST_F(Caso, AcoesUsaveis)
   comCaso << "actAppCombSim";
   comCaso << "actAppModal";
   comCaso << "actAppLoadFlow" << "actToolSeqFlow";
+  comCaso << "actAppShortCkt";
   comCaso.sort();
   EXPECT_EQ(usaveis(), comCaso);
   EXPECT_FALSE(janela_->actReportPerformance->isEnabled());
