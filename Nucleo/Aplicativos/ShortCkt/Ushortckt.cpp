@@ -255,6 +255,42 @@ int Compara(int a, int b) { return a < b ? -1 : a > b ? 1 : 0; }
 int Compara(double a, double b) { return a < b ? -1 : a > b ? 1 : 0; }
 int Compara(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive); }
 
+// Columns 1 to 7 of a bus record (a fault or a bus around it): identity, then the voltages before
+// and during the fault. False for any other column.
+template <class R> bool TextoBarra(const R &r, int filho, int c, QString &texto)
+{
+  const bool raiz = filho < 0;
+  const size_t k = size_t(raiz ? ComponenteAtual() : filho);
+  switch (c) {
+  case 1: texto = raiz ? r.Nos : QString(NomeComponente[k]); return true;
+  case 2: texto = raiz ? r.Nome : QString(); return true;
+  case 3: texto = raiz ? r.Subestacao : QString(); return true;
+  case 4: texto = FormataTensao(r.VPre[k], r.Vnom, k < 3); return true;
+  case 5: texto = FormataAngulo(r.AngVPre[k]); return true;
+  case 6: texto = FormataTensao(r.VFalta[k], r.Vnom, k < 3); return true;
+  case 7: texto = FormataAngulo(r.AngVFalta[k]); return true;
+  default: return false;
+  }
+}
+
+// The sort keys of columns 0 to 7 of bus records, voltages scaled as shown. False for any other.
+template <class R> bool ComparaBarra(const R &a, const R &b, int coluna, int &r)
+{
+  const size_t k = size_t(ComponenteAtual());
+  auto v = [](const R &x, const Componentes &c, size_t k) { return c[k] * (TensaoPu ? 1.0 : x.Vnom); };
+  switch (coluna) {
+  case 0: r = Compara(a.Modelo, b.Modelo); return true;
+  case 1: r = Compara(a.Numero, b.Numero); return true;
+  case 2: r = Compara(a.Nome, b.Nome); return true;
+  case 3: r = Compara(a.Subestacao, b.Subestacao); return true;
+  case 4: r = Compara(v(a, a.VPre, k), v(b, b.VPre, k)); return true;
+  case 5: r = Compara(a.AngVPre[k], b.AngVPre[k]); return true;
+  case 6: r = Compara(v(a, a.VFalta, k), v(b, b.VFalta, k)); return true;
+  case 7: r = Compara(a.AngVFalta[k], b.AngVFalta[k]); return true;
+  default: return false;
+  }
+}
+
 // Restores the analysis's states when the neighbourhood rebuild leaves, also on an error.
 struct RestauraEstado
 {
@@ -1411,16 +1447,12 @@ QColor TwSHORTCKT::CorTensao(const Componentes &vpre, const Componentes &vfalta,
 QString TwSHORTCKT::TextoFalta(int r, int filho, int c) const
 {
   const STFault &f = ListaFaltas[size_t(r)];
+  QString texto;
+  if (TextoBarra(f, filho, c, texto))
+    return texto;
   const bool raiz = filho < 0;
   const size_t k = size_t(raiz ? ComponenteAtual() : filho);
   switch (c) {
-  case 1: return raiz ? f.Nos : QString(NomeComponente[k]);
-  case 2: return raiz ? f.Nome : QString();
-  case 3: return raiz ? f.Subestacao : QString();
-  case 4: return FormataTensao(f.VPre[k], f.Vnom, k < 3);
-  case 5: return FormataAngulo(f.AngVPre[k]);
-  case 6: return FormataTensao(f.VFalta[k], f.Vnom, k < 3);
-  case 7: return FormataAngulo(f.AngVFalta[k]);
   case 8: return FormataCorrente(f.IFalta[k], f.Vnom);
   case 9: return FormataAngulo(f.AngIFalta[k]);
   case 10: return raiz && TipoDefeito <= CT ? FormataPotencia(f.ICurto) : QString();
@@ -1432,17 +1464,12 @@ QString TwSHORTCKT::TextoFalta(int r, int filho, int c) const
 QString TwSHORTCKT::TextoTensao(int r, int filho, int c) const
 {
   const STVolt &v = ListaTensoes[size_t(r)];
+  QString texto;
+  if (TextoBarra(v, filho, c, texto))
+    return texto;
   const bool raiz = filho < 0;
-  const size_t k = size_t(raiz ? ComponenteAtual() : filho);
   auto seis = [](double x) { return FormatFloat("0.000000", x); };
   switch (c) {
-  case 1: return raiz ? v.Nos : QString(NomeComponente[k]);
-  case 2: return raiz ? v.Nome : QString();
-  case 3: return raiz ? v.Subestacao : QString();
-  case 4: return FormataTensao(v.VPre[k], v.Vnom, k < 3);
-  case 5: return FormataAngulo(v.AngVPre[k]);
-  case 6: return FormataTensao(v.VFalta[k], v.Vnom, k < 3);
-  case 7: return FormataAngulo(v.AngVFalta[k]);
   case 8: return raiz ? seis(v.R1) : filho == 3 ? seis(v.R1) : filho == 4 ? seis(v.R2) : filho == 5 ? seis(v.R0) : QString();
   case 9: return raiz ? seis(v.X1) : filho == 3 ? seis(v.X1) : filho == 4 ? seis(v.X2) : filho == 5 ? seis(v.X0) : QString();
   case 10: return raiz ? v.Empresa : QString();
@@ -1474,18 +1501,12 @@ QString TwSHORTCKT::TextoCircuito(int r, int filho, int c) const
 int TwSHORTCKT::ComparaFaltas(const STFault &x, const STFault &y) const
 {
   const STFault &a = DecrescenteFaltas ? y : x, &b = DecrescenteFaltas ? x : y;
+  int r = 0;
+  if (ComparaBarra(a, b, ColunaOrdenacaoFaltas, r))
+    return r;
   const size_t k = size_t(ComponenteAtual());
-  auto v = [](const STFault &f, const Componentes &c, size_t k) { return c[k] * (TensaoPu ? 1.0 : f.Vnom); };
   auto i = [](const STFault &f, size_t k) { return CorrentePu ? f.IFalta[k] : f.IFalta[k] / f.Vnom; };
   switch (ColunaOrdenacaoFaltas) {
-  case 0: return Compara(a.Modelo, b.Modelo);
-  case 1: return Compara(a.Numero, b.Numero);
-  case 2: return Compara(a.Nome, b.Nome);
-  case 3: return Compara(a.Subestacao, b.Subestacao);
-  case 4: return Compara(v(a, a.VPre, k), v(b, b.VPre, k));
-  case 5: return Compara(a.AngVPre[k], b.AngVPre[k]);
-  case 6: return Compara(v(a, a.VFalta, k), v(b, b.VFalta, k));
-  case 7: return Compara(a.AngVFalta[k], b.AngVFalta[k]);
   case 8: return Compara(i(a, k), i(b, k));
   case 9: return Compara(a.AngIFalta[k], b.AngIFalta[k]);
   case 10: return Compara(a.ICurto, b.ICurto);
@@ -1497,17 +1518,10 @@ int TwSHORTCKT::ComparaFaltas(const STFault &x, const STFault &y) const
 int TwSHORTCKT::ComparaTensoes(const STVolt &x, const STVolt &y) const
 {
   const STVolt &a = DecrescenteTensoes ? y : x, &b = DecrescenteTensoes ? x : y;
-  const size_t k = size_t(ComponenteAtual());
-  auto v = [](const STVolt &f, const Componentes &c, size_t k) { return c[k] * (TensaoPu ? 1.0 : f.Vnom); };
+  int r = 0;
+  if (ComparaBarra(a, b, ColunaOrdenacaoTensoes, r))
+    return r;
   switch (ColunaOrdenacaoTensoes) {
-  case 0: return Compara(a.Modelo, b.Modelo);
-  case 1: return Compara(a.Numero, b.Numero);
-  case 2: return Compara(a.Nome, b.Nome);
-  case 3: return Compara(a.Subestacao, b.Subestacao);
-  case 4: return Compara(v(a, a.VPre, k), v(b, b.VPre, k));
-  case 5: return Compara(a.AngVPre[k], b.AngVPre[k]);
-  case 6: return Compara(v(a, a.VFalta, k), v(b, b.VFalta, k));
-  case 7: return Compara(a.AngVFalta[k], b.AngVFalta[k]);
   case 8: return Compara(a.R1, b.R1);
   case 9: return Compara(a.X1, b.X1);
   case 10: return Compara(a.Empresa, b.Empresa);
