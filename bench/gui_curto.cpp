@@ -1,0 +1,174 @@
+// The short-circuit window on the cases of gerador.h (1,000, 5,000 and 20,000 buses, solved, the
+// dynamic models active): what its worker, one blocking call into the GUI thread and one record
+// per bus add to the engine's faults, and what one neighbourhood rebuild costs.
+//
+// BM_Janela/<buses>: "Executar" with every bus chosen up to the end handler (worker, records, the
+// sort and the tree's rows), the application built once when the window is shown. Then the same
+// faults in a direct loop of SHORTCKT::aplica on the window's application, as bench_curto runs
+// them. Counters: "us_falta_janela" and "us_falta_direto" per fault, "razao" the first over the
+// second (the cost of the call and the record per bus), "faltas".
+//
+// BM_Vizinhanca/<buses>/<levels>: the rebuild for the focused fault row (bus 49 of the middle
+// copy) at 2 levels and without limit (0): the fault applied again with write-back, the records of
+// every bus and device around it, the states restored. Counters: "barras_listadas",
+// "circuitos_listados".
+#include "Nucleo/Aplicativos/ShortCkt/Ushortckt.h"
+#include "Nucleo/Globais.h"
+#include "Nucleo/Plataforma/Caixas.h"
+#include "apps/shortckt.h"
+#include "gerador.h"
+#include "guimain.h"
+
+#include <QAbstractItemModel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeView>
+
+#include <chrono>
+#include <map>
+#include <memory>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+double Agora()
+{
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Every box answered OK, no dialog.
+class Calado : public ServicosDialogo
+{
+public:
+  int Caixa(const PedidoCaixa &) override { return Resposta::Ok; }
+  bool Entrada(const QString &, const QString &, QString &) override { return false; }
+  bool Arquivo(PedidoArquivo &) override { return false; }
+  bool Pasta(const QString &, QString &) override { return false; }
+  void Ajuda(int) override {}
+};
+
+struct Rede
+{
+  ANAREDE a;
+  SEE see{"curto"};
+  int barrafalta = 0;
+
+  explicit Rede(const gerador::CASO &c) : barrafalta(c.barrafalta)
+  {
+    gerador::biblioteca();
+    a.importa5(c.arquivo);
+    a.converte(&see, 1, 1);
+    gerador::resolve(see);
+    see.ativadata("DYNAMIC");
+  }
+};
+
+Rede &Caso(int n)
+{
+  static std::map<int, std::unique_ptr<Rede>> casos;
+  auto &r = casos[n];
+  if (!r)
+    r = std::make_unique<Rede>(gerador::caso(n));
+  return *r;
+}
+
+// The window shown on the case, with its application built.
+struct Janela
+{
+  Calado calado;
+  ServicosDialogo *antes;
+  TwSHORTCKT j;
+  explicit Janela(Rede &r) : antes((SistemaAtual = &r.see, InstalaServicos(&calado)))
+  {
+    j.show();
+  }
+  ~Janela()
+  {
+    j.close();
+    InstalaServicos(antes);
+    SistemaAtual = nullptr;
+  }
+  // One run of every bus; false when it did not end.
+  bool Executa()
+  {
+    j.btnExec->click();
+    QPointer<TSHORTCKTThread> t = j.Calculo();
+    return t && t->Espera();
+  }
+  // Clears the results (an option change) so that "Executar" is enabled again.
+  void Limpa()
+  {
+    j.radDefeito[curto::AT]->click();
+    j.radDefeito[curto::ABCT]->click();
+  }
+};
+
+void BM_Janela(benchmark::State &st)
+{
+  Rede &r = Caso(int(st.range(0)));
+  Janela w(r);
+  SHORTCKT *app = w.j.Aplicativo();
+  if (!app || app->maxbarra() == 0) {
+    st.SkipWithError("no short-circuit application");
+    return;
+  }
+  const int n = app->maxbarra();
+  double janela = 0.0;
+  for (auto _ : st) {
+    st.PauseTiming();
+    w.Limpa();
+    st.ResumeTiming();
+    const double t0 = Agora();
+    if (!w.Executa()) {
+      st.SkipWithError("the run did not end");
+      return;
+    }
+    janela = Agora() - t0;
+  }
+  const double t0 = Agora();
+  double soma = 0.0;
+  for (int i = 1; i <= n; ++i) {
+    app->aplica(app->barra(i), 0.0, 0.0, 0.0, 0.0, 0);
+    soma += std::abs(app->corrente(1, 1000));
+  }
+  const double direto = Agora() - t0;
+  benchmark::DoNotOptimize(soma);
+  st.counters["faltas"] = double(w.j.Faltas().size());
+  st.counters["us_falta_janela"] = janela * 1000.0 / n;
+  st.counters["us_falta_direto"] = direto * 1000.0 / n;
+  st.counters["razao"] = direto > 0 ? janela / direto : 0.0;
+  st.counters["pico_MB"] = PicoMB();
+}
+
+void BM_Vizinhanca(benchmark::State &st)
+{
+  Rede &r = Caso(int(st.range(0)));
+  Janela w(r);
+  if (!w.j.Aplicativo() || !w.Executa()) {
+    st.SkipWithError("no run");
+    return;
+  }
+  int linha = 0;
+  for (size_t i = 0; i < w.j.Faltas().size(); ++i)
+    if (w.j.Faltas()[i].Numero == r.barrafalta)
+      linha = int(i);
+  const QModelIndex indice = w.j.ArvoreFaltas->model()->index(linha, 0);
+  w.j.NiveisVizinhanca = int(st.range(1));
+  for (auto _ : st)
+    w.j.ArvoreFaltasFocusChanged(indice);
+  st.counters["barras_listadas"] = double(w.j.Tensoes().size());
+  st.counters["circuitos_listados"] = double(w.j.Circuitos().size());
+}
+
+} // namespace
+
+BENCHMARK(BM_Janela)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Vizinhanca)
+    ->Args({1000, 2})
+    ->Args({1000, 0})
+    ->Args({20000, 2})
+    ->Args({20000, 0})
+    ->Unit(benchmark::kMillisecond);
