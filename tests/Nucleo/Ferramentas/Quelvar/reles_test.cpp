@@ -86,12 +86,7 @@ protected:
   // The text of the failure of building the relay's series, empty when it is built.
   static QString Falha(RELE *r)
   {
-    try {
-      GraficoReles::NovaSerie(r);
-    } catch (const QuelvarException &e) {
-      return e.Mensagem();
-    }
-    return {};
+    return Erro([r] { GraficoReles::NovaSerie(r); });
   }
   template <class S> static std::unique_ptr<S> Serie(RELE *r)
   {
@@ -102,6 +97,16 @@ protected:
       return nullptr;
     s.release();
     return std::unique_ptr<S>(t);
+  }
+  // The text of the tool's exception the call throws, empty when it throws none.
+  template <class F> static QString Erro(F chamada)
+  {
+    try {
+      chamada();
+    } catch (const QuelvarException &e) {
+      return e.Mensagem();
+    }
+    return {};
   }
   // The time of a curve at x, interpolated log-log between its points.
   static double TempoEm(const SerieReleXY &s, double x)
@@ -442,13 +447,7 @@ TEST_F(Reles, LimitesDigitados)
             {2.0, "", 2.0}};
   for (const auto &c : xs) {
     s->xmax = 0.8;
-    QString erro;
-    try {
-      s->DefineXMax(c.x);
-    } catch (const QuelvarGraphicException &e) {
-      erro = e.Mensagem();
-    }
-    EXPECT_EQ(erro, c.erro) << c.x;
+    EXPECT_EQ(Erro([&] { s->DefineXMax(c.x); }), c.erro) << c.x;
     EXPECT_DOUBLE_EQ(s->xmax, c.xmax) << c.x;
   }
   const struct
@@ -460,13 +459,7 @@ TEST_F(Reles, LimitesDigitados)
   for (const auto &c : ys) {
     s->tr = c.tr;
     s->ymax = 7.0;
-    QString erro;
-    try {
-      s->DefineYMax(c.y);
-    } catch (const QuelvarGraphicException &e) {
-      erro = e.Mensagem();
-    }
-    EXPECT_EQ(erro, c.erro) << c.tr << " " << c.y;
+    EXPECT_EQ(Erro([&] { s->DefineYMax(c.y); }), c.erro) << c.tr << " " << c.y;
     EXPECT_DOUBLE_EQ(s->ymax, c.ymax) << c.tr << " " << c.y;
   }
 
@@ -481,13 +474,7 @@ TEST_F(Reles, LimitesDigitados)
              {-1, 5, "QuelvarG: tentativa de visualizar gráfico com xmin ou xmax < 0 em escala logarítmica.", 0.1, 1000},
              {3, 3, "QuelvarG: tentativa de visualizar gráfico com xmin == xmax.", 0.1, 1000}};
   for (const auto &c : xys) {
-    QString erro;
-    try {
-      xy->DefineLimitesX(c.a, c.b);
-    } catch (const QuelvarGraphicException &e) {
-      erro = e.Mensagem();
-    }
-    EXPECT_EQ(erro, c.erro) << c.a << " " << c.b;
+    EXPECT_EQ(Erro([&] { xy->DefineLimitesX(c.a, c.b); }), c.erro) << c.a << " " << c.b;
     EXPECT_DOUBLE_EQ(xy->xmin, c.xmin);
     EXPECT_DOUBLE_EQ(xy->xmax, c.xmax);
   }
@@ -639,12 +626,7 @@ TEST_F(Reles, UnidadesDeEngenharia)
 TEST_F(Reles, FalhasDoGrafico)
 {
   GraficoReles sem;
-  try {
-    sem.DefineGrafico(nullptr);
-    ADD_FAILURE();
-  } catch (const QuelvarException &e) {
-    EXPECT_EQ(e.Mensagem(), "quelvar: gráfico indefinido.");
-  }
+  EXPECT_EQ(Erro([&] { sem.DefineGrafico(nullptr); }), "quelvar: gráfico indefinido.");
   EXPECT_THROW(sem.Grafico(), QuelvarException);
   EXPECT_THROW(curvas.AdicionaRele(nullptr), QuelvarGraphicException);
 
