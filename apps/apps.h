@@ -223,6 +223,14 @@ protected:
   // evaluation may then run through the blocks in the middle of m's pass). All are dropped when a
   // connection, a model's contents or the devices' models change.
   PROGRAMAS *programas(MODEL *m);
+  // The same through a slot of the caller's that remembers the last answer for its model (a
+  // position of a list the caller walks every pass): no map look-up while the programs stand.
+  struct GuardaProgramas {
+    const MODEL *m = nullptr;
+    PROGRAMAS *p = nullptr;
+    unsigned long geracao = 0;
+  };
+  PROGRAMAS *programas(MODEL *m, GuardaProgramas &g);
   // m's pass p, null when it does not compile (or m's variables changed since). Models of one
   // structure share one program (compiled for the first of them), each bound to its own values.
   PROGRAMADO *programa(MODEL *m, PROGRAMAS &pg, PROGRAMA::PASSE p);
@@ -299,6 +307,9 @@ private:
   std::unordered_map<std::string, PROGRAMA> compartilhados_;
   std::unordered_set<const MODEL *> lidos_; // models whose blocks other models' inputs read
   unsigned long marcaprogramas_[3] = {0, 0, 0};
+  unsigned long geracaoprogramas_ = 1; // moves whenever programas_ is emptied
+  // Empties the programs when a connection, a model's contents or the devices' models changed.
+  void conferemarcaprogramas();
   void reaplica();
   void escrevevc();
 };

@@ -45,16 +45,16 @@ void APPS::setprogramas(bool sim)
   comprogramas_ = sim;
   programas_.clear();
   compartilhados_.clear();
+  ++geracaoprogramas_;
 }
 
-APPS::PROGRAMAS *APPS::programas(MODEL *m)
+void APPS::conferemarcaprogramas()
 {
-  if (!comprogramas_ || !m)
-    return nullptr;
   const unsigned long marca[3] = {DEVICE::versaorede, BLC::versaoligacoes, PARM::epocadependencias()};
   if (std::memcmp(marca, marcaprogramas_, sizeof marca) != 0) {
     programas_.clear();
     compartilhados_.clear();
+    ++geracaoprogramas_;
     std::memcpy(marcaprogramas_, marca, sizeof marca);
     // The models whose blocks an external input of any model of the analysis reads, active or not
     // (it may become active without anything here moving). One not bound yet reads nothing;
@@ -78,6 +78,26 @@ APPS::PROGRAMAS *APPS::programas(MODEL *m)
       for (int j = 1; j <= ilha(i)->maxcco(); ++j)
         le(static_cast<DEVICE *>(ilha(i)->cco(j))->model());
   }
+}
+
+APPS::PROGRAMAS *APPS::programas(MODEL *m, GuardaProgramas &g)
+{
+  if (!comprogramas_ || !m)
+    return nullptr;
+  conferemarcaprogramas();
+  if (g.m != m || g.geracao != geracaoprogramas_) {
+    g.p = programas(m);
+    g.m = m;
+    g.geracao = geracaoprogramas_;
+  }
+  return g.p;
+}
+
+APPS::PROGRAMAS *APPS::programas(MODEL *m)
+{
+  if (!comprogramas_ || !m)
+    return nullptr;
+  conferemarcaprogramas();
   auto it = programas_.find(m);
   if (it == programas_.end()) {
     std::unique_ptr<PROGRAMAS> p;

@@ -39,7 +39,39 @@ VAROUT *fonteativa(iMODEL *im)
 void LINEARZ::setcompilados(bool sim)
 {
   compilados_ = sim;
+  limpaplanos();
+}
+
+void LINEARZ::limpaplanos()
+{
   planos_.clear();
+  ++geracaoplanos_;
+}
+
+PLANO *LINEARZ::planoem(std::vector<GuardaPlano> &v, const std::vector<unsigned> &prim, int i, int j, MODEL *m)
+{
+  if (i < 1 || (size_t)i + 1 >= prim.size() || j < 1)
+    return plano(m);
+  const size_t q = (size_t)prim[(size_t)i] + (size_t)j - 1u;
+  if (q >= prim[(size_t)i + 1])
+    return plano(m);
+  if (v.size() != prim.back())
+    v.resize(prim.back());
+  return plano(m, v[q]);
+}
+
+PLANO *LINEARZ::plano(MODEL *m, GuardaPlano &g)
+{
+  if ((modelo_ != 1 && modelo_ != 2) || !m || !compilados_)
+    return nullptr;
+  if (g.m != m || g.modo != modelo_ || g.geracao != geracaoplanos_) {
+    g.p = plano(m);
+    g.m = m;
+    g.modo = modelo_;
+    g.geracao = geracaoplanos_;
+  }
+  // A plan found stale later answers null from then on, as plano does.
+  return g.p && !g.p->falhou ? g.p : nullptr;
 }
 
 PLANO *LINEARZ::plano(MODEL *m)

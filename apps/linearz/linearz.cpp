@@ -103,7 +103,7 @@ void LINEARZ::podamodelos()
   APPS::podamodelos(modelos_, series_);
   if (modelos_.n == antes)
     return;
-  planos_.clear();
+  limpaplanos();
   listados_.clear();
   for (MODEL *m : modelos_)
     listados_.insert(m);
@@ -410,7 +410,7 @@ LINEARZ::Acopla LINEARZ::acoplamento(LT *lt, int k, bool exigeger)
 
 bool LINEARZ::montadiretos()
 {
-  planos_.clear();
+  limpaplanos();
   ramos_.clear();
   iramo_.clear();
   pramo_.assign((size_t)maxbarra() + 2, 0);
@@ -516,9 +516,8 @@ struct Ramal {
   double gs, bs, gy, by;  // Ys, Y
   double ir, ii;          // I
   double xr, xi;          // the injection's inputs
-  Ramal(BARRA *bt, BARRA *bo, VAROUT *const *fonte)
+  Ramal(complex Vt, complex Vo, VAROUT *const *fonte)
   {
-    const complex Vt = bt->state()->tensao(1), Vo = bo->state()->tensao(1);
     vr = Vt.real();
     vi = Vt.imag();
     or_ = Vo.real();
@@ -535,9 +534,18 @@ struct Ramal {
 };
 } // namespace
 
-complex LINEARZ::potenciadireta(const Ramo &r)
+void LINEARZ::carregatensoes()
 {
-  const Ramal m(r.bt, r.bo, r.fonte);
+  vbar_.resize((size_t)maxbarra() + 1);
+  for (int i = 1; i <= maxbarra(); ++i) {
+    const STATEbar *st = barra(i)->state();
+    vbar_[(size_t)i] = st->nodes() >= 1 ? complex(st->tensao(1)) : complex(0.0);
+  }
+}
+
+complex LINEARZ::potenciadireta(const Ramo &r) const
+{
+  const Ramal m(vbar_[(size_t)r.it], vbar_[(size_t)r.io], r.fonte);
   // S = Vt conj(I) + the injection's share.
   double sr = m.vr * m.ir + m.vi * m.ii, si = m.vi * m.ir - m.vr * m.ii;
   if (r.tipo == 2) {
@@ -551,9 +559,9 @@ complex LINEARZ::potenciadireta(const Ramo &r)
 }
 
 // I plus the injection's current (a power injection taken at Vt).
-complex LINEARZ::correntedireta(const Ramo &r)
+complex LINEARZ::correntedireta(const Ramo &r) const
 {
-  const Ramal m(r.bt, r.bo, r.fonte);
+  const Ramal m(vbar_[(size_t)r.it], vbar_[(size_t)r.io], r.fonte);
   double ir = m.ir, ii = m.ii;
   if (r.tipo == 1) {
     ir += m.xr;
@@ -569,7 +577,7 @@ complex LINEARZ::correntedireta(const Ramo &r)
 // coordinate form of the rows.
 void LINEARZ::jacobianodireto(const Ramo &r)
 {
-  const Ramal m(r.bt, r.bo, r.fonte);
+  const Ramal m(vbar_[(size_t)r.it], vbar_[(size_t)r.io], r.fonte);
   // p + jq = Vt conj(Y), u + jw = Vt conj(Ys).
   const double p = m.vr * m.gy + m.vi * m.by, q = m.vi * m.gy - m.vr * m.by;
   const double u = m.vr * m.gs + m.vi * m.bs, w = m.vi * m.gs - m.vr * m.bs;
@@ -603,6 +611,14 @@ void LINEARZ::somapar(double re, double im, int i, complex V, double &p1, double
     p1 += re;
     p2 += im;
   }
+}
+
+int LINEARZ::posicaoshunt(int i, int j) const
+{
+  if (!diretos_ || i < 1 || (size_t)i + 1 >= pshunt_.size() || j < 1)
+    return -1;
+  const unsigned p = pshunt_[(size_t)i] + (unsigned)j - 1u;
+  return p < pshunt_[(size_t)i + 1] ? (int)p : -1;
 }
 
 BUILTINSHT *LINEARZ::cargadireta(int i, int j) const
@@ -661,6 +677,7 @@ rMatriz *LINEARZ::jacobiano()
   preparadiretos();
   const bool diretos = modelo_ == 2;
   if (diretos) {
+    carregatensoes();
     if (geracaoel_ != jac_.geracao()) {
       for (Ramo &r : ramos_) {
         const unsigned lin[2] = {r.lt + 1u, r.lt + 2u};
@@ -704,8 +721,10 @@ rMatriz *LINEARZ::jacobiano()
   ++passe_;
   ncompiladas_ = 0;
   dP *l = linhamdl_.get();
-  for (MODEL *m : modelos_) {
-    PLANO *pl = plano(m);
+  gplanosmdl_.resize((size_t)modelos_.n);
+  for (int km = 1; km <= modelos_.n; ++km) {
+    MODEL *m = modelos_[km];
+    PLANO *pl = plano(m, gplanosmdl_[(size_t)km - 1]);
     for (int k = 1; k <= m->nvars(); ++k) {
       if (pl && poevar(*pl, k))
         continue;
@@ -738,7 +757,7 @@ rMatriz *LINEARZ::jacobiano()
           temd = true;
           continue;
         }
-        if (PLANO *pl = plano(m))
+        if (PLANO *pl = planoem(gplanosshunt_, pshunt_, i, j, m))
           if (poeinjecao(*pl, 1))
             continue;
         m->dpinj(L, 0, 2);
@@ -757,7 +776,7 @@ rMatriz *LINEARZ::jacobiano()
           continue;
         }
       const int t = s->terminal(b);
-      PLANO *pl = plano(m);
+      PLANO *pl = planoem(gplanosserie_, pramo_, i, j, m);
       if (!pl || !poeinjecao(*pl, t))
         m->dpinj(L, t, 2);
       if (tipo(s, "LT")) {

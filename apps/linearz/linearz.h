@@ -175,12 +175,20 @@ protected:
   // model.
   const Ramo *ramo(int i, int j) const;
   // Power (power mode) or current (current mode) into the device at the row's terminal.
-  static complex potenciadireta(const Ramo &r);
-  static complex correntedireta(const Ramo &r);
+  // Both read the terminal voltages from the copy of the last carregatensoes.
+  complex potenciadireta(const Ramo &r) const;
+  complex correntedireta(const Ramo &r) const;
+  // Copies the first component of every bus voltage into one array, which the direct entries read:
+  // called before a pass over them, after the voltages were last moved.
+  void carregatensoes();
   // The built-in load or shunt j of bus i summed directly in power mode, its device state left as
   // it was until atualizacargas; in current mode one whose state needs no update (null: through
   // its model).
   BUILTINSHT *cargadireta(int i, int j) const;
+  // Position of shunt device j of bus i among every bus's shunt devices while the direct entries
+  // stand (0-based, below nshuntsdiretos()); -1 otherwise.
+  int posicaoshunt(int i, int j) const;
+  size_t nshuntsdiretos() const { return shunts_.size(); }
   // Updates the models of the loads and shunts summed directly since the last call, so that their
   // device states hold what they draw at the present voltages.
   void atualizacargas();
@@ -229,6 +237,19 @@ private:
   // Compiled rows of block-diagram models (compilado.h): the plan of model m, built on first use
   // and dropped with the direct entries; null outside power mode.
   PLANO *plano(MODEL *m);
+  // The same through a slot remembering the last answer for its model (a position of a list the
+  // assembly walks every pass): no map look-up while the plans stand.
+  struct GuardaPlano {
+    const MODEL *m = nullptr;
+    PLANO *p = nullptr;
+    int modo = 0;
+    unsigned long geracao = 0;
+  };
+  PLANO *plano(MODEL *m, GuardaPlano &g);
+  // Empties the plans, forgetting every slot's answer.
+  void limpaplanos();
+  // plano through slot j of bus i in v, laid out as prim (pshunt_ or pramo_) lays them out.
+  PLANO *planoem(std::vector<GuardaPlano> &v, const std::vector<unsigned> &prim, int i, int j, MODEL *m);
   void compila(MODEL *m, PLANO &p);
   int compilano(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool &erro);
   int colunaplano(PLANO &p, unsigned global);
@@ -275,12 +296,17 @@ private:
   Marca marcadir_;
   unsigned long long geracaoel_ = 0; // element storage the addresses were taken from
   std::vector<double> cosb_, senb_;  // direction of every bus voltage, per assembly
+  std::vector<complex> vbar_;        // first voltage component of every bus, per pass (1-based)
   std::vector<double *> diagel_;     // per bus: its own 2 x 2 block's elements (one-component buses)
   // Per shunt device of every bus: a built-in load or shunt summed directly (power mode) or whose
   // state answers without an update (current mode, fixed admittance); null: through its model.
   std::vector<BUILTINSHT *> shunts_;
   std::vector<unsigned> pshunt_; // per bus (1-based): first position in shunts_
   std::unordered_map<const MODEL *, std::unique_ptr<PLANO>> planos_;
+  unsigned long geracaoplanos_ = 1; // moves whenever planos_ is emptied
+  // Slots of plano: per listed model, per shunt device of every bus (as shunts_), per series
+  // device of every bus (as iramo_).
+  std::vector<GuardaPlano> gplanosmdl_, gplanosshunt_, gplanosserie_;
   unsigned long passe_ = 0; // assemblies, for the plans' evaluations
   bool compilados_ = true;
   unsigned ncompiladas_ = 0;

@@ -69,7 +69,13 @@ void SLINEAR::somabarra(BARRA *b, int n, complex *S, int stamp, bool shunts, boo
       if (MODEL *m = s->model(); m && !carga) {
         if (cronometra)
           cronometro.inicia(5);
-        atualizamodelo(m, stamp);
+        GuardaProgramas *g = nullptr;
+        if (const int q = diretos ? posicaoshunt(b->seq, j) : -1; q >= 0) {
+          if (gprogshunt_.size() != nshuntsdiretos())
+            gprogshunt_.resize(nshuntsdiretos());
+          g = &gprogshunt_[(size_t)q];
+        }
+        atualizamodelo(m, stamp, g);
         if (cronometra)
           cronometro.para(5);
       }
@@ -123,11 +129,11 @@ void SLINEAR::somabarra(BARRA *b, int n, complex *S, int stamp, bool shunts, boo
   }
 }
 
-void SLINEAR::atualizamodelo(MODEL *m, int stamp)
+void SLINEAR::atualizamodelo(MODEL *m, int stamp, GuardaProgramas *g)
 {
   // The output block's update of a pass a flat program did, from the values it left.
   if (stamp != 0)
-    if (PROGRAMAS *pg = programas(m)) {
+    if (PROGRAMAS *pg = g ? programas(m, *g) : programas(m)) {
       PROGRAMADO *p = pg->pendente;
       pg->pendente = nullptr;
       if (p && pg->passe == passeprograma_ && m->saida->device() && p->p.executa(p->v.data(), stamp, true) == -1) {
@@ -183,9 +189,11 @@ double SLINEAR::residuo(int k)
       varres = v;
     }
   };
-  for (MODEL *m : modelos_) {
+  gprogmdl_.resize((size_t)modelos_.n);
+  for (int km = 1; km <= modelos_.n; ++km) {
+    MODEL *m = modelos_[km];
     // A flat program does the pass when every unknown of the model has an equation.
-    PROGRAMAS *pg = comprogramas ? programas(m) : nullptr;
+    PROGRAMAS *pg = comprogramas ? programas(m, gprogmdl_[(size_t)km - 1]) : nullptr;
     if (pg) {
       pg->pendente = nullptr;
       bool livre = false;
@@ -229,6 +237,7 @@ double SLINEAR::residuo(int k)
   }
   resrede = -1e-4;
   carimbo_ = BLC::novocarimbo();
+  carregatensoes();
   complex S[4];
   for (int i = 1; i <= maxbarra(); ++i) {
     BARRA *b = barra(i);
@@ -266,6 +275,7 @@ double SLINEAR::residuoquad()
       const double r = livreglobal(g) ? 0.0 : m->var(i)->res();
       soma += r * r;
     }
+  carregatensoes();
   complex S[4];
   for (int i = 1; i <= maxbarra(); ++i) {
     BARRA *b = barra(i);
@@ -404,6 +414,7 @@ double SLINEAR::fatorpasso()
       b->state()->tensao(c) = polar ? tens(u1, u2, POLAR) : tens(u1, u2);
     }
   }
+  carregatensoes();
   complex S[4];
   for (int i = 1; i <= maxbarra(); ++i) {
     BARRA *b = barra(i);

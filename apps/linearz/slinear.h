@@ -79,7 +79,7 @@ protected:
   void somabarra(BARRA *b, int n, complex *S, int stamp, bool shunts, bool mutuas, bool cronometra);
   // A shunt device's model updated with the stamp, through the output block's update its flat
   // program left pending in this mismatch when there is one.
-  void atualizamodelo(MODEL *m, int stamp);
+  void atualizamodelo(MODEL *m, int stamp, GuardaProgramas *g = nullptr);
   // Moves the system's matrix back, assembles, moves it in; zero diagonals replaced by subst when
   // it is non-zero; factorises.
   void montafatora(double subst);
@@ -96,6 +96,8 @@ protected:
 private:
   std::vector<double> salvas_; // saved unknowns, by global index
   std::vector<double> a_, c_;  // scratch of fatorpasso
+  // Slots of programas: per listed model, per shunt device of every bus (posicaoshunt).
+  std::vector<GuardaProgramas> gprogmdl_, gprogshunt_;
 };
 
 #endif
