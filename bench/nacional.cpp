@@ -17,7 +17,9 @@
 // (the kernel's high-water mark is reset before each one, after the previous cases were freed and
 // their memory handed back; the model library and the process's own code stay in it).
 // Per study: "ms_leitura"/"ms_conversao"; "iter", "ms_iter", "ms_montagem", "ms_fatora",
-// "ms_residuo", "ms_analise" (construction), "status"; "ms_preparo", "us_falta" (one fault);
+// "ms_residuo", "ms_analise" (construction), "status", "ms_assentada" the fastest settled iteration,
+// "ms_assentada_fs" / "_montagem" / "_residuo" the fastest factorisation plus substitution,
+// assembly and mismatch among them, "razao_assentada" the first over the second; "ms_preparo", "us_falta" (one fault);
 // "MB_arquivo", "MB_caso" (resident before the timed part), "status" (loadsee's code);
 // "ms_inicio" (construction of the simulation), "ms_passo", "iter_passo", "falhas",
 // "ms_s<k>" the simulation's profiling slots per step, "modelos" the devices' active models and
@@ -37,7 +39,9 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -156,6 +160,33 @@ std::string sufixo(bool detalhado)
   return detalhado ? "d" : "";
 }
 
+// Settled iterations after the solution (structure and plans in place): ten full Newton iterations
+// (assembly, factorisation, substitution, correction, mismatch), each part's fastest, which a
+// loaded machine disturbs least, and the whole's fastest against its factorisation plus
+// substitution. VZ_BENCH_ASSENTADAS=<n> runs n of them instead (for profiling).
+void assentada(benchmark::State &st, LFLOWgen &lf)
+{
+  const APPS::timer &cr = lf.cronometro;
+  const char *na = std::getenv("VZ_BENCH_ASSENTADAS");
+  const int n = na && std::atoi(na) > 0 ? std::atoi(na) : 10;
+  double melhor = HUGE_VAL, fs = HUGE_VAL, mont = HUGE_VAL, res = HUGE_VAL;
+  for (int k = 0; k < n; ++k) {
+    const int64_t f0 = cr.total(3) + cr.total(7), m0 = cr.total(2), r0 = cr.total(4);
+    const double t0 = agora();
+    lf.atualiza(0);
+    lf.residuo(0);
+    melhor = std::min(melhor, agora() - t0);
+    fs = std::min(fs, (double)(cr.total(3) + cr.total(7) - f0) / 1000.0);
+    mont = std::min(mont, (double)(cr.total(2) - m0) / 1000.0);
+    res = std::min(res, (double)(cr.total(4) - r0) / 1000.0);
+  }
+  st.counters["ms_assentada"] = melhor;
+  st.counters["ms_assentada_fs"] = fs;
+  st.counters["ms_assentada_montagem"] = mont;
+  st.counters["ms_assentada_residuo"] = res;
+  st.counters["razao_assentada"] = fs > 0.0 ? melhor / fs : 0.0;
+}
+
 void fluxo(benchmark::State &st, bool detalhado)
 {
   const gerador::CASO &c = caso((int)st.range(0));
@@ -200,6 +231,7 @@ void fluxo(benchmark::State &st, bool detalhado)
     st.counters["ms_montagem"] = cr.total(2) / 1000.0 / it;
     st.counters["ms_fatora"] = cr.total(3) / 1000.0 / it;
     st.counters["ms_residuo"] = cr.total(4) / 1000.0 / (it + 1);
+    assentada(st, *lf);
     comum(st, c);
     lf.reset();
     r.reset();
