@@ -1,5 +1,6 @@
 #include "Nucleo/Uinterf.h"
 
+#include "Nucleo/Aplicativos/MonteCarlo/Umontecarlo.h"
 #include "Nucleo/Aplicativos/ShortCkt/Ushortckt.h"
 #include "Nucleo/Aplicativos/Simulacao/Ucombinada.h"
 #include "Nucleo/Aplicativos/Simulacao/Udynsim.h"
@@ -983,6 +984,10 @@ void TwINTERF::LigaJanelasDeOutrasUnidades()
   });
   LigaJanela(actAppShortCkt, [this] {
     TwSHORTCKT janela(this);
+    return janela.exec();
+  });
+  LigaJanela(actAppMonteCarlo, [this] {
+    TwMONTECARLO janela(this);
     return janela.exec();
   });
 }
