@@ -264,6 +264,9 @@ public:
   QString textoLog;
   // The workbook's result (GUI thread, after the end handler).
   lxw_error ResultadoPlanilha() const { return resultado_; }
+  // Time the run spent in each stage of its cases, in seconds (after the run).
+  enum Fase { Reconstrucao, Sorteio, Fluxo, Simulacao, Linhas, NumeroFases };
+  double TempoFase(Fase f) const { return fases_[f] * 1e-6; }
 
 protected:
   void Executa() override;
@@ -296,6 +299,7 @@ private:
   tnotificamsg msgAntes_ = nullptr;
   tnotificafatal fatalAntes_ = nullptr;
   bool ganchos_ = false;
+  long long fases_[NumeroFases] = {};
 };
 
 #endif

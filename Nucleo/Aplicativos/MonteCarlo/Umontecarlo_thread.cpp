@@ -40,6 +40,22 @@ long long Relogio()
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// Adds the time of its scope, in microseconds, to a stage's total.
+class Cronometro
+{
+public:
+  explicit Cronometro(long long &total) : total_(total), inicio_(std::chrono::steady_clock::now()) {}
+  ~Cronometro()
+  {
+    total_ += std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - inicio_)
+                  .count();
+  }
+
+private:
+  long long &total_;
+  std::chrono::steady_clock::time_point inicio_;
+};
+
 QColor CorTexto()
 {
   return QApplication::palette().color(QPalette::WindowText);
@@ -367,20 +383,33 @@ void TMONTECARLOThread::Executa()
   try {
     while (caso <= numCasos && !parado_) {
       tempos.clear();
-      sistema = std::make_unique<SEE>("");
-      readsee(caso_.first_child(), sistema.get(), -1);
-      sistema->montatopologia(1);
-      sistema->ativadata("LFLOW");
-      SorteiaParametros();
-      bool ok = ExecutaFluxo();
+      {
+        Cronometro c(fases_[Reconstrucao]);
+        sistema = std::make_unique<SEE>("");
+        readsee(caso_.first_child(), sistema.get(), -1);
+        sistema->montatopologia(1);
+        sistema->ativadata("LFLOW");
+      }
+      {
+        Cronometro c(fases_[Sorteio]);
+        SorteiaParametros();
+      }
+      bool ok = false;
+      {
+        Cronometro c(fases_[Fluxo]);
+        ok = ExecutaFluxo();
+      }
       const int linha = 6 + caso;
       EscreveTexto(sorteio_, linha, n + 1, TextoStatus(status), centroStatus_);
       if (!ok || mostraLog_)
         MostraStatus(1915, "  ");
       if (ok) {
         if (simula_) {
-          sistema->ativadata("DYNAMIC");
-          ok = ExecutaSimulacao();
+          {
+            Cronometro c(fases_[Simulacao]);
+            sistema->ativadata("DYNAMIC");
+            ok = ExecutaSimulacao();
+          }
           EscreveTexto(sorteio_, linha, n + 2, TextoStatus(status), centroStatus_);
           if (!ok || mostraLog_)
             MostraStatus(1916, " ");
@@ -391,6 +420,7 @@ void TMONTECARLOThread::Executa()
         }
         if (ok) {
           ++convergidos;
+          Cronometro c(fases_[Linhas]);
           GravaMedidores();
         }
         MostraProgresso();
@@ -398,7 +428,10 @@ void TMONTECARLOThread::Executa()
         MsgErroId(1171);
         parado_ = true;
       }
-      sistema.reset();
+      {
+        Cronometro c(fases_[Reconstrucao]);
+        sistema.reset();
+      }
       // The stop question holds the run here, between cases.
       if (!Checa())
         break;
