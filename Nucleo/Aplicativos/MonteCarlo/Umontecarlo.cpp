@@ -98,6 +98,37 @@ QTreeWidget *Lista(QWidget *pai, const char *nome, const char *coluna1)
   return l;
 }
 
+// A group box of the described size with "Adicionar" and "Remover" above a list: the buttons
+// btnAdd<sufixo> and btnRemove<sufixo>, the list lsv<sufixo>.
+struct GrupoLista
+{
+  QGroupBox *grupo;
+  QPushButton *adiciona, *remove;
+  QTreeWidget *lista;
+  QVBoxLayout *layout;
+};
+
+GrupoLista CriaGrupoLista(QWidget *pai, const char *nome, const char *sufixo, const char *titulo, const char *objeto,
+                          const char *coluna)
+{
+  const QString s = QString::fromLatin1(sufixo);
+  GrupoLista g;
+  g.grupo = Cria<QGroupBox>(pai, nome, U(titulo));
+  g.grupo->setFixedSize(LarguraGrupo, AlturaGrupo);
+  g.layout = new QVBoxLayout(g.grupo);
+  auto *botoes = new QHBoxLayout;
+  g.adiciona = Cria<QPushButton>(g.grupo, ("btnAdd" + s).toLatin1().constData(), U("Adicionar"));
+  g.adiciona->setToolTip(U("Adiciona ") + U(objeto));
+  g.remove = Cria<QPushButton>(g.grupo, ("btnRemove" + s).toLatin1().constData(), U("Remover"));
+  g.remove->setToolTip(U("Remove ") + U(objeto));
+  botoes->addWidget(g.adiciona);
+  botoes->addWidget(g.remove);
+  g.layout->addLayout(botoes);
+  g.lista = Lista(g.grupo, ("lsv" + s).toLatin1().constData(), coluna);
+  g.layout->addWidget(g.lista, 1);
+  return g;
+}
+
 QLineEdit *Edit(QWidget *pai, const char *nome, int maximo, bool digitos = false)
 {
   auto *e = Cria<QLineEdit>(pai, nome);
@@ -173,19 +204,13 @@ TwMONTECARLO::TwMONTECARLO(QWidget *dono)
   principal->addLayout(grupos);
 
   // Devices.
-  grbDevices = Cria<QGroupBox>(pnlMain, "grbDevices", U(" Sorteio em Parâmetros de Cargas e Geradores "));
-  grbDevices->setFixedSize(LarguraGrupo, AlturaGrupo);
-  auto *dev = new QVBoxLayout(grbDevices);
-  auto *botoesDev = new QHBoxLayout;
-  btnAddDevice = Cria<QPushButton>(grbDevices, "btnAddDevice", U("Adicionar"));
-  btnAddDevice->setToolTip(U("Adiciona um Equipamento"));
-  btnRemoveDevice = Cria<QPushButton>(grbDevices, "btnRemoveDevice", U("Remover"));
-  btnRemoveDevice->setToolTip(U("Remove um Equipamento"));
-  botoesDev->addWidget(btnAddDevice);
-  botoesDev->addWidget(btnRemoveDevice);
-  dev->addLayout(botoesDev);
-  lsvDevice = Lista(grbDevices, "lsvDevice", "Equipamento");
-  dev->addWidget(lsvDevice, 1);
+  const GrupoLista devices = CriaGrupoLista(pnlMain, "grbDevices", "Device", " Sorteio em Parâmetros de Cargas e Geradores ",
+                                            "um Equipamento", "Equipamento");
+  grbDevices = devices.grupo;
+  btnAddDevice = devices.adiciona;
+  btnRemoveDevice = devices.remove;
+  lsvDevice = devices.lista;
+  QVBoxLayout *dev = devices.layout;
   pnlDevice = Cria<QWidget>(grbDevices, "pnlDevice");
   auto *painel = new QVBoxLayout(pnlDevice);
   painel->setContentsMargins(0, 0, 0, 0);
@@ -223,19 +248,11 @@ TwMONTECARLO::TwMONTECARLO(QWidget *dono)
   grupos->addWidget(grbDevices);
 
   // Meters.
-  grbMedd = Cria<QGroupBox>(pnlMain, "grbMedd", U(" Medidores && Gráficos"));
-  grbMedd->setFixedSize(LarguraGrupo, AlturaGrupo);
-  auto *med = new QVBoxLayout(grbMedd);
-  auto *botoesMed = new QHBoxLayout;
-  btnAddMedidor = Cria<QPushButton>(grbMedd, "btnAddMedidor", U("Adicionar"));
-  btnAddMedidor->setToolTip(U("Adiciona um Medidor"));
-  btnRemoveMedidor = Cria<QPushButton>(grbMedd, "btnRemoveMedidor", U("Remover"));
-  btnRemoveMedidor->setToolTip(U("Remove um Medidor"));
-  botoesMed->addWidget(btnAddMedidor);
-  botoesMed->addWidget(btnRemoveMedidor);
-  med->addLayout(botoesMed);
-  lsvMedidor = Lista(grbMedd, "lsvMedidor", "Medidor");
-  med->addWidget(lsvMedidor, 1);
+  const GrupoLista medidores = CriaGrupoLista(pnlMain, "grbMedd", "Medidor", " Medidores && Gráficos", "um Medidor", "Medidor");
+  grbMedd = medidores.grupo;
+  btnAddMedidor = medidores.adiciona;
+  btnRemoveMedidor = medidores.remove;
+  lsvMedidor = medidores.lista;
   grupos->addWidget(grbMedd);
 
   // Options.
