@@ -408,6 +408,7 @@ TEST_F(Caso, AcoesUsaveis)
   comCaso << "actAppModal";
   comCaso << "actAppLoadFlow" << "actToolSeqFlow";
   comCaso << "actAppShortCkt";
+  comCaso << "actAppMonteCarlo";
   comCaso.sort();
   EXPECT_EQ(usaveis(), comCaso);
   EXPECT_FALSE(janela_->actReportPerformance->isEnabled());
