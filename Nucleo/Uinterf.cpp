@@ -8,6 +8,7 @@
 #include "Nucleo/Aplicativos/Simulacao/Ulog.h"
 #include "Nucleo/Aplicativos/Uflow_rela.h"
 #include "Nucleo/Aplicativos/Umodal.h"
+#include "Nucleo/Ferramentas/Quelvar/Uquelvar.h"
 #include "Nucleo/Aplicativos/Useqflow.h"
 #include "Nucleo/Aplicativos/uFLOW.h"
 #include "Nucleo/Plataforma/Aplicacao.h"
@@ -988,6 +989,17 @@ void TwINTERF::LigaJanelasDeOutrasUnidades()
   });
   LigaJanela(actAppMonteCarlo, [this] {
     TwMONTECARLO janela(this);
+    return janela.exec();
+  });
+  LigaJanela(actToolQuelvar, [this] {
+    DEVICE *gerador = nullptr;
+    {
+      TwQUELVAR_GERADORES picker(this);
+      if (picker.exec() != Resultado::Ok || !picker.GeradorEscolhido)
+        return Resultado::Cancela;
+      gerador = picker.GeradorEscolhido;
+    }
+    TwQUELVAR janela(this, gerador);
     return janela.exec();
   });
 }

@@ -1,0 +1,222 @@
+// The protection study window of one generator: its single-line diagram with a symbol per relay
+// function on the left and, on the right, the pages "Proteção" (the relays' characteristic
+// curves), "Simular" / "Simulando..." / "Resultados" (one simulation) and "Teste da Proteção".
+//
+// Everything shown is rebuilt from the generator by Atualiza: the topology, the bases, the
+// diagram, a new curve chart, the relays and their distribution over the symbols, and the page
+// context (configuring, or showing results when the case holds a simulated state). The window
+// refreshes at its first show and whenever a modal window it opened closes; the run options are
+// reset only at the first show (and by Atualiza(true)).
+//
+// The protection page: a left click on a relay symbol shows the curves of its relays, a right
+// click a menu built for the symbol (view one, include one, edit one, add a relay of its
+// function), a double click edits its first relay; the edit button edits the relay shown alone.
+// The chart's own menu saves, copies or renames the chart it was opened on and switches between
+// per-unit and engineering units.
+//
+// The scratch folder of the protection test is a private temporary folder, made when first asked
+// for and removed with everything in it when the window closes.
+#ifndef NUCLEO_FERRAMENTAS_QUELVAR_UQUELVAR_H
+#define NUCLEO_FERRAMENTAS_QUELVAR_UQUELVAR_H
+
+#include "Nucleo/Ferramentas/Quelvar/Uquelvar_diagrama.h"
+#include "Nucleo/Ferramentas/Quelvar/Uquelvar_geradores.h"
+#include "Nucleo/Plataforma/Dialogo.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class DEVICE;
+class GRP;
+class MODEL;
+class QAction;
+class QButtonGroup;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QTabWidget;
+class QTemporaryDir;
+class QToolButton;
+class QTreeWidget;
+class QWidget;
+class RELE;
+class TGrafico;
+
+namespace quelvar {
+class GraficoReles;
+class InfoGerador;
+} // namespace quelvar
+
+// The relay's function sub-model: the direct sub-group of its model named after its type
+// ("Fnc#51" for "RL51" and "RL51G", "Fnc#59" for "RL59" and "RL59G"); null when the type has
+// none or the model lacks it.
+GRP *FuncaoDoRele(RELE *rele);
+
+// Chart helpers shared by the study's charts.
+// The chart a pop-up menu was opened on (AbreMenuGrafico), for one of its items; null otherwise.
+TGrafico *GraficoDoMenu(QAction *item);
+void AbreMenuGrafico(QMenu *menu, TGrafico *grafico, const QPoint &global);
+// "(x, y) = (x, y)" of the axes at the pixel, "# ##0.##", when the chart has a series and the
+// pixel lies in its plot area (edges included); empty otherwise.
+QString TextoCoordenadas(const TGrafico &grafico, int x, int y);
+// Saves the chart's picture as a bitmap where the user says; an error is shown.
+void SalvaImagemGrafico(TGrafico *grafico);
+void CopiaGrafico(TGrafico *grafico);
+void RenomeiaGrafico(TGrafico *grafico);
+void RemoveSeries(TGrafico *grafico);
+void DefineTituloGrafico(TGrafico *grafico, const QString &texto);
+// An empty title hides its axis.
+void DefineTitulosEixos(TGrafico *grafico, const QString &x, const QString &y);
+
+class TwQUELVAR : public DialogoBase, public quelvar::JanelaDiagrama
+{
+  Q_OBJECT
+
+public:
+  // Modal results besides Ok and Cancel.
+  static constexpr int Fecha = 11;
+
+  // A null generator closes the window as soon as it shows.
+  TwQUELVAR(QWidget *dono, DEVICE *gerador);
+  ~TwQUELVAR() override;
+
+  // Single-run options.
+  struct OpcoesSimulacao
+  {
+    bool ltcsBloqueados = true, limitadoresDesligados = false, relesBloqueados = false,
+         controlesRemotosBloqueados = true, ilhasInstaveis = false;
+    double vImpedanciaConstante = 0.0;
+    double inicio = 0.0, fim = 10.0, passo = 0.001, tolerancia = 0.0002, iteracoes = 20.0,
+           toleranciaFim = 1e-7, tempoFalta = 0.1;
+  };
+
+  DEVICE *Gerador = nullptr;
+  RELE *ReleSelecionado = nullptr;
+  std::vector<RELE *> Reles;
+  bool UnidadesReais = false;
+  std::unique_ptr<quelvar::InfoGerador> Topologia;
+  std::unique_ptr<quelvar::DiagramaRele> Diagrama;
+  std::unique_ptr<quelvar::GraficoReles> Curvas;
+  std::unique_ptr<DadosGerador> RegistroGerador;
+  OpcoesSimulacao Opcoes;
+  int CodigoErro = -1;
+  int Contexto = 0;
+  bool ModoTeste = false;
+
+  // Controls.
+  QWidget *PanelTitulo, *PanelDiagrama, *PanelOpcoes, *Paintbox;
+  QLabel *LabelTitulo, *icone;
+  QScrollArea *scrollDiagrama;
+  QToolButton *btnDiagInfo;
+  QPushButton *btnFechar, *btnSubstituirGerador;
+  QTabWidget *PageContexto;
+  QWidget *TabRele, *TabSimular, *TabSimulando, *TabResultados, *TabAnalise;
+  // Protection page.
+  TGrafico *GraficoProtecao;
+  QLabel *lblCaractXY;
+  QToolButton *btnProtEditar;
+  QPushButton *btnAjudaProtecao;
+  QMenu *ppmProtEditar, *ppmReles, *ppmDiagrama, *ppmGrafico;
+  QAction *mnuProtEditParm, *mnuProtEditPickup, *mnuProtEditTr, *mnuProtEditRele;
+  QAction *mnuEditarGerador, *mnuSubstituirGerador;
+  QAction *mnuSalvarGrafico, *mnuCopiarGrafico, *mnuAlterarTituloGrafico, *mnuAlterarVisualizacaoGrafico,
+      *mnuMedidasPuGrafico, *mnuEditarRele;
+  // Simulation pages.
+  QLabel *lblCfgDuracao, *lblCfgPasso, *lblCfgDuracao2, *lblCfgPasso2, *lblTempo2;
+  QRadioButton *radMonitorarMedidores, *radMonitorarRx, *radMonitorarNada;
+  QTreeWidget *trvMedidores, *lstMonitorReles, *LVPerturbacoes;
+  QPushButton *btnIniciarSimulacao, *btnPararSimulacao, *btnEXEC, *btnAjudaSimular;
+  QPushButton *btnRelatorioRede, *btnGraficoMedidores, *btnRestaurar;
+  QToolButton *btnResultadosExibir;
+  QMenu *ppmVisualizarResultados;
+  QWidget *PanelResultadosConteudo;
+
+  // Refresh cycle.
+  void Atualiza(bool opcoes);
+  void CarregaTopologia();
+  void CriaDiagrama();
+  void CarregaReles();
+  void DistribuiReles();
+  void LimpaEstudo();
+  void SubstituiGerador();
+  RELE *AdicionaRele(int funcao);
+  void MostraContexto();
+  void OpcoesPadrao();
+  void OpcoesPadraoTeste();
+  // The scratch folder of the protection test, made at the first call.
+  QString PastaTemporaria();
+
+  // Protection page.
+  int IndiceRele(RELE *rele) const;
+  void EscolheRele(int indice, QObject *origem = nullptr);
+  void MostraRele(int indice);
+  void MostraReles(quelvar::SimboloRele *simbolo);
+  void IncluiRele(int indice);
+  void OcultaEditarProtecao();
+  void LimpaGraficoProtecao();
+  void EditaRele(RELE *rele);
+  void EditaFuncaoRele(RELE *rele, GRP *funcao);
+  void EditaGerador();
+  void EditaParametroRele(RELE *rele, const char *nome, double atual, const QString &rotulo, const QString &titulo);
+  QAction *AdicionaItemNovoRele(QMenu *menu, const QString &tipo);
+  void MontaMenuReles(QMenu *menu, quelvar::SimboloRele *simbolo);
+  void ppmProtEditarPopup();
+  void ppmGraficoPopup();
+
+  // Diagram calls.
+  void SimboloReleSelecionado(quelvar::SimboloRele *s) override;
+  void MenuSimboloRele(quelvar::SimboloRele *s) override;
+  void SimboloReleDuploClique(quelvar::SimboloRele *s) override;
+  void GeradorSelecionado() override;
+  void MenuGerador() override;
+  void GeradorDuploClique() override;
+  void MenuDiagrama() override;
+
+  // Handlers.
+  void PageContextoChange();
+  void TabSimularShow();
+  void TabSimulandoShow();
+  void TabResultadosShow();
+  void TabAnaliseShow();
+  void btnFecharClick();
+  void btnRestaurarClick();
+  void btnDiagInfoClick();
+  QString TextoBases() const;
+  void mnuReleVisualizarClick(QAction *item);
+  void mnuReleIncluirClick(QAction *item);
+  void mnuReleEditarClick(QAction *item);
+  void mnuReleAdicionarClick(QAction *item);
+  void mnuProtEditParmClick();
+  void mnuProtEditPickupClick();
+  void mnuProtEditTrClick();
+  void mnuProtEditReleClick();
+  void mnuEditarReleClick();
+  void mnuSalvarGraficoClick(QAction *item);
+  void mnuCopiarGraficoClick(QAction *item);
+  void mnuAlterarTituloGraficoClick(QAction *item);
+  void mnuMedidasPuGraficoClick();
+
+protected:
+  void FormShow() override;
+  void FormClose(int resultado) override;
+
+private:
+  void MontaTabRele();
+  void MontaTabSimular();
+  void MontaTabSimulando();
+  void MontaTabResultados();
+  void MontaTabAnalise();
+  // Runs a modal child and refreshes afterwards, unless a run is under way.
+  int ExecutaFilho(QDialog &filho);
+  void Reativa();
+  void MostraPagina(QWidget *pagina, bool visivel);
+
+  bool mostrada_ = false;
+  std::unique_ptr<QTemporaryDir> pasta_;
+};
+
+#endif
