@@ -198,6 +198,39 @@ TEST_F(Estudo, PagesFollowTheSimulationTimeAndCloseResults)
   EXPECT_EQ(r.result(), Resultado::Repete);
 }
 
+// Another generator from the picker refreshes without resetting the options; the same one or a
+// cancelled picker rebuilds nothing.
+TEST_F(Estudo, AnotherGeneratorKeepsTheOptions)
+{
+  TwQUELVAR w(nullptr, ug);
+  w.show();
+  w.Opcoes.fim = 2.5;
+  SHUNT *outro = nullptr;
+  for (SHUNT *g : Geradores())
+    if (g != ug)
+      outro = g;
+  ASSERT_NE(outro, nullptr);
+  auto escolhe = [](DEVICE *g, bool ok) {
+    NoProximoModal([g, ok](QWidget *m) {
+      auto *p = qobject_cast<TwQUELVAR_GERADORES *>(m);
+      ASSERT_NE(p, nullptr);
+      p->EsperaCarga();
+      p->chkProtegido->click();
+      ASSERT_TRUE(p->Seleciona(g));
+      (ok ? p->ButtonOk : p->ButtonCancelar)->click();
+    });
+  };
+  escolhe(outro, false);
+  w.btnSubstituirGerador->click();
+  EXPECT_EQ(w.Gerador, ug);
+  escolhe(outro, true);
+  w.btnSubstituirGerador->click();
+  EXPECT_EQ(w.Gerador, outro);
+  EXPECT_EQ(w.RegistroGerador->Nome, QString(outro->name()));
+  EXPECT_TRUE(w.Reles.empty());
+  EXPECT_EQ(w.lblCfgDuracao->text(), "2.5 segundos");
+}
+
 TEST_F(Estudo, ScratchFolderGoesAndWorkingTmpStays)
 {
   const std::filesystem::path tmp = std::filesystem::current_path() / "tmp";
