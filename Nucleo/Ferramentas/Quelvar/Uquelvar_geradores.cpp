@@ -244,7 +244,7 @@ TwQUELVAR_GERADORES::TwQUELVAR_GERADORES(QWidget *dono, DEVICE *escolhido) : Dia
   lvGerds->setModel(modelo_);
   lvGerds->setHeaderHidden(true);
   lvGerds->setIconSize(QSize(48, 48));
-  lvGerds->setUniformRowHeights(false);
+  lvGerds->setUniformRowHeights(true);
   lvGerds->setRootIsDecorated(false);
   lvGerds->setItemsExpandable(false);
   lvGerds->setEditTriggers(QAbstractItemView::NoEditTriggers);
