@@ -409,6 +409,7 @@ TEST_F(Caso, AcoesUsaveis)
   comCaso << "actAppLoadFlow" << "actToolSeqFlow";
   comCaso << "actAppShortCkt";
   comCaso << "actAppMonteCarlo";
+  comCaso << "actToolQuelvar";
   comCaso.sort();
   EXPECT_EQ(usaveis(), comCaso);
   EXPECT_FALSE(janela_->actReportPerformance->isEnabled());
