@@ -1,5 +1,6 @@
 // The live chart: 20 series of 100,000 points appended in deliveries of 1,000 to an 800 × 500
-// chart rendered once per delivery, against plain QLineSeries appending every point. Counters:
+// chart rendered once per delivery, its time axis following the data as a live run's does,
+// against plain QLineSeries given every point (one append per delivery and series). Counters:
 // the median time of a delivery (append, repaint, render) in the first and in the last tenth of
 // the run and their ratio, the points Qt holds per series at the end, and the process's peak
 // resident memory after the run.
@@ -28,16 +29,23 @@ constexpr int series = 20, pontos = 100000, bloco = 1000, entregas = pontos / bl
 
 double Valor(int serie, int j) { return std::sin(j * 1e-3 + serie) + (j % 997 == 0 ? 0.5 : 0.0); }
 
-// Runs the deliveries: `entrega(k)` appends delivery k and renders; gives the times in ms.
-void Mede(benchmark::State &st, const std::function<void(int)> &entrega, const std::function<int()> &pontosQt)
+// Runs the deliveries: `entrega(k)` appends delivery k and renders; gives the times in ms. With
+// `salta`, the middle deliveries [k0, k1) are appended at once and not timed (the reference,
+// whose every delivery costs in proportion to all its points, would otherwise run for hours).
+void Mede(benchmark::State &st, const std::function<void(int)> &entrega, const std::function<int()> &pontosQt,
+          const std::function<void(int, int)> &salta = {})
 {
+  const int decimo = entregas / 10;
   std::vector<double> t(entregas);
   for (int k = 0; k < entregas; ++k) {
+    if (salta && k == decimo) {
+      salta(decimo, entregas - decimo);
+      k = entregas - decimo;
+    }
     const auto a = std::chrono::steady_clock::now();
     entrega(k);
     t[k] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
   }
-  const int decimo = entregas / 10;
   const double primeiro = Mediana({t.begin(), t.begin() + decimo}), ultimo = Mediana({t.end() - decimo, t.end()});
   st.counters["primeiro_ms"] = primeiro;
   st.counters["ultimo_ms"] = ultimo;
@@ -58,7 +66,7 @@ void BM_GraficoAfinado(benchmark::State &st)
       s.back()->DefineRepintaAuto(false);
       g.Adiciona(s.back());
     }
-    g.DefineLimites(Eixo::Inferior, 0, pontos * 1e-3);
+    g.DefineAutomatico(Eixo::Inferior, true);
     g.DefineLimites(Eixo::Esquerdo, -1.5, 1.5);
     QImage img(g.size(), QImage::Format_ARGB32_Premultiplied);
     std::vector<double> x(bloco), y(bloco);
@@ -96,7 +104,6 @@ void BM_QLineSeriesReferencia(benchmark::State &st)
     auto *ex = new QValueAxis, *ey = new QValueAxis;
     c->addAxis(ex, Qt::AlignBottom);
     c->addAxis(ey, Qt::AlignLeft);
-    ex->setRange(0, pontos * 1e-3);
     ey->setRange(-1.5, 1.5);
     c->legend()->hide();
     std::vector<QLineSeries *> s;
@@ -110,13 +117,26 @@ void BM_QLineSeriesReferencia(benchmark::State &st)
     Mede(
         st,
         [&](int k) {
-          for (int i = 0; i < series; ++i)
+          QList<QPointF> novos(bloco);
+          for (int i = 0; i < series; ++i) {
             for (int j = 0; j < bloco; ++j)
-              s[i]->append((k * bloco + j) * 1e-3, Valor(i, k * bloco + j));
+              novos[j] = QPointF((k * bloco + j) * 1e-3, Valor(i, k * bloco + j));
+            s[i]->append(novos);
+          }
+          ex->setRange(0, (k + 1) * bloco * 1e-3);
           QPainter p(&img);
           v.render(&p);
         },
-        [&] { return static_cast<int>(s.front()->count()); });
+        [&] { return static_cast<int>(s.front()->count()); },
+        [&](int k0, int k1) {
+          QList<QPointF> novos;
+          for (int i = 0; i < series; ++i) {
+            novos.clear();
+            for (int j = k0 * bloco; j < k1 * bloco; ++j)
+              novos.append(QPointF(j * 1e-3, Valor(i, j)));
+            s[i]->append(novos);
+          }
+        });
   }
 }
 BENCHMARK(BM_QLineSeriesReferencia)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -16,6 +16,7 @@
 #include <QtCharts/QValueAxis>
 
 #include <algorithm>
+#include <tuple>
 #include <cmath>
 #include <limits>
 
@@ -183,14 +184,63 @@ void TSerie::Limpa()
 {
   x_.clear();
   y_.clear();
+  niveis_.clear();
   temX_ = temY_ = false;
   ordenado_ = true;
   valido_ = false;
   Alterada();
 }
 
+namespace {
+
+constexpr std::size_t ramos = 8;
+
+// Candidate c against the current extreme k: smaller (larger) wins, of equal values the earlier;
+// NaN never wins and a NaN k is never displaced, as in a scan that keeps the first of the range.
+bool MelhorMin(const std::vector<double> &y, std::size_t c, std::size_t k)
+{
+  return y[c] < y[k] || (y[c] == y[k] && c < k);
+}
+bool MelhorMax(const std::vector<double> &y, std::size_t c, std::size_t k)
+{
+  return y[c] > y[k] || (y[c] == y[k] && c < k);
+}
+// The same for building a summary, where NaN gives way to any number.
+bool ResumoMin(const std::vector<double> &y, std::size_t c, std::size_t k)
+{
+  return (std::isnan(y[k]) && !std::isnan(y[c])) || y[c] < y[k];
+}
+bool ResumoMax(const std::vector<double> &y, std::size_t c, std::size_t k)
+{
+  return (std::isnan(y[k]) && !std::isnan(y[c])) || y[c] > y[k];
+}
+
+} // namespace
+
 void TSerie::Estende(std::size_t desde)
 {
+  // Summaries: a point joins the entry of its run at every level. Level L appears with the
+  // first point past its first run's first part, starting from that part's summary below.
+  for (std::size_t i = desde; i < y_.size(); ++i) {
+    std::size_t tamanho = ramos;
+    for (std::size_t L = 0; i >= tamanho / ramos; ++L, tamanho *= ramos) {
+      if (L == niveis_.size()) {
+        const std::size_t c0 = L == 0 ? 0 : niveis_[L - 1].min[0], c1 = L == 0 ? 0 : niveis_[L - 1].max[0];
+        niveis_.push_back({{c0}, {c1}});
+      }
+      Nivel &nv = niveis_[L];
+      const std::size_t k = i / tamanho;
+      if (k == nv.min.size()) {
+        nv.min.push_back(i);
+        nv.max.push_back(i);
+      } else {
+        if (ResumoMin(y_, i, nv.min[k]))
+          nv.min[k] = i;
+        if (ResumoMax(y_, i, nv.max[k]))
+          nv.max[k] = i;
+      }
+    }
+  }
   for (std::size_t i = desde; i < x_.size(); ++i) {
     const double x = x_[i], y = y_[i];
     if (i > 0 && !(x >= x_[i - 1]))
@@ -213,6 +263,40 @@ void TSerie::Alterada()
   sujo_ = true;
   if (grafico_ && repintaAuto_ && NoGrafico())
     grafico_->PedeAtualizacao();
+}
+
+std::pair<std::size_t, std::size_t> TSerie::Extremos(std::size_t i, std::size_t j) const
+{
+  std::size_t mn = i, mx = i;
+  auto junta = [&](std::size_t cmin, std::size_t cmax) {
+    if (MelhorMin(y_, cmin, mn))
+      mn = cmin;
+    if (MelhorMax(y_, cmax, mx))
+      mx = cmax;
+  };
+  // Bottom-up over [lo, hi): whole runs of the level where aligned, single units at the edges.
+  std::size_t lo = i + 1, hi = j, unidade = 1;
+  for (std::size_t L = 0; lo < hi; ++L) {
+    const std::size_t acima = unidade * ramos;
+    const bool sobe = L < niveis_.size() && (lo + acima - 1) / acima * acima < hi / acima * acima;
+    const std::size_t ate = sobe ? (lo + acima - 1) / acima * acima : hi;
+    const std::size_t desde = sobe ? hi / acima * acima : hi;
+    for (; lo < ate; lo += unidade) {
+      if (unidade == 1)
+        junta(lo, lo);
+      else
+        junta(niveis_[L - 1].min[lo / unidade], niveis_[L - 1].max[lo / unidade]);
+    }
+    for (std::size_t h = desde; h < hi; h += unidade) {
+      if (unidade == 1)
+        junta(h, h);
+      else
+        junta(niveis_[L - 1].min[h / unidade], niveis_[L - 1].max[h / unidade]);
+    }
+    hi = desde;
+    unidade = acima;
+  }
+  return {mn, mx};
 }
 
 void TSerie::Afina(double a, double b, int largura, bool log)
@@ -265,32 +349,36 @@ void TSerie::Afina(double a, double b, int largura, bool log)
       if (k == 0 || ind[k] != ind[k - 1])
         desenho_.append(ponto(ind[k]));
   };
-  for (; i < n; ++i) {
-    const double x = x_[i];
-    if (x > xb) {
-      fecha();
+  auto balde = [&](std::size_t k) {
+    const double u = log ? std::log10(x_[k]) : x_[k];
+    return std::clamp(static_cast<long long>(std::floor((u - a) / db)), 0LL, nb - 1LL);
+  };
+  // Bucket by bucket: its end by bisection (x is sorted, the bucket number grows with it), its
+  // extremes from the summaries.
+  while (i < n) {
+    if (x_[i] > xb) {
       desenho_.append(ponto(i));
       temDepois_ = true;
       break;
     }
-    const double u = log ? std::log10(x) : x;
-    const long long bk = std::clamp(static_cast<long long>(std::floor((u - a) / db)), 0LL, nb - 1LL);
-    if (bk != atual) {
-      fecha();
-      antesBalde_ = desenho_.size();
-      inicioBalde_ = i;
-      atual = bk;
-      f = mn = mx = l = i;
-    } else {
-      l = i;
-      if (y_[i] < y_[mn])
-        mn = i;
-      if (y_[i] > y_[mx])
-        mx = i;
+    const long long bk = balde(i);
+    std::size_t lo = i + 1, hi = n;
+    while (lo < hi) {
+      const std::size_t m = lo + (hi - lo) / 2;
+      if (x_[m] <= xb && balde(m) == bk)
+        lo = m + 1;
+      else
+        hi = m;
     }
-  }
-  if (!temDepois_)
+    antesBalde_ = desenho_.size();
+    inicioBalde_ = i;
+    atual = bk;
+    f = i;
+    l = lo - 1;
+    std::tie(mn, mx) = Extremos(i, lo);
     fecha();
+    i = lo;
+  }
   balde_ = atual;
   afinados_ = n;
 }

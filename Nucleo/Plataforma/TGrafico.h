@@ -55,6 +55,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QAbstractAxis;
@@ -122,6 +123,9 @@ private:
   void Alterada();
   void Caneta();
   void Estende(std::size_t desde);
+  // Indices of the smallest and largest y over [i, j), i < j, as a scan from i that keeps the
+  // first of equal values and never takes NaN after a number would give them.
+  std::pair<std::size_t, std::size_t> Extremos(std::size_t i, std::size_t j) const;
   // Thins the full data into desenho_ for the range [a, b] of the bottom axis (in drawing
   // units: log10 of X on a logarithmic axis) and the given plot width; incremental when only
   // points were appended since the last call with the same range and width.
@@ -143,6 +147,12 @@ private:
   double minX_ = 0, maxX_ = 0, minY_ = 0, maxY_ = 0;
   bool temX_ = false, temY_ = false;  // a value that is not NaN was seen
   bool ordenado_ = true;
+  // Summaries of the y extremes: level L holds, for each run of 8^(L+1) points, the indices of
+  // its smallest and largest y (NaN skipped), so a bucket's extremes cost O(log n).
+  struct Nivel {
+    std::vector<std::size_t> min, max;
+  };
+  std::vector<Nivel> niveis_;
 
   // Thinned copy and what it was made for.
   QList<QPointF> desenho_;

@@ -11,7 +11,9 @@
 #include <QtCharts/QLogValueAxis>
 #include <QtCharts/QXYSeries>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +38,51 @@ void Preenche(TGrafico &g, TSerie *s, int n, int bloco, int pico)
     s->Acrescenta(x.data(), y.data(), x.size());
     g.Repinta();
   }
+}
+
+// A plain scan of the visible range in two-pixel buckets: first, smallest, largest and last
+// point of each, in data order, with the points just outside the range at both ends.
+QList<QPointF> AfinamentoDireto(const std::vector<double> &x, const std::vector<double> &y, double a, double b,
+                                int largura)
+{
+  const long long nb = std::max(1, largura / 2);
+  const double db = (b - a) / nb;
+  QList<QPointF> r;
+  std::size_t i = std::lower_bound(x.begin(), x.end(), a) - x.begin();
+  if (i > 0)
+    r.append({x[i - 1], y[i - 1]});
+  long long atual = -1;
+  std::size_t f = 0, mn = 0, mx = 0, l = 0;
+  auto fecha = [&] {
+    if (atual < 0)
+      return;
+    std::size_t ind[4] = {f, mn, mx, l};
+    std::sort(ind, ind + 4);
+    for (int k = 0; k < 4; ++k)
+      if (k == 0 || ind[k] != ind[k - 1])
+        r.append({x[ind[k]], y[ind[k]]});
+  };
+  for (; i < x.size(); ++i) {
+    if (x[i] > b) {
+      fecha();
+      r.append({x[i], y[i]});
+      return r;
+    }
+    const long long bk = std::clamp(static_cast<long long>(std::floor((x[i] - a) / db)), 0LL, nb - 1);
+    if (bk != atual) {
+      fecha();
+      atual = bk;
+      f = mn = mx = l = i;
+    } else {
+      l = i;
+      if (y[i] < y[mn])
+        mn = i;
+      if (y[i] > y[mx])
+        mx = i;
+    }
+  }
+  fecha();
+  return r;
 }
 
 } // namespace
@@ -89,6 +136,46 @@ TEST_F(Grafico800, EntregasAfinamComoTudoDeUmaVezEZoomRefazDosDadosCompletos)
   EXPECT_LE(zoom.size(), 2 * Largura() + 2);
   EXPECT_TRUE(std::any_of(zoom.begin(), zoom.end(), [](QPointF p) { return p.y() == 50.0; }));
   EXPECT_NEAR(zoom.front().x(), g.Minimo(Eixo::Inferior), 0.0011);
+}
+
+TEST_F(Grafico800, AfinamentoIgualAUmaVarreduraSimplesComNaNEEmpates)
+{
+  // Sizes around the levels of the extreme summaries, ranges that cut runs anywhere, values
+  // with NaN (also first in a bucket) and many ties.
+  struct Caso {
+    int n, bloco;
+    double a, b;
+    int nan;     // every nan-th value is NaN (0: none)
+    int niveis;  // values drawn from this many levels (ties)
+  } casos[] = {{1700, 1700, 0, 2, 0, 1000000},        {9000, 333, 0, 9, 37, 7},
+               {70000, 4096, 0, 70, 0, 3},            {70000, 999, 12.3456, 51.7, 11, 1000000},
+               {600000, 60000, 0.5, 599.4, 101, 50}};
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.n);
+    TSerie *s = g.CriaSerie();
+    s->DefineRepintaAuto(false);
+    g.Adiciona(s);
+    g.DefineLimites(Eixo::Inferior, c.a, c.b);
+    std::uint64_t semente = 88172645463325252ull + c.n;
+    std::vector<double> x, y;
+    for (int i = 0; i < c.n; ++i) {
+      semente ^= semente << 13, semente ^= semente >> 7, semente ^= semente << 17;
+      x.push_back(i * 0.001);
+      y.push_back(c.nan && i % c.nan == 0 ? NAN : static_cast<double>(semente % c.niveis));
+    }
+    for (int i = 0; i < c.n; i += c.bloco) {
+      s->Acrescenta(x.data() + i, y.data() + i, std::min(c.bloco, c.n - i));
+      g.Repinta();
+    }
+    const QList<QPointF> esperado = AfinamentoDireto(x, y, c.a, c.b, Largura()), qt = s->SerieQt()->points();
+    ASSERT_EQ(qt.size(), esperado.size());
+    for (qsizetype k = 0; k < qt.size(); ++k) {
+      ASSERT_EQ(qt[k].x(), esperado[k].x()) << k;
+      if (!std::isnan(esperado[k].y()))
+        ASSERT_EQ(qt[k].y(), esperado[k].y()) << k;
+    }
+    g.Retira(s);
+  }
 }
 
 TEST_F(Grafico800, PixelEValorIdaEVolta)
