@@ -5,6 +5,7 @@
 #include "Nucleo/Globais.h"
 #include "Nucleo/Plataforma/Caixas.h"
 #include "Nucleo/Plataforma/Codificacao.h"
+#include "Nucleo/Plataforma/Controles.h"
 #include "Nucleo/Plataforma/Cria.h"
 #include "Nucleo/Plataforma/DelegadoGrade.h"
 #include "Nucleo/Plataforma/Numeros.h"
@@ -37,26 +38,6 @@
 #include <cstring>
 
 namespace {
-
-// The arrows beside a read-only edit that shows their value.
-class Setas : public QSpinBox
-{
-public:
-  explicit Setas(QWidget *pai) : QSpinBox(pai)
-  {
-    lineEdit()->hide();
-    setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    setFixedWidth(18);
-  }
-};
-
-void Fundo(QWidget *w, const QColor &cor)
-{
-  w->setAutoFillBackground(true);
-  QPalette p = w->palette();
-  p.setColor(QPalette::Window, cor);
-  w->setPalette(p);
-}
 
 QLineEdit *Campo(QWidget *pai, const char *nome)
 {

@@ -10,6 +10,7 @@
 #include "Nucleo/Graficos/Uvsim_medidor.h"
 #include "Nucleo/Plataforma/Caixas.h"
 #include "Nucleo/Plataforma/Configuracao.h"
+#include "Nucleo/Plataforma/Controles.h"
 #include "Nucleo/Plataforma/Cria.h"
 #include "Nucleo/Plataforma/Codificacao.h"
 #include "Nucleo/Plataforma/Numeros.h"
@@ -98,26 +99,6 @@ DEVICE *DispositivoMedido(MEDIDOR *m)
   MODEL *modelo = m->model();
   auto *entrada = modelo && modelo->entradas.n > 0 ? dynamic_cast<INPDEVC *>(modelo->entradas[1]) : nullptr;
   return entrada ? entrada->device() : nullptr;
-}
-
-// The spin beside edtVZcte: its arrows only, the edit showing the value.
-class Setas : public QSpinBox
-{
-public:
-  explicit Setas(QWidget *pai) : QSpinBox(pai)
-  {
-    lineEdit()->hide();
-    setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    setFixedWidth(18);
-  }
-};
-
-void Fundo(QWidget *w, const QColor &cor)
-{
-  w->setAutoFillBackground(true);
-  QPalette p = w->palette();
-  p.setColor(QPalette::Window, cor);
-  w->setPalette(p);
 }
 
 void Negrito(QLabel *l, double escala = 1.0)
