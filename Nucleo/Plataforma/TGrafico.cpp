@@ -706,9 +706,8 @@ std::pair<double, double> TGrafico::Mostrado(Eixo e) const
   return {lo - s.dMin * k, hi + s.dMax * k};
 }
 
-void TGrafico::AplicaEixo(Eixo e)
+std::pair<double, double> TGrafico::FaixaQt(Eixo e) const
 {
-  QAbstractAxis *a = qtEixos_[static_cast<int>(e)];
   auto [lo, hi] = Mostrado(e);
   if (Estado(e).log) {
     lo = std::pow(10.0, lo);
@@ -716,6 +715,13 @@ void TGrafico::AplicaEixo(Eixo e)
   }
   if (!(lo < hi))  // Qt refuses an empty range: show a sliver around it
     hi = lo + std::max(std::abs(lo) * 1e-9, 1e-12);
+  return {lo, hi};
+}
+
+void TGrafico::AplicaEixo(Eixo e)
+{
+  QAbstractAxis *a = qtEixos_[static_cast<int>(e)];
+  const auto [lo, hi] = FaixaQt(e);
   // A new range under the old tick interval could ask Qt for labels by the thousand (a range of
   // degrees after one of per unit): fixed ticks while the range changes.
   if (auto *v = qobject_cast<QValueAxis *>(a))
@@ -1134,6 +1140,22 @@ void TGrafico::Atualiza()
       lo = hi > 0 ? hi / 1000 : 1.0, hi = hi > 0 ? hi : 10.0;
     st.min = lo;
     st.max = hi;
+  }
+  // Qt recomputes every series on an axis whose range changes; a series then sent again would be
+  // computed twice, with its old copy first. Emptied beforehand, it is computed once.
+  for (Eixo e : {Eixo::Inferior, Eixo::Esquerdo, Eixo::Direito}) {
+    QAbstractAxis *q = qtEixos_[static_cast<int>(e)];
+    const auto *v = qobject_cast<QValueAxis *>(q);
+    const auto *l = qobject_cast<QLogValueAxis *>(q);
+    const std::pair<double, double> atual = v ? std::pair(v->min(), v->max()) : l ? std::pair(l->min(), l->max())
+                                                                                   : std::pair(0.0, 0.0);
+    if (atual == FaixaQt(e))
+      continue;
+    for (TSerie *s : SeriesDoEixo(e))
+      if (s->qt_->count() > 0) {
+        s->qt_->clear();
+        s->sujo_ = true;
+      }
   }
   for (Eixo e : {Eixo::Inferior, Eixo::Esquerdo, Eixo::Direito})
     AplicaEixo(e);

@@ -371,6 +371,8 @@ private:
   void Atualiza();
   // The shown range of the axis, in drawing units (log10 on a logarithmic axis).
   std::pair<double, double> Mostrado(Eixo e) const;
+  // The range Qt's axis gets: the shown range, out of logarithms, never empty.
+  std::pair<double, double> FaixaQt(Eixo e) const;
   void AplicaEixo(Eixo e);
   void AplicaEstiloEixo(Eixo e);
   void AplicaAparencia();
