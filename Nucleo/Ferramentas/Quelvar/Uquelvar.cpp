@@ -69,6 +69,14 @@ QImage ImagemGrafico(TGrafico *grafico) { return grafico->grab().toImage(); }
 
 } // namespace
 
+PARM *ParametroRele(RELE *rele, const char *nome)
+{
+  if (GRP *f = FuncaoDoRele(rele))
+    if (PARM *p = f->findparm(nome))
+      return p;
+  return rele && rele->model() ? rele->model()->findparm(nome) : nullptr;
+}
+
 GRP *FuncaoDoRele(RELE *rele)
 {
   if (!rele || !rele->model())
@@ -781,16 +789,18 @@ void TwQUELVAR::EditaGerador()
 void TwQUELVAR::EditaParametroRele(RELE *rele, const char *nome, double atual, const QString &rotulo,
                                    const QString &titulo)
 {
-  GRP *funcao = FuncaoDoRele(rele);
-  PARM *parm = funcao ? funcao->findparm(nome) : nullptr;
+  PARM *parm = ParametroRele(rele, nome);
+  bool escreve = false;
   double valor = atual;
   {
     TwPROMPT prompt(this, rotulo, titulo, false, FormatFloat("0.####", atual));
-    if (ExecutaFilho(prompt) == Resultado::Ok && prompt.Confirmado && EhNumero(prompt.Valor))
+    if (ExecutaFilho(prompt) == Resultado::Ok && prompt.Confirmado && EhNumero(prompt.Valor)) {
       valor = std::fabs(TextoParaReal(prompt.Valor));
+      escreve = true;
+    }
   }
-  if (parm && funcao)
-    funcao->setvalor(parm->name(), valor, nullptr);
+  if (parm && escreve)
+    parm->setval(valor);
   const int i = IndiceRele(rele);
   if (i < 0)
     return;
@@ -852,8 +862,8 @@ void TwQUELVAR::ppmProtEditarPopup()
   if (!r)
     return;
   GRP *M = FuncaoDoRele(r);
-  PARM *pickup = r->model() ? r->model()->findparm("pickup") : nullptr;
-  PARM *tr = r->model() ? r->model()->findparm("Tr") : nullptr;
+  PARM *pickup = ParametroRele(r, "pickup");
+  PARM *tr = ParametroRele(r, "Tr");
   mnuProtEditPickup->setVisible(pickup && M);
   mnuProtEditTr->setVisible(tr && M);
   mnuProtEditParm->setEnabled(M != nullptr);
@@ -953,7 +963,7 @@ void TwQUELVAR::mnuProtEditParmClick()
 void TwQUELVAR::mnuProtEditPickupClick()
 {
   RELE *r = ReleSelecionado;
-  PARM *p = r && r->model() ? r->model()->findparm("pickup") : nullptr;
+  PARM *p = ParametroRele(r, "pickup");
   if (p)
     EditaParametroRele(r, "pickup", p->valor(), "Entre com o novo valor de pickup", "Novo valor de Pickup");
 }
@@ -961,7 +971,7 @@ void TwQUELVAR::mnuProtEditPickupClick()
 void TwQUELVAR::mnuProtEditTrClick()
 {
   RELE *r = ReleSelecionado;
-  PARM *p = r && r->model() ? r->model()->findparm("Tr") : nullptr;
+  PARM *p = ParametroRele(r, "Tr");
   if (p)
     EditaParametroRele(r, "Tr", p->valor(), "Entre com o novo valor do tempo de atuação (tr)",
                        "Novo valor do tempo de atuação");

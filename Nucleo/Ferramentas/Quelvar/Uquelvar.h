@@ -31,6 +31,7 @@
 class DEVICE;
 class GRP;
 class MODEL;
+class PARM;
 class QAction;
 class QButtonGroup;
 class QLabel;
@@ -55,6 +56,10 @@ class InfoGerador;
 // ("Fnc#51" for "RL51" and "RL51G", "Fnc#59" for "RL59" and "RL59G"); null when the type has
 // none or the model lacks it.
 GRP *FuncaoDoRele(RELE *rele);
+
+// The parameter the pickup and time prompts read and write: the function sub-model's, else the
+// first of that name in the relay's model.
+PARM *ParametroRele(RELE *rele, const char *nome);
 
 // Chart helpers shared by the study's charts.
 // The chart a pop-up menu was opened on (AbreMenuGrafico), for one of its items; null otherwise.

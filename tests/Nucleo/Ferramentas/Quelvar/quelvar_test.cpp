@@ -315,7 +315,7 @@ TEST_F(Estudo, PickupPromptWritesTheAbsoluteValueOnlyOnANumber)
   w.EscolheRele(w.IndiceRele(r));
   w.ppmProtEditarPopup();
   EXPECT_EQ(w.mnuProtEditPickup->text(), "Editar valor de Pickup (1.2)");
-  for (auto [texto, aceita, esperado] : {std::tuple{"-0.8", true, 0.8}, {"abc", true, 0.8}, {"3", false, 0.8}}) {
+  for (auto [texto, aceita, esperado] : {std::tuple{"-0.8", true, 0.8}, {"abc", true, 0.8}, {"3", false, 0.8}, {"1.5", true, 1.5}}) {
     QString oferecido;
     NoProximoModal([&, texto = texto, aceita = aceita](QWidget *m) {
       auto *p = qobject_cast<TwPROMPT *>(m);
