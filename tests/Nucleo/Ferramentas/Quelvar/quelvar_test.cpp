@@ -3,6 +3,7 @@
 #include "Nucleo/Ferramentas/Quelvar/Uquelvar.h"
 #include "Nucleo/Ferramentas/Quelvar/Uquelvar_comum.h"
 #include "Nucleo/Ferramentas/Quelvar/Uquelvar_reles.h"
+#include "Nucleo/Manutencao/Urele.h"
 #include "Nucleo/Plataforma/TGrafico.h"
 #include "Nucleo/Uprompt.h"
 #include "Nucleo/Usee.h"
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QLabel>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -300,6 +302,39 @@ TEST_F(Estudo, RelayMenusOfTheSymbols)
   w.SimboloReleSelecionado(s81);
   EXPECT_TRUE(w.btnProtEditar->isVisibleTo(&w));
   EXPECT_EQ(w.ReleSelecionado, r81u);
+  EXPECT_EQ(w.Curvas->Series().size(), 1u);
+}
+
+TEST_F(Estudo, AddingARelayFromTheMenuShowsTheNewRelayAlone)
+{
+  TwQUELVAR w(nullptr, ug);
+  w.show();
+  auto adiciona = [&] {
+    quelvar::SimboloRele *s27 = Simbolo(w, "27");
+    w.MontaMenuReles(w.ppmReles, s27);
+    for (QAction *a : w.ppmReles->actions())
+      if (a->text() == "Adicionar Relé RL27")
+        return a;
+    return static_cast<QAction *>(nullptr);
+  };
+  const std::size_t antes = w.Reles.size();
+  RELE *selecionado = w.ReleSelecionado;
+  ASSERT_NE(adiciona(), nullptr);
+
+  NoProximoModal([](QWidget *d) { static_cast<TwRELE *>(d)->btnCancelar->click(); });
+  adiciona()->trigger();
+  EXPECT_EQ(w.Reles.size(), antes);
+  EXPECT_EQ(w.ReleSelecionado, selecionado);
+
+  NoProximoModal([](QWidget *d) { static_cast<TwRELE *>(d)->btnOk->click(); });
+  adiciona()->trigger();
+  ASSERT_EQ(w.Reles.size(), antes + 1);
+  RELE *novo = w.ReleSelecionado;
+  ASSERT_NE(novo, nullptr);
+  EXPECT_STREQ(novo->type(), "RL27");
+  EXPECT_EQ(std::count(w.Reles.begin(), w.Reles.end(), novo), 1);
+  const auto &doSimbolo = Simbolo(w, "27")->Reles;
+  EXPECT_EQ(std::count(doSimbolo.begin(), doSimbolo.end(), novo), 1);
   EXPECT_EQ(w.Curvas->Series().size(), 1u);
 }
 
