@@ -1012,17 +1012,15 @@ void TwSHORTCKT::LimpaCircuitos()
   modeloCircuitos_->Refaz(0);
 }
 
-// The report writers are not part of this window yet: their commands stay disabled.
+// The spreadsheet report is not part of this window yet: its commands stay disabled.
 void TwSHORTCKT::HabilitaSalvar(bool habilita)
 {
-  constexpr bool relatorios = false;
-  for (QPushButton *b : {btnSaveTXT, btnSaveXLS})
-    b->setEnabled(habilita && relatorios);
-  for (QAction *a : {mnuSaveTXT, mnuSaveXLS})
-    a->setEnabled(habilita && relatorios);
+  constexpr bool planilha = false;
+  btnSaveTXT->setEnabled(habilita);
+  mnuSaveTXT->setEnabled(habilita);
+  btnSaveXLS->setEnabled(habilita && planilha);
+  mnuSaveXLS->setEnabled(habilita && planilha);
 }
-
-void TwSHORTCKT::SalvaRelatorio(int) {}
 
 // No line can be chosen yet (the line tab stays disabled): nothing to split or put back.
 bool TwSHORTCKT::DivideLinha(double)

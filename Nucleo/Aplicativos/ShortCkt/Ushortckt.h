@@ -23,7 +23,8 @@
 // sorts the list itself. Records hold per-unit values (unit 1000 of the engine), kV and degrees.
 //
 // Fault at a point of a line (tab "Em Linha de Transmissão": DivideLinha, RestauraLinha) and the
-// text and spreadsheet reports (SalvaRelatorio) are the places left for those features.
+// spreadsheet report are the places left for those features; the text report is in
+// Ushortckt_relatorio.
 #ifndef NUCLEO_APLICATIVOS_SHORTCKT_USHORTCKT_H
 #define NUCLEO_APLICATIVOS_SHORTCKT_USHORTCKT_H
 
@@ -141,6 +142,8 @@ struct Impedancias
 };
 Impedancias ImpedanciasDefeito(int tipo, complex zdefeito);
 
+struct ContextoRelatorio;
+
 // Appends to lista (which starts with bf) every bus within niveis steps of bf through series
 // devices, level by level; niveis 0 appends nothing. An end without bus is skipped.
 void BuscaVizinhas(BARRA *bf, std::vector<BARRA *> &lista, int niveis);
@@ -174,8 +177,11 @@ public:
   // Fault at a point of a line: the network split at _dist (0 to 1) of ltcc and put back.
   bool DivideLinha(double dist);
   void RestauraLinha();
-  // Text (1) and spreadsheet (2) reports of the results.
+  // Text (1) and spreadsheet (2) reports of the results: asks for the file, writes it, tells.
   void SalvaRelatorio(int tipo);
+  // The text report into arquivo: the error text, empty when written.
+  QString GravaTexto(const QString &arquivo) const;
+  curto::ContextoRelatorio ContextoDoRelatorio() const;
 
   // Options.
   void radFaultClick(int tag);
