@@ -11,6 +11,7 @@
 #include "Nucleo/Plataforma/DelegadoGrade.h"
 #include "Nucleo/Plataforma/GrupoRadio.h"
 #include "Nucleo/Plataforma/Numeros.h"
+#include "Nucleo/Plataforma/RelatorioTexto.h"
 #include "Nucleo/Plataforma/Textos.h"
 #include "Nucleo/Servicos.h"
 #include "Nucleo/Uicons.h"
@@ -98,20 +99,7 @@ int ComparaInteiro(int a, int b)
   return a < b ? -1 : a > b ? 1 : 0;
 }
 
-// One line of a text report: printf over texts already in Windows-1252.
-QByteArray Formata(const char *formato, ...) __attribute__((format(printf, 1, 2)));
-QByteArray Formata(const char *formato, ...)
-{
-  va_list a, b;
-  va_start(a, formato);
-  va_copy(b, a);
-  const int n = std::vsnprintf(nullptr, 0, formato, a);
-  va_end(a);
-  QByteArray r(std::max(n, 0), '\0');
-  std::vsnprintf(r.data(), size_t(r.size()) + 1, formato, b);
-  va_end(b);
-  return r;
-}
+using textorel::Formata;
 
 QByteArray Cp(const QString &texto)
 {
@@ -1197,13 +1185,7 @@ QString TwFLOW_RELA::GravaTexto(const QString &arquivo) const
   RelatorioCircuitos(linhas);
   linhas << QByteArray();
   RelatorioTotais(linhas);
-  QByteArray tudo;
-  for (const QByteArray &l : linhas)
-    tudo += l + "\r\n";
-  QSaveFile f(arquivo);
-  if (f.open(QIODevice::WriteOnly) && f.write(tudo) == tudo.size() && f.commit())
-    return {};
-  return QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo, f.errorString());
+  return textorel::GravaLinhas(arquivo, linhas);
 }
 
 lxw_error TwFLOW_RELA::GravaPlanilha(const QString &arquivo) const

@@ -3,6 +3,7 @@
 #include "Nucleo/Plataforma/Caixas.h"
 #include "Nucleo/Plataforma/Codificacao.h"
 #include "Nucleo/Plataforma/Numeros.h"
+#include "Nucleo/Plataforma/RelatorioTexto.h"
 #include "Nucleo/Plataforma/Textos.h"
 #include "Nucleo/Umsg.h"
 #include "see/nvdevcs.h"
@@ -11,11 +12,8 @@
 #include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTreeView>
 
-#include <cstdarg>
-#include <cstdio>
 #include <cmath>
 
 namespace curto {
@@ -24,20 +22,7 @@ namespace {
 
 constexpr char Letra[] = "abc+-0";
 
-// One line: printf over texts already in Windows-1252.
-QByteArray Formata(const char *formato, ...) __attribute__((format(printf, 1, 2)));
-QByteArray Formata(const char *formato, ...)
-{
-  va_list a, b;
-  va_start(a, formato);
-  va_copy(b, a);
-  const int n = std::vsnprintf(nullptr, 0, formato, a);
-  va_end(a);
-  QByteArray r(std::max(n, 0), '\0');
-  std::vsnprintf(r.data(), size_t(r.size()) + 1, formato, b);
-  va_end(b);
-  return r;
-}
+using textorel::Formata;
 
 // A text in Windows-1252, kept alive for one Formata call.
 struct Cp
@@ -244,13 +229,7 @@ QString TwSHORTCKT::GravaTexto(const QString &arquivo) const
   linhas << QByteArray();
   if (vizinhanca)
     RelatorioContribuicoes(linhas, ListaCircuitos, ListaTensoes, c);
-  QByteArray tudo;
-  for (const QByteArray &l : linhas)
-    tudo += l + "\r\n";
-  QSaveFile f(arquivo);
-  if (f.open(QIODevice::WriteOnly) && f.write(tudo) == tudo.size() && f.commit())
-    return {};
-  return QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo, f.errorString());
+  return textorel::GravaLinhas(arquivo, linhas);
 }
 
 void TwSHORTCKT::SalvaRelatorio(int tipo)
