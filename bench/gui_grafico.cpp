@@ -1,6 +1,6 @@
 // The live chart: 20 series of 100,000 points appended in deliveries of 1,000 to an 800 × 500
 // chart rendered once per delivery, its time axis following the data as a live run's does,
-// against plain QLineSeries given every point (one append per delivery and series). Counters:
+// against plain QLineSeries given every point (the whole list replaced per delivery and series). Counters:
 // the median time of a delivery (append, repaint, render) in the first and in the last tenth of
 // the run and their ratio, the points Qt holds per series at the end, and the process's peak
 // resident memory after the run.
@@ -113,15 +113,17 @@ void BM_QLineSeriesReferencia(benchmark::State &st)
       s.back()->attachAxis(ex);
       s.back()->attachAxis(ey);
     }
+    // Qt's list append emits one signal, and recomputes the series, per point: every delivery
+    // replaces the whole list instead, one update per series.
+    std::vector<QList<QPointF>> dados(series);
     QImage img(v.size(), QImage::Format_ARGB32_Premultiplied);
     Mede(
         st,
         [&](int k) {
-          QList<QPointF> novos(bloco);
           for (int i = 0; i < series; ++i) {
             for (int j = 0; j < bloco; ++j)
-              novos[j] = QPointF((k * bloco + j) * 1e-3, Valor(i, k * bloco + j));
-            s[i]->append(novos);
+              dados[i].append(QPointF((k * bloco + j) * 1e-3, Valor(i, k * bloco + j)));
+            s[i]->replace(dados[i]);
           }
           ex->setRange(0, (k + 1) * bloco * 1e-3);
           QPainter p(&img);
@@ -129,12 +131,10 @@ void BM_QLineSeriesReferencia(benchmark::State &st)
         },
         [&] { return static_cast<int>(s.front()->count()); },
         [&](int k0, int k1) {
-          QList<QPointF> novos;
           for (int i = 0; i < series; ++i) {
-            novos.clear();
             for (int j = k0 * bloco; j < k1 * bloco; ++j)
-              novos.append(QPointF(j * 1e-3, Valor(i, j)));
-            s[i]->append(novos);
+              dados[i].append(QPointF(j * 1e-3, Valor(i, j)));
+            s[i]->replace(dados[i]);
           }
         });
   }
