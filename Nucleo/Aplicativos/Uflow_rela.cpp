@@ -10,6 +10,7 @@
 #include "Nucleo/Plataforma/Cria.h"
 #include "Nucleo/Plataforma/DelegadoGrade.h"
 #include "Nucleo/Plataforma/GrupoRadio.h"
+#include "Nucleo/Plataforma/ModeloRegistros.h"
 #include "Nucleo/Plataforma/Numeros.h"
 #include "Nucleo/Plataforma/RelatorioTexto.h"
 #include "Nucleo/Plataforma/Textos.h"
@@ -122,15 +123,14 @@ int IndiceTensao(int filho)
 } // namespace
 
 // ---- The grids' models ----------------------------------------------------------------------------
-// A root row stands for the record at its index in the window's list; a child row (internal id: its
-// parent's row + 1) for one phase or sequence of that record. Cells are asked when painted.
+// Records and their phases or sequences (ModeloRegistros); cells are asked when painted.
 
 namespace {
 
-class ModeloGrade : public QAbstractItemModel
+class ModeloGrade : public ModeloRegistros
 {
 public:
-  ModeloGrade(TwFLOW_RELA *janela, int colunas) : QAbstractItemModel(janela), j(janela), colunas_(colunas) {}
+  ModeloGrade(TwFLOW_RELA *janela, int colunas) : ModeloRegistros(janela, colunas), j(janela) {}
 
   template <class F> void Refaz(F f)
   {
@@ -138,43 +138,15 @@ public:
     f();
     endResetModel();
   }
-  void Cabecalhos() { emit headerDataChanged(Qt::Horizontal, 0, colunas_ - 1); }
-
-  QModelIndex index(int linha, int coluna, const QModelIndex &pai) const override
-  {
-    if (linha < 0 || coluna < 0 || coluna >= colunas_ || linha >= rowCount(pai))
-      return {};
-    return createIndex(linha, coluna, pai.isValid() ? quintptr(pai.row()) + 1 : 0);
-  }
-  QModelIndex parent(const QModelIndex &filho) const override
-  {
-    if (!filho.isValid() || filho.internalId() == 0)
-      return {};
-    return createIndex(int(filho.internalId() - 1), 0, quintptr(0));
-  }
-  int rowCount(const QModelIndex &pai) const override
-  {
-    if (!pai.isValid())
-      return Registros();
-    return pai.internalId() == 0 && pai.column() == 0 ? Filhos(pai.row()) : 0;
-  }
-  int columnCount(const QModelIndex &) const override { return colunas_; }
+  void Cabecalhos() { emit headerDataChanged(Qt::Horizontal, 0, Colunas() - 1); }
 
 protected:
-  virtual int Registros() const = 0;
-  virtual int Filhos(int registro) const = 0;
-  // The record of a row and the row's phase or sequence (-1 on a root row).
-  static int Registro(const QModelIndex &i) { return i.internalId() == 0 ? i.row() : int(i.internalId() - 1); }
-  static int Filho(const QModelIndex &i) { return i.internalId() == 0 ? -1 : i.row(); }
   QVariant Fundo(int coluna, int pintada) const
   {
     return coluna == pintada ? QVariant(QColor(246, 246, 246)) : QVariant();
   }
 
   TwFLOW_RELA *j;
-
-private:
-  int colunas_;
 };
 
 } // namespace

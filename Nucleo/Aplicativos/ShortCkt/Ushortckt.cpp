@@ -10,6 +10,7 @@
 #include "Nucleo/Plataforma/Cria.h"
 #include "Nucleo/Plataforma/DelegadoGrade.h"
 #include "Nucleo/Plataforma/GrupoRadio.h"
+#include "Nucleo/Plataforma/ModeloRegistros.h"
 #include "Nucleo/Plataforma/Numeros.h"
 #include "Nucleo/Plataforma/Textos.h"
 #include "Nucleo/Servicos.h"
@@ -322,13 +323,13 @@ constexpr Coluna ColCircuitos[ColunasCircuitos] = {{42, false}, {120, false}, {1
 // parent's row + 1) for component i of that record. The row count is given, not read from the list,
 // so that a list growing during a run shows nothing until its end.
 
-class TwSHORTCKT::ModeloArvore : public QAbstractItemModel
+class TwSHORTCKT::ModeloArvore : public ModeloRegistros
 {
 public:
   enum Qual { Faltas, Tensoes, Circuitos };
 
   ModeloArvore(TwSHORTCKT *janela, Qual qual, const Coluna *colunas, int n, const QString &imagens)
-      : QAbstractItemModel(janela), j(janela), qual_(qual), colunas_(colunas), n_(n), imagens_(ListaFiguras(imagens))
+      : ModeloRegistros(janela, n), j(janela), qual_(qual), colunas_(colunas), n_(n), imagens_(ListaFiguras(imagens))
   {
   }
 
@@ -346,30 +347,8 @@ public:
     if (linhas_ > 0)
       emit dataChanged(index(0, 0, {}), index(linhas_ - 1, n_ - 1, {}));
   }
-  static int Registro(const QModelIndex &i) { return i.internalId() == 0 ? i.row() : int(i.internalId() - 1); }
-  static int Filho(const QModelIndex &i) { return i.internalId() == 0 ? -1 : i.row(); }
-
-  QModelIndex index(int linha, int coluna, const QModelIndex &pai) const override
-  {
-    if (linha < 0 || coluna < 0 || coluna >= n_ || linha >= rowCount(pai))
-      return {};
-    return createIndex(linha, coluna, pai.isValid() ? quintptr(pai.row()) + 1 : 0);
-  }
-  QModelIndex parent(const QModelIndex &filho) const override
-  {
-    if (!filho.isValid() || filho.internalId() == 0)
-      return {};
-    return createIndex(int(filho.internalId() - 1), 0, quintptr(0));
-  }
-  int rowCount(const QModelIndex &pai) const override
-  {
-    if (!pai.isValid())
-      return linhas_;
-    if (pai.internalId() != 0 || pai.column() != 0)
-      return 0;
-    return Modelo(pai.row()) == MOD_PHASES ? 6 : 0;
-  }
-  int columnCount(const QModelIndex &) const override { return n_; }
+  int Registros() const override { return linhas_; }
+  int Filhos(int r) const override { return Modelo(r) == MOD_PHASES ? 6 : 0; }
 
   QVariant data(const QModelIndex &i, int papel) const override
   {
