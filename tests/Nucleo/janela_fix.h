@@ -72,6 +72,18 @@ protected:
     fs::remove_all(pasta_);
   }
 
+  // Copies examples/<exemplo> into the test's folder (as <nome> when given), makes the main window
+  // and opens the copy through "Abrir"; the copy's path.
+  fs::path AbreExemplo(const char *exemplo, const char *nome = nullptr)
+  {
+    const fs::path caso = pasta_ / (nome ? nome : exemplo);
+    fs::copy_file(fs::path(VZ_SOURCE_DIR) / "examples" / exemplo, caso);
+    janela_ = std::make_unique<TwINTERF>();
+    roteiro().EsperaArquivo(QString::fromStdString(caso.string()));
+    janela_->actFileOpen->trigger();
+    return caso;
+  }
+
   QString Lib(const char *nome) const
   {
     return QString::fromStdString((pasta_ / "LIBS" / nome).string());

@@ -16,11 +16,7 @@ class ModalPrincipal : public JanelaPrincipal, public testing::WithParamInterfac
 
 TEST_P(ModalPrincipal, AbreECalculaNoExemplo)
 {
-  const fs::path caso = pasta_ / GetParam();
-  fs::copy_file(fs::path(VZ_SOURCE_DIR) / "examples" / GetParam(), caso);
-  janela_ = std::make_unique<TwINTERF>();
-  roteiro().EsperaArquivo(QString::fromStdString(caso.string()));
-  janela_->actFileOpen->trigger();
+  AbreExemplo(GetParam());
   ASSERT_NE(SistemaAtual, nullptr);
   ASSERT_TRUE(janela_->actAppModal->isVisible());
   ASSERT_TRUE(janela_->actAppModal->isEnabled());

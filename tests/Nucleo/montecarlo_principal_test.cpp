@@ -7,11 +7,7 @@
 
 TEST_F(JanelaPrincipal, MonteCarloAbreSobreOCaso)
 {
-  const fs::path caso = pasta_ / "ieee9.fdx";
-  fs::copy_file(fs::path(VZ_SOURCE_DIR) / "examples" / "ieee9.fdx", caso);
-  janela_ = std::make_unique<TwINTERF>();
-  roteiro().EsperaArquivo(QString::fromStdString(caso.string()));
-  janela_->actFileOpen->trigger();
+  AbreExemplo("ieee9.fdx");
   ASSERT_NE(SistemaAtual, nullptr);
   ASSERT_TRUE(janela_->actAppMonteCarlo->isVisible());
   ASSERT_TRUE(janela_->actAppMonteCarlo->isEnabled());

@@ -17,11 +17,7 @@ class QuelvarPrincipal : public JanelaPrincipal
 
 TEST_F(QuelvarPrincipal, PickerThenStudyClosedOrRestored)
 {
-  const fs::path caso = pasta_ / "protecao-gerador.fdx";
-  fs::copy_file(fs::path(VZ_SOURCE_DIR) / "examples" / "protecao-gerador.fdx", caso);
-  janela_ = std::make_unique<TwINTERF>();
-  roteiro().EsperaArquivo(QString::fromStdString(caso.string()));
-  janela_->actFileOpen->trigger();
+  AbreExemplo("protecao-gerador.fdx");
   ASSERT_NE(SistemaAtual, nullptr);
   ASSERT_TRUE(janela_->actToolQuelvar->isVisible());
 

@@ -25,11 +25,7 @@ protected:
   void SetUp() override
   {
     JanelaPrincipal::SetUp();
-    caso_ = pasta_ / "maquina.fdx";
-    fs::copy_file(fs::path(VZ_SOURCE_DIR) / "examples" / "maquina-barra-infinita.fdx", caso_);
-    janela_ = std::make_unique<TwINTERF>();
-    roteiro().EsperaArquivo(QString::fromStdString(caso_.string()));
-    janela_->actFileOpen->trigger();
+    caso_ = AbreExemplo("maquina-barra-infinita.fdx", "maquina.fdx");
     ASSERT_NE(SistemaAtual, nullptr);
   }
   // In the fast-run window the action opens, of the given class: a run to 3 s, then closed.
