@@ -6,6 +6,7 @@
 #include "Nucleo/Plataforma/Cria.h"
 #include "Nucleo/Plataforma/DelegadoGrade.h"
 #include "Nucleo/Plataforma/Numeros.h"
+#include "Nucleo/Plataforma/RelatorioTexto.h"
 #include "Nucleo/Plataforma/TGrafico.h"
 #include "Nucleo/Plataforma/Textos.h"
 #include "Nucleo/Servicos.h"
@@ -25,7 +26,6 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -38,7 +38,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <sstream>
 
@@ -117,14 +116,6 @@ bool ArquivoASalvar(const QString &filtro, const char *extensao, QString &nome)
 
 // The whole contents into the file, which is replaced only once they are written; empty, or the
 // reason of the failure.
-QString Grava(const QString &arquivo, const QByteArray &dados)
-{
-  QSaveFile f(arquivo);
-  if (f.open(QIODevice::WriteOnly) && f.write(dados) == dados.size() && f.commit())
-    return {};
-  return QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo, f.errorString());
-}
-
 QString TituloPrograma()
 {
   const QString versao = QCoreApplication::applicationVersion();
@@ -840,7 +831,7 @@ QString TwMODAL::GravaMatlab(const QString &arquivo)
   os << "\n%% --- Matriz de Fatores de Participação ---\n";
   participacoes.matlab(os, "SEE.P");
 
-  return Grava(arquivo, ParaArquivo8Bits(QString::fromStdString(os.str())));
+  return textorel::GravaDados(arquivo, ParaArquivo8Bits(QString::fromStdString(os.str())));
 }
 
 std::vector<QByteArray> TwMODAL::LinhasTexto() const
@@ -860,28 +851,24 @@ std::vector<QByteArray> TwMODAL::LinhasTexto() const
     const QByteArray estado = Ansi(n.estado), modelo = Ansi(n.modelo), dispositivo = Ansi(n.dispositivo),
                      subestacao = Ansi(n.subestacao),
                      empresa = n.temEmpresa ? Ansi(n.empresa) : QByteArray("Sem Empresa");
-    char buf[512];
     if (a.complexo)
-      std::snprintf(buf, sizeof buf, "%4d%9.2f%7.2f%6.2fHz%6.1f%c%5.1f%c %-6.6s %-24.24s %-24.24s %-15.15s %-25.25s",
-                    a.indice, a.real, a.imag, a.frequencia, 100 * a.amortecimento, '%', 100 * p.fator, '%',
-                    estado.constData(), modelo.constData(), dispositivo.constData(), subestacao.constData(),
-                    empresa.constData());
+      linhas.push_back(textorel::Formata(
+          "%4d%9.2f%7.2f%6.2fHz%6.1f%c%5.1f%c %-6.6s %-24.24s %-24.24s %-15.15s %-25.25s", a.indice, a.real, a.imag,
+          a.frequencia, 100 * a.amortecimento, '%', 100 * p.fator, '%', estado.constData(), modelo.constData(),
+          dispositivo.constData(), subestacao.constData(), empresa.constData()));
     else
-      std::snprintf(buf, sizeof buf,
-                    "%4d%9.2f                      %5.1f%c %-6.6s %-24.24s %-24.24s %-15.15s %-25.25s", a.indice,
-                    a.real, 100 * p.fator, '%', estado.constData(), modelo.constData(), dispositivo.constData(),
-                    subestacao.constData(), empresa.constData());
-    linhas.emplace_back(buf);
+      linhas.push_back(textorel::Formata(
+          "%4d%9.2f                      %5.1f%c %-6.6s %-24.24s %-24.24s %-15.15s %-25.25s", a.indice, a.real,
+          100 * p.fator, '%', estado.constData(), modelo.constData(), dispositivo.constData(), subestacao.constData(),
+          empresa.constData()));
   }
   return linhas;
 }
 
 QString TwMODAL::GravaTexto(const QString &arquivo) const
 {
-  QByteArray tudo;
-  for (const QByteArray &l : LinhasTexto())
-    tudo += l + "\r\n";
-  return Grava(arquivo, tudo);
+  const std::vector<QByteArray> linhas = LinhasTexto();
+  return textorel::GravaLinhas(arquivo, QList<QByteArray>(linhas.begin(), linhas.end()));
 }
 
 void TwMODAL::sbtSalvarMatlabClick()

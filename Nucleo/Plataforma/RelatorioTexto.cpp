@@ -21,15 +21,20 @@ QByteArray Formata(const char *formato, ...)
   return r;
 }
 
+QString GravaDados(const QString &arquivo, const QByteArray &dados)
+{
+  QSaveFile f(arquivo);
+  if (f.open(QIODevice::WriteOnly) && f.write(dados) == dados.size() && f.commit())
+    return {};
+  return QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo, f.errorString());
+}
+
 QString GravaLinhas(const QString &arquivo, const QList<QByteArray> &linhas)
 {
   QByteArray tudo;
   for (const QByteArray &l : linhas)
     tudo += l + "\r\n";
-  QSaveFile f(arquivo);
-  if (f.open(QIODevice::WriteOnly) && f.write(tudo) == tudo.size() && f.commit())
-    return {};
-  return QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo, f.errorString());
+  return GravaDados(arquivo, tudo);
 }
 
 } // namespace textorel
