@@ -229,3 +229,53 @@ TEST_F(ProtecaoSim, SubfrequenciaNoAjusteENoAtraso)
   const double abriu = abertura(r, ev, dj, cruza + Tr + 0.5);
   EXPECT_NEAR(abriu, cruza + Tr, 5e-3);
 }
+
+// Transfer trip through a remote unit: the unit's input channel reads the undervoltage relay's
+// trip (its model's output port), passes it to its output channel, and that channel commands the
+// generic relay of another breaker, which opens in the step in which the first relay trips.
+TEST_F(ProtecaoSim, UnidadeRemotaLeODisparoDoRele)
+{
+  const double t0 = 0.05;
+  Alimentador a;
+  a.r.barra(4);
+  auto *dj2 = static_cast<DISJNT *>(a.r.se->addlogico(new DISJNT("DJ2", 0, 1, 1), 1, 4));
+  CARGA *carga = a.r.carga(4, 0.1, 0.0);
+  a.r.st(4)->tensao(1) = 1.0;
+  auto *r1 = new RL27("R1");
+  a.r.se->addrele(r1, a.dj);
+  ASSERT_EQ(a.r.se->ligareleno(r1, 2, 1), r1);
+  auto *r2 = new RL00("R2");
+  a.r.se->addrele(r2, dj2);
+  ASSERT_EQ(a.r.se->ligareleno(r2, 4, 1), r2);
+  ASSERT_EQ(a.r.se->ligareledevice(r2, carga, 1, 1), r2);
+
+  // The relay's first model output is its trip.
+  ASSERT_GE(r1->model()->nout(), 1);
+  EXPECT_STREQ(r1->model()->out(1)->name(), "trip");
+  auto *u = a.r.se->addrtu(new RTU("U"));
+  VARINP *e = u->model()->addgrpinp("E");
+  VAROUT *s = u->model()->addgrpout("S");
+  ASSERT_TRUE(u->ligadevice(e, r1));
+  EXPECT_EQ(u->origem(e), r1);
+  ASSERT_EQ(u->ligartu(e, u, s), 0);
+  ASSERT_TRUE(u->ligaentrada(s, r2, "COMMtrip"));
+
+  const double Tr = r1->model()->grp("Fnc#27")->valor("Tr");
+  EVENTS ev;
+  ev.addevento(new APCB(a.b2, t0, complex(0.0, 0.1), 0.0, 0.0, 0.0));
+  const double dt = 1e-3;
+  DYNSIMs sim(&a.r.see, 2);
+  double abriu = -1.0, abriu2 = -1.0;
+  for (int n = 1; n * dt <= t0 + Tr + 0.1 && abriu2 < 0.0; ++n) {
+    const double t = n * dt;
+    ASSERT_EQ(sim.passo(&ev, t), 0) << t;
+    if (abriu < 0.0 && !a.dj->state()->fechado(0))
+      abriu = t;
+    if (!dj2->state()->fechado(0))
+      abriu2 = t;
+    // The channel carries what the relay's trip says, step by step.
+    EXPECT_EQ(e->ptrcnx->val(), abriu < 0.0 ? 0.0 : 1.0) << t;
+  }
+  EXPECT_NEAR(abriu, t0 + Tr, 2.5e-3);
+  EXPECT_EQ(abriu2, abriu);
+}

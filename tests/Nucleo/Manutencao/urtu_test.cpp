@@ -269,8 +269,9 @@ TEST_F(Unidades, OrigemDoCanalDeEntrada)
   MEDIDOR *m2 = Medidor("M2");
   RELE *semSaida = Rele("R0");
   RELE *r = Rele("R1");
-  // The channel reads the relay's first model output.
-  r->model()->addgrpout("Sinal");
+  // The channel reads the relay's first model output, its trip.
+  ASSERT_STREQ(r->model()->out(1)->name(), "trip");
+  semSaida->model()->delgrpout("trip");
   ASSERT_EQ(semSaida->model()->nout(), 0);
   RTU *u = Unidade(se, "U1", {"E1", "E2"});
   ASSERT_TRUE(u->ligamedidor(Entrada(u, "E1"), m1));
@@ -307,6 +308,7 @@ TEST_F(Unidades, OrigemDoCanalDeEntrada)
     d->btnOk->click();
   });
   EXPECT_EQ(u->origem(Entrada(u, "E2")), r);
+  EXPECT_EQ(Entrada(u, "E2")->ptrcnx, r->model()->out("trip"));
 }
 
 TEST_F(Unidades, DestinosDoCanalDeEntrada)
