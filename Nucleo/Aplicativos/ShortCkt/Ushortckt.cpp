@@ -991,14 +991,12 @@ void TwSHORTCKT::LimpaCircuitos()
   modeloCircuitos_->Refaz(0);
 }
 
-// The spreadsheet report is not part of this window yet: its commands stay disabled.
 void TwSHORTCKT::HabilitaSalvar(bool habilita)
 {
-  constexpr bool planilha = false;
-  btnSaveTXT->setEnabled(habilita);
+  for (QWidget *w : std::initializer_list<QWidget *>{btnSaveTXT, btnSaveXLS})
+    w->setEnabled(habilita);
   mnuSaveTXT->setEnabled(habilita);
-  btnSaveXLS->setEnabled(habilita && planilha);
-  mnuSaveXLS->setEnabled(habilita && planilha);
+  mnuSaveXLS->setEnabled(habilita);
 }
 
 // No line can be chosen yet (the line tab stays disabled): nothing to split or put back.

@@ -64,6 +64,9 @@ class QToolButton;
 class QTreeView;
 class QWidget;
 class TSHORTCKTThread;
+namespace xlsx {
+class Workbook;
+}
 
 using Componentes = std::array<double, 6>;  // phases a, b, c, then sequences +, -, 0
 
@@ -182,6 +185,12 @@ public:
   // The text report into arquivo: the error text, empty when written.
   QString GravaTexto(const QString &arquivo) const;
   curto::ContextoRelatorio ContextoDoRelatorio() const;
+  // The spreadsheet report into arquivo: the library's result, 0 when written. The sheets of the
+  // neighbourhood are written only while a fault row's neighbourhood is shown.
+  int GravaPlanilha(const QString &arquivo) const;
+  void PlanilhaFaltas(xlsx::Workbook &planilha) const;
+  void PlanilhaTensoes(xlsx::Workbook &planilha) const;
+  void PlanilhaContribuicoes(xlsx::Workbook &planilha) const;
 
   // Options.
   void radFaultClick(int tag);
@@ -285,6 +294,8 @@ protected:
 private:
   friend class TSHORTCKTThread;
   class ModeloArvore;
+  struct CabecalhoPlanilhaCurto;
+  CabecalhoPlanilhaCurto CabecalhoDaPlanilha() const;
 
   void CriaArvoreFaltas();
   void CriaArvoreTensoes();

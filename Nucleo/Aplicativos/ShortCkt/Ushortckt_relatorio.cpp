@@ -90,14 +90,14 @@ void RelatorioFaltas(QList<QByteArray> &linhas, const std::vector<STFault> &falt
           vf(FormataTensao(f.VFalta[i], f.Vnom, k < 3)), af(FormataAngulo(f.AngVFalta[i])),
           ifa(FormataCorrente(f.IFalta[i], f.Vnom)), ai(FormataAngulo(f.AngIFalta[i]));
       if (k == k0)
-        linhas << Formata("%-12.12s %-15.15s %-15.15s  %c  %7.7s%8.8s %7.7s%8.8s %7.7s%8.8s %8.8s %-16.16s",
+        linhas << Formata("%-12.12s %-15.15s %-15.15s  %c  %7s%8s %7s%8s %7s%8s %8s %-16.16s",
                           Cp(f.Nos).b.constData(), Cp(f.Nome).b.constData(), Cp(f.Subestacao).b.constData(),
                           Letra[k], vpre.b.constData(), apre.b.constData(), vf.b.constData(), af.b.constData(),
                           ifa.b.constData(), ai.b.constData(),
                           Cp(TipoDefeito <= CT ? FormataPotencia(f.ICurto) : QString()).b.constData(),
                           Cp(f.Empresa).b.constData());
       else
-        linhas << Formata("%-45.45s %c  %7.7s%8.8s %7.7s%8.8s %7.7s%8.8s                          ", ".", Letra[k],
+        linhas << Formata("%-45.45s %c  %7s%8s %7s%8s %7s%8s                          ", ".", Letra[k],
                           vpre.b.constData(), apre.b.constData(), vf.b.constData(), af.b.constData(),
                           ifa.b.constData(), ai.b.constData());
     }
@@ -137,7 +137,7 @@ void RelatorioTensoes(QList<QByteArray> &linhas, const std::vector<STVolt> &tens
       const Cp vpre(FormataTensao(v.VPre[i], v.Vnom, k < 3)), apre(FormataAngulo(v.AngVPre[i])),
           vf(FormataTensao(v.VFalta[i], v.Vnom, k < 3)), af(FormataAngulo(v.AngVFalta[i]));
       if (k == k0) {
-        linhas << Formata("%-12.12s %-15.15s %-15.15s  %c  %7.7s%8.8s %7.7s%8.8s %11.11s %11.11s %-16.16s",
+        linhas << Formata("%-12.12s %-15.15s %-15.15s  %c  %7s%8s %7s%8s %11s %11s %-16.16s",
                           Cp(v.Nos).b.constData(), Cp(v.Nome).b.constData(), Cp(v.Subestacao).b.constData(),
                           Letra[k], vpre.b.constData(), apre.b.constData(), vf.b.constData(), af.b.constData(), "",
                           "", Cp(v.Empresa).b.constData());
@@ -145,7 +145,7 @@ void RelatorioTensoes(QList<QByteArray> &linhas, const std::vector<STVolt> &tens
         const double r[6] = {0, 0, 0, v.R1, v.R2, v.R0}, x[6] = {0, 0, 0, v.X1, v.X2, v.X0};
         const QByteArray rr = k < 3 ? QByteArray() : FormatFloat("0.000000", r[k]).toLatin1();
         const QByteArray xx = k < 3 ? QByteArray() : FormatFloat("0.000000", x[k]).toLatin1();
-        linhas << Formata("%-45.45s %c  %7.7s%8.8s %7.7s%8.8s %11.11s %11.11s                 ", ".", Letra[k],
+        linhas << Formata("%-45.45s %c  %7s%8s %7s%8s %11s %11s                 ", ".", Letra[k],
                           vpre.b.constData(), apre.b.constData(), vf.b.constData(), af.b.constData(),
                           rr.constData(), xx.constData());
       }
@@ -185,13 +185,13 @@ void RelatorioContribuicoes(QList<QByteArray> &linhas, const std::vector<STCircu
       const Cp i1(FormataCorrente(x.I01[i], x.Vnom01)), a1(FormataAngulo(x.AngI01[i])),
           i2(FormataCorrente(x.I02[i], x.Vnom02)), a2(FormataAngulo(x.AngI02[i]));
       if (k == k0)
-        linhas << Formata("%-15.15s %3d %-15.15s %-15.15s %-15.15s %-15.15s  %c  %7.7s%8.8s %7.7s%8.8s %-16.16s",
+        linhas << Formata("%-15.15s %3d %-15.15s %-15.15s %-15.15s %-15.15s  %c  %7s%8s %7s%8s %-16.16s",
                           Cp(x.Nome).b.constData(), x.Circuito, Cp(x.Subestacao01).b.constData(),
                           Cp(x.Nome01).b.constData(), Cp(x.Subestacao02).b.constData(), Cp(x.Nome02).b.constData(),
                           Letra[k], i1.b.constData(), a1.b.constData(), i2.b.constData(), a2.b.constData(),
                           Cp(x.Empresa).b.constData());
       else
-        linhas << Formata("%-84.84s %c  %7.7s%8.8s %7.7s%8.8s                 ", ".", Letra[k], i1.b.constData(),
+        linhas << Formata("%-84.84s %c  %7s%8s %7s%8s                 ", ".", Letra[k], i1.b.constData(),
                           a1.b.constData(), i2.b.constData(), a2.b.constData());
     }
   }
@@ -235,8 +235,6 @@ QString TwSHORTCKT::GravaTexto(const QString &arquivo) const
 void TwSHORTCKT::SalvaRelatorio(int tipo)
 {
   const bool texto = tipo == 1;
-  if (!texto)
-    return;
   PedidoArquivo p;
   p.salvar = true;
   p.titulo = QStringLiteral("Salvar Relatório");
@@ -247,6 +245,16 @@ void TwSHORTCKT::SalvaRelatorio(int tipo)
     return;
   if (wMSG)
     wMSG->Mensagem(Texto(1080), -1, 100);
+  if (!texto) {
+    const int r = GravaPlanilha(p.nome);
+    if (r != 0)
+      MsgErroId(1048);
+    if (wMSG)
+      wMSG->close();
+    if (r == 0)
+      MsgAvisoId(1041);
+    return;
+  }
   const QString erro = GravaTexto(p.nome);
   if (wMSG)
     wMSG->close();

@@ -68,8 +68,9 @@ QList<QByteArray> Secoes(const std::vector<STFault> &f, const std::vector<STVolt
 
 } // namespace
 
-// A bus in phases (six rows), one in positive sequence with names and a number wider than their
-// columns, the faulted bus's equivalent impedances, a one-terminal device with a four-digit circuit.
+// A bus in phases (six rows), one in positive sequence with names wider than their columns (cut)
+// and a current wider than its column (kept whole, pushing the rest of its line), the faulted bus's
+// equivalent impedances, a one-terminal device with a four-digit circuit.
 TEST_F(RelatorioCurto, TresSecoesComoOArquivoEscritoAMao)
 {
   STFault f1;
@@ -191,7 +192,8 @@ TEST_F(RelatorioCurto, SalvarTextoNaJanela)
   QTRY_VERIFY(!j->Rodando());
   EXPECT_TRUE(j->btnSaveTXT->isEnabled());
   EXPECT_TRUE(j->mnuSaveTXT->isEnabled());
-  EXPECT_FALSE(j->btnSaveXLS->isEnabled());
+  EXPECT_TRUE(j->btnSaveXLS->isEnabled());
+  EXPECT_TRUE(j->mnuSaveXLS->isEnabled());
 
   QTemporaryDir dir;
   const QString a = dir.filePath("a.txt"), b = dir.filePath("b.txt");
