@@ -1125,9 +1125,6 @@ void NovoSistema()
   temposimulacao = 0;
 }
 
-namespace {
-
-// Why a case file could not be written.
 QString MotivoFalhaGravacao(const QString &caminho)
 {
   const QFileInfo arquivo(caminho);
@@ -1139,6 +1136,8 @@ QString MotivoFalhaGravacao(const QString &caminho)
     return "Sem permissão de escrita.";
   return "Erro durante a gravação do arquivo (disco ou memória).";
 }
+
+namespace {
 
 std::string CaminhoMotor(const QString &caminho)
 {

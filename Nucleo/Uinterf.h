@@ -64,6 +64,8 @@ void NovoSistema();
 
 // The reason a case loader's result gives under "O arquivo %s apresenta inconsistências.".
 QString MotivoFalhaCaso(int resultado);
+// Why a case file could not be written to caminho.
+QString MotivoFalhaGravacao(const QString &caminho);
 
 // The area and substation panels, the new-substation dialog, the one-line diagram window and the
 // simulation log come with their own units, which install these. While one is empty the main

@@ -43,6 +43,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -551,12 +552,10 @@ TwSHORTCKT::TwSHORTCKT(QWidget *dono) : DialogoBase(dono)
   bus->addWidget(btnSelBus, 1, 1);
   bus->addWidget(lblSelBus, 2, 0, 1, 2);
   bus->setColumnStretch(2, 1);
-  // The fault at a point of a line puts its controls here.
   tabLine = Cria<QWidget>(pgcDefeito, "tabLine");
-  new QVBoxLayout(tabLine);
+  CriaPaginaLinha();
   pgcDefeito->addTab(tabBus, "Em Barras");
   pgcDefeito->addTab(tabLine, QStringLiteral("Em Linha de Transmissão"));
-  pgcDefeito->setTabEnabled(1, false);
   app_->addWidget(pgcDefeito, 1);
 
   auto *grbOpcoes = Cria<QGroupBox>(pnlApp, "grbOpcoes", QStringLiteral(" Opções "));
@@ -694,6 +693,14 @@ TwSHORTCKT::~TwSHORTCKT()
     Thread->Para();
     Thread->Continua();
     Thread->Espera();
+  }
+  // The network is never left split, whatever way the window goes.
+  if (ltaux[TERM01] || ltaux[TERM02] || subfalta_) {
+    app.reset();
+    try {
+      RestauraLinha();
+    } catch (...) {
+    }
   }
   for (QTreeView *a : {ArvoreFaltas, ArvoreTensoes, ArvoreCircuitos})
     a->setModel(nullptr);
@@ -908,6 +915,7 @@ void TwSHORTCKT::FormShow()
   if (BarrasSelecionadas.empty()) {
     btnExec->setEnabled(false);
     btnSelBus->setEnabled(false);
+    btnSelLine->setEnabled(false);
     MsgAvisoId(1030);
   }
   for (int k = 1; k < NumeroDefeitos; ++k)
@@ -997,17 +1005,7 @@ void TwSHORTCKT::HabilitaSalvar(bool habilita)
     w->setEnabled(habilita);
   mnuSaveTXT->setEnabled(habilita);
   mnuSaveXLS->setEnabled(habilita);
-}
-
-// No line can be chosen yet (the line tab stays disabled): nothing to split or put back.
-bool TwSHORTCKT::DivideLinha(double)
-{
-  return false;
-}
-
-void TwSHORTCKT::RestauraLinha()
-{
-  PosicaoDivisao = 0;
+  btnSaveSys->setEnabled(habilita);
 }
 
 void TwSHORTCKT::ActionListUpdate()
@@ -1017,9 +1015,12 @@ void TwSHORTCKT::ActionListUpdate()
   const QString selecionadas = QString::number(BarrasSelecionadas.size()) + " selecionada(s)";
   stbPainel[1]->setText(barras ? selecionadas : QString());
   lblSelBus->setText(selecionadas);
-  actExecute->setEnabled(app && !Calculado && (barras ? !BarrasSelecionadas.empty() : ltcc != nullptr));
+  // The application is rebuilt at the run after a split or restore deleted it.
+  actExecute->setEnabled(SistemaAtual && !Calculado && (barras ? !BarrasSelecionadas.empty() : ltcc != nullptr));
   btnExec->setEnabled(actExecute->isEnabled());
   HabilitaSalvar(modeloFaltas_->Linhas() > 0);
+  tkbDistancia->setVisible(ltcc != nullptr);
+  lblDistancia->setVisible(ltcc != nullptr);
 }
 
 // ---- Options -------------------------------------------------------------------------------------
@@ -1148,8 +1149,14 @@ void TwSHORTCKT::actExecuteExecute()
     ListaFaltas.reserve(BarrasSelecionadas.size());
     BarraProgresso->setMaximum(int(BarrasSelecionadas.size()));
   } else {
-    if (!DivideLinha(PosicaoDivisao * 0.01))
-      return;
+    const int posicao = tkbDistancia->value();
+    if (posicao != PosicaoDivisao) {
+      if (PosicaoDivisao != 0)
+        RestauraLinha();
+      if (!DivideLinha(posicao * 0.01))
+        return;
+      PosicaoDivisao = posicao;
+    }
     BarraProgresso->setMaximum(1);
   }
   if (BarrasSelecionadas.empty())

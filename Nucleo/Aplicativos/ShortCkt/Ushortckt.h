@@ -22,9 +22,8 @@
 // The three trees are models over the window's lists; a unit switch repaints them, a header click
 // sorts the list itself. Records hold per-unit values (unit 1000 of the engine), kV and degrees.
 //
-// Fault at a point of a line (tab "Em Linha de Transmissão": DivideLinha, RestauraLinha) and the
-// spreadsheet report are the places left for those features; the text report is in
-// Ushortckt_relatorio.
+// Fault at a point of a line (tab "Em Linha de Transmissão": DivideLinha, RestauraLinha) is in
+// Ushortckt_linha; the text report in Ushortckt_relatorio, the spreadsheet in Ushortckt_planilha.
 #ifndef NUCLEO_APLICATIVOS_SHORTCKT_USHORTCKT_H
 #define NUCLEO_APLICATIVOS_SHORTCKT_USHORTCKT_H
 
@@ -45,6 +44,9 @@
 class BARRA;
 class DEVICE;
 class LT;
+class MODEL;
+class QSlider;
+class SUBEST;
 class SERIE;
 class SHUNT;
 class SHORTCKT;
@@ -177,9 +179,24 @@ public:
   // The worker's end handler (GUI thread).
   void FimCalculo();
 
-  // Fault at a point of a line: the network split at _dist (0 to 1) of ltcc and put back.
+  // Fault at a point of a line: the network split at dist (0 to 1) of ltcc, the fault bus then
+  // the only bus selected; false, with the network as it was, when the split is refused or fails.
   bool DivideLinha(double dist);
+  // Undoes the split, whole or partial; nothing when the line is not split.
   void RestauraLinha();
+  // Copies the listed parameters not set by an expression between two models of one kind.
+  static void CopiaParametros(MODEL *de, MODEL *para);
+  // The line page: the picker, the line it chose (null: none; a line not of the pi model is
+  // refused with its message), the distance and the save of the split network.
+  void btnSelLineClick();
+  void DefineLinha(LT *linha);
+  void tkbDistanciaChange(int posicao);
+  void btnSaveSysClick();
+  static constexpr int TERM01 = 1, TERM02 = 2;
+  LT *LinhaEscolhida() const { return ltcc; }
+  LT *LinhaAuxiliar(int k) const { return ltaux[size_t(k)]; }
+  int Divisao() const { return PosicaoDivisao; }
+  char ChaveTerminal(int k) const { return chaveterm[size_t(k)]; }
   // Text (1) and spreadsheet (2) reports of the results: asks for the file, writes it, tells.
   void SalvaRelatorio(int tipo);
   // The text report into arquivo: the error text, empty when written.
@@ -284,6 +301,11 @@ public:
   QAction *mnuRelatIpu, *mnuRelatIA, *mnuRelatVpu, *mnuRelatVkV, *mnuRelatSpu, *mnuRelatSMVA;
   QMenu *mnuShowContrib;
   QAction *mnuRelatConfigurar, *mnuSaveTXT, *mnuSaveXLS;
+  QLabel *Label1, *lblSelLine, *lblSub01, *lblSub02, *lblDistancia, *lblBus01, *lblBus02;
+  QToolButton *btnSelLine;
+  QWidget *ptbLine;
+  QSlider *tkbDistancia;
+  QPushButton *btnSaveSys;
 
 protected:
   void FormShow() override;
@@ -298,6 +320,7 @@ private:
   CabecalhoPlanilhaCurto CabecalhoDaPlanilha() const;
 
   void CriaArvoreFaltas();
+  void CriaPaginaLinha();
   void CriaArvoreTensoes();
   void CriaArvoreCircuitos();
   void CriaPopup();
@@ -313,6 +336,9 @@ private:
   LT *ltcc = nullptr;
   std::array<char, 3> chaveterm{'N', 'N', 'N'};
   std::array<LT *, 3> ltaux{};
+  // While split: the fault substation and, per end, whether a breaker was inserted there.
+  SUBEST *subfalta_ = nullptr;
+  std::array<bool, 3> inserida_{};
   QPointer<TSHORTCKTThread> Thread;
   bool Executando = false;
   bool Calculado = false;
