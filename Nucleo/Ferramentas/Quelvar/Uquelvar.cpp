@@ -445,27 +445,6 @@ void TwQUELVAR::MontaTabResultados()
   });
 }
 
-void TwQUELVAR::MontaTabAnalise()
-{
-  auto *l = new QVBoxLayout(TabAnalise);
-  LVPerturbacoes = Cria<QTreeWidget>(TabAnalise, "LVPerturbacoes");
-  LVPerturbacoes->setHeaderLabels({"Contingência", "Eventos"});
-  LVPerturbacoes->setRootIsDecorated(false);
-  l->addWidget(LVPerturbacoes, 1);
-  auto *o = new QGridLayout;
-  lblCfgDuracao2 = Cria<QLabel>(TabAnalise, "lblCfgDuracao2", "10 segundos");
-  lblCfgPasso2 = Cria<QLabel>(TabAnalise, "lblCfgPasso2", "0.001 segundos");
-  o->addWidget(Cria<QLabel>(TabAnalise, "lblDuracao2", "Duração:"), 0, 0);
-  o->addWidget(lblCfgDuracao2, 0, 1);
-  o->addWidget(Cria<QLabel>(TabAnalise, "lblPasso2", "Passo de Simulação:"), 1, 0);
-  o->addWidget(lblCfgPasso2, 1, 1);
-  o->setColumnStretch(2, 1);
-  btnEXEC = Cria<QPushButton>(TabAnalise, "btnEXEC", "Executar Simulação");
-  btnEXEC->setEnabled(false);
-  o->addWidget(btnEXEC, 1, 3);
-  l->addLayout(o);
-}
-
 // ---- Refresh cycle -------------------------------------------------------------------------------
 
 void TwQUELVAR::FormShow()

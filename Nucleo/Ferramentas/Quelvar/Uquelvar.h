@@ -21,6 +21,7 @@
 
 #include "Nucleo/Ferramentas/Quelvar/Uquelvar_diagrama.h"
 #include "Nucleo/Ferramentas/Quelvar/Uquelvar_geradores.h"
+#include "Nucleo/Ferramentas/Quelvar/Uquelvar_teste.h"
 #include "Nucleo/Plataforma/Dialogo.h"
 
 #include <QString>
@@ -41,6 +42,7 @@ class QRadioButton;
 class QScrollArea;
 class QTabWidget;
 class QTemporaryDir;
+class QToolBar;
 class QToolButton;
 class QTreeWidget;
 class QWidget;
@@ -140,6 +142,40 @@ public:
   QMenu *ppmVisualizarResultados;
   QWidget *PanelResultadosConteudo;
 
+  // ---- Protection test (page "Teste da Proteção") ------------------------------------------
+  // The contingencies, each run in turn by "Executar Simulação"; ContingenciaAtual is the one a
+  // run of all simulates next (its row is the selected one).
+  simulacao::ListaContingencias Contingencias;
+  unsigned ContingenciaAtual = 0;
+  QToolBar *tbarMain;
+  QAction *actInserirPerturbacao, *actAbrirArquivoPerturbacao, *actSalvarPerturbacao, *actEditarPerturbacao,
+      *actAbrirGabaritoPerturbacao, *actExcluirPerturbacao, *actExcluirTudoPerturbacao, *actSimularTodos;
+  QMenu *ppmListView;
+  QAction *mnuEditarEventos, *mnuEditarGabarito, *mnuDeletar;
+  QWidget *pnlBotoes;
+  QPushButton *btnAjudaTesteDaProtecao, *btnCfgDuracao2, *btnCfgPasso2;
+
+  void AtualizarListaContingencias();
+  // The selected row (the contingency's index); -1 when none is.
+  int ContingenciaSelecionada() const;
+  void InserirContingencia();
+  void EditarEventos(int indice);
+  void EditarGabarito(int indice);
+  void RenomearContingencia(int indice);
+  void ExcluirContingencia(int indice);
+  void ExcluirContingencias();
+  void actExcluirPerturbacaoExecute();
+  void actExcluirTudoPerturbacaoExecute();
+  void actAbrirArquivoPerturbacaoExecute();
+  void tbtnSalvarClick();
+  // The reload between two contingencies: the network written when the run of all started is read
+  // into a new one, the event lists (contingencies' and the case's) are carried across through
+  // scratch files, and only once all of it was read is the old network replaced and the window
+  // rebuilt on the generator of the same name. False, with a box and nothing replaced, on failure.
+  bool SimularContingencias();
+  // Writes the network as it stands as the basis every contingency of a run starts from.
+  bool GravaCasoBase();
+
   // Refresh cycle.
   void Atualiza(bool opcoes);
   void CarregaTopologia();
@@ -222,6 +258,8 @@ private:
 
   bool mostrada_ = false;
   std::unique_ptr<QTemporaryDir> pasta_;
+  // The basis of the run of all under way (empty when none is).
+  QString casoBase_;
 };
 
 #endif
