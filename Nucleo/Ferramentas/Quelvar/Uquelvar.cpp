@@ -1,9 +1,11 @@
 #include "Nucleo/Ferramentas/Quelvar/Uquelvar.h"
 
+#include "Nucleo/Aplicativos/Simulacao/Ulink_simulacao.h"
 #include "Nucleo/Aplicativos/Uflow_rela.h"
 #include "Nucleo/Ferramentas/Quelvar/Uquelvar_comum.h"
 #include "Nucleo/Ferramentas/Quelvar/Uquelvar_desenho.h"
 #include "Nucleo/Ferramentas/Quelvar/Uquelvar_reles.h"
+#include "Nucleo/Ferramentas/Quelvar/Uquelvar_resultado.h"
 #include "Nucleo/Ferramentas/Quelvar/Uquelvar_topologia.h"
 #include "Nucleo/Graficos/Uvsim_medidor.h"
 #include "Nucleo/Manutencao/FuncoesRele.h"
@@ -15,6 +17,7 @@
 #include "Nucleo/Plataforma/Cria.h"
 #include "Nucleo/Plataforma/Numeros.h"
 #include "Nucleo/Plataforma/TGrafico.h"
+#include "Nucleo/UframeLoad.h"
 #include "Nucleo/Uicons.h"
 #include "Nucleo/Uprompt.h"
 #include "Nucleo/Usee.h"
@@ -27,6 +30,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -256,6 +260,7 @@ TwQUELVAR::TwQUELVAR(QWidget *dono, DEVICE *gerador) : DialogoBase(dono)
   connect(mnuEditarGerador, &QAction::triggered, this, [this] { EditaGerador(); });
   connect(btnDiagInfo, &QToolButton::clicked, this, [this] { btnDiagInfoClick(); });
   connect(PageContexto, &QTabWidget::currentChanged, this, [this] { PageContextoChange(); });
+  MontaSimulacao();
 
   if (gerador) {
     Gerador = gerador;
@@ -266,6 +271,7 @@ TwQUELVAR::TwQUELVAR(QWidget *dono, DEVICE *gerador) : DialogoBase(dono)
 
 TwQUELVAR::~TwQUELVAR()
 {
+  ParaRodada();
   Diagrama.reset();
   Curvas.reset();
 }
@@ -360,27 +366,42 @@ void TwQUELVAR::MontaTabSimular()
   auto *o = new QGridLayout(opcoes);
   lblCfgDuracao = Cria<QLabel>(opcoes, "lblCfgDuracao", "10 segundos");
   lblCfgPasso = Cria<QLabel>(opcoes, "lblCfgPasso", "0.001 segundos");
+  btnCfgDuracao = Cria<QPushButton>(opcoes, "btnCfgDuracao", "...");
+  btnCfgPasso = Cria<QPushButton>(opcoes, "btnCfgPasso", "...");
+  for (QPushButton *b : {btnCfgDuracao, btnCfgPasso})
+    b->setFixedSize(28, 22);
   o->addWidget(Cria<QLabel>(opcoes, "lblDuracao", "Duração:"), 0, 0);
   o->addWidget(lblCfgDuracao, 0, 1);
+  o->addWidget(btnCfgDuracao, 0, 2);
   o->addWidget(Cria<QLabel>(opcoes, "lblPasso", "Passo de Simulação:"), 1, 0);
   o->addWidget(lblCfgPasso, 1, 1);
+  o->addWidget(btnCfgPasso, 1, 2);
   radMonitorarMedidores = Cria<QRadioButton>(opcoes, "radMonitorarMedidores", "Monitorar Medidores");
   radMonitorarRx = Cria<QRadioButton>(opcoes, "radMonitorarRx", "Monitorar Relé de Impedância");
   radMonitorarNada = Cria<QRadioButton>(opcoes, "radMonitorarNada", "Simulação sem Monitoração");
   radMonitorarNada->setChecked(true);
-  o->addWidget(radMonitorarMedidores, 0, 2);
-  o->addWidget(radMonitorarRx, 1, 2);
-  o->addWidget(radMonitorarNada, 2, 2);
-  o->setColumnStretch(3, 1);
+  o->addWidget(radMonitorarMedidores, 0, 4);
+  o->addWidget(radMonitorarRx, 1, 4);
+  o->addWidget(radMonitorarNada, 2, 4);
+  o->setColumnMinimumWidth(3, 16);
+  o->setColumnStretch(5, 1);
   l->addWidget(opcoes);
-  l->addWidget(Cria<QLabel>(TabSimular, "lblMedidores", "Medidores do Gerador:"));
-  trvMedidores = Cria<QTreeWidget>(TabSimular, "trvMedidores");
+  PanelSelMedidor = Cria<QWidget>(TabSimular, "PanelSelMedidor");
+  auto *sel = new QVBoxLayout(PanelSelMedidor);
+  sel->setContentsMargins(0, 0, 0, 0);
+  lblEscolherMedidores = Cria<QLabel>(PanelSelMedidor, "lblEscolherMedidores", "Selecione um Medidor");
+  trvMedidores = Cria<QTreeWidget>(PanelSelMedidor, "trvMedidores");
   trvMedidores->setHeaderHidden(true);
-  l->addWidget(trvMedidores, 1);
+  sel->addWidget(lblEscolherMedidores);
+  sel->addWidget(trvMedidores, 1);
+  PanelSelMedidor->hide();
+  l->addWidget(PanelSelMedidor, 1);
   l->addWidget(Cria<QLabel>(TabSimular, "lblEventos", "Escolha o evento para iniciar a simulação"));
+  bgpEventos = Cria<QWidget>(TabSimular, "bgpEventos");
+  l->addWidget(bgpEventos);
+  l->addStretch(0);
   auto *base = new QHBoxLayout;
   btnIniciarSimulacao = Cria<QPushButton>(TabSimular, "btnIniciarSimulacao", "Iniciar Simulação");
-  btnIniciarSimulacao->setEnabled(false);
   btnAjudaSimular = Cria<QPushButton>(TabSimular, "btnAjudaSimular", "&Ajuda");
   btnAjudaSimular->setFixedSize(90, 25);
   base->addStretch(1);
@@ -395,17 +416,36 @@ void TwQUELVAR::MontaTabSimulando()
   auto *l = new QVBoxLayout(TabSimulando);
   auto *tempo = new QHBoxLayout;
   lblTempo2 = Cria<QLabel>(TabSimulando, "lblTempo2", "0");
+  lblTempo2->setMinimumWidth(60);
+  lblTempo2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   tempo->addWidget(lblTempo2);
   tempo->addWidget(Cria<QLabel>(TabSimulando, "lblSegs", "(segs)"));
-  tempo->addStretch(1);
+  PanelTempo = Cria<QFrame>(TabSimulando, "PanelTempo");
+  PanelTempo->setFixedHeight(18);
+  PanelTempo->setMinimumWidth(120);
+  static_cast<QFrame *>(PanelTempo)->setFrameShape(QFrame::Box);
+  PanelProgress = Cria<QFrame>(PanelTempo, "PanelProgress");
+  PanelProgress->setAutoFillBackground(true);
+  QPalette barra = PanelProgress->palette();
+  barra.setColor(QPalette::Window, QColor(79, 129, 189));
+  PanelProgress->setPalette(barra);
+  PanelProgress->setGeometry(1, 1, 0, 16);
+  tempo->addWidget(PanelTempo, 1);
+  BarraLoad = Cria<TframeLoad>(TabSimulando, "BarraLoad");
+  tempo->addWidget(BarraLoad);
   btnPararSimulacao = Cria<QPushButton>(TabSimulando, "btnPararSimulacao", "Parar Simulação");
+  btnPararSimulacao->setEnabled(false);
   tempo->addWidget(btnPararSimulacao);
   l->addLayout(tempo);
+  GraficoMonitor = Cria<TGrafico>(TabSimulando, "GraficoMonitor");
+  GraficoMonitor->DefineLegendaVisivel(false);
+  GraficoMonitor->setMinimumHeight(220);
+  l->addWidget(GraficoMonitor, 3);
   l->addWidget(Cria<QLabel>(TabSimulando, "lblReles", "Relés"));
   lstMonitorReles = Cria<QTreeWidget>(TabSimulando, "lstMonitorReles");
   lstMonitorReles->setHeaderLabels({"Tempo", "Relé", "Medida", "Ação"});
   lstMonitorReles->setRootIsDecorated(false);
-  l->addWidget(lstMonitorReles, 1);
+  l->addWidget(lstMonitorReles, 2);
 }
 
 void TwQUELVAR::MontaTabResultados()
@@ -492,7 +532,8 @@ void TwQUELVAR::Atualiza(bool opcoes)
       OpcoesPadrao();
   }
   DistribuiReles();
-  Contexto = temposimulacao > 1e-8 ? 2 : 0;
+  MontaArvoreMedidores();
+  Contexto = temposimulacao > 1e-8 || (CodigoErro >= 1 && CodigoErro <= 7) ? 2 : 0;
   MostraContexto();
 }
 
@@ -502,6 +543,7 @@ void TwQUELVAR::CarregaTopologia()
   if (Diagrama)
     Diagrama->SetTopologia(Topologia.get());
   CalculaBasesGerador(*Topologia);
+  MontaBotoesEventos();
 }
 
 void TwQUELVAR::CriaDiagrama()
@@ -562,6 +604,9 @@ void TwQUELVAR::SubstituiGerador()
     return;
   Gerador = g;
   RegistroGerador = NovoDadosGerador(g);
+  MedidoresMonitorados.clear();
+  ReleImpedancia = nullptr;
+  FormResultado->Reinicia();
   Atualiza(false);
 }
 
@@ -624,15 +669,11 @@ void TwQUELVAR::PageContextoChange()
     ModoTeste = true;
 }
 
-void TwQUELVAR::TabSimularShow()
-{
-  lblCfgDuracao->setText(FormatFloat("0.###", Opcoes.fim) + " segundos");
-  lblCfgPasso->setText(FormatFloat("0.000##", Opcoes.passo) + " segundos");
-}
+void TwQUELVAR::TabSimularShow() { AtualizaPaginaSimular(); }
 
 void TwQUELVAR::TabSimulandoShow() { lblTempo2->setText("0"); }
 
-void TwQUELVAR::TabResultadosShow() { btnResultadosExibir->setText("Gráfico"); }
+void TwQUELVAR::TabResultadosShow() { MostraResultados(); }
 
 void TwQUELVAR::TabAnaliseShow()
 {

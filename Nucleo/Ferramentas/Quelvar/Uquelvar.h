@@ -24,19 +24,36 @@
 #include "Nucleo/Ferramentas/Quelvar/Uquelvar_teste.h"
 #include "Nucleo/Plataforma/Dialogo.h"
 
+#include "Nucleo/Aplicativos/Simulacao/Umonitoracao.h"
+
+#include <QElapsedTimer>
+#include <QPointF>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <vector>
 
+class APCB;
 class DEVICE;
+class DISTURB;
+class FlowLinkQuelvar;
 class GRP;
+class MEDIDOR;
+class NO;
+class BARMTO;
+class QFrame;
+class TFlowThread;
+class TSimulacaoThread;
+class TframeLoad;
+class TwQUELVAR_RESULTADO;
 class MODEL;
 class PARM;
 class QAction;
 class QButtonGroup;
 class QLabel;
 class QMenu;
+class QPainter;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
@@ -53,6 +70,11 @@ namespace quelvar {
 class GraficoReles;
 class InfoGerador;
 } // namespace quelvar
+
+namespace simulacao {
+class ChartAdaptador;
+class LinkQuelvar;
+} // namespace simulacao
 
 // The relay's function sub-model: the direct sub-group of its model named after its type
 // ("Fnc#51" for "RL51" and "RL51G", "Fnc#59" for "RL59" and "RL59G"); null when the type has
@@ -241,6 +263,117 @@ public:
   void mnuAlterarTituloGraficoClick(QAction *item);
   void mnuMedidasPuGraficoClick();
 
+  // ---- Single simulation ------------------------------------------------------------------
+  // How one run is started and how its end is told. The caller sets ModoTeste (a protection test)
+  // or clears it, then calls IniciarRodada(): false means nothing started (the monitoring choice
+  // lacks meters; a box told why). Otherwise the page "Simulando..." shows, the load flow runs in
+  // a worker and, once it converged, the dynamic run in another; the window's controls stay
+  // usable (the workers report on the GUI thread). Signals, all emitted on the GUI thread:
+  //   dinamicaIniciando()                   just before the dynamic worker starts (EventosAtuais
+  //                                         is what it will run: swap a contingency's list in here),
+  //   dinamicaTerminada(resultado, parada)  as soon as the dynamic worker ended (0 normal, 1 a step
+  //                                         did not converge, 2 diverged; parada: "Parar Simulação"
+  //                                         was pressed): swap lists back here,
+  //   rodadaTerminada(codigo)               once at every end of a run, after the window switched to
+  //                                         its results: codigo is CodigoErro, -1 for a run that
+  //                                         ended normally (every dynamic end while ModoTeste is
+  //                                         set counts as normal, as with the end of the time),
+  //                                         1..3 a failed load flow (no dynamic run), 4..5 a failed
+  //                                         dynamic run. The relays' state changes of the run are in
+  //                                         EstadosReles, in time order (relay, time, state code:
+  //                                         1 normal, 2 picked up, 3 alarm, 4 operated).
+  // A model activation that fails ("LFLOW" or "DYNAMIC") or a chart preparation that refuses the
+  // times ends the run with CodigoErro 8 (Contexto back to 0, the start enabled again) and
+  // rodadaTerminada(8) is emitted all the same.
+  int Monitoracao = 0;  // 0 none, 1 a meter, 2 the impedance seen by a relay
+  std::vector<MEDIDOR *> MedidoresGerador, MedidoresMonitorados, MedidoresRx;
+  RELE *ReleImpedancia = nullptr;
+  std::array<double, 3> CirculoRx{0.0, 0.0, 0.0};  // reach, centre R, centre X
+  std::vector<QPointF> PontosRx;
+  std::unique_ptr<simulacao::ChartAdaptador> Adaptador;
+  std::vector<simulacao::EstadoRele> EstadosReles, EstadosRelesAtuais;
+  int EventoEscolhido = -1;
+  std::vector<int> TiposEvento;
+  // The run's workers and links while they live (the threads delete themselves and their links).
+  FlowLinkQuelvar *LinkFluxo = nullptr;
+  TFlowThread *ThreadFluxo = nullptr;
+  simulacao::LinkQuelvar *LinkSimulacao = nullptr;
+  TSimulacaoThread *ThreadSimulacao = nullptr;
+  TwQUELVAR_RESULTADO *FormResultado = nullptr;
+
+  QWidget *bgpEventos, *PanelSelMedidor, *PanelTempo;
+  QButtonGroup *grpEventos;
+  QFrame *PanelProgress;
+  QLabel *lblEscolherMedidores;
+  QPushButton *btnCfgDuracao, *btnCfgPasso;
+  TframeLoad *BarraLoad;
+  TGrafico *GraficoMonitor;
+  QAction *mnuVisualizarResultadosGrafico, *mnuVisualizarResultadosEventos, *mnuVisualizarResultadosReles;
+
+  void MontaBotoesEventos();
+  void AdicionaBotaoEvento(const QString &texto, int tipo);
+  void AdicionaBotaoCurtoPonto(NO *no, int tipo);
+  int AdicionaBotaoCurtoBarramento(BARMTO *barramento);
+  void bgpEventosButtonClicked(QObject *origem, int indice);
+  void AplicaEscolhaEvento();
+  void LimpaEscolhaEvento();
+  void LimpaEventosAtuais();
+  void AdicionaCurto(NO *no);
+  APCB *CriaCurto(NO *no, bool edita);
+  void AdicionaEvento(DISTURB *evento);
+  void ImportaEventos();
+  void DefineEventosUsuario();
+  // The prompt's number (its absolute value); the current value when cancelled, not a number, or
+  // not above zero (a box says so).
+  double PerguntaValor(const QString &rotulo, const QString &titulo, double atual);
+  void btnCfgDuracaoClick();
+  void btnCfgPassoClick();
+  void btnIniciarSimulacaoClick();
+  void btnPararSimulacaoClick();
+  bool IniciarRodada();
+  void IniciarFluxo();
+  void FalhaFluxo(int resultado);
+  void IniciarSimulacaoProtecao();
+  // Time label and bar; repainted at most every 30 ms unless forced (the final time).
+  void MostraProgresso(double t, bool forca = false);
+  void RecebeEstadosReles(const std::vector<simulacao::EstadoRele> &relato);
+  void RegistraEstadosReles(const std::vector<simulacao::EstadoRele> &estados);
+  void MostraEstadoRele(const simulacao::EstadoRele &estado);
+  void AtualizaSimboloRele(const simulacao::EstadoRele &estado);
+  void threadTerminateFlow(TFlowThread *thread);
+  void threadTerminateSimulador(TSimulacaoThread *thread);
+  void FimSimulacao();
+  void FalhaSimulacao(int resultado);
+  void FinalizaComErro(int codigo);
+  // Forgets the last run's records (relay states, impedance points, live list, live chart).
+  void LimpaSimulacao();
+  // A run that could not start (model activation, chart preparation): back to the choice.
+  void FalhaInicio();
+  // The page "Simular" as it shows: labels, the chosen event marked, the meter tree.
+  void AtualizaPaginaSimular();
+
+  // Monitoring.
+  void radMonitorarMedidoresClick();
+  void radMonitorarRxClick();
+  void radMonitorarNadaClick();
+  void trvMedidoresChange();
+  void MontaArvoreMedidores();
+  bool EscolheMedidoresRx();
+  void UsaMedidoresRx();
+  void LeCirculoRx();
+  // Raises threx::SimConfigException when the times do not suit the meter chart.
+  void ConfiguraGraficoMonitor();
+  void RecebeEstadosMedidores(simulacao::ListaEstados &estados);
+  void DesenhaExtrasRx(TGrafico *grafico, QPainter &canvas);
+  // The results page of the present mode: the error page after a failed run, else the page
+  // chosen in the menu.
+  void MostraResultados();
+
+signals:
+  void dinamicaIniciando();
+  void dinamicaTerminada(int resultado, bool parada);
+  void rodadaTerminada(int codigo);
+
 protected:
   void FormShow() override;
   void FormClose(int resultado) override;
@@ -256,7 +389,13 @@ private:
   void Reativa();
   void MostraPagina(QWidget *pagina, bool visivel);
 
+  void MontaSimulacao();
+  void FimRodada();
+  // Stops a run under way and waits for its workers, without their end handlers (closing).
+  void ParaRodada();
+
   bool mostrada_ = false;
+  QElapsedTimer pinturaProgresso_;
   std::unique_ptr<QTemporaryDir> pasta_;
   // The basis of the run of all under way (empty when none is).
   QString casoBase_;
