@@ -291,6 +291,33 @@ void FASTSIM::maiorresiduo()
 
 // ---- Step size and re-initialisation ----------------------------------------------------------------
 
+namespace
+{
+// The speed integrator of a generator model, or null.
+INTEGRD *integradorvelocidade(MODEL *m)
+{
+  VARMDL *v = m->var("w");
+  return dynamic_cast<INTEGRD *>(v ? v->partof : nullptr);
+}
+
+// The trapezoidal step w = w_prev + h/2 (K u + acc), acc the acceleration the history carries. The
+// blocks' own history refresh and the compiled programs leave the coefficients of a method other
+// than 0 and 1 alone, so they hold until the next step sets them again.
+void passorotor(INTEGRD *b, double acc)
+{
+  b->a = -1.0;
+  b->b = b->K.v * b->h / 2.0;
+  b->c = b->out(1)->v + b->h / 2.0 * acc;
+}
+
+// The speed's rate at the end of the last step.
+double aceleracao(INTEGRD *b)
+{
+  VAROUT *u = b->inp(1)->ptrcnx;
+  return b->K.v * (u ? u->val() : 0.0);
+}
+} // namespace
+
 void FASTSIM::integrarotores()
 {
   if (metodo_ != 0)
@@ -298,12 +325,41 @@ void FASTSIM::integrarotores()
   retomanumeracao();
   List<Gerador> gs;
   geradores(gs);
-  for (const Gerador &g : gs) {
-    VARMDL *v = g.m->var("w");
-    if (auto *b = dynamic_cast<INTEGRD *>(v ? v->partof : nullptr))
-      b->setintegr(modoref_ != 0 ? 1 : 0, modoref_ != 0 ? h_ : 0.0);
-  }
+  for (const Gerador &g : gs)
+    if (INTEGRD *b = integradorvelocidade(g.m)) {
+      if (modoref_ == 0) {
+        b->setintegr(0, 0.0);
+        continue;
+      }
+      b->setintegr(TRAPEZIOCOMUM, h_);
+      passorotor(b, aceleracao(b));
+    }
   ajustou();
+}
+
+void FASTSIM::historiarotores()
+{
+  if (metodo_ != 0 || modoref_ == 0)
+    return;
+  List<Gerador> gs;
+  geradores(gs);
+  for (const Gerador &g : gs)
+    if (INTEGRD *b = integradorvelocidade(g.m); b && b->metodo == TRAPEZIOCOMUM)
+      passorotor(b, aceleracao(b));
+  for (int i = 1; i <= maxilha(); ++i) {
+    double sw = 0.0, sa = 0.0;
+    for (const Inercia &g : inercias(i))
+      if (INTEGRD *b = integradorvelocidade(g.m); b && b->metodo == TRAPEZIOCOMUM) {
+        const double W = pesoinercia(g);
+        sw += W;
+        sa += W * aceleracao(b);
+      }
+    if (sw == 0.0)
+      continue;
+    for (const Inercia &g : inercias(i))
+      if (INTEGRD *b = integradorvelocidade(g.m); b && b->metodo == TRAPEZIOCOMUM)
+        passorotor(b, sa / sw);
+  }
 }
 
 void FASTSIM::reaplicaajustes()
@@ -314,9 +370,8 @@ void FASTSIM::reaplicaajustes()
 
 double FASTSIM::fatorvelocidade(MODEL *m)
 {
-  VARMDL *v = m->var("w");
-  auto *b = dynamic_cast<INTEGRD *>(v ? v->partof : nullptr);
-  return b && b->metodo == 1 ? b->h / 2.0 : 1.0;
+  INTEGRD *b = integradorvelocidade(m);
+  return b && (b->metodo == 1 || b->metodo == TRAPEZIOCOMUM) ? b->h / 2.0 : 1.0;
 }
 
 rMatriz *FASTSIM::setpasso(double h)
@@ -706,6 +761,7 @@ int FASTSIM::passo(EVENTS *eventos, double t)
     renumera();
     memoria = 5;
   }
+  historiarotores();
   if (newton(memoria) == 0) {
     {
       Faixa f(cronometro, 12);

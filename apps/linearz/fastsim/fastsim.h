@@ -70,11 +70,24 @@ protected:
   // derivatives vanish, which leaves a generator's speed undetermined wherever nothing depends on
   // frequency (no governor, no damping): the Newton system is singular along the island's common
   // speed, which wanders, and after a load step it has no solution at all. With a frequency
-  // reference (modes 1 and 2) the machines' speed integrators therefore integrate by the
-  // trapezoidal rule over the time step, so that each island's common speed follows its inertia;
-  // the angles stay in the continuous form. In mode 0 the speeds stay at their references. Nothing
-  // changes once setpasso gives every model the step.
+  // reference (modes 1 and 2) the machines' speed integrators therefore integrate over the time
+  // step, so that each island's common speed follows its inertia; the angles stay in the continuous
+  // form. In mode 0 the speeds stay at their references. Nothing changes once setpasso gives every
+  // model the step.
+  //
+  // With the angles algebraic every machine of an island keeps the reference's speed, so how the
+  // island's accelerating power splits among its machines is algebraic too: each takes its inertia
+  // share. The plain trapezoidal rule carries each machine's own rate of the last step into the
+  // next, which holds that split only on the mean of two steps and keeps any split left by the
+  // start or a disturbance alternating from step to step, undamped. The history here carries
+  // instead the island's inertia-weighted mean rate, the same for every machine: the island's
+  // speed still follows the trapezoidal rule, and the split holds at every step.
   void integrarotores();
+  // The speed integrators' method: the blocks' own history refresh passes it over, and
+  // historiarotores sets each step's history from the speeds and rates reached, before the step's
+  // first mismatch.
+  static constexpr int TRAPEZIOCOMUM = 2;
+  void historiarotores();
   // Mode 0 leaves an island's angle to what fixes it from outside (an infinite bus). Where nothing
   // does, turning every voltage and rotor angle of the island by one angle changes no model
   // equation and only turns the bus current mismatches with it (which the test allows for: after

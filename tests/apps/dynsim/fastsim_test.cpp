@@ -166,3 +166,44 @@ TEST(FASTSIM, RedeSemEstados)
     EXPECT_EQ(a.passo(nullptr, k * 1.0), 0);
   }
 }
+
+// Two machines and their loads, no infinite bus, in the frequency-reference modes: the machines
+// keep one speed, so the split of the start's imbalance and of a load step's deficit between them
+// follows their inertias at every step, without alternating from step to step, while the common
+// speed falls at deficit / sum of 2H.
+TEST(FASTSIM, DeficitDivididoPelaInerciaSemAlternar)
+{
+  const double Ha = 3.5, Hb = 5.0, Pa = 0.5, Pb = 0.4, dP = 0.2, dt = 0.01;
+  for (int modo : {1, 2}) {
+    SCOPED_TRACE(modo);
+    Rede r;
+    r.barra(2);
+    r.barra(3);
+    r.linha(2, 3, 0.0, 0.15, 0.0);
+    // Started away from the operating point: the first step finds it.
+    Maquina a = maquina(r, 2, 1.1, 0.3, Ha, 1.0, Pa, 0.4);
+    Maquina b = maquina(r, 3, 1.05, 0.25, Hb, 1.0, Pb, 0.3);
+    r.carga(2, Pa, 0.1);
+    CARGA *c3 = r.carga(3, Pb, 0.1);
+    FASTSIM f(&r.see, 2);
+    f.setoption(2);
+    f.setparam(1, 1e-8);
+    f.setparam(0x40, dt);
+    f.setreferencia(modo);
+    auto Pe = [](const Maquina &q) { return q.el->out(3)->v; };
+    for (int k = 0; k <= 20; ++k) {
+      if (k == 10)
+        c3->model()->setvalor("P", Pb + dP, nullptr);
+      const double wantes = a.w->v;
+      ASSERT_EQ(f.passo(nullptr, k * dt), 0) << k;
+      const double da = k < 10 ? 0.0 : dP * Ha / (Ha + Hb), db = k < 10 ? 0.0 : dP * Hb / (Ha + Hb);
+      EXPECT_NEAR(Pe(a), Pa + da, 1e-6) << k;
+      EXPECT_NEAR(Pe(b), Pb + db, 1e-6) << k;
+      EXPECT_NEAR(b.w->v, a.w->v, 1e-9) << k;
+      // The trapezoidal rule gives the step that brings the deficit half its weight.
+      const double queda = dP / (2.0 * (Ha + Hb)) * dt;
+      if (k > 0)
+        EXPECT_NEAR(a.w->v - wantes, k < 10 ? 0.0 : k == 10 ? -queda / 2.0 : -queda, 1e-7) << k;
+    }
+  }
+}
