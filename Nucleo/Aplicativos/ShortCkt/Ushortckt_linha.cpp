@@ -32,7 +32,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -48,27 +48,61 @@ namespace {
 
 QString Nome(const char *texto) { return DoMotor(texto ? texto : ""); }
 
-// The picture of the chosen line: two substations, their bus bars and the line between them.
+// The picture of the chosen line: two substations, their bus bars and the line between them,
+// the terminal-2 substation at the right edge of the picture.
 class DesenhoLinha : public QWidget
 {
 public:
-  DesenhoLinha(QWidget *pai, TwSHORTCKT *janela) : QWidget(pai), j_(janela) { setFixedSize(326, 42); }
+  DesenhoLinha(QWidget *pai, TwSHORTCKT *janela) : QWidget(pai), j_(janela) {}
 
 protected:
   void paintEvent(QPaintEvent *) override
   {
     if (!j_->LinhaEscolhida())
       return;
+    const int d = width() - 326;  // the right-hand substation follows the width
     QPainter p(this);
     p.setPen(QPen(Qt::black, 1, Qt::DotLine));
     p.drawRect(QRect(QPoint(2, 14), QPoint(48, 40)));
-    p.drawRect(QRect(QPoint(276, 14), QPoint(322, 40)));
+    p.drawRect(QRect(QPoint(276 + d, 14), QPoint(322 + d, 40)));
     p.setPen(QPen(Qt::black, 5, Qt::SolidLine, Qt::FlatCap));
     p.drawLine(8, 20, 42, 20);
-    p.drawLine(282, 20, 316, 20);
+    p.drawLine(282 + d, 20, 316 + d, 20);
     p.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    const QPoint linha[4] = {{39, 20}, {39, 36}, {285, 36}, {285, 20}};
+    const QPoint linha[4] = {{39, 20}, {39, 36}, {285 + d, 36}, {285 + d, 20}};
     p.drawPolyline(linha, 4);
+  }
+
+private:
+  TwSHORTCKT *j_;
+};
+
+// The line page's controls placed by its width: the chooser and "Save" on top, the substations'
+// names, the distance and the picture with the end nodes and the distance bar below.
+class PaginaLinha : public QWidget
+{
+public:
+  PaginaLinha(QWidget *pai, TwSHORTCKT *janela) : QWidget(pai), j_(janela)
+  {
+    setObjectName("pnlLinha");
+    setMinimumSize(270, 70);
+  }
+
+protected:
+  void resizeEvent(QResizeEvent *) override
+  {
+    const int w = width();
+    j_->Label1->setGeometry(0, 2, 96, 18);
+    j_->btnSelLine->setGeometry(96, 0, 24, 22);
+    j_->btnSaveSys->setGeometry(w - 56, 0, 56, 22);
+    j_->lblSelLine->setGeometry(124, 2, w - 124 - 60, 18);
+    j_->lblSub01->setGeometry(0, 24, 136, 16);
+    j_->lblSub02->setGeometry(w - 136, 24, 136, 16);
+    j_->lblDistancia->setGeometry((w - 70) / 2, 24, 70, 16);
+    j_->ptbLine->setGeometry(0, 28, w, 42);
+    j_->lblBus01->setGeometry(5, 23, 40, 16);
+    j_->lblBus02->setGeometry(w - 45, 23, 40, 16);
+    j_->tkbDistancia->setGeometry(54, 42, w - 108, 18);
   }
 
 private:
@@ -125,49 +159,36 @@ void TwSHORTCKT::CopiaParametros(MODEL *de, MODEL *para)
 
 void TwSHORTCKT::CriaPaginaLinha()
 {
-  auto *pagina = new QHBoxLayout(tabLine);
-  pagina->setContentsMargins(6, 2, 6, 2);
-  auto *area = Cria<QWidget>(tabLine, "pnlLinha");
-  area->setFixedSize(326, 70);
+  auto *pagina = new QVBoxLayout(tabLine);
+  pagina->setContentsMargins(3, 2, 3, 0);
+  auto *area = new PaginaLinha(tabLine, this);
+  ptbLine = new DesenhoLinha(area, this);
+  ptbLine->setObjectName("ptbLine");
   Label1 = Cria<QLabel>(area, "Label1", "Selecione a Linha: ");
-  Label1->setGeometry(0, 2, 100, 18);
   btnSelLine = Cria<QToolButton>(area, "btnSelLine");
   btnSelLine->setIcon(Icone("acao/multisel"));
   btnSelLine->setText("...");
   btnSelLine->setToolTip("Selecionar Linha...");
-  btnSelLine->setGeometry(100, 0, 24, 22);
   lblSelLine = Cria<QLabel>(area, "lblSelLine");
-  lblSelLine->setGeometry(126, 2, 200, 18);
   lblSub01 = Cria<QLabel>(area, "lblSub01");
-  lblSub01->setGeometry(0, 24, 136, 16);
   lblSub02 = Cria<QLabel>(area, "lblSub02");
-  lblSub02->setGeometry(190, 24, 136, 16);
   lblSub02->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   lblDistancia = Cria<QLabel>(area, "lblDistancia", "CC 50%");
-  lblDistancia->setGeometry(128, 24, 70, 16);
   lblDistancia->setAlignment(Qt::AlignCenter);
   lblDistancia->hide();
-  ptbLine = new DesenhoLinha(area, this);
-  ptbLine->setObjectName("ptbLine");
-  ptbLine->move(0, 28);
   lblBus01 = Cria<QLabel>(ptbLine, "lblBus01");
-  lblBus01->setGeometry(5, 23, 40, 16);
   lblBus01->setAlignment(Qt::AlignCenter);
   lblBus02 = Cria<QLabel>(ptbLine, "lblBus02");
-  lblBus02->setGeometry(279, 23, 40, 16);
   lblBus02->setAlignment(Qt::AlignCenter);
   tkbDistancia = Cria<QSlider>(area, "tkbDistancia", Qt::Horizontal);
   tkbDistancia->setRange(1, 99);
   tkbDistancia->setValue(50);
   tkbDistancia->setTickPosition(QSlider::NoTicks);
-  tkbDistancia->setGeometry(54, 42, 218, 18);
   tkbDistancia->hide();
-  pagina->addWidget(area, 0, Qt::AlignLeft | Qt::AlignTop);
-  pagina->addStretch(1);
-  btnSaveSys = Cria<QPushButton>(tabLine, "btnSaveSys", "Save");
+  btnSaveSys = Cria<QPushButton>(area, "btnSaveSys", "Save");
   btnSaveSys->setToolTip("Salva o sistema com linhas/mutuas auxiliares");
   btnSaveSys->setEnabled(false);
-  pagina->addWidget(btnSaveSys, 0, Qt::AlignBottom);
+  pagina->addWidget(area);
 
   connect(btnSelLine, &QToolButton::clicked, this, &TwSHORTCKT::btnSelLineClick);
   connect(tkbDistancia, &QSlider::valueChanged, this, &TwSHORTCKT::tkbDistanciaChange);

@@ -206,11 +206,11 @@ curto::ContextoRelatorio TwSHORTCKT::ContextoDoRelatorio() const
   curto::ContextoRelatorio c;
   c.emLinha = PosicaoDivisao != 0;
   if (c.emLinha && ltcc) {
-    c.linha = QString::fromUtf8(ltcc->name());
+    c.linha = DoMotor(ltcc->name());
     if (CONTAINER *s = ltcc->subest01())
-      c.subestacao1 = QString::fromUtf8(s->name());
+      c.subestacao1 = DoMotor(s->name());
     if (CONTAINER *s = ltcc->subest02())
-      c.subestacao2 = QString::fromUtf8(s->name());
+      c.subestacao2 = DoMotor(s->name());
   }
   c.comImpedancia = chkImpedanciaDefeito->isChecked();
   c.zdefeito = Zdefeito;

@@ -7,7 +7,7 @@
 #include "Nucleo/Uperf.h"
 #include "curto.h"
 #include "roteiro.h"
-#include "tests/Nucleo/janela_fix.h"
+#include "tests/planilha.h"
 
 #include "apps/shortckt.h"
 #include "io/ioxml/iograph.h"
@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -285,7 +286,27 @@ TEST_F(LinhaCurto, CorrenteDosDoisCaminhos)
     ASSERT_TRUE(j->Aplicativo());
     EXPECT_NEAR(std::abs(j->Aplicativo()->corrente1(1000)), f.IFalta[3], 1e-9);
     EXPECT_TRUE(j->btnSaveSys->isEnabled());
+    if (posicao == 30)
+      SalvaFoto(j.get(), "curto_linha");
   }
+  // The reports in their line form, naming the line and its substations.
+  j->ArvoreFaltas->setCurrentIndex(j->ArvoreFaltas->model()->index(0, 0));
+  QTRY_VERIFY(!j->Tensoes().empty());
+  QTemporaryDir pasta;
+  ASSERT_TRUE(j->GravaTexto(pasta.filePath("r.txt")).isEmpty());
+  QFile r(pasta.filePath("r.txt"));
+  ASSERT_TRUE(r.open(QIODevice::ReadOnly));
+  const QString texto = QString::fromLatin1(r.readAll());
+  EXPECT_TRUE(texto.contains(QStringLiteral("DEFEITOS SHUNT EM LINHAS DO SISTEMA")));
+  EXPECT_EQ(texto.count(QStringLiteral("LINHA SOB DEFEITO : NOME [L                         ]    SUBESTAÇÃO 1 "
+                                       "[SA             ]    SUBESTAÇÃO 2 [SB             ]\r\n")),
+            2);
+  EXPECT_TRUE(texto.contains("CC L {75%}"));
+  ASSERT_EQ(j->GravaPlanilha(pasta.filePath("r.xlsx")), 0);
+  PlanilhaLida p(pasta.filePath("r.xlsx").toStdString());
+  EXPECT_EQ(p.Le("Curto", 0, 2).texto, "RELATÓRIO DE CÁLCULO DE DEFEITOS SHUNT EM LINHAS DO SISTEMA ELÉTRICO");
+  EXPECT_EQ(p.Le("Contribuições", 0, 3).texto,
+            "RELATÓRIO DE CONTRIBUIÇÕES DE CORRENTE DE DEFEITO EM UMA LINHA DO SISTEMA ELÉTRICO");
   // Same point again: the split stands.
   LT *secao = j->LinhaAuxiliar(1);
   j->chkImpedanciaDefeito->click();

@@ -106,16 +106,25 @@ TEST_F(RelatorioCurto, TresSecoesComoOArquivoEscritoAMao)
   c2.Nome = "CA", c2.Circuito = 1234, c2.Subestacao02 = "SA", c2.Nome02 = "A";
   c2.I02[3] = 0.25, c2.AngI02[3] = -30;
 
-  curto::ContextoRelatorio ctx;
-  ctx.comImpedancia = true;
-  ctx.zdefeito = complex(0.01, -0.2);
-  const QByteArray obtido = Junta(Secoes({f1, f2}, {v1, v2}, {c1, c2}, ctx));
-  const QByteArray esperado = Le(VZ_SOURCE_DIR "/tests/Nucleo/Aplicativos/ShortCkt/relatorio_texto.txt");
-  ASSERT_FALSE(esperado.isEmpty());
-  const QList<QByteArray> a = obtido.split('\n'), e = esperado.split('\n');
-  ASSERT_EQ(a.size(), e.size());
-  for (qsizetype i = 0; i < a.size(); ++i)
-    EXPECT_EQ(a[i].toStdString(), e[i].toStdString()) << "line " << i + 1;
+  // The same records faulted at a bus and at a point of a line (its name cut to its column).
+  for (const bool emLinha : {false, true}) {
+    SCOPED_TRACE(emLinha);
+    curto::ContextoRelatorio ctx;
+    ctx.comImpedancia = true;
+    ctx.zdefeito = complex(0.01, -0.2);
+    ctx.emLinha = emLinha;
+    ctx.linha = QStringLiteral("Linha de transmissão muito longa");
+    ctx.subestacao1 = QStringLiteral("Subestação Norte");
+    ctx.subestacao2 = "SA";
+    const QByteArray obtido = Junta(Secoes({f1, f2}, {v1, v2}, {c1, c2}, ctx));
+    const QByteArray esperado = Le(VZ_SOURCE_DIR "/tests/Nucleo/Aplicativos/ShortCkt/" +
+                                   QString(emLinha ? "relatorio_texto_linha.txt" : "relatorio_texto.txt"));
+    ASSERT_FALSE(esperado.isEmpty());
+    const QList<QByteArray> a = obtido.split('\n'), e = esperado.split('\n');
+    ASSERT_EQ(a.size(), e.size());
+    for (qsizetype i = 0; i < a.size(); ++i)
+      EXPECT_EQ(a[i].toStdString(), e[i].toStdString()) << "line " << i + 1;
+  }
 }
 
 // The fault type's label, the impedance text (or the solid word of each section) and the short-
