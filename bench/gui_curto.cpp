@@ -8,6 +8,14 @@
 // them. Counters: "us_falta_janela" and "us_falta_direto" per fault, "razao" the first over the
 // second (the cost of the call and the record per bus), "faltas".
 //
+// BM_Relatorios/<buses>: after a run at every bus and the neighbourhood of bus 49 of the middle
+// copy (2 levels), the text report and the spreadsheet written to a scratch folder. Counters:
+// "ms_texto", "ms_planilha", "us_linha_planilha" per fault row, "faltas".
+//
+// BM_Divisao/<buses>: a fault point at 30 % of the first line of the case: the split (sections,
+// breakers, fault substation, topology rebuild) and the restore (topology rebuilt again), one
+// pair per iteration. Counters: "ms_divide", "ms_restaura".
+//
 // BM_Vizinhanca/<buses>/<levels>: the rebuild for the focused fault row (bus 49 of the middle
 // copy) at 2 levels and without limit (0): the fault applied again with write-back, the records of
 // every bus and device around it, the states restored. Counters: "barras_listadas",
@@ -19,7 +27,12 @@
 #include "gerador.h"
 #include "guimain.h"
 
+#include "see/models/grpbuilt.h"
+#include "see/nvdevcs.h"
+#include "see/nvsee.h"
+
 #include <QAbstractItemModel>
+#include <QTemporaryDir>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -163,6 +176,81 @@ void BM_Vizinhanca(benchmark::State &st)
   st.counters["circuitos_listados"] = double(w.j.Circuitos().size());
 }
 
+void BM_Relatorios(benchmark::State &st)
+{
+  Rede &r = Caso(int(st.range(0)));
+  Janela w(r);
+  if (!w.j.Aplicativo() || !w.Executa()) {
+    st.SkipWithError("no run");
+    return;
+  }
+  int linha = 0;
+  for (size_t i = 0; i < w.j.Faltas().size(); ++i)
+    if (w.j.Faltas()[i].Numero == r.barrafalta)
+      linha = int(i);
+  w.j.ArvoreFaltas->setCurrentIndex(w.j.ArvoreFaltas->model()->index(linha, 0));
+  w.j.ArvoreFaltasFocusChanged(w.j.ArvoreFaltas->model()->index(linha, 0));
+  QTemporaryDir pasta;
+  double texto = 0.0, planilha = 0.0;
+  for (auto _ : st) {
+    const double t0 = Agora();
+    if (!w.j.GravaTexto(pasta.filePath("curto.txt")).isEmpty()) {
+      st.SkipWithError("text report not written");
+      return;
+    }
+    const double t1 = Agora();
+    if (w.j.GravaPlanilha(pasta.filePath("curto.xlsx")) != 0) {
+      st.SkipWithError("spreadsheet not written");
+      return;
+    }
+    texto = t1 - t0;
+    planilha = Agora() - t1;
+  }
+  const double n = double(w.j.Faltas().size());
+  st.counters["faltas"] = n;
+  st.counters["ms_texto"] = texto;
+  st.counters["ms_planilha"] = planilha;
+  st.counters["us_linha_planilha"] = n > 0 ? planilha * 1000.0 / n : 0.0;
+}
+
+// The first line of the area tree whose model is the pi model.
+LT *PrimeiraLinha(AREA *a)
+{
+  for (int i = 1; i <= a->maxlt(); ++i)
+    if (dynamic_cast<LTpi *>(a->lt(i)->model()))
+      return a->lt(i);
+  for (int i = 1; i <= a->maxarea(); ++i)
+    if (LT *l = PrimeiraLinha(a->area(i)))
+      return l;
+  return nullptr;
+}
+
+void BM_Divisao(benchmark::State &st)
+{
+  Rede &r = Caso(int(st.range(0)));
+  Janela w(r);
+  LT *l = PrimeiraLinha(r.see.area());
+  if (!l) {
+    st.SkipWithError("no pi-model line");
+    return;
+  }
+  w.j.DefineLinha(l);
+  double divide = 0.0, restaura = 0.0;
+  for (auto _ : st) {
+    const double t0 = Agora();
+    if (!w.j.DivideLinha(0.3)) {
+      st.SkipWithError("split refused");
+      return;
+    }
+    const double t1 = Agora();
+    w.j.RestauraLinha();
+    divide = t1 - t0;
+    restaura = Agora() - t1;
+  }
+  st.counters["ms_divide"] = divide;
+  st.counters["ms_restaura"] = restaura;
+}
+
 } // namespace
 
 BENCHMARK(BM_Janela)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -172,3 +260,5 @@ BENCHMARK(BM_Vizinhanca)
     ->Args({20000, 2})
     ->Args({20000, 0})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Relatorios)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Divisao)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(5);
