@@ -119,6 +119,16 @@ struct Janela
   }
 };
 
+// The fault row of the case's chosen bus after a run.
+QModelIndex LinhaDaBarra(Janela &w, const Rede &r)
+{
+  int linha = 0;
+  for (size_t i = 0; i < w.j.Faltas().size(); ++i)
+    if (w.j.Faltas()[i].Numero == r.barrafalta)
+      linha = int(i);
+  return w.j.ArvoreFaltas->model()->index(linha, 0);
+}
+
 void BM_Janela(benchmark::State &st)
 {
   Rede &r = Caso(int(st.range(0)));
@@ -164,11 +174,7 @@ void BM_Vizinhanca(benchmark::State &st)
     st.SkipWithError("no run");
     return;
   }
-  int linha = 0;
-  for (size_t i = 0; i < w.j.Faltas().size(); ++i)
-    if (w.j.Faltas()[i].Numero == r.barrafalta)
-      linha = int(i);
-  const QModelIndex indice = w.j.ArvoreFaltas->model()->index(linha, 0);
+  const QModelIndex indice = LinhaDaBarra(w, r);
   w.j.NiveisVizinhanca = int(st.range(1));
   for (auto _ : st)
     w.j.ArvoreFaltasFocusChanged(indice);
@@ -184,12 +190,9 @@ void BM_Relatorios(benchmark::State &st)
     st.SkipWithError("no run");
     return;
   }
-  int linha = 0;
-  for (size_t i = 0; i < w.j.Faltas().size(); ++i)
-    if (w.j.Faltas()[i].Numero == r.barrafalta)
-      linha = int(i);
-  w.j.ArvoreFaltas->setCurrentIndex(w.j.ArvoreFaltas->model()->index(linha, 0));
-  w.j.ArvoreFaltasFocusChanged(w.j.ArvoreFaltas->model()->index(linha, 0));
+  const QModelIndex indice = LinhaDaBarra(w, r);
+  w.j.ArvoreFaltas->setCurrentIndex(indice);
+  w.j.ArvoreFaltasFocusChanged(indice);
   QTemporaryDir pasta;
   double texto = 0.0, planilha = 0.0;
   for (auto _ : st) {

@@ -1169,12 +1169,7 @@ lxw_error TwFLOW_RELA::GravaPlanilha(const QString &arquivo) const
   PlanilhaBarras(planilha);
   PlanilhaCircuitos(planilha);
   PlanilhaTotais(planilha);
-  QByteArray titulo = QStringLiteral("Relatório de Estado da Rede Elétrica").toUtf8();
-  QByteArray autor = QCoreApplication::applicationName().toUtf8();
-  lxw_doc_properties propriedades{};
-  propriedades.title = titulo.data();
-  propriedades.author = autor.data();
-  workbook_set_properties(planilha.handle, &propriedades);
+  planrel::Propriedades(planilha.handle, QStringLiteral("Relatório de Estado da Rede Elétrica"));
   return planilha.Fecha();
 }
 

@@ -62,6 +62,16 @@ void Colunas(lxw_worksheet *s, const double *larguras, const bool *agrupadas, in
   }
 }
 
+void Propriedades(lxw_workbook *w, const QString &titulo)
+{
+  QByteArray t = titulo.toUtf8();
+  QByteArray autor = QCoreApplication::applicationName().toUtf8();
+  lxw_doc_properties propriedades{};
+  propriedades.title = t.data();
+  propriedades.author = autor.data();
+  workbook_set_properties(w, &propriedades);
+}
+
 void Pagina(lxw_worksheet *s, int ultimaColuna, int colunaCongelada)
 {
   worksheet_set_row_opt(s, 3, 28, nullptr, nullptr);

@@ -28,6 +28,9 @@ void Branco(lxw_worksheet *s, int r, int c, lxw_format *f);
 // Column widths, the grouped ones hidden and collapsed at level 1.
 void Colunas(lxw_worksheet *s, const double *larguras, const bool *agrupadas, int n);
 
+// The workbook's title and, as its author, the application's title.
+void Propriedades(lxw_workbook *w, const QString &titulo);
+
 // Row 4 28 points high and filtered up to ultimaColuna, panes frozen below it and right of
 // colunaCongelada - 1, F1 selected, rows 1 to 4 repeated on every page under the application's
 // title, A4 landscape with half-inch margins.

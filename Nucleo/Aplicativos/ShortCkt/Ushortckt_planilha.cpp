@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QStringList>
 #include <QTreeView>
 
 #include <cmath>
@@ -97,6 +98,34 @@ int PosicaoFaltosa(const std::vector<STVolt> &tensoes)
   return -1;
 }
 
+// Rows 1 to 4 of a sheet of buses ("Curto", "Tensões") up to the voltages during the fault: the
+// title over C to ultima, the fault type with its impedance comment, the date, the identity of
+// the bus and the two voltage groups. link, when given, is written to B2 before A2:B2 is merged.
+void CabecalhoBarras(lxw_worksheet *s, const Formatos &f, const QStringList &h, const QString &titulo, int ultima,
+                     const QByteArray &link)
+{
+  Mescla(s, 0, 0, 0, 1, "Tipo de Defeito", f.titulo);
+  Mescla(s, 0, 2, 0, ultima, titulo, f.titulo);
+  if (!link.isEmpty())
+    worksheet_write_url(s, 1, 1, link.constData(), nullptr);
+  Mescla(s, 1, 0, 1, 1, h[0], f.unidade);
+  if (!h[1].isEmpty())
+    Comentario(s, 1, 0, h[1], 1.2, 0.3);
+  Escreve(s, 1, 2, h[2], f.rotulo);
+  Branco(s, 1, 3, f.rotulo);
+  Branco(s, 1, 4, f.rotulo);
+  Mescla(s, 1, 5, 1, 16, QStringLiteral("Tensões Pré-Falta"), f.titulo);
+  Mescla(s, 1, 17, 1, 28, QStringLiteral("Tensões de Falta"), f.titulo);
+  Mescla(s, 2, 0, 2, 1, "Barra", f.titulo);
+  Mescla(s, 2, 2, 3, 2, QStringLiteral("Subestação"), f.titulo);
+  Mescla(s, 2, 3, 3, 3, QStringLiteral("Área"), f.titulo);
+  Mescla(s, 2, 4, 3, 4, "Empresa", f.titulo);
+  Escreve(s, 3, 0, "Num", f.rotulo);
+  Escreve(s, 3, 1, "Nome", f.rotulo);
+  CabecalhoPares(s, 5, UnidadeTensao(), f);
+  CabecalhoPares(s, 17, UnidadeTensao(), f);
+}
+
 } // namespace
 
 // What rows 1 and 2 share: the fault type (with its impedance comment) and the date.
@@ -126,12 +155,7 @@ int TwSHORTCKT::GravaPlanilha(const QString &arquivo) const
   PlanilhaFaltas(planilha);
   PlanilhaTensoes(planilha);
   PlanilhaContribuicoes(planilha);
-  QByteArray titulo = QStringLiteral("Relatório de Curto-Circuito").toUtf8();
-  QByteArray autor = QCoreApplication::applicationName().toUtf8();
-  lxw_doc_properties propriedades{};
-  propriedades.title = titulo.data();
-  propriedades.author = autor.data();
-  workbook_set_properties(planilha.handle, &propriedades);
+  Propriedades(planilha.handle, QStringLiteral("Relatório de Curto-Circuito"));
   return planilha.Fecha();
 }
 
@@ -151,31 +175,13 @@ void TwSHORTCKT::PlanilhaFaltas(xlsx::Workbook &planilha) const
   Colunas(s, larguras, agrupadas, n);
 
   const CabecalhoPlanilhaCurto h = CabecalhoDaPlanilha();
-  const bool emLinha = PosicaoDivisao != 0;
-  Mescla(s, 0, 0, 0, 1, "Tipo de Defeito", f.titulo);
-  Mescla(s, 0, 2, 0, 42,
-         QStringLiteral("RELATÓRIO DE CÁLCULO DE DEFEITOS SHUNT EM %1 DO SISTEMA ELÉTRICO").arg(emLinha ? "LINHAS" : "BARRAS"),
-         f.titulo);
-  Mescla(s, 1, 0, 1, 1, h.tipo, f.unidade);
-  if (!h.impedancia.isEmpty())
-    Comentario(s, 1, 0, h.impedancia, 1.2, 0.3);
-  Escreve(s, 1, 2, h.data, f.rotulo);
-  Branco(s, 1, 3, f.rotulo);
-  Branco(s, 1, 4, f.rotulo);
-  Mescla(s, 1, 5, 1, 16, QStringLiteral("Tensões Pré-Falta"), f.titulo);
-  Mescla(s, 1, 17, 1, 28, QStringLiteral("Tensões de Falta"), f.titulo);
+  CabecalhoBarras(s, f, {h.tipo, h.impedancia, h.data},
+                  QStringLiteral("RELATÓRIO DE CÁLCULO DE DEFEITOS SHUNT EM %1 DO SISTEMA ELÉTRICO")
+                      .arg(PosicaoDivisao != 0 ? "LINHAS" : "BARRAS"),
+                  42, {});
   Mescla(s, 1, 29, 1, 40, QStringLiteral("Correntes de Falta"), f.titulo);
   Mescla(s, 1, 41, 2, 41, QStringLiteral("Potência de Curto"), f.titulo);
   Mescla(s, 1, 42, 2, 42, QStringLiteral("Tensão Base"), f.titulo);
-
-  Mescla(s, 2, 0, 2, 1, "Barra", f.titulo);
-  Mescla(s, 2, 2, 3, 2, QStringLiteral("Subestação"), f.titulo);
-  Mescla(s, 2, 3, 3, 3, QStringLiteral("Área"), f.titulo);
-  Mescla(s, 2, 4, 3, 4, "Empresa", f.titulo);
-  Escreve(s, 3, 0, "Num", f.rotulo);
-  Escreve(s, 3, 1, "Nome", f.rotulo);
-  CabecalhoPares(s, 5, UnidadeTensao(), f);
-  CabecalhoPares(s, 17, UnidadeTensao(), f);
   CabecalhoPares(s, 29, UnidadeCorrente(), f);
   Escreve(s, 3, 41, UnidadePotencia(), f.unidade);
   Escreve(s, 3, 42, "kV", f.unidade);
@@ -224,33 +230,11 @@ void TwSHORTCKT::PlanilhaTensoes(xlsx::Workbook &planilha) const
   Colunas(s, larguras, agrupadas, n);
 
   const CabecalhoPlanilhaCurto h = CabecalhoDaPlanilha();
-  const bool emLinha = PosicaoDivisao != 0;
-  Mescla(s, 0, 0, 0, 1, "Tipo de Defeito", f.titulo);
-  Mescla(s, 0, 2, 0, 34,
-         QStringLiteral("RELATÓRIO DE TENSÕES DE DEFEITO EM %1 DO SISTEMA ELÉTRICO").arg(emLinha ? "UMA LINHA" : "UMA BARRA"),
-         f.titulo);
-  if (bdef >= 0) {
-    const QByteArray url = QStringLiteral("internal:'Tensões'!A%1:AE%1").arg(bdef + 5).toUtf8();
-    worksheet_write_url(s, 1, 1, url.constData(), nullptr);
-  }
-  Mescla(s, 1, 0, 1, 1, h.tipo, f.unidade);
-  if (!h.impedancia.isEmpty())
-    Comentario(s, 1, 0, h.impedancia, 1.2, 0.3);
-  Escreve(s, 1, 2, h.data, f.rotulo);
-  Branco(s, 1, 3, f.rotulo);
-  Branco(s, 1, 4, f.rotulo);
-  Mescla(s, 1, 5, 1, 16, QStringLiteral("Tensões Pré-Falta"), f.titulo);
-  Mescla(s, 1, 17, 1, 28, QStringLiteral("Tensões de Falta"), f.titulo);
+  CabecalhoBarras(s, f, {h.tipo, h.impedancia, h.data},
+                  QStringLiteral("RELATÓRIO DE TENSÕES DE DEFEITO EM %1 DO SISTEMA ELÉTRICO")
+                      .arg(PosicaoDivisao != 0 ? "UMA LINHA" : "UMA BARRA"),
+                  34, bdef >= 0 ? QStringLiteral("internal:'Tensões'!A%1:AE%1").arg(bdef + 5).toUtf8() : QByteArray());
   Mescla(s, 1, 29, 1, 34, QStringLiteral("Impedâncias Equivalentes"), f.titulo);
-
-  Mescla(s, 2, 0, 2, 1, "Barra", f.titulo);
-  Mescla(s, 2, 2, 3, 2, QStringLiteral("Subestação"), f.titulo);
-  Mescla(s, 2, 3, 3, 3, QStringLiteral("Área"), f.titulo);
-  Mescla(s, 2, 4, 3, 4, "Empresa", f.titulo);
-  Escreve(s, 3, 0, "Num", f.rotulo);
-  Escreve(s, 3, 1, "Nome", f.rotulo);
-  CabecalhoPares(s, 5, UnidadeTensao(), f);
-  CabecalhoPares(s, 17, UnidadeTensao(), f);
   for (int k = 0; k < 3; ++k) {
     Mescla(s, 2, 29 + 2 * k, 2, 30 + 2 * k, QString::fromUtf8(TituloComponente[k]), f.titulo);
     Escreve(s, 3, 29 + 2 * k, "pu real", f.unidade);

@@ -12,6 +12,10 @@
 
 #include "tests/Nucleo/rede.h"
 
+#include "Nucleo/Aplicativos/ShortCkt/Ushortckt.h"
+#include "Nucleo/Plataforma/Configuracao.h"
+#include "Nucleo/Uperf.h"
+
 #include "io/ioxml/iomodel.h"
 #include "see/models/blcs.h"
 #include "see/models/grpdin.h"
@@ -21,7 +25,13 @@
 #include "utils/global.h"
 #include "utils/values/monofas.h"
 
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
 #include <map>
+#include <memory>
 #include <string>
 
 namespace curto_teste {
@@ -147,6 +157,43 @@ struct CasoCurto : RedeAtual
     lt[nome] = l;
   }
   static int Indice(const std::string &n) { return std::string("FABCD").find(n); }
+};
+
+// A test of the window: settings cleared, units per unit, fault ABC-T, the performance window
+// present; the window j opened by Abre, run to its end by Executa.
+class JanelaCurto : public testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    Configuracao().clear();
+    wPERF = new TwPERF;
+    curto::TensaoPu = curto::CorrentePu = curto::PotenciaPu = true;
+    curto::TipoDefeito = curto::ABCT;
+  }
+  void TearDown() override
+  {
+    j.reset();
+    delete wPERF;
+    wPERF = nullptr;
+    curto::TipoDefeito = curto::ABCT;
+    curto::TensaoPu = curto::CorrentePu = curto::PotenciaPu = true;
+  }
+  void Abre()
+  {
+    j = std::make_unique<TwSHORTCKT>();
+    j->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(j.get()));
+  }
+  void Executa()
+  {
+    j->btnExec->click();
+    QPointer<TSHORTCKTThread> t = j->Calculo();
+    ASSERT_TRUE(t);
+    ASSERT_TRUE(t->Espera(60000));
+    QTRY_VERIFY(!j->Rodando());
+  }
+  std::unique_ptr<TwSHORTCKT> j;
 };
 
 } // namespace curto_teste

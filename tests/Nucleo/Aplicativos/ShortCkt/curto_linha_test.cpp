@@ -48,38 +48,7 @@ std::string Texto(SEE *see)
   return s.str();
 }
 
-class LinhaCurto : public testing::Test
-{
-protected:
-  void SetUp() override
-  {
-    Configuracao().clear();
-    wPERF = new TwPERF;
-    curto::TensaoPu = curto::CorrentePu = curto::PotenciaPu = true;
-    curto::TipoDefeito = curto::ABCT;
-  }
-  void TearDown() override
-  {
-    j.reset();
-    delete wPERF;
-    wPERF = nullptr;
-  }
-  void Abre()
-  {
-    j = std::make_unique<TwSHORTCKT>();
-    j->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(j.get()));
-  }
-  void Executa()
-  {
-    j->btnExec->click();
-    QPointer<TSHORTCKTThread> t = j->Calculo();
-    ASSERT_TRUE(t);
-    ASSERT_TRUE(t->Espera(60000));
-    QTRY_VERIFY(!j->Rodando());
-  }
-  std::unique_ptr<TwSHORTCKT> j;
-};
+using LinhaCurto = JanelaCurto;
 
 // F-A of the five-bus case in phases, stored for the load flow as every coupled line must be,
 // coupled with F-B over the stretch [inicio, fim] of F-A.

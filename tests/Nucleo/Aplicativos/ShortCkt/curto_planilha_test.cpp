@@ -30,42 +30,20 @@ namespace {
 
 constexpr double Raiz3 = 1.7320508075688772;
 
-class PlanilhaCurto : public testing::Test
+class PlanilhaCurto : public JanelaCurto
 {
 protected:
-  void SetUp() override
+  // Runs the faults of a type, through the impedance 0.01 - j0.2 pu or not, on every bus.
+  void Roda(int tipo = curto::ABCT, bool impedancia = false)
   {
-    Configuracao().clear();
-    wPERF = new TwPERF;
-    curto::TensaoPu = curto::CorrentePu = curto::PotenciaPu = true;
-    curto::TipoDefeito = curto::ABCT;
-  }
-  void TearDown() override
-  {
-    j.reset();
-    delete wPERF;
-    wPERF = nullptr;
-    curto::TipoDefeito = curto::ABCT;
-    curto::TensaoPu = curto::CorrentePu = curto::PotenciaPu = true;
-  }
-
-  // Runs the faults of the present type on every bus.
-  void Executa(int tipo = curto::ABCT, bool impedancia = false)
-  {
-    j = std::make_unique<TwSHORTCKT>();
-    j->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(j.get()));
+    Abre();
     j->radDefeito[size_t(tipo)]->click();
     if (impedancia) {
       j->chkImpedanciaDefeito->click();
       j->edtImpedanciaReal->setText("0.01");
       j->edtImpedanciaImag->setText("-0.2");
     }
-    j->btnExec->click();
-    QPointer<TSHORTCKTThread> t = j->Calculo();
-    ASSERT_TRUE(t);
-    ASSERT_TRUE(t->Espera(60000));
-    QTRY_VERIFY(!j->Rodando());
+    Executa();
     ASSERT_FALSE(j->Faltas().empty());
   }
   // Gives the neighbourhood of the fault row of bus F.
@@ -102,7 +80,6 @@ protected:
       s.insert(c + k);
   }
 
-  std::unique_ptr<TwSHORTCKT> j;
   QTemporaryDir pasta;
 };
 
@@ -112,7 +89,7 @@ protected:
 TEST_F(PlanilhaCurto, SoCurtoSemVizinhanca)
 {
   CasoCurto caso;
-  Executa();
+  Roda();
   const QString arquivo = pasta.filePath("curto.xlsx");
   ASSERT_EQ(j->GravaPlanilha(arquivo), 0);
   PlanilhaLida p(arquivo.toStdString());
@@ -181,7 +158,7 @@ TEST_F(PlanilhaCurto, SoCurtoSemVizinhanca)
 TEST_F(PlanilhaCurto, TresFolhasEmUnidadesFisicas)
 {
   CasoCurto caso;
-  Executa(curto::AT, true);
+  Roda(curto::AT, true);
   EscolheF();
   curto::TensaoPu = curto::CorrentePu = curto::PotenciaPu = false;
   const QString arquivo = pasta.filePath("curto.xlsx");
@@ -283,7 +260,7 @@ TEST_F(PlanilhaCurto, TresFolhasEmUnidadesFisicas)
 TEST_F(PlanilhaCurto, PastaInexistente)
 {
   CasoCurto caso;
-  Executa();
+  Roda();
   const QString arquivo = pasta.filePath("nao/existe.xlsx");
   roteiro().EsperaArquivo(arquivo);
   roteiro().EsperaCaixa(Resposta::Ok, "Erro ao gravar arquivo Microsoft Excel.");
