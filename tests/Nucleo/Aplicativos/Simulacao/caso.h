@@ -160,7 +160,7 @@ inline void Corre(TSimulacaoThread *t, const std::function<void(TSimulacaoThread
 
 // Two infinite buses (1 and 4) and two classical machines (2 and 3) joined through the breaker
 // DJ between buses 2 and 3; meters of the voltage at 2 and 3. With a divisao the breaker is open
-// from the start: two islands.
+// from the start: two islands. The case starts at its operating point, as after a load flow.
 struct Caso
 {
   Rede r;
@@ -183,6 +183,13 @@ struct Caso
     r.carga(2, 0.2, 0.05);
     v2 = static_cast<VOLT *>(r.se->addmedidorno(new VOLT("V2", 1, 0), 2));
     v3 = static_cast<VOLT *>(r.se->addmedidorno(new VOLT("V3", 1, 0), 3));
+    // The machines' angles and the voltages where every derivative vanishes: one step of the fast
+    // simulation without a frequency reference solves for them.
+    FASTSIM f(&r.see, 2);
+    f.setreferencia(0);
+    f.setoption(2);
+    f.setparam(1, 1e-6);
+    EXPECT_EQ(f.passo(nullptr, 0.0), 0);
   }
 };
 

@@ -255,3 +255,31 @@ TEST_F(Rapida, UmaIlhaDivergenteVoltaAoEstadoAntesDoPasso)
 }
 
 } // namespace
+
+namespace {
+// The case starts at its operating point, and the fast run holds it step after step, with or
+// without a frequency reference, before and after the breaker opens: the meters read one value
+// per steady stretch, with no alternation between steps.
+TEST_F(Rapida, CasoPermaneceNoPontoDeOperacao)
+{
+  for (int modo : {0, 1}) {
+    SCOPED_TRACE(modo);
+    Caso c;
+    EXPECT_NEAR(c.a.el->out(3)->v, 0.5, 1e-6);
+    EXPECT_NEAR(c.b.el->out(3)->v, 0.4, 1e-6);
+    c.eventos.addevento(new ABDJ(c.dj, 0.5, true, true, true));
+    RapidaDireta(c, modo, 0.01, 100);
+    const List<double> &v2 = c.v2->amostras, &v3 = c.v3->amostras;
+    ASSERT_EQ(v2.n, 101);
+    for (int i = 2; i <= v2.n; ++i) {
+      // Sample 52 holds the step at 0.5 s, which opens the breaker; the next one settles.
+      if (i == 52 || i == 53)
+        continue;
+      const int base = i < 52 ? 1 : 53;
+      EXPECT_NEAR(v2[i], v2[base], 1e-8) << i;
+      EXPECT_NEAR(v3[i], v3[base], 1e-8) << i;
+    }
+    EXPECT_GT(std::fabs(v2[v2.n] - v3[v3.n]), 1e-3) << "two islands";
+  }
+}
+} // namespace
