@@ -697,10 +697,7 @@ TwSHORTCKT::~TwSHORTCKT()
   // The network is never left split, whatever way the window goes.
   if (ltaux[TERM01] || ltaux[TERM02] || subfalta_) {
     app.reset();
-    try {
-      RestauraLinha();
-    } catch (...) {
-    }
+    DesfazDivisao();
   }
   for (QTreeView *a : {ArvoreFaltas, ArvoreTensoes, ArvoreCircuitos})
     a->setModel(nullptr);

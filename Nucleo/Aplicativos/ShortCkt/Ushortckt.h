@@ -321,6 +321,8 @@ private:
 
   void CriaArvoreFaltas();
   void CriaPaginaLinha();
+  // RestauraLinha without its message: the engine's error text, empty when all went well.
+  QString DesfazDivisao();
   void CriaArvoreTensoes();
   void CriaArvoreCircuitos();
   void CriaPopup();

@@ -215,6 +215,7 @@ void TwSHORTCKT::btnSelLineClick()
 
 void TwSHORTCKT::DefineLinha(LT *linha)
 {
+  RestauraLinha();
   ltcc = linha;
   if (ltcc && !dynamic_cast<LTpi *>(ltcc->model())) {
     MsgErroId(1084);
@@ -433,8 +434,8 @@ bool TwSHORTCKT::DivideLinha(double dist)
     erro = QString::fromLocal8Bit(e.what());
   }
   if (!erro.isEmpty() || BarrasSelecionadas.empty()) {
-    RestauraLinha();
-    MsgErro(erro.isEmpty() ? Texto(1085) : erro);
+    const QString desfeito = DesfazDivisao();
+    MsgErro((erro.isEmpty() ? Texto(1085) : erro) + (desfeito.isEmpty() ? QString() : "\n" + desfeito));
     return false;
   }
   radAllBus->setChecked(true);
@@ -444,9 +445,16 @@ bool TwSHORTCKT::DivideLinha(double dist)
 
 void TwSHORTCKT::RestauraLinha()
 {
+  const QString erro = DesfazDivisao();
+  if (!erro.isEmpty())
+    MsgErro(erro);
+}
+
+QString TwSHORTCKT::DesfazDivisao()
+{
   PosicaoDivisao = 0;
   if (!ltaux[TERM01] && !ltaux[TERM02] && !subfalta_)
-    return;
+    return {};
   VERIFICA(ltcc && "ltcc != NULL");
   QString erro;
   try {
@@ -475,12 +483,11 @@ void TwSHORTCKT::RestauraLinha()
       SistemaAtual->montatopologia(1);
   } catch (const EXCEPTION &e) {
     erro = DoMotor(e.msg());
+  } catch (...) {
+    erro = Texto(1020);
   }
   BarrasSelecionadas.clear();
-  if (radSelBus) {
-    radSelBus->setChecked(true);
-    btnSelBus->setEnabled(true);
-  }
-  if (!erro.isEmpty())
-    MsgErro(erro);
+  radSelBus->setChecked(true);
+  btnSelBus->setEnabled(true);
+  return erro;
 }

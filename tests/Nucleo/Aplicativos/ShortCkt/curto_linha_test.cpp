@@ -222,6 +222,37 @@ TEST_F(LinhaCurto, RecusasNaoAlteramARede)
   EXPECT_TRUE(Texto(caso.see.get()) == antes);
 }
 
+// An engine error once the split has begun (the coupled line's stored model is not a line model,
+// so the coupling cannot reach it): everything made so far is undone, the error shown and the run
+// not started. A split left standing when the window is deleted is undone as well.
+TEST_F(LinhaCurto, FalhaNoMeioDesfazTudo)
+{
+  CasoMutua caso(0.2, 0.6);
+  std::unique_ptr<MODEL> outro(newmodel("CAPACTR3ph#ser"));
+  guardamodelo(caso.lt["F-B"], outro.get(), "LFLOW", 1);
+  const std::string antes = Texto(caso.see.get());
+  Abre();
+  j->DefineLinha(caso.lt["F-A"]);
+  j->pgcDefeito->setCurrentWidget(j->tabLine);
+  j->tkbDistancia->setValue(40);
+  roteiro().EsperaCaixa(Resposta::Ok, "Modelo imcompativel de Linha de Transmissao com Mutua");
+  j->btnExec->click();
+  ASSERT_EQ(roteiro().Pedidos().size(), 1u);
+  EXPECT_FALSE(j->Rodando());
+  EXPECT_TRUE(j->Faltas().empty());
+  EXPECT_EQ(j->Divisao(), 0);
+  EXPECT_EQ(j->LinhaAuxiliar(1), nullptr);
+  EXPECT_EQ(caso.lt["F-A"]->logico(1), nullptr);
+  EXPECT_TRUE(Texto(caso.see.get()) == antes);
+
+  guardamodelo(caso.lt["F-B"], caso.lt["F-B"]->model(), "LFLOW", 1);
+  const std::string refeito = Texto(caso.see.get());
+  ASSERT_TRUE(j->DivideLinha(0.4));
+  EXPECT_FALSE(Texto(caso.see.get()) == refeito);
+  j.reset();
+  EXPECT_TRUE(Texto(caso.see.get()) == refeito);
+}
+
 // The fault at 30 % of a short line: the fault bus alone, its voltage fed from both ends, the
 // current of the two Thévenin paths; a second run at the same point reuses the split, another
 // point splits again, the bus page and back splits again, and closing gives the case back.
