@@ -349,8 +349,11 @@ bool TwSHORTCKT::DivideLinha(double dist)
     subfalta_ = dono->addsubest(new SUBEST(0, " "));
     auto *secaoFalta =
         subfalta_->addbarmto(new BARMTO(1, ParaMotor(nomes.barra).c_str(), ltcc->vnom(), ltcc->model3ph()));
-    ltaux[TERM01] = area1->addlt(l1.release(), sub1, ltcc->no01()->id(), subfalta_, 1);
-    ltaux[TERM02] = area2->addlt(l2.release(), subfalta_, 1, sub2, ltcc->no02()->id());
+    // A line the area refuses stays with its owner here.
+    ltaux[TERM01] = area1->addlt(l1.get(), sub1, ltcc->no01()->id(), subfalta_, 1);
+    l1.release();
+    ltaux[TERM02] = area2->addlt(l2.get(), subfalta_, 1, sub2, ltcc->no02()->id());
+    l2.release();
     if (EMPRESA *e = ltcc->owner()) {
       e->adddevice(ltaux[TERM01]);
       e->adddevice(ltaux[TERM02]);

@@ -50,8 +50,8 @@ std::string Texto(SEE *see)
 
 using LinhaCurto = JanelaCurto;
 
-// F-A of the five-bus case in phases, stored for the load flow as every coupled line must be,
-// coupled with F-B over the stretch [inicio, fim] of F-A.
+// F-A of the five-bus case in phases, owned by the company, stored for the load flow as every
+// coupled line must be, coupled with F-B over the stretch [inicio, fim] of F-A.
 struct CasoMutua : CasoCurto
 {
   MUTUA *m = nullptr;
@@ -69,6 +69,7 @@ struct CasoMutua : CasoCurto
     m->setmodel(mm);
     EXPECT_TRUE(m->setLT01(lt["F-A"]));
     EXPECT_TRUE(m->setLT02(lt["F-B"]));
+    cia->adddevice(lt["F-A"]);
     see->montatopologia(1);
     // As a converged load flow leaves them: the sections hold their buses' voltages.
     for (auto &[n, b] : barra)
@@ -150,6 +151,11 @@ TEST_F(LinhaCurto, NomesEMutuasDaDivisao)
     EXPECT_STREQ(l2->name(), c.linha2);
     ASSERT_EQ(j->Selecionadas().size(), 1u);
     EXPECT_STREQ(j->Selecionadas()[0]->name(), c.barra);
+    // The company of the line owns what the split made.
+    EXPECT_EQ(l1->owner(), caso.cia);
+    EXPECT_EQ(l2->owner(), caso.cia);
+    EXPECT_EQ(j->Selecionadas()[0]->barmto(1)->owner(), caso.cia);
+    EXPECT_EQ(j->Selecionadas()[0]->container()->owner(), caso.cia);
     EXPECT_TRUE(j->radAllBus->isChecked());
     EXPECT_FALSE(j->btnSelBus->isEnabled());
     // Sections: the line's data cut to their lengths (the long-line correction is small here).
