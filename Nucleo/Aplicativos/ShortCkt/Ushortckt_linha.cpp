@@ -111,7 +111,8 @@ private:
 
 // The stored definitions of fonte (one per application set) and its installed model, each
 // through ajusta into a fresh model of its kind, given to destino: the installed one installed.
-// ajusta returns false when the model cannot be adjusted (the definition is then left out).
+// ajusta returns false when the model cannot be adjusted: a stored definition is then left out,
+// the installed model fails the split (EXCEPTION).
 template <class M, class F> void CopiaModelos(DEVICE *fonte, DEVICE *destino, M *instalado, F ajusta)
 {
   DATA *d = fonte->data();
@@ -135,9 +136,11 @@ template <class M, class F> void CopiaModelos(DEVICE *fonte, DEVICE *destino, M 
   auto *m = dynamic_cast<M *>(novo.get());
   VERIFICA(m);
   TwSHORTCKT::CopiaParametros(instalado, m);
-  ajusta(m);
+  if (!ajusta(m))
+    throw EXCEPTION("Modelo nao pode ser seccionado no ponto de defeito");
   m->atualiza(0, 0);
-  destino->setmodel(novo.release());
+  destino->setmodel(m);
+  novo.release();
   if (!AplicativoAtivo.isEmpty() && !IndiceAtributoAplicacao(destino, ParaMotor(AplicativoAtivo).c_str()))
     guardamodelo(destino, m, ParaMotor(AplicativoAtivo).c_str(), 0);
 }
