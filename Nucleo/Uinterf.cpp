@@ -1022,8 +1022,13 @@ void TwINTERF::LigaVisualizador(std::function<int(MODEL *)> abre)
 
 bool TwINTERF::PreparaAcao(QAction *a)
 {
-  if (a == actFileImportAnarede || a == actFileImportAnafas)
-    return ConfirmarFechamento(false);
+  if (a == actFileImportAnarede || a == actFileImportAnafas) {
+    // The window reads into a case of its own; the current one waits aside for its result.
+    if (!ConfirmarSubstituicao())
+      return false;
+    importacao_ = PoeCasoAParte();
+    return true;
+  }
   if (a == actToolEquivalent)
     return ConfirmarFechamento(true);
   if (a == actFileImportVorn || a == actFileImportAdept || a == actSystemOwners) {
@@ -1071,14 +1076,18 @@ void TwINTERF::ExecutaJanela(QAction *a)
   }
 
   if (importa) {
+    const CasoAParte anterior = importacao_;
+    importacao_ = {};
     if (r == Resultado::Ok && SistemaAtual) {
+      FechaCasoAParte(anterior);
       AtivaModelos(SistemaAtual, "LFLOW");
       // No file of its own: Save goes through Save As.
       CasoNovo = true;
       MostrarCaso(Texto(a == actFileImportAnarede ? 1058 : 1071));
       CasoGravado = false;
-    } else if (SistemaAtual) {
-      FecharCaso();
+    } else {
+      // Cancelled or failed: the case read so far goes, the previous one is back.
+      RetomaCasoAParte(anterior);
     }
   } else if (a == actFileImportVorn || a == actFileImportAdept) {
     if (r == Resultado::Ok && SistemaAtual) {
@@ -1152,29 +1161,78 @@ QString MotivoFalhaCaso(int r)
   return conhecido ? MotivoFalhaBiblioteca(r) : "\n" + MotivoFalhaBiblioteca(r);
 }
 
+namespace {
+
+// The save prompt's question: false when the caller must stop.
+bool PerguntaGravacao(TwINTERF *janela, bool soModifica)
+{
+  if (!SistemaAtual || CasoGravado)
+    return true;
+  const int r = soModifica ? MsgConfirmacaoId(1052, true)
+                           : MsgConfirmacao("O Estudo atual vai ser fechado. Salvar Estudo?", true);
+  if (r == Resposta::Cancela)
+    return false;
+  return r != Resposta::Sim || janela->GravarCaso(true, false);
+}
+
+} // namespace
+
 bool TwINTERF::ConfirmarFechamento(bool soModifica)
 {
-  if (!SistemaAtual)
-    return true;
-  if (!CasoGravado) {
-    const int r = soModifica ? MsgConfirmacaoId(1052, true)
-                             : MsgConfirmacao("O Estudo atual vai ser fechado. Salvar Estudo?", true);
-    if (r == Resposta::Cancela)
-      return false;
-    if (r == Resposta::Sim && !GravarCaso(true, false))
-      return false;
-  }
-  if (!soModifica)
+  if (!PerguntaGravacao(this, soModifica))
+    return false;
+  if (!soModifica && SistemaAtual)
     FecharCaso();
   return true;
 }
 
+bool TwINTERF::ConfirmarSubstituicao()
+{
+  return PerguntaGravacao(this, false);
+}
+
+TwINTERF::CasoAParte TwINTERF::PoeCasoAParte()
+{
+  CasoAParte c{SistemaAtual, EventosAtuais, AplicativoAtivo, temposimulacao};
+  SistemaAtual = nullptr;
+  EventosAtuais = nullptr;
+  AplicativoAtivo.clear();
+  return c;
+}
+
+void TwINTERF::RetomaCasoAParte(const CasoAParte &anterior)
+{
+  delete EventosAtuais;
+  delete SistemaAtual;
+  SistemaAtual = anterior.sistema;
+  EventosAtuais = anterior.eventos;
+  AplicativoAtivo = anterior.aplicativo;
+  temposimulacao = anterior.tempo;
+  if (!SistemaAtual)
+    FecharCaso();
+  actListUpdate();
+}
+
+void TwINTERF::FechaCasoAParte(const CasoAParte &anterior)
+{
+  if (!anterior.sistema)
+    return;
+  const CasoAParte novo{SistemaAtual, EventosAtuais, AplicativoAtivo, temposimulacao};
+  SistemaAtual = anterior.sistema;
+  EventosAtuais = anterior.eventos;
+  FecharCaso();
+  SistemaAtual = novo.sistema;
+  EventosAtuais = novo.eventos;
+  AplicativoAtivo = novo.aplicativo;
+  temposimulacao = novo.tempo;
+}
+
 bool TwINTERF::AbrirCaso(const QString &caminho)
 {
-  VERIFICA(!SistemaAtual);
+  const CasoAParte anterior = PoeCasoAParte();
   NovoSistema();
   QString motivo;
-  bool falhou = false;
+  bool falhou = false, trocado = false;
   {
     Espera espera("Carregando arquivo do sistema elétrico ...");
     try {
@@ -1185,6 +1243,8 @@ bool TwINTERF::AbrirCaso(const QString &caminho)
       } else {
         SistemaAtual->montatopologia(1);
         AtivaModelos(SistemaAtual, "LFLOW");
+        FechaCasoAParte(anterior);
+        trocado = true;
         MostrarCaso(caminho);
       }
     } catch (const EXCEPTION &e) {
@@ -1197,7 +1257,7 @@ bool TwINTERF::AbrirCaso(const QString &caminho)
   }
   if (falhou) {
     MsgErro(Texto(1031).replace("%s", QFileInfo(caminho).fileName()) + "\n" + motivo);
-    FecharCaso();
+    RetomaCasoAParte(trocado ? CasoAParte{} : anterior);
     return false;
   }
   CasoGravado = true;
@@ -1315,7 +1375,8 @@ void TwINTERF::actFileNewExecute()
 
 void TwINTERF::actFileOpenExecute()
 {
-  if (!ConfirmarFechamento(false))
+  // The current case stays until the file chosen has loaded.
+  if (!ConfirmarSubstituicao())
     return;
   PedidoArquivo p;
   p.titulo = "Abrir Caso";
@@ -1323,8 +1384,11 @@ void TwINTERF::actFileOpenExecute()
   p.extensao = "fdx";
   p.deveExistir = true;
   p.pasta = Configuracao().value(Chave::DlgOpen, ".").toString();
-  if (!DialogoArquivo(p))
+  if (!DialogoArquivo(p)) {
+    if (SistemaAtual)
+      FecharCaso();
     return;
+  }
   if (AbrirCaso(p.nome))
     AdicionarArquivoRecente(p.nome, Chave::DlgOpen);
 }
@@ -1381,7 +1445,7 @@ void TwINTERF::AdicionarArquivoRecente(const QString &caminho, const char *chave
 
 void TwINTERF::AbrirArquivoRecente(const QString &caminho)
 {
-  if (!ConfirmarFechamento(false))
+  if (!ConfirmarSubstituicao())
     return;
   const qsizetype i = recentes_.indexOf(caminho);
   if (i < 0)

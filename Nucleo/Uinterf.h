@@ -32,6 +32,7 @@ class CONTAINER;
 class DEVICE;
 class EVENTS;
 class MODEL;
+class SEE;
 class SUBEST;
 
 // Start-up options: the tests turn the splash wait off and point the program's folder (where
@@ -124,8 +125,11 @@ public:
 
   // The current case. ConfirmarFechamento is the save prompt before the case is closed (or, with
   // soModifica, changed in place): false when the caller must stop (Cancel, or a Save As that did
-  // not save). AbrirCaso needs no current case.
+  // not save). ConfirmarSubstituicao is the same prompt for a case that another may replace: it
+  // leaves the case open. AbrirCaso keeps a current case until the file has loaded, and puts it
+  // back when the file fails.
   bool ConfirmarFechamento(bool soModifica);
+  bool ConfirmarSubstituicao();
   bool AbrirCaso(const QString &caminho);
   // True when the case was written.
   bool GravarCaso(bool pedeArquivo, bool confirma);
@@ -239,7 +243,23 @@ private:
   void MontaMenusRecentes();
   void StatusCaso(const QString &caminho);
 
+  // The current case moved out of the globals, still on screen, while another one is read.
+  struct CasoAParte
+  {
+    SEE *sistema = nullptr;
+    EVENTS *eventos = nullptr;
+    QString aplicativo;
+    double tempo = 0.0;
+  };
+  CasoAParte PoeCasoAParte();
+  // The new case read failed: it goes, and the one set aside is current again (none: the window
+  // shows no case).
+  void RetomaCasoAParte(const CasoAParte &anterior);
+  // The new case read: the one set aside is closed, and the new one stays current.
+  void FechaCasoAParte(const CasoAParte &anterior);
+
   QStringList argumentos_;
+  CasoAParte importacao_;
   QStringList recentes_;
   std::map<QAction *, std::function<int()>> janelas_;
   std::function<int(MODEL *)> visualizador_;

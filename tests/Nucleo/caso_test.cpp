@@ -322,19 +322,25 @@ TEST_F(Caso, ArquivosRecentes)
   EXPECT_EQ(Itens(janela_->MRUMenu), janela_->ArquivosRecentes());
   EXPECT_EQ(Itens(janela_->mnuFileReopen), janela_->ArquivosRecentes());
 
-  // A file gone: its message, and it leaves both menus.
+  // A file gone: its message, and it leaves both menus; the open case stays.
   fs::remove(arquivos[2].toStdString());
+  SEE *aberto = SistemaAtual;
   roteiro().EsperaCaixa(Resposta::Ok, "O arquivo de Estudo não existe mais e vai ser removido da lista.");
   janela_->MRUMenu->actions()[janela_->ArquivosRecentes().indexOf(arquivos[2])]->trigger();
   EXPECT_FALSE(janela_->ArquivosRecentes().contains(arquivos[2]));
   EXPECT_EQ(Itens(janela_->mnuFileReopen), janela_->ArquivosRecentes());
-  EXPECT_EQ(SistemaAtual, nullptr);
+  EXPECT_EQ(SistemaAtual, aberto);
+  EXPECT_EQ(janela_->ArquivoCaso, arquivos[4]);
 
-  // A file that no longer loads leaves both menus after the loader's message.
+  // A file that no longer loads leaves both menus after the loader's message, and the open case
+  // stays too.
   std::ofstream(arquivos[5].toStdString()) << "<SEE";
   roteiro().EsperaCaixa(Resposta::Ok, "c5.fdx");
   janela_->AbrirArquivoRecente(arquivos[5]);
   EXPECT_FALSE(janela_->ArquivosRecentes().contains(arquivos[5]));
+  EXPECT_EQ(SistemaAtual, aberto);
+  EXPECT_EQ(janela_->ArquivoCaso, arquivos[4]);
+  EXPECT_TRUE(CasoGravado);
   const QStringList finais = janela_->ArquivosRecentes();
 
   // "Files" is rewritten at exit and read at the next start, skipping a file gone meanwhile.
@@ -464,8 +470,8 @@ TEST_F(Caso, JanelasDeOutrasUnidades)
   roteiro().EsperaCaixa(Resposta::Nao, "Todas as alterações");
   janela_->actToolQuelvar->trigger();
 
-  // An import: Cancel after a half-built network leaves no case; OK shows the imported one,
-  // which a plain Save sends through Save As.
+  // An import reads into a case of its own: Cancel after a half-built network puts the open case
+  // back; OK shows the imported one, which a plain Save sends through Save As.
   int resultado = Resultado::Cancela;
   janela_->LigaJanela(janela_->actFileImportAnarede, [&] {
     EXPECT_EQ(SistemaAtual, nullptr);
@@ -475,7 +481,8 @@ TEST_F(Caso, JanelasDeOutrasUnidades)
     return resultado;
   });
   janela_->actFileImportAnarede->trigger();
-  Estado(false, false, false, "");
+  Estado(true, true, false, exemplo_);
+  EXPECT_EQ(SistemaAtual, caso);
   resultado = Resultado::Ok;
   janela_->actFileImportAnarede->trigger();
   Estado(true, false, true, "Importado ANAREDE.fdx");
