@@ -1080,7 +1080,14 @@ void TwINTERF::ExecutaJanela(QAction *a)
     importacao_ = {};
     if (r == Resultado::Ok && SistemaAtual) {
       FechaCasoAParte(anterior);
-      AtivaModelos(SistemaAtual, "LFLOW");
+      // The models bind to the buses of the topology: activated on a network that never had one,
+      // the voltage-controlled generators lose their set points.
+      try {
+        SistemaAtual->montatopologia(1);
+        AtivaModelos(SistemaAtual, "LFLOW");
+      } catch (const EXCEPTION &e) {
+        MsgErro(DoMotor(e.msg()));
+      }
       // No file of its own: Save goes through Save As.
       CasoNovo = true;
       MostrarCaso(Texto(a == actFileImportAnarede ? 1058 : 1071));
