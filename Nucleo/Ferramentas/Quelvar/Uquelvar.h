@@ -28,6 +28,7 @@
 
 #include <QElapsedTimer>
 #include <QPointF>
+#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -197,6 +198,11 @@ public:
   bool SimularContingencias();
   // Writes the network as it stands as the basis every contingency of a run starts from.
   bool GravaCasoBase();
+  // The run of all: every contingency from ContingenciaAtual on, each through the single run with
+  // its own events standing in for the case's, its simulated response recorded and the basis
+  // reloaded after it; the report closes the run.
+  void actSimularTodosExecute();
+  bool SimulandoContingencias() const { return rodandoTodos_; }
 
   // Refresh cycle.
   void Atualiza(bool opcoes);
@@ -399,6 +405,19 @@ private:
   std::unique_ptr<QTemporaryDir> pasta_;
   // The basis of the run of all under way (empty when none is).
   QString casoBase_;
+  void IniciaContingencia();
+  void TrocaEventosContingencia();
+  void ContingenciaIniciando();
+  void ContingenciaTerminada(int resultado, bool parada);
+  void RodadaContingenciaTerminada();
+  void ProximaContingencia();
+  void FimTeste();
+  bool rodandoTodos_ = false;
+  bool dinamicaRodou_ = false;
+  // The worker of the contingency's dynamic run: the reload waits until it is gone.
+  QPointer<QObject> threadContingencia_;
+  // While a contingency's list stands in for the case's, gives it back should the window go.
+  AoSair eventosTrocados_;
 };
 
 #endif

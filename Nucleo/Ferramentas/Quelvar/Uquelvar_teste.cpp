@@ -5,6 +5,9 @@
 #include "Nucleo/Eventos/Ueventos.h"
 #include "Nucleo/Ferramentas/Quelvar/Uquelvar.h"
 #include "Nucleo/Ferramentas/Quelvar/Uquelvar_gabarito.h"
+#include "Nucleo/Ferramentas/Quelvar/Uquelvar_relatorio.h"
+#include "Nucleo/Ferramentas/Quelvar/Uquelvar_resultado.h"
+#include "Nucleo/Aplicativos/Simulacao/Uapp_simulacao.h"
 #include "Nucleo/Ferramentas/Quelvar/Uquelvar_reles.h"
 #include "Nucleo/Ferramentas/Quelvar/Uquelvar_topologia.h"
 #include "Nucleo/Globais.h"
@@ -337,9 +340,19 @@ void TwQUELVAR::MontaTabAnalise()
           [this](const QPoint &p) { ppmListView->popup(LVPerturbacoes->viewport()->mapToGlobal(p)); });
   connect(btnEXEC, &QPushButton::clicked, actSimularTodos, &QAction::trigger);
   connect(actSimularTodos, &QAction::changed, btnEXEC, [this] { btnEXEC->setEnabled(actSimularTodos->isEnabled()); });
-  actSimularTodos->setEnabled(false);
-  btnCfgDuracao2->setEnabled(false);
-  btnCfgPasso2->setEnabled(false);
+  connect(actSimularTodos, &QAction::triggered, this, [this] { actSimularTodosExecute(); });
+  connect(btnCfgDuracao2, &QPushButton::clicked, this, [this] { btnCfgDuracaoClick(); });
+  connect(btnCfgPasso2, &QPushButton::clicked, this, [this] { btnCfgPassoClick(); });
+  connect(this, &TwQUELVAR::dinamicaIniciando, this, [this] { ContingenciaIniciando(); });
+  connect(this, &TwQUELVAR::dinamicaTerminada, this,
+          [this](int resultado, bool parada) { ContingenciaTerminada(resultado, parada); });
+  connect(this, &TwQUELVAR::rodadaTerminada, this, [this] { RodadaContingenciaTerminada(); });
+  connect(btnPararSimulacao, &QPushButton::clicked, this, [this] {
+    if (!rodandoTodos_ || ContingenciaAtual >= Contingencias.size())
+      return;
+    Contingencias[ContingenciaAtual].status = simulacao::status::Interrompido;
+    AtualizarListaContingencias();
+  });
 }
 
 int TwQUELVAR::ContingenciaSelecionada() const
@@ -551,7 +564,15 @@ bool TwQUELVAR::SimularContingencias()
 
   // Everything read: the window lets go of the old network, which is then replaced.
   ReleSelecionado = nullptr;
+  ReleImpedancia = nullptr;
   Reles.clear();
+  MedidoresMonitorados.clear();
+  MedidoresGerador.clear();
+  MedidoresRx.clear();
+  EstadosRelesAtuais.clear();
+  Monitoracao = 0;
+  if (FormResultado)
+    FormResultado->Reinicia();
   if (Curvas)
     Curvas->Limpa();
   Diagrama.reset();
@@ -596,4 +617,121 @@ bool TwQUELVAR::SimularContingencias()
     RegistroGerador = NovoDadosGerador(Gerador);
   Atualiza(true);
   return true;
+}
+
+// ---- Run of all contingencies --------------------------------------------------------------------
+
+void TwQUELVAR::actSimularTodosExecute()
+{
+  if (rodandoTodos_ || ContingenciaAtual >= Contingencias.size())
+    return;
+  ModoTeste = true;
+  EstadosReles.clear();
+  if (!GravaCasoBase())
+    return;
+  rodandoTodos_ = true;
+  IniciaContingencia();
+}
+
+void TwQUELVAR::IniciaContingencia()
+{
+  dinamicaRodou_ = false;
+  threadContingencia_ = nullptr;
+  ModoTeste = true;
+  AtualizarListaContingencias();
+  if (!IniciarRodada())
+    FimTeste();
+}
+
+void TwQUELVAR::TrocaEventosContingencia()
+{
+  simulacao::ContingenciaSimulacao &c = Contingencias[ContingenciaAtual];
+  EVENTS *caso = EventosAtuais;
+  EventosAtuais = c.eventos.release();
+  c.eventos.reset(caso);
+}
+
+void TwQUELVAR::ContingenciaIniciando()
+{
+  if (!rodandoTodos_ || !ModoTeste || eventosTrocados_.acao)
+    return;
+  threadContingencia_ = ThreadSimulacao;
+  TrocaEventosContingencia();
+  eventosTrocados_.acao = [this] { TrocaEventosContingencia(); };
+}
+
+void TwQUELVAR::ContingenciaTerminada(int resultado, bool parada)
+{
+  if (!rodandoTodos_)
+    return;
+  dinamicaRodou_ = true;
+  if (eventosTrocados_.acao) {
+    TrocaEventosContingencia();
+    eventosTrocados_.acao = nullptr;
+  }
+  int &status = Contingencias[ContingenciaAtual].status;
+  if (parada)
+    status = simulacao::status::Interrompido;
+  else if (resultado == 0)
+    status = simulacao::status::Sucesso;
+  else if (resultado == 1)
+    status = simulacao::status::NaoConvergente;
+  else if (resultado == 2)
+    status = simulacao::status::Divergente;
+  else
+    status = simulacao::status::Erro;
+  AtualizarListaContingencias();
+}
+
+void TwQUELVAR::RodadaContingenciaTerminada()
+{
+  if (!rodandoTodos_)
+    return;
+  simulacao::ContingenciaSimulacao &c = Contingencias[ContingenciaAtual];
+  if (!dinamicaRodou_) {
+    // The load flow (or the start of the run) failed: the run of all ends at this contingency.
+    c.status = simulacao::status::Erro;
+    FimTeste();
+    AtualizarListaContingencias();
+    return;
+  }
+  RegistraRespostaSimulada(*c.simulado, EstadosReles);
+  // The reload replaces the network the finished worker ran on: only once it is gone.
+  if (QObject *t = threadContingencia_.data())
+    connect(t, &QObject::destroyed, this, [this] { ProximaContingencia(); }, Qt::QueuedConnection);
+  else
+    QMetaObject::invokeMethod(this, [this] { ProximaContingencia(); }, Qt::QueuedConnection);
+}
+
+void TwQUELVAR::ProximaContingencia()
+{
+  if (!rodandoTodos_)
+    return;
+  if (!SimularContingencias()) {
+    FimTeste();
+    AtualizarListaContingencias();
+    return;
+  }
+  if (++ContingenciaAtual < Contingencias.size()) {
+    IniciaContingencia();
+    return;
+  }
+  ContingenciaAtual = 0;
+  FimTeste();
+  PageContexto->setCurrentWidget(TabAnalise);
+  AtualizarListaContingencias();
+  if (RegistroGerador) {
+    TwQUELVAR_RELATORIO relatorio(this, *RegistroGerador, Contingencias);
+    ExecutaFilho(relatorio);
+  }
+  AtualizarListaContingencias();
+}
+
+void TwQUELVAR::FimTeste()
+{
+  rodandoTodos_ = false;
+  threadContingencia_ = nullptr;
+  if (!casoBase_.isEmpty())
+    QFile::remove(casoBase_);
+  casoBase_.clear();
 }

@@ -22,6 +22,7 @@
 
 #include <pugixml.hpp>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -81,6 +82,17 @@ QString TextoStatusContingencia(int status);
 // The simulated response from relay-state records in arrival order: picked up for states 2 and 4,
 // operated for 4.
 void RegistraRespostaSimulada(simulacao::DadosSimulacao &dados, const std::vector<simulacao::EstadoRele> &estados);
+
+// Runs its action when it goes, unless the action was cleared.
+struct AoSair
+{
+  std::function<void()> acao;
+  ~AoSair()
+  {
+    if (acao)
+      acao();
+  }
+};
 
 // The comparison of one template entry with a simulated response.
 struct ComparacaoRele

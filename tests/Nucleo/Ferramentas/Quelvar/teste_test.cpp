@@ -6,6 +6,7 @@
 #include "Nucleo/Ferramentas/Quelvar/Uquelvar_gabarito.h"
 #include "Nucleo/Ferramentas/Quelvar/Uquelvar_relatorio.h"
 #include "Nucleo/Ferramentas/Quelvar/Uquelvar_teste.h"
+#include "Nucleo/Ferramentas/Quelvar/Uquelvar_topologia.h"
 #include "Nucleo/Plataforma/Codificacao.h"
 #include "Nucleo/Uinterf.h"
 #include "Nucleo/Uprompt.h"
@@ -15,6 +16,7 @@
 #include "tests/Nucleo/rede.h"
 
 #include "apps/events.h"
+#include "apps/eventscc.h"
 #include "io/ioxml/iograph.h"
 #include "io/ioxml/iomodel.h"
 #include "io/ioxml/loadxml.h"
@@ -23,6 +25,9 @@
 #include "utils/global.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -610,6 +615,115 @@ TEST_F(PaginaTeste, FailedReloadKeepsNetworkAndWindow)
   EXPECT_EQ(w.Gerador, ug);
   EXPECT_EQ(static_cast<ABDJ *>(w.Contingencias[0].eventos->lista[1])->devc, Dj("DJ-UG"));
   EXPECT_EQ(w.Reles.size(), 16u);
+}
+
+} // namespace
+
+namespace {
+
+// Serves the run of all until its report shows, hands the report to `relatorio` and closes it.
+bool EsperaRelatorio(const std::function<void(TwQUELVAR_RELATORIO *)> &relatorio)
+{
+  QEventLoop laco;
+  bool visto = false;
+  QTimer sonda;
+  QObject::connect(&sonda, &QTimer::timeout, &laco, [&] {
+    auto *r = qobject_cast<TwQUELVAR_RELATORIO *>(QApplication::activeModalWidget());
+    if (!r || visto)
+      return;
+    visto = true;
+    relatorio(r);
+    r->sbtFechar->click();
+    laco.quit();
+  });
+  sonda.start(20);
+  QTimer::singleShot(180000, &laco, &QEventLoop::quit);
+  laco.exec();
+  return visto;
+}
+
+TEST_F(PaginaTeste, RunOfAllSimulatesEveryContingencyFromTheSameBasis)
+{
+  TwQUELVAR &w = *janela;
+  w.Opcoes.fim = 0.5;
+  RELE *alterado = w.Reles.back();
+  const QString nomeAlterado = DoMotor(alterado->name());
+  ParametroRele(alterado, "Tr")->setval(9.87);
+  CasoGravado = false;
+  EventosAtuais = new EVENTS;
+  NO *ponto = w.Topologia->Ponto1();
+  EventosAtuais->addevento(new APCB(ponto, 0.3, {0, 0}, {0, 0}, {0, 0}, {0, 0}));
+  QDir().mkpath("tmp");
+  Escreve("tmp/keep.txt", "x");
+
+  ContingenciaSimulacao falta;
+  falta.nome = "Falta";
+  falta.eventos->addevento(new APCB(ponto, 0.1, {0, 0}, {0, 0}, {0, 0}, {0, 0}));
+  falta.eventos->addevento(new RMCB(ponto, 0.2));
+  for (RELE *r : w.Reles)
+    AdicionaReleSimulacao(*falta.gabarito, DoMotor(r->name()), false, false);
+  w.Contingencias.push_back(std::move(falta));
+  w.Contingencias.push_back(Contingencia("Sem eventos", 0));
+  AdicionaReleSimulacao(*w.Contingencias[1].gabarito, DoMotor(w.Reles[0]->name()), true, false);
+  w.Contingencias.push_back(Contingencia("Parada", 0));
+  w.AtualizarListaContingencias();
+
+  // At each start: the contingency's own events run, over the edited relay.
+  std::vector<double> ajustes;
+  std::vector<int> eventos;
+  QObject::connect(&w, &TwQUELVAR::dinamicaIniciando, &w, [&] {
+    eventos.push_back(EventosAtuais->lista.n);
+    for (RELE *r : w.Reles)
+      if (DoMotor(r->name()) == nomeAlterado)
+        ajustes.push_back(ParametroRele(r, "Tr")->valor());
+    // The last one runs long enough to be stopped for sure.
+    if (w.ContingenciaAtual == 1)
+      w.Opcoes.fim = 60.0;
+    if (w.ContingenciaAtual == 2)
+      QTimer::singleShot(0, &w, [&w] { w.btnPararSimulacao->click(); });
+  });
+
+  QStringList relatorioNomes;
+  std::vector<bool> vermelhos;
+  w.btnEXEC->click();
+  ASSERT_TRUE(EsperaRelatorio([&](TwQUELVAR_RELATORIO *r) {
+    QAbstractItemModel *m = r->Arvore->model();
+    for (int i = 0; i < m->rowCount(); ++i) {
+      relatorioNomes << m->index(i, 0).data().toString();
+      vermelhos.push_back(m->index(i, 0).data(Qt::ForegroundRole).value<QColor>() == QColor(Qt::red));
+    }
+    SalvaFoto(r, "quelvar_relatorio_teste");
+  }));
+  (void)see.release(); // replaced by the reloads
+  see.reset(SistemaAtual);
+
+  EXPECT_EQ(eventos, (std::vector<int>{2, 0, 0}));
+  EXPECT_EQ(ajustes, (std::vector<double>{9.87, 9.87, 9.87}));
+  ASSERT_EQ(w.Contingencias.size(), 3u);
+  EXPECT_EQ(w.Contingencias[0].status, simulacao::status::Sucesso);
+  EXPECT_EQ(w.Contingencias[1].status, simulacao::status::Sucesso);
+  EXPECT_EQ(w.Contingencias[2].status, simulacao::status::Interrompido);
+  EXPECT_FALSE(w.Contingencias[0].simulado->reles.empty());
+  EXPECT_EQ(relatorioNomes, (QStringList{"Falta", "Sem eventos", "Parada"}));
+  EXPECT_EQ(vermelhos, (std::vector<bool>{true, true, false}));
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(vermelhos[i], ContingenciaInconsistente(w.Contingencias[i])) << i;
+  EXPECT_EQ(Linha(2)[2], "Interrompido");
+  EXPECT_EQ(w.ContingenciaAtual, 0u);
+  EXPECT_EQ(w.ContingenciaSelecionada(), 0);
+  EXPECT_EQ(w.PageContexto->currentWidget(), w.TabAnalise);
+  EXPECT_FALSE(w.SimulandoContingencias());
+  // The events come back unapplied on the reloaded network; the case stays unsaved.
+  EXPECT_EQ(w.Contingencias[0].eventos->lista.n, 2);
+  EXPECT_FALSE(w.Contingencias[0].eventos->lista[1]->applied());
+  ASSERT_EQ(EventosAtuais->lista.n, 1);
+  EXPECT_EQ(static_cast<APCB *>(EventosAtuais->lista[1])->no, w.Topologia->Ponto1());
+  EXPECT_FALSE(CasoGravado);
+  EXPECT_EQ(temposimulacao, 0.0);
+  EXPECT_TRUE(QFile::exists("tmp/keep.txt"));
+  EXPECT_TRUE(QDir(w.PastaTemporaria()).entryList(QDir::Files).isEmpty());
+  QFile::remove("tmp/keep.txt");
+  QDir().rmdir("tmp");
 }
 
 } // namespace
