@@ -414,6 +414,7 @@ private:
   void FimTeste();
   bool rodandoTodos_ = false;
   bool dinamicaRodou_ = false;
+  bool paradaPedida_ = false;
   // The worker of the contingency's dynamic run: the reload waits until it is gone.
   QPointer<QObject> threadContingencia_;
   // While a contingency's list stands in for the case's, gives it back should the window go.

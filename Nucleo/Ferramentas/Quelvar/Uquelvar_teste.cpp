@@ -348,8 +348,10 @@ void TwQUELVAR::MontaTabAnalise()
           [this](int resultado, bool parada) { ContingenciaTerminada(resultado, parada); });
   connect(this, &TwQUELVAR::rodadaTerminada, this, [this] { RodadaContingenciaTerminada(); });
   connect(btnPararSimulacao, &QPushButton::clicked, this, [this] {
-    if (!rodandoTodos_ || ContingenciaAtual >= Contingencias.size())
+    // Only the dynamic run stops; a load flow runs to its end.
+    if (!rodandoTodos_ || !LinkSimulacao || ContingenciaAtual >= Contingencias.size())
       return;
+    paradaPedida_ = true;
     Contingencias[ContingenciaAtual].status = simulacao::status::Interrompido;
     AtualizarListaContingencias();
   });
@@ -636,6 +638,7 @@ void TwQUELVAR::actSimularTodosExecute()
 void TwQUELVAR::IniciaContingencia()
 {
   dinamicaRodou_ = false;
+  paradaPedida_ = false;
   threadContingencia_ = nullptr;
   ModoTeste = true;
   AtualizarListaContingencias();
@@ -670,7 +673,7 @@ void TwQUELVAR::ContingenciaTerminada(int resultado, bool parada)
     eventosTrocados_.acao = nullptr;
   }
   int &status = Contingencias[ContingenciaAtual].status;
-  if (parada)
+  if (parada || paradaPedida_)
     status = simulacao::status::Interrompido;
   else if (resultado == 0)
     status = simulacao::status::Sucesso;

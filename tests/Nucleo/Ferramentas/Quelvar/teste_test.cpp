@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -615,6 +616,17 @@ TEST_F(PaginaTeste, FailedReloadKeepsNetworkAndWindow)
   EXPECT_EQ(w.Gerador, ug);
   EXPECT_EQ(static_cast<ABDJ *>(w.Contingencias[0].eventos->lista[1])->devc, Dj("DJ-UG"));
   EXPECT_EQ(w.Reles.size(), 16u);
+
+  // A basis without the studied generator: the run stops and the study closes.
+  ASSERT_TRUE(w.GravaCasoBase());
+  w.RegistroGerador->Nome = "UG-9";
+  roteiro().EsperaCaixa(Resposta::Ok, "O gerador UG-9 não foi encontrado");
+  EXPECT_FALSE(w.SimularContingencias());
+  (void)see.release();
+  see.reset(SistemaAtual);
+  EXPECT_EQ(w.Gerador, nullptr);
+  QTest::qWait(20);
+  EXPECT_FALSE(w.isVisible());
 }
 
 } // namespace
@@ -671,6 +683,7 @@ TEST_F(PaginaTeste, RunOfAllSimulatesEveryContingencyFromTheSameBasis)
   // At each start: the contingency's own events run, over the edited relay.
   std::vector<double> ajustes;
   std::vector<int> eventos;
+  int paradas = 0;
   QObject::connect(&w, &TwQUELVAR::dinamicaIniciando, &w, [&] {
     eventos.push_back(EventosAtuais->lista.n);
     for (RELE *r : w.Reles)
@@ -680,7 +693,10 @@ TEST_F(PaginaTeste, RunOfAllSimulatesEveryContingencyFromTheSameBasis)
     if (w.ContingenciaAtual == 1)
       w.Opcoes.fim = 60.0;
     if (w.ContingenciaAtual == 2)
-      QTimer::singleShot(0, &w, [&w] { w.btnPararSimulacao->click(); });
+      QTimer::singleShot(0, &w, [&w, &paradas] {
+        paradas += w.btnPararSimulacao->isEnabled();
+        w.btnPararSimulacao->click();
+      });
   });
 
   QStringList relatorioNomes;
@@ -698,6 +714,7 @@ TEST_F(PaginaTeste, RunOfAllSimulatesEveryContingencyFromTheSameBasis)
   see.reset(SistemaAtual);
 
   EXPECT_EQ(eventos, (std::vector<int>{2, 0, 0}));
+  EXPECT_EQ(paradas, 1);
   EXPECT_EQ(ajustes, (std::vector<double>{9.87, 9.87, 9.87}));
   ASSERT_EQ(w.Contingencias.size(), 3u);
   EXPECT_EQ(w.Contingencias[0].status, simulacao::status::Sucesso);
