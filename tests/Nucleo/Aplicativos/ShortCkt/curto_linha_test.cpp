@@ -3,6 +3,7 @@
 // the fault current against the two Thévenin paths, the split case saved and loaded back, and the
 // line page.
 #include "Nucleo/Aplicativos/ShortCkt/Ushortckt.h"
+#include "Nucleo/Config/Uselector.h"
 #include "Nucleo/Plataforma/Configuracao.h"
 #include "Nucleo/Uperf.h"
 #include "curto.h"
@@ -18,6 +19,7 @@
 #include "see/models/grpbuilt.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -328,6 +330,33 @@ TEST_F(LinhaCurto, CorrenteDosDoisCaminhos)
   EXPECT_FALSE(Texto(caso.see.get()) == antes);
   j->btnClose->click();
   EXPECT_TRUE(Texto(caso.see.get()) == antes);
+}
+
+// The line picker: its caption, a line chosen, then cancelled with the line kept.
+TEST_F(LinhaCurto, EscolheLinha)
+{
+  DuasFontes caso;
+  Abre();
+  j->pgcDefeito->setCurrentWidget(j->tabLine);
+  EXPECT_FALSE(j->btnExec->isEnabled());
+  NoProximoModal([](QWidget *w) {
+    auto *sel = qobject_cast<TwSELECTOR *>(w);
+    ASSERT_NE(sel, nullptr);
+    EXPECT_EQ(sel->windowTitle(), "Selecione a Linha para calcular curto-circuito");
+    const QAbstractItemModel *m = sel->ttvSEE->model();
+    const QModelIndexList l = m->match(m->index(0, 0, {}), Qt::DisplayRole, "L", 1,
+                                       Qt::MatchStartsWith | Qt::MatchRecursive);
+    ASSERT_EQ(l.size(), 1);
+    sel->ttvSEE->setCurrentIndex(l[0]);
+    sel->btnOK->click();
+  });
+  j->btnSelLine->click();
+  EXPECT_EQ(j->LinhaEscolhida(), caso.l);
+  EXPECT_EQ(j->lblSelLine->text(), "L");
+  EXPECT_TRUE(j->btnExec->isEnabled());
+  NoProximoModal([](QWidget *w) { qobject_cast<QDialog *>(w)->reject(); });
+  j->btnSelLine->click();
+  EXPECT_EQ(j->LinhaEscolhida(), caso.l);
 }
 
 // "Save" while split writes the case with the sections and the open breakers, which loads back;
