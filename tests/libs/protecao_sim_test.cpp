@@ -279,3 +279,44 @@ TEST_F(ProtecaoSim, UnidadeRemotaLeODisparoDoRele)
   EXPECT_NEAR(abriu, t0 + Tr, 2.5e-3);
   EXPECT_EQ(abriu2, abriu);
 }
+
+// A synchronism-check relay only closes: its trip is a constant 0, so a remote unit reading it
+// runs through a fault and carries 0 to the generic relay of another breaker, which stays closed.
+TEST_F(ProtecaoSim, UnidadeRemotaLeOSincronismoSemDisparo)
+{
+  const double t0 = 0.05;
+  Alimentador a;
+  a.r.barra(4);
+  auto *dj2 = static_cast<DISJNT *>(a.r.se->addlogico(new DISJNT("DJ2", 0, 1, 1), 1, 4));
+  CARGA *carga = a.r.carga(4, 0.1, 0.0);
+  a.r.st(4)->tensao(1) = 1.0;
+  auto *r1 = new RL25("R1");
+  a.r.se->addrele(r1, a.dj);
+  for (int tipo = 1; tipo <= 4; ++tipo)
+    ASSERT_EQ(a.r.se->ligareleno(r1, tipo % 2 ? 1 : 3, tipo), r1) << tipo;
+  auto *r2 = new RL00("R2");
+  a.r.se->addrele(r2, dj2);
+  ASSERT_EQ(a.r.se->ligareleno(r2, 4, 1), r2);
+  ASSERT_EQ(a.r.se->ligareledevice(r2, carga, 1, 1), r2);
+
+  ASSERT_GE(r1->model()->nout(), 1);
+  EXPECT_STREQ(r1->model()->out(1)->name(), "trip");
+  auto *u = a.r.se->addrtu(new RTU("U"));
+  VARINP *e = u->model()->addgrpinp("E");
+  VAROUT *s = u->model()->addgrpout("S");
+  ASSERT_TRUE(u->ligadevice(e, r1));
+  ASSERT_EQ(u->ligartu(e, u, s), 0);
+  ASSERT_TRUE(u->ligaentrada(s, r2, "COMMtrip"));
+
+  EVENTS ev;
+  ev.addevento(new APCB(a.b2, t0, complex(0.0, 0.1), 0.0, 0.0, 0.0));
+  const double dt = 1e-3;
+  DYNSIMs sim(&a.r.see, 2);
+  for (int n = 1; n * dt <= t0 + 0.2; ++n) {
+    const double t = n * dt;
+    ASSERT_EQ(sim.passo(&ev, t), 0) << t;
+    ASSERT_EQ(e->ptrcnx->val(), 0.0) << t;
+  }
+  EXPECT_TRUE(a.dj->state()->fechado(0));
+  EXPECT_TRUE(dj2->state()->fechado(0));
+}

@@ -209,7 +209,7 @@ TEST_F(Protecao, FuncoesComAsEntradasSaidasEAjustesDosReles)
       {"Fnc#24", {"Vmod", "f"}, {"Start", "trip", "V/f"}, {}},
       {"Fnc#25",
        {"Vmod", "Vang", "Vmod2", "Vang2", "f", "f2"},
-       {"Start", "close", "Dist"},
+       {"Start", "close", "trip", "Dist"},
        {"dAng", "dFreq"}},
       {"Fnc#27", {"Vmod"}, {"Start", "trip"}, {"K", "p"}},
       {"Fnc#32", {"P"}, {"Start", "trip"}, {}},
@@ -615,6 +615,7 @@ TEST_F(Protecao, VerificacaoDeSincronismo)
       EXPECT_EQ(t, -1.0);
     }
     EXPECT_NEAR(b.saida("Dist", 2.0), std::abs(std::polar(c.V1, c.a1) - std::polar(c.V2, c.a2)), 1e-9);
+    EXPECT_EQ(b.saida("trip", 2.0), 0.0);
   }
 }
 
