@@ -526,6 +526,26 @@ TEST_F(PaginaTeste, InsertRenameDeleteAndTemplateCount)
   EXPECT_TRUE(w.Contingencias.empty());
   EXPECT_EQ(w.LVPerturbacoes->topLevelItemCount(), 0);
   w.actExcluirTudoPerturbacao->trigger();
+
+  // "Executar Simulação" with nothing to run does nothing; help is topic 150.
+  w.btnEXEC->click();
+  EXPECT_FALSE(w.SimulandoContingencias());
+  roteiro().EsperaAjuda(150);
+  w.btnAjudaTesteDaProtecao->click();
+}
+
+TEST_F(PaginaTeste, RunOfAllRefusedByTheMonitoringChecksRunsNothing)
+{
+  TwQUELVAR &w = *janela;
+  Insere(1);
+  w.Monitoracao = 1;
+  w.MedidoresMonitorados.clear();
+  roteiro().EsperaCaixa(Resposta::Ok, "Nenhum Medidor Selecionado");
+  w.actSimularTodos->trigger();
+  EXPECT_FALSE(w.SimulandoContingencias());
+  EXPECT_EQ(w.Contingencias[0].status, simulacao::status::Pronto);
+  EXPECT_EQ(SistemaAtual, see.get());
+  EXPECT_TRUE(QDir(w.PastaTemporaria()).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(PaginaTeste, SaveAndOpenThroughThePage)
