@@ -8,7 +8,7 @@
 #include "Nucleo/Uprompt.h"
 #include "Nucleo/Usee.h"
 #include "roteiro.h"
-#include "tests/Nucleo/rede.h"
+#include "protecao.h"
 
 #include "io/ioxml/iograph.h"
 #include "io/ioxml/iomodel.h"
@@ -38,24 +38,9 @@
 
 namespace {
 
-class Estudo : public ::testing::Test, protected RedeAtual
+class Estudo : public CasoProtecao
 {
 protected:
-  void SetUp() override
-  {
-    if (openlibmodels(VZ_SOURCE_DIR "/LIBS/LIBMODELS.xml") != 0)
-      GTEST_SKIP() << "model library missing";
-    openlibgraphs(VZ_SOURCE_DIR "/LIBS/LIBGRAPHS.xml");
-    ASSERT_EQ(loadsee(VZ_SOURCE_DIR "/examples/protecao-gerador.fdx", see.get(), "KAVEL"), 0);
-    see->montatopologia(1);
-    temposimulacao = 0;
-    for (SHUNT *g : Geradores())
-      if (QString(g->name()) == "UG-1")
-        ug = g;
-    ASSERT_NE(ug, nullptr);
-  }
-  void TearDown() override { temposimulacao = 0; }
-
   quelvar::SimboloRele *Simbolo(TwQUELVAR &w, const QString &codigo)
   {
     for (const auto &s : w.Diagrama->Simbolos())
@@ -78,7 +63,6 @@ protected:
     return r;
   }
 
-  SHUNT *ug = nullptr;
 };
 
 TEST_F(Estudo, PickerCaptionsGroupsFilterAndSearch)

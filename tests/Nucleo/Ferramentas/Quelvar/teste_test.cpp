@@ -13,7 +13,7 @@
 #include "Nucleo/Usee.h"
 #include "see/models/models.h"
 #include "roteiro.h"
-#include "tests/Nucleo/rede.h"
+#include "protecao.h"
 
 #include "apps/events.h"
 #include "apps/eventscc.h"
@@ -50,26 +50,17 @@ using simulacao::ContingenciaSimulacao;
 using simulacao::DadosSimulacao;
 using simulacao::ListaContingencias;
 
-class TesteProtecao : public ::testing::Test, protected RedeAtual
+class TesteProtecao : public CasoProtecao
 {
 protected:
   void SetUp() override
   {
-    if (openlibmodels(VZ_SOURCE_DIR "/LIBS/LIBMODELS.xml") != 0)
-      GTEST_SKIP() << "model library missing";
-    openlibgraphs(VZ_SOURCE_DIR "/LIBS/LIBGRAPHS.xml");
-    ASSERT_EQ(loadsee(VZ_SOURCE_DIR "/examples/protecao-gerador.fdx", see.get(), "KAVEL"), 0);
-    see->montatopologia(1);
-    temposimulacao = 0;
-    for (SHUNT *g : Geradores())
-      if (QString(g->name()) == "UG-1")
-        ug = g;
-    ASSERT_NE(ug, nullptr);
+    CasoProtecao::SetUp();
     ASSERT_TRUE(pasta.isValid());
   }
   void TearDown() override
   {
-    temposimulacao = 0;
+    CasoProtecao::TearDown();
     delete EventosAtuais;
     EventosAtuais = nullptr;
   }
@@ -98,7 +89,6 @@ protected:
     return r;
   }
 
-  SHUNT *ug = nullptr;
   QTemporaryDir pasta;
 };
 
