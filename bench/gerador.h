@@ -20,6 +20,7 @@
 #include "io/import/anarede.h"
 #include "io/ioxml/iograph.h"
 #include "io/ioxml/iomodel.h"
+#include "io/ioxml/savexml.h"
 #include "see/data/data.h"
 #include "see/models/models.h"
 #include "see/nvdevc.h"
@@ -294,6 +295,21 @@ inline CASO escreve(int copias, double pref)
     throw EXCEPTION("falha ao gravar " + c.arquivo);
   std::filesystem::rename(temp, c.arquivo);
   return c;
+}
+
+// The card file read by the importer (generators with the classical machine of its list) and
+// written as a case file beside it; the case file's path.
+inline std::string arquivocaso(const CASO &c)
+{
+  biblioteca();
+  ANAREDE a;
+  a.importa5(c.arquivo);
+  SEE see("nacional");
+  a.converte(&see, 1, 1);
+  const std::string fdx = c.arquivo + ".fdx";
+  if (!savesee(fdx.c_str(), &see, "KAVEL"))
+    throw EXCEPTION("falha ao gravar " + fdx);
+  return fdx;
 }
 
 } // namespace gerador

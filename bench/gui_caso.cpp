@@ -16,7 +16,6 @@
 #include "gerador.h"
 #include "guimain.h"
 #include "io/ioxml/loadxml.h"
-#include "io/ioxml/savexml.h"
 
 #include <QTreeWidget>
 
@@ -36,16 +35,7 @@ const std::string &arquivo(int n, std::string &erro)
   static std::string caminho, motivo;
   if (caminho.empty() && motivo.empty()) {
     try {
-      gerador::CASO c = gerador::caso(n);
-      gerador::biblioteca();
-      ANAREDE a;
-      a.importa5(c.arquivo);
-      SEE see("nacional");
-      a.converte(&see, 1, 1);
-      const std::string fdx = c.arquivo + ".fdx";
-      if (!savesee(fdx.c_str(), &see, "KAVEL"))
-        throw EXCEPTION("falha ao gravar " + fdx);
-      caminho = fdx;
+      caminho = gerador::arquivocaso(gerador::caso(n));
     } catch (const std::exception &e) {
       motivo = e.what();
     }

@@ -23,7 +23,6 @@
 #include "Nucleo/Uvilha.h"
 #include "gerador.h"
 #include "guimain.h"
-#include "io/ioxml/savexml.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -62,13 +61,7 @@ const Arquivo &CasoDe(int n)
   Arquivo &a = it->second;
   try {
     const gerador::CASO c = gerador::caso(n);
-    ANAREDE imp;
-    imp.importa5(c.arquivo);
-    SEE see("nacional");
-    imp.converte(&see, 1, 1);
-    a.caminho = c.arquivo + ".fdx";
-    if (!savesee(a.caminho.c_str(), &see, "KAVEL"))
-      throw EXCEPTION("falha ao gravar " + a.caminho);
+    a.caminho = gerador::arquivocaso(c);
     a.barras = c.barras;
   } catch (const std::exception &e) {
     a.erro = e.what();

@@ -8,7 +8,6 @@
 #include "Nucleo/Uvilha.h"
 #include "bench/gerador.h"
 #include "cenarios.h"
-#include "io/ioxml/savexml.h"
 
 #include <QHeaderView>
 #include <QTableView>
@@ -32,15 +31,7 @@ const Nacional &CasoNacional()
     auto hook = notificamsg;
     try {
       const gerador::CASO c = gerador::caso(5000);
-      gerador::biblioteca();
-      ANAREDE a;
-      a.importa5(c.arquivo);
-      SEE see("nacional");
-      a.converte(&see, 1, 1);
-      const std::string fdx = c.arquivo + ".fdx";
-      if (!savesee(fdx.c_str(), &see, "KAVEL"))
-        throw EXCEPTION("falha ao gravar " + fdx);
-      r.arquivo = QString::fromStdString(fdx);
+      r.arquivo = QString::fromStdString(gerador::arquivocaso(c));
       r.barras = c.barras;
       r.copias = c.copias;
     } catch (const std::exception &e) {
