@@ -129,9 +129,11 @@ TEST_F(CenarioNacional, AbreArvorePaineisRelatoriosEOrdena)
   EXPECT_EQ(area_->ListViewSubs->model()->rowCount(), Subestacoes(area_->AreaExibida) + 1);
   area_->ListViewSubs->horizontalHeader()->sectionClicked(1);
   EXPECT_TRUE(Ordenada(Coluna(area_->ListViewSubs->model(), 1), true));
+  QCoreApplication::processEvents();
   SalvaFoto(janela_.get(), "cenario5-wINTERF-wAREA");
   janela_->tvwSee->setCurrentItem(subsNo);
   EXPECT_EQ(subs_->Subestacao(), ObjetoItem<CONTAINER>(subsNo));
+  QCoreApplication::processEvents();
   SalvaFoto(janela_.get(), "cenario5-wINTERF-wSUBS");
 
   // The load-flow report on every bus, sorted by name both ways.
