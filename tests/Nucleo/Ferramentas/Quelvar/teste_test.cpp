@@ -736,6 +736,7 @@ TEST_F(PaginaTeste, RunOfAllSimulatesEveryContingencyFromTheSameBasis)
   for (int i = 0; i < 3; ++i)
     EXPECT_EQ(vermelhos[i], ContingenciaInconsistente(w.Contingencias[i])) << i;
   EXPECT_EQ(Linha(2)[2], "Interrompido");
+  SalvaFoto(&w, "quelvar_teste_executado");
   EXPECT_EQ(w.ContingenciaAtual, 0u);
   EXPECT_EQ(w.ContingenciaSelecionada(), 0);
   EXPECT_EQ(w.PageContexto->currentWidget(), w.TabAnalise);
