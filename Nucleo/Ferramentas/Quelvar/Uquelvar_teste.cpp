@@ -237,20 +237,23 @@ void TwQUELVAR::MontaTabAnalise()
   auto *l = new QVBoxLayout(TabAnalise);
   tbarMain = Cria<QToolBar>(TabAnalise, "tbarMain");
   tbarMain->setIconSize(QSize(24, 24));
-  auto acao = [this](const char *nome, const QString &texto, const char *figura) {
+  auto acao = [this](const char *nome, const char *botao, const QString &texto, const char *figura) {
     QAction *a = Cria<QAction>(this, nome, Icone(figura), texto);
     a->setToolTip(texto);
     tbarMain->addAction(a);
-    tbarMain->widgetForAction(a)->setObjectName(QString(nome).replace("act", "tbtn"));
+    tbarMain->widgetForAction(a)->setObjectName(botao);
     return a;
   };
-  actInserirPerturbacao = acao("actInserirPerturbacao", "Inserir Contingência", "acao/inserir");
-  actAbrirArquivoPerturbacao = acao("actAbrirArquivoPerturbacao", "Abrir Arquivo", "acao/abrir");
-  actSalvarPerturbacao = acao("actSalvarPerturbacao", "Salvar", "acao/salvar");
-  actEditarPerturbacao = acao("actEditarPerturbacao", "Editar Eventos", "acao/editar");
-  actAbrirGabaritoPerturbacao = acao("actAbrirGabaritoPerturbacao", "Abrir Gabarito", "acao/gabarito");
-  actExcluirPerturbacao = acao("actExcluirPerturbacao", "Excluir", "acao/excluir");
-  actExcluirTudoPerturbacao = acao("actExcluirTudoPerturbacao", "Excluir Tudo", "acao/excluirtodos");
+  actInserirPerturbacao = acao("actInserirPerturbacao", "tbtnInserir", "Inserir Contingência", "acao/inserir");
+  actAbrirArquivoPerturbacao =
+      acao("actAbrirArquivoPerturbacao", "tbtnAbrirArquivo", "Abrir Arquivo", "acao/abrir");
+  actSalvarPerturbacao = acao("actSalvarPerturbacao", "tbtnSalvar", "Salvar", "acao/salvar");
+  actEditarPerturbacao = acao("actEditarPerturbacao", "tbtnEditar", "Editar Eventos", "acao/editar");
+  actAbrirGabaritoPerturbacao =
+      acao("actAbrirGabaritoPerturbacao", "tbnGabarito", "Abrir Gabarito", "acao/gabarito");
+  actExcluirPerturbacao = acao("actExcluirPerturbacao", "tbtnExcluir", "Excluir", "acao/excluir");
+  actExcluirTudoPerturbacao =
+      acao("actExcluirTudoPerturbacao", "tbtnExcluirTodos", "Excluir Tudo", "acao/excluirtodos");
   auto *espaco = new QWidget(tbarMain);
   espaco->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   tbarMain->addWidget(espaco);

@@ -37,6 +37,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -516,6 +517,11 @@ TEST_F(PaginaTeste, InsertRenameDeleteAndTemplateCount)
   EXPECT_TRUE(w.Contingencias.empty());
   EXPECT_EQ(w.LVPerturbacoes->topLevelItemCount(), 0);
   w.actExcluirTudoPerturbacao->trigger();
+
+  // The tool bar's buttons carry their own names.
+  for (const char *b : {"tbtnInserir", "tbtnAbrirArquivo", "tbtnSalvar", "tbtnEditar", "tbnGabarito", "tbtnExcluir",
+                        "tbtnExcluirTodos"})
+    EXPECT_NE(w.tbarMain->findChild<QToolButton *>(b), nullptr) << b;
 
   // "Executar Simulação" with nothing to run does nothing; help is topic 150.
   w.btnEXEC->click();
