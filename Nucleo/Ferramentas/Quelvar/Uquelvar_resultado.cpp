@@ -244,6 +244,7 @@ void TwQUELVAR_RESULTADO::MontaErro()
   ImageIconeErro->setFixedSize(40, 43);
   lblErroTitulo = Cria<QLabel>(tabErro, "lblErroTitulo", "Erro");
   lblErroTitulo->setAlignment(Qt::AlignCenter);
+  lblErroTitulo->setWordWrap(true);
   QFont f = lblErroTitulo->font();
   f.setPixelSize(19);
   lblErroTitulo->setFont(f);

@@ -112,6 +112,7 @@ void TwQUELVAR::MontaSimulacao()
   auto *conteudo = new QVBoxLayout(PanelResultadosConteudo);
   conteudo->setContentsMargins(0, 0, 0, 0);
   conteudo->addWidget(FormResultado->pnlMain);
+  btnResultadosExibir->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   const QList<QAction *> itens = ppmVisualizarResultados->actions();
   mnuVisualizarResultadosGrafico = itens.value(0);
   mnuVisualizarResultadosEventos = itens.value(1);
@@ -126,7 +127,6 @@ void TwQUELVAR::MontaSimulacao()
       connect(a, &QAction::triggered, this, [this, a] {
         const int modo = a == mnuVisualizarResultadosEventos ? 1 : a == mnuVisualizarResultadosReles ? 2 : 0;
         FormResultado->MostraResultados(this, modo);
-        btnResultadosExibir->setText(a->text());
       });
     }
 }

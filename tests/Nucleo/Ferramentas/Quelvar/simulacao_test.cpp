@@ -617,4 +617,54 @@ TEST_F(Simulacao, ResultsShowTheImpedanceExcursionFirst)
   EXPECT_EQ(r.GraficoResultados->Serie(1)->X().front(), w->PontosRx.back().x());
 }
 
+TEST_F(Simulacao, Pictures)
+{
+  auto w = Janela();
+  w->Opcoes.fim = 3.0;
+  Falta(w->Topologia->Ponto1(), 0.1, 0.2);
+  w->radMonitorarMedidores->click();
+  QTreeWidgetItem *raiz = w->trvMedidores->topLevelItem(0);
+  raiz->child(0)->setSelected(true);
+  SalvaFoto(w.get(), "quelvar_simular");
+  bool fotografada = false;
+  QObject::connect(w.get(), &TwQUELVAR::dinamicaIniciando, w.get(), [&] {
+    QTimer::singleShot(400, w.get(), [&] {
+      if (w->Contexto == 1) {
+        SalvaFoto(w.get(), "quelvar_simulando");
+        fotografada = true;
+      }
+    });
+  });
+  Roda(*w);
+  EXPECT_TRUE(fotografada);
+  SalvaFoto(w.get(), "quelvar_resultado_grafico");
+  w->mnuVisualizarResultadosEventos->trigger();
+  SalvaFoto(w.get(), "quelvar_resultado_registro");
+  w->mnuVisualizarResultadosReles->trigger();
+  SalvaFoto(w.get(), "quelvar_resultado_reles");
+  w->CodigoErro = 2;
+  w->MostraResultados();
+  SalvaFoto(w.get(), "quelvar_resultado_erro");
+}
+
+TEST_F(Simulacao, PicturesOfTheImpedanceExcursion)
+{
+  auto w = Janela();
+  w->Opcoes.fim = 3.0;
+  Falta(w->Topologia->Ponto1(), 0.1, 0.2);
+  w->radMonitorarRx->click();
+  QTreeWidgetItem *raiz = w->trvMedidores->topLevelItem(0);
+  QTreeWidgetItem *reles = raiz->child(0)->text(0) == "Relés de Impedância" ? raiz->child(0) : raiz->child(1);
+  reles->child(1)->setSelected(true);
+  SalvaFoto(w.get(), "quelvar_simular_rx");
+  QObject::connect(w.get(), &TwQUELVAR::dinamicaIniciando, w.get(), [&] {
+    QTimer::singleShot(400, w.get(), [&] {
+      if (w->Contexto == 1)
+        SalvaFoto(w.get(), "quelvar_simulando_rx");
+    });
+  });
+  Roda(*w);
+  SalvaFoto(w.get(), "quelvar_resultado_rx");
+}
+
 } // namespace
