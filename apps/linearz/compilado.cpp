@@ -548,11 +548,24 @@ bool LINEARZ::poeinjecao(PLANO &p, int t)
     }
   };
   auto valor = [&](int i) { return in.fonte[i] ? in.fonte[i]->val() : 0.0; };
-  in.vt->inic();
-  if (in.vo)
-    in.vo->inic();
-  const complex Vt(in.vt->out(1)->val(), in.vt->out(2)->val());
-  const complex Vo = in.vo ? complex(in.vo->out(1)->val(), in.vo->out(2)->val()) : complex(0.0);
+  // The voltage blocks are rectangular, of the bus's own representation on one-component buses
+  // (compilainjecao): their outputs are 0 + the bus voltage, which the power mode's assembly
+  // copied at its start, so there the blocks are not reached.
+  complex Vt, Vo;
+  if (modelo_ == 2) {
+    const complex t = vbar_[(size_t)in.bt];
+    Vt = complex(0.0 + t.real(), 0.0 + t.imag());
+    if (in.vo) {
+      const complex o = vbar_[(size_t)in.bo];
+      Vo = complex(0.0 + o.real(), 0.0 + o.imag());
+    }
+  } else {
+    in.vt->inic();
+    if (in.vo)
+      in.vo->inic();
+    Vt = complex(in.vt->out(1)->val(), in.vt->out(2)->val());
+    Vo = in.vo ? complex(in.vo->out(1)->val(), in.vo->out(2)->val()) : complex(0.0);
+  }
   const complex J(0.0, 1.0);
   const complex Yh(valor(2), valor(3));
   const complex Ys = in.tem[2] ? complex(valor(4), valor(5)) : complex(0.0);

@@ -187,11 +187,13 @@ void LFLOWgen::corrige(double f)
   SLINEAR::corrige(f);
   if (iteracao_ <= 2)
     return;
-  for (int i = 1; i <= maxbarra(); ++i)
+  for (int i = 1; i <= maxbarra(); ++i) {
+    adiantabarra(i + ADIANTEBARRA);
     if (modulo(barra(i)) > 3.0) {
       diverge(barra(i));
       break;
     }
+  }
 }
 
 void LFLOWgen::atualiza(int reusa)

@@ -413,7 +413,10 @@ bool LINEARZ::montadiretos()
   limpaplanos();
   ramos_.clear();
   iramo_.clear();
+  mserie_.clear();
   pramo_.assign((size_t)maxbarra() + 2, 0);
+  bdireta_.assign((size_t)maxbarra() + 1, 0);
+  lbarra_.assign((size_t)maxbarra() + 1, 0);
   geracaoel_ = 0;
   diretos_ = true;
   nmodelodir_ = nmodelo_;
@@ -421,11 +424,14 @@ bool LINEARZ::montadiretos()
   for (int i = 1; i <= maxbarra(); ++i) {
     BARRA *b = barra(i);
     pramo_[(size_t)i] = (unsigned)iramo_.size();
+    bdireta_[(size_t)i] = barradireta(b) ? 1 : 0;
+    lbarra_[(size_t)i] = baserede() + 2u * (unsigned)b->posicao;
     for (int j = 1; j <= b->maxserie(); ++j) {
       iramo_.push_back(-1);
+      SERIE *s = b->serie(j);
+      mserie_.push_back(s->model());
       if ((modelo_ != 1 && modelo_ != 2) || !barradireta(b))
         continue;
-      SERIE *s = b->serie(j);
       const int t = s->terminal(b);
       Ramo r;
       if (!pifixo(s, t, modelo_, r.fonte))
@@ -447,12 +453,16 @@ bool LINEARZ::montadiretos()
   }
   pramo_[(size_t)maxbarra() + 1] = (unsigned)iramo_.size();
   shunts_.clear();
+  dshunt_.clear();
+  mshunt_.clear();
   pshunt_.assign((size_t)maxbarra() + 2, 0);
   for (int i = 1; i <= maxbarra(); ++i) {
     BARRA *b = barra(i);
     pshunt_[(size_t)i] = (unsigned)shunts_.size();
     for (int j = 1; j <= b->maxshunt(); ++j) {
       MODEL *m = b->shunt(j)->model();
+      dshunt_.push_back(b->shunt(j));
+      mshunt_.push_back(m);
       BUILTINSHT *direto = nullptr;
       if ((modelo_ == 1 || modelo_ == 2) && barradireta(b) && m) {
         auto *c = dynamic_cast<BUILTINSHT *>(m);
@@ -465,9 +475,61 @@ bool LINEARZ::montadiretos()
     }
   }
   pshunt_[(size_t)maxbarra() + 1] = (unsigned)shunts_.size();
+  montaadianta();
   // Their states already hold the admittances: setting the mode updated every model, and so does
   // every change of a parameter.
   return !ramos_.empty();
+}
+
+namespace
+{
+// The voltage inputs of a group and its sub-groups.
+void tensoesdogrupo(GRP *g, std::vector<const void *> &a)
+{
+  for (int k = 1; k <= g->maxblc(); ++k)
+    if (auto *t = dynamic_cast<iTENS *>(g->blc(k)))
+      t->enderecos(a);
+  for (int k = 1; k <= g->maxgrp(); ++k)
+    tensoesdogrupo(g->grp(k), a);
+}
+} // namespace
+
+void LINEARZ::montaadianta()
+{
+  abarra_.assign((size_t)maxbarra() + 1, {nullptr, nullptr, nullptr});
+  for (int i = 1; i <= maxbarra(); ++i) {
+    BARRA *b = barra(i);
+    STATEbar *st = b->state();
+    abarra_[(size_t)i] = {b, st, st && st->nodes() >= 1 ? &st->tensao(1) : nullptr};
+  }
+  adianta_.clear();
+  padianta_.assign((size_t)maxbarra() + 2, 0);
+  for (int i = 1; i <= maxbarra(); ++i) {
+    padianta_[(size_t)i] = (unsigned)adianta_.size();
+    if (!bdireta_[(size_t)i])
+      continue;
+    for (unsigned p = pshunt_[(size_t)i]; p < pshunt_[(size_t)i + 1]; ++p) {
+      if (BUILTINSHT *c = shunts_[p]) {
+        c->enderecos(adianta_);
+      } else if (MODEL *m = mshunt_[p]) {
+        adianta_.push_back(m);
+        adianta_.push_back(dshunt_[p]);
+        adianta_.push_back(dshunt_[p]->state());
+        if (BLCOUT *o = m->saida) {
+          adianta_.push_back(o);
+          if (auto *v = dynamic_cast<iTENS *>(o->vtrm(0)))
+            v->enderecos(adianta_);
+        }
+        tensoesdogrupo(m, adianta_);
+      }
+    }
+    for (unsigned p = pramo_[(size_t)i]; p < pramo_[(size_t)i + 1]; ++p)
+      if (iramo_[p] >= 0)
+        for (VAROUT *f : ramos_[(size_t)iramo_[p]].fonte)
+          if (f)
+            adianta_.push_back(&f->v);
+  }
+  padianta_[(size_t)maxbarra() + 1] = (unsigned)adianta_.size();
 }
 
 bool LINEARZ::diretosvalidos() const
@@ -538,6 +600,7 @@ void LINEARZ::carregatensoes()
 {
   vbar_.resize((size_t)maxbarra() + 1);
   for (int i = 1; i <= maxbarra(); ++i) {
+    adiantabarra(i + ADIANTEBARRA);
     const STATEbar *st = barra(i)->state();
     vbar_[(size_t)i] = st->nodes() >= 1 ? complex(st->tensao(1)) : complex(0.0);
   }
@@ -649,7 +712,8 @@ bool LINEARZ::shuntdireto(int i, int j, double d[4])
   if (j < 1 || p >= pshunt_[(size_t)i + 1] || !shunts_[p])
     return false;
   BUILTINSHT *m = shunts_[p];
-  const complex V = barra(i)->state()->tensao(1);
+  // The copy carregatensoes took at the start of the assembly.
+  const complex V = vbar_[(size_t)i];
   double a, c;
   // Imaginary part on the first row of the pair, real part on the second.
   m->derivada(2, V.real(), V.imag(), a, c);
@@ -705,10 +769,11 @@ rMatriz *LINEARZ::jacobiano()
     cosb_.assign((size_t)maxbarra() + 1, 1.0);
     senb_.assign((size_t)maxbarra() + 1, 0.0);
     for (int i = 1; i <= maxbarra(); ++i) {
+      const bool plana = diretos && diretabarra(i);
       BARRA *b = barra(i);
-      if (nosbarra(b) != 1)
+      if (!plana && nosbarra(b) != 1)
         continue;
-      const complex V = b->state()->tensao(1);
+      const complex V = plana ? vbar_[(size_t)i] : complex(b->state()->tensao(1));
       const double m = std::sqrt(V.real() * V.real() + V.imag() * V.imag());
       if (m > 0.0 && std::isfinite(m)) {
         cosb_[(size_t)i] = V.real() / m;
@@ -743,16 +808,28 @@ rMatriz *LINEARZ::jacobiano()
   }
   l->limpa();
 
-  // Network rows.
+  // Network rows. A one-component bus of the direct entries is walked through their flat lists,
+  // its devices reached only for the rows that go through their models.
   for (int i = 1; i <= maxbarra(); ++i) {
     BARRA *b = barra(i);
-    const int nb = nosbarra(b);
-    List<dP *> &L = linhas(nb);
+    const bool plana = diretos && diretabarra(i);
+    if (diretos)
+      adianta(i + ADIANTE);
+    const int nb = plana ? 1 : nosbarra(b);
+    List<dP *> *Lp = nullptr;
+    auto L = [&]() -> List<dP *> & {
+      if (!Lp)
+        Lp = &linhas(nb);
+      return *Lp;
+    };
+    if (!plana)
+      L();
     double *const *dg = diretos ? &diagel_[4 * (size_t)i] : nullptr;
     double d[4] = {0.0, 0.0, 0.0, 0.0};
     bool temd = false;
-    for (int j = 1; j <= b->maxshunt(); ++j)
-      if (MODEL *m = b->shunt(j)->model()) {
+    const int nsh = plana ? (int)(pshunt_[(size_t)i + 1] - pshunt_[(size_t)i]) : b->maxshunt();
+    for (int j = 1; j <= nsh; ++j)
+      if (MODEL *m = plana ? mshunt_[pshunt_[(size_t)i] + (unsigned)j - 1u] : b->shunt(j)->model()) {
         if (dg && dg[0] && shuntdireto(i, j, d)) {
           temd = true;
           continue;
@@ -760,12 +837,22 @@ rMatriz *LINEARZ::jacobiano()
         if (PLANO *pl = planoem(gplanosshunt_, pshunt_, i, j, m))
           if (poeinjecao(*pl, 1))
             continue;
-        m->dpinj(L, 0, 2);
+        m->dpinj(L(), 0, 2);
       }
     if (temd)
       for (int k = 0; k < 4; ++k)
         *dg[k] += d[k];
-    for (int j = 1; j <= b->maxserie(); ++j) {
+    const int nse = plana ? (int)(pramo_[(size_t)i + 1] - pramo_[(size_t)i]) : b->maxserie();
+    for (int j = 1; j <= nse; ++j) {
+      if (plana) {
+        const unsigned q = pramo_[(size_t)i] + (unsigned)j - 1u;
+        if (!mserie_[q])
+          continue;
+        if (iramo_[q] >= 0) {
+          jacobianodireto(ramos_[(size_t)iramo_[q]]);
+          continue;
+        }
+      }
       SERIE *s = b->serie(j);
       MODEL *m = s->model();
       if (!m)
@@ -778,7 +865,7 @@ rMatriz *LINEARZ::jacobiano()
       const int t = s->terminal(b);
       PLANO *pl = planoem(gplanosserie_, pramo_, i, j, m);
       if (!pl || !poeinjecao(*pl, t))
-        m->dpinj(L, t, 2);
+        m->dpinj(L(), t, 2);
       if (tipo(s, "LT")) {
         LT *lt = static_cast<LT *>(s);
         for (int k = 1; k <= lt->mutuas.n; ++k) {
@@ -787,13 +874,16 @@ rMatriz *LINEARZ::jacobiano()
             continue;
           if (auto *o = dynamic_cast<oMUTUA *>(a.modelo->saida))
             o->setcirc(a.circ);
-          a.modelo->dpinj(L, t, 2);
+          a.modelo->dpinj(L(), t, 2);
         }
       }
     }
+    if (!Lp)
+      continue;
+    List<dP *> &Lr = *Lp;
     const unsigned base = baserede() + 2u * (unsigned)b->posicao;
     for (int p = 1; p <= 2 * nb; ++p) {
-      dP *r = L[p];
+      dP *r = Lr[p];
       if (r->mdl.n == 0 && r->net.n == 0)
         continue;
       for (dFdX *t : r->mdl)

@@ -33,6 +33,7 @@
 #include "utils/list.h"
 #include "utils/numeric/matriz.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -51,6 +52,17 @@ class oSERIE;
 class VAROUT;
 class SHUNT;
 class BUILTINSHT;
+
+// A hint that the processor fetch the line at p into its caches. The compiler drops a loop of
+// __builtin_prefetch alone as work without effect, so on x86 the instruction is written out.
+inline void buscaadiante(const void *p)
+{
+#if defined(__x86_64__) || defined(__i386__)
+  asm volatile("prefetcht0 (%0)" : : "r"(p));
+#else
+  __builtin_prefetch(p);
+#endif
+}
 
 class LINEARZ : public APPS
 {
@@ -189,6 +201,40 @@ protected:
   // stand (0-based, below nshuntsdiretos()); -1 otherwise.
   int posicaoshunt(int i, int j) const;
   size_t nshuntsdiretos() const { return shunts_.size(); }
+  // Flat per-bus lists while the direct entries stand, so that a pass over a one-component bus
+  // touches neither the bus nor its lines and loads: whether bus i (analysis order) is one
+  // barradireta took at the build, its first network row (before its pair), and per shunt and
+  // series device (laid out as shunts_ and iramo_) the device and its model.
+  bool diretabarra(int i) const { return (size_t)i < bdireta_.size() && bdireta_[(size_t)i]; }
+  unsigned linhabarra(int i) const { return lbarra_[(size_t)i]; }
+  unsigned primshunt(int i) const { return pshunt_[(size_t)i]; }
+  unsigned primserie(int i) const { return pramo_[(size_t)i]; }
+  SHUNT *shuntem(unsigned p) const { return dshunt_[p]; }
+  MODEL *modeloshunt(unsigned p) const { return mshunt_[p]; }
+  BUILTINSHT *cargaem(unsigned p) const { return shunts_[p]; }
+  const Ramo *ramoem(unsigned p) const { return iramo_[p] < 0 ? nullptr : &ramos_[(size_t)iramo_[p]]; }
+  // Asks the processor to fetch what a pass reads of bus i's direct entries and devices (their
+  // models' data, the lines' admittances, the loads' parameters), a few buses ahead of the pass:
+  // those objects lie scattered through the heap, and the pass would otherwise wait on each in
+  // turn. Only hints: nothing is read or written.
+  void adianta(int i) const
+  {
+    if ((size_t)i + 1 < padianta_.size())
+      for (unsigned k = padianta_[(size_t)i]; k < padianta_[(size_t)i + 1]; ++k)
+        buscaadiante(adianta_[k]);
+  }
+  static constexpr int ADIANTE = 6; // buses ahead
+  // The same for bus i's own objects (the bus, its state and its voltages), for the passes over
+  // every bus voltage.
+  void adiantabarra(int i) const
+  {
+    if ((size_t)i < abarra_.size())
+      for (const void *a : abarra_[(size_t)i])
+        buscaadiante(a);
+  }
+  static constexpr int ADIANTEBARRA = 16;
+  // The first voltage component of bus i as the last carregatensoes copied it.
+  complex tensaobarra(int i) const { return vbar_[(size_t)i]; }
   // Updates the models of the loads and shunts summed directly since the last call, so that their
   // device states hold what they draw at the present voltages.
   void atualizacargas();
@@ -226,6 +272,8 @@ private:
   void numeramodelos();
   // (Re)builds the direct entries; false when none applies (not power mode).
   bool montadiretos();
+  // The addresses adianta fetches, from the direct entries just built.
+  void montaadianta();
   void jacobianodireto(const Ramo &r);
   // The rows of shunt device j of bus i added into d (the bus's own 2 x 2 block, row by row) when
   // its model is a built-in one-terminal model; false otherwise.
@@ -302,6 +350,14 @@ private:
   // state answers without an update (current mode, fixed admittance); null: through its model.
   std::vector<BUILTINSHT *> shunts_;
   std::vector<unsigned> pshunt_; // per bus (1-based): first position in shunts_
+  std::vector<SHUNT *> dshunt_;  // per shunt device of every bus, as shunts_
+  std::vector<MODEL *> mshunt_;  // their models
+  std::vector<MODEL *> mserie_;  // per series device of every bus, as iramo_: its model
+  std::vector<unsigned char> bdireta_; // per bus (1-based): barradireta when built
+  std::vector<unsigned> lbarra_;       // per bus (1-based): row before its pair
+  std::vector<const void *> adianta_;  // addresses adianta fetches, bus by bus
+  std::vector<unsigned> padianta_;     // per bus (1-based): first position in adianta_
+  std::vector<std::array<const void *, 3>> abarra_; // per bus (1-based): what adiantabarra fetches
   std::unordered_map<const MODEL *, std::unique_ptr<PLANO>> planos_;
   unsigned long geracaoplanos_ = 1; // moves whenever planos_ is emptied
   // Slots of plano: per listed model, per shunt device of every bus (as shunts_), per series

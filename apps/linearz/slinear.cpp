@@ -55,6 +55,10 @@ void SLINEAR::somabarra(BARRA *b, int n, complex *S, int stamp, bool shunts, boo
   const int mb = b->model3ph();
   const bool diretos = (modo == 1 || modo == 2) && n == 1 && b->seq >= 1 && b->seq <= maxbarra() &&
                        barra(b->seq) == b && preparadiretos();
+  if (diretos && diretabarra(b->seq)) {
+    somaplana(b->seq, S, stamp, shunts, mutuas, cronometra);
+    return;
+  }
   if (shunts) {
     for (int j = 1; j <= b->maxshunt(); ++j) {
       SHUNT *s = b->shunt(j);
@@ -66,66 +70,102 @@ void SLINEAR::somabarra(BARRA *b, int n, complex *S, int stamp, bool shunts, boo
         cargaspendentes_ = true;
         continue;
       }
-      if (MODEL *m = s->model(); m && !carga) {
-        if (cronometra)
-          cronometro.inicia(5);
-        GuardaProgramas *g = nullptr;
-        if (const int q = diretos ? posicaoshunt(b->seq, j) : -1; q >= 0) {
-          if (gprogshunt_.size() != nshuntsdiretos())
-            gprogshunt_.resize(nshuntsdiretos());
-          g = &gprogshunt_[(size_t)q];
-        }
-        atualizamodelo(m, stamp, g);
-        if (cronometra)
-          cronometro.para(5);
-      }
-      STATEsht *st = s->state();
-      const int nd = st->nodes() < n ? st->nodes() : n;
-      for (int c = 1; c <= nd; ++c)
-        S[c] += modo == 2 ? complex(st->potencia(c)) : complex(st->corrente(c));
+      const int q = diretos ? posicaoshunt(b->seq, j) : -1;
+      somashunt(s, carga ? nullptr : s->model(), q, n, S, stamp, cronometra);
     }
   }
   for (int j = 1; j <= b->maxserie(); ++j) {
-    SERIE *s = b->serie(j);
     if (diretos)
       if (const Ramo *r = ramo(b->seq, j)) {
         S[1] += modo == 2 ? potenciadireta(*r) : correntedireta(*r);
         continue;
       }
-    const int t = s->terminal(b);
-    if (cronometra)
-      cronometro.inicia(6);
-    if (MODEL *m = s->model())
-      m->atualiza(stamp, 0);
-    if (mutuas && std::strcmp(s->type(), "LT") == 0) {
-      LT *lt = static_cast<LT *>(s);
-      for (int k = 1; k <= lt->mutuas.n; ++k) {
-        Acopla a = acoplamento(lt, k, false);
-        if (!a.modelo)
-          continue;
-        if (auto *o = dynamic_cast<oMUTUA *>(a.modelo->saida))
-          o->setcirc(a.circ);
-        a.modelo->atualiza(stamp, 0);
+    somaserie(b, b->serie(j), mb, n, S, stamp, mutuas, cronometra);
+  }
+}
+
+void SLINEAR::somaplana(int i, complex *S, int stamp, bool shunts, bool mutuas, bool cronometra)
+{
+  const int modo = modelo();
+  if (shunts)
+    for (unsigned p = primshunt(i); p < primshunt(i + 1); ++p) {
+      BUILTINSHT *carga = cargaem(p);
+      if (carga && modo == 2) {
+        const complex V = tensaobarra(i);
+        S[1] += carga->potencia(V.real(), V.imag());
+        cargaspendentes_ = true;
+        continue;
       }
+      somashunt(shuntem(p), carga ? nullptr : modeloshunt(p), (int)p, 1, S, stamp, cronometra);
     }
+  for (unsigned p = primserie(i); p < primserie(i + 1); ++p) {
+    if (const Ramo *r = ramoem(p)) {
+      S[1] += modo == 2 ? potenciadireta(*r) : correntedireta(*r);
+      continue;
+    }
+    BARRA *b = barra(i);
+    somaserie(b, b->serie((int)(p - primserie(i)) + 1), MOD_SEQPOS, 1, S, stamp, mutuas, cronometra);
+  }
+}
+
+void SLINEAR::somashunt(SHUNT *s, MODEL *m, int q, int n, complex *S, int stamp, bool cronometra)
+{
+  const int modo = modelo();
+  if (m) {
     if (cronometra)
-      cronometro.para(6);
-    STATEser *st = s->state();
-    const int md = st->model3ph();
-    if (md == mb) {
-      for (int c = 1; c <= n; ++c)
-        S[c] += modo == 2 ? complex(st->potencia(t, c)) : complex(st->corrente(t, c));
-    } else if (mb == MOD_SEQPOS && md == MOD_PHASES) {
-      S[1] += modo == 2 ? complex(st->potenciatotal(t, 1000)) : complex(st->correntepos(t, 1000));
-    } else if (modo == 1 && mb == MOD_SEQPNZ && md == MOD_SEQPOS) {
-      S[1] += complex(st->correntepos(t, 1000));
-    } else if (modo == 1 && mb == MOD_SEQPNZ && md == MOD_PHASES) {
-      S[1] += complex(st->correntepos(t, 1000));
-      S[2] += complex(st->correnteneg(t, 1000));
-      S[3] += complex(st->correntezer(t, 1000));
-    } else {
-      throw EXCEPTION(std::string("REPRESENTACAO DO DISPOSITIVO INCOMPATIVEL COM A BARRA: ") + s->name());
+      cronometro.inicia(5);
+    GuardaProgramas *g = nullptr;
+    if (q >= 0) {
+      if (gprogshunt_.size() != nshuntsdiretos())
+        gprogshunt_.resize(nshuntsdiretos());
+      g = &gprogshunt_[(size_t)q];
     }
+    atualizamodelo(m, stamp, g);
+    if (cronometra)
+      cronometro.para(5);
+  }
+  STATEsht *st = s->state();
+  const int nd = st->nodes() < n ? st->nodes() : n;
+  for (int c = 1; c <= nd; ++c)
+    S[c] += modo == 2 ? complex(st->potencia(c)) : complex(st->corrente(c));
+}
+
+void SLINEAR::somaserie(BARRA *b, SERIE *s, int mb, int n, complex *S, int stamp, bool mutuas, bool cronometra)
+{
+  const int modo = modelo();
+  const int t = s->terminal(b);
+  if (cronometra)
+    cronometro.inicia(6);
+  if (MODEL *m = s->model())
+    m->atualiza(stamp, 0);
+  if (mutuas && std::strcmp(s->type(), "LT") == 0) {
+    LT *lt = static_cast<LT *>(s);
+    for (int k = 1; k <= lt->mutuas.n; ++k) {
+      Acopla a = acoplamento(lt, k, false);
+      if (!a.modelo)
+        continue;
+      if (auto *o = dynamic_cast<oMUTUA *>(a.modelo->saida))
+        o->setcirc(a.circ);
+      a.modelo->atualiza(stamp, 0);
+    }
+  }
+  if (cronometra)
+    cronometro.para(6);
+  STATEser *st = s->state();
+  const int md = st->model3ph();
+  if (md == mb) {
+    for (int c = 1; c <= n; ++c)
+      S[c] += modo == 2 ? complex(st->potencia(t, c)) : complex(st->corrente(t, c));
+  } else if (mb == MOD_SEQPOS && md == MOD_PHASES) {
+    S[1] += modo == 2 ? complex(st->potenciatotal(t, 1000)) : complex(st->correntepos(t, 1000));
+  } else if (modo == 1 && mb == MOD_SEQPNZ && md == MOD_SEQPOS) {
+    S[1] += complex(st->correntepos(t, 1000));
+  } else if (modo == 1 && mb == MOD_SEQPNZ && md == MOD_PHASES) {
+    S[1] += complex(st->correntepos(t, 1000));
+    S[2] += complex(st->correnteneg(t, 1000));
+    S[3] += complex(st->correntezer(t, 1000));
+  } else {
+    throw EXCEPTION(std::string("REPRESENTACAO DO DISPOSITIVO INCOMPATIVEL COM A BARRA: ") + s->name());
   }
 }
 
@@ -239,12 +279,20 @@ double SLINEAR::residuo(int k)
   carimbo_ = BLC::novocarimbo();
   carregatensoes();
   complex S[4];
+  const bool diretos = modelo() == 1 || modelo() == 2;
   for (int i = 1; i <= maxbarra(); ++i) {
     BARRA *b = barra(i);
-    const int n = nosbarra(b);
+    // A bus of the direct entries' flat lists is not reached itself.
+    const bool plana = diretos && preparadiretos() && diretabarra(i);
+    if (plana)
+      adianta(i + ADIANTE);
+    const int n = plana ? 1 : nosbarra(b);
     S[1] = S[2] = S[3] = 0.0;
-    somabarra(b, n, S, carimbo_, true, true, true);
-    const unsigned base = baserede() + 2u * (unsigned)b->posicao;
+    if (plana)
+      somaplana(i, S, carimbo_, true, true, true);
+    else
+      somabarra(b, n, S, carimbo_, true, true, true);
+    const unsigned base = plana ? linhabarra(i) : baserede() + 2u * (unsigned)b->posicao;
     for (int c = 1; c <= n; ++c) {
       sis_.b.elem(base + 2u * (unsigned)c - 1u) = S[c].imag();
       sis_.b.elem(base + 2u * (unsigned)c) = S[c].real();
@@ -303,6 +351,7 @@ void SLINEAR::corrige(double f)
   cronometro.inicia(8);
   const bool polar = coord() == 2;
   for (int i = 1; i <= maxbarra(); ++i) {
+    adiantabarra(i + ADIANTEBARRA);
     BARRA *b = barra(i);
     STATEbar *st = b->state();
     const unsigned base = baserede() + 2u * (unsigned)b->posicao;

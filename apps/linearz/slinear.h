@@ -21,6 +21,8 @@
 
 class BARRA;
 class DEVICE;
+class SERIE;
+class SHUNT;
 class MODEL;
 class VARMDL;
 
@@ -77,6 +79,13 @@ protected:
   // Adds the injections of the bus's series devices (and, when asked, its one-terminal devices and
   // coupling models) into S[1..n], updating their models with the stamp.
   void somabarra(BARRA *b, int n, complex *S, int stamp, bool shunts, bool mutuas, bool cronometra);
+  // The same for bus i of the direct entries' flat lists (diretabarra), into its one component S[1].
+  void somaplana(int i, complex *S, int stamp, bool shunts, bool mutuas, bool cronometra);
+  // One shunt device's injection into S[1..n], its model m (null: none or summed directly) updated
+  // first through slot q of the direct entries' shunt positions (-1: none).
+  void somashunt(SHUNT *s, MODEL *m, int q, int n, complex *S, int stamp, bool cronometra);
+  // One series device's injection at its terminal on bus b (representation mb) into S[1..n].
+  void somaserie(BARRA *b, SERIE *s, int mb, int n, complex *S, int stamp, bool mutuas, bool cronometra);
   // A shunt device's model updated with the stamp, through the output block's update its flat
   // program left pending in this mismatch when there is one.
   void atualizamodelo(MODEL *m, int stamp, GuardaProgramas *g = nullptr);

@@ -87,6 +87,16 @@ double BUILTINSHT::injetaterm(dP *linha, int parte, int, int)
   return 0.0;
 }
 
+void BUILTINSHT::enderecos(std::vector<const void *> &a) const
+{
+  a.push_back(this);
+  a.push_back(&parms);
+  if (parms.n > 0)
+    a.push_back(&parms[1]);
+  for (int k = 1; k <= parms.n; ++k)
+    a.push_back(&parms[k]->v);
+}
+
 void BUILTINSHT::derivada(int, double, double, double &a, double &b)
 {
   a = b = 0.0;

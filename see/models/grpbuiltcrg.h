@@ -13,6 +13,8 @@
 
 #include "see/models/grpbuilt.h"
 
+#include <vector>
+
 class STATEsht;
 
 // What the load and shunt models share: the terminal-voltage input they read (not owned) and the
@@ -44,6 +46,9 @@ public:
   virtual bool admitanciafixa() const { return false; }
   // Whether the rows apply: the model drives a one-terminal device.
   bool ativo() { return shunt(); }
+  // Appends the addresses potencia and derivada read (the model, its parameter list and the
+  // parameters' values), for a caller that fetches them ahead.
+  void enderecos(std::vector<const void *> &a) const;
 
 protected:
   BUILTINSHT(const char *nome, int tipo);

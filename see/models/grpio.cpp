@@ -1412,6 +1412,14 @@ int iTENS::model3phbarra()
   return b ? b->model3ph() : _model;
 }
 
+void iTENS::enderecos(std::vector<const void *> &a)
+{
+  for (size_t k = 0; k < sizeof(iTENS); k += 64)
+    a.push_back(reinterpret_cast<const char *>(this) + k);
+  for (int i = 1; i <= nout(); ++i)
+    a.push_back(&out(i)->v);
+}
+
 void iTENS::inic()
 {
   if (!no_)

@@ -372,6 +372,9 @@ class iTENS : public INPNO
 public:
   iTENS(const char *nome, int forma, int term, int model);
   const char *classe() const override { return "iTENS"; }
+  // Appends the addresses inic reads and writes (the block and its outputs' values), for a caller
+  // that fetches them ahead.
+  void enderecos(std::vector<const void *> &a);
 
   void inic() override;
   void calc(VAROUT *out) override;
