@@ -668,3 +668,82 @@ TEST_F(Simulacao, PicturesOfTheImpedanceExcursion)
 }
 
 } // namespace
+
+namespace {
+
+// A very inverse overcurrent relay set to a fifth of the fault current trips by its curve, the
+// disc integrating the decaying current the generator's meter records; the other relays only watch.
+TEST_F(Simulacao, InverseTimeOvercurrentTripsByItsCurve)
+{
+  auto w = Janela();
+  const double t0 = 0.1, dial = 0.5, pickup = 3.56 / 5.0;
+  w->Opcoes.fim = 1.2;
+  Falta(w->Topologia->Ponto1(), t0, 0.0);
+  RELE *r51 = nullptr;
+  for (RELE *r : w->Reles) {
+    if (QString(r->type()) == "RL51")
+      r51 = r;
+    else
+      r->modo(0);
+  }
+  ASSERT_NE(r51, nullptr);
+  GRP *f = r51->model()->grp("Fnc#51");
+  ASSERT_NE(f, nullptr);
+  f->setvalor("pickup", pickup, nullptr);
+  f->setvalor("dial", dial, nullptr);
+  f->setvalor("tipo", 2.0, nullptr);
+  f->setvalor("Tr", 0.0, nullptr);
+  ASSERT_EQ(r51->modo(-1), 1);
+  w->radMonitorarMedidores->click();
+  QTreeWidgetItem *raiz = w->trvMedidores->topLevelItem(0);
+  for (int i = 0; i < raiz->childCount(); ++i)
+    if (raiz->child(i)->text(0) == "I-UG")
+      raiz->child(i)->setSelected(true);
+  ASSERT_EQ(w->MedidoresMonitorados.size(), 1u);
+  Roda(*w);
+  ASSERT_EQ(w->CodigoErro, -1);
+
+  // The settings made before the run, as the relay's model dialog makes them, outlive the
+  // activation of the dynamic models.
+  EXPECT_EQ(AplicativoAtivo, "DYNAMIC");
+  EXPECT_EQ(r51->model()->grp("Fnc#51"), f);
+  EXPECT_DOUBLE_EQ(f->valor("pickup"), pickup);
+  EXPECT_DOUBLE_EQ(f->valor("dial"), dial);
+  double disparo = -1.0;
+  for (const simulacao::EstadoRele &e : w->EstadosReles)
+    if (e.rele == r51 && e.estado == 4 && disparo < 0.0)
+      disparo = e.tempo;
+  ASSERT_GT(disparo, t0);
+
+  // The disc closes when the integral of 1/t(M) over the recorded current reaches one.
+  auto curva = [&](double I) {
+    const double M = I / pickup;
+    return dial * (19.61 / (M * M - 1.0) + 0.491);
+  };
+  const TSerie *s = w->GraficoMonitor->Serie(0);
+  ASSERT_GT(s->Conta(), 2u);
+  // The pickup is a fifth of the current the meter shows at the fault.
+  const auto falta = std::lower_bound(s->X().begin(), s->X().end(), t0 - 1e-9);
+  ASSERT_NE(falta, s->X().end());
+  EXPECT_NEAR(s->Y()[static_cast<std::size_t>(falta - s->X().begin())], 5.0 * pickup, 0.1);
+  double disco = 0.0, esperado = -1.0, minimo = 1e9, maximo = 0.0;
+  for (std::size_t k = 1; k < s->Conta() && esperado < 0.0; ++k) {
+    const double t = s->X()[k], I = s->Y()[k];
+    if (t <= t0 + 1e-9)
+      continue;
+    ASSERT_GT(I, pickup) << t;
+    disco += (t - s->X()[k - 1]) / curva(I);
+    minimo = std::min(minimo, I);
+    maximo = std::max(maximo, I);
+    if (disco >= 1.0)
+      esperado = t;
+  }
+  std::cout << "trip " << disparo - t0 << " s after the fault, expected " << esperado - t0 << " (curve at M = 5: "
+            << curva(5.0 * pickup) << ", current " << minimo << " to " << maximo << ")\n";
+  ASSERT_GT(esperado, t0);
+  EXPECT_NEAR(disparo, esperado, w->Opcoes.passo + 1e-9);
+  EXPECT_GE(disparo - t0, curva(maximo) - w->Opcoes.passo);
+  EXPECT_LE(disparo - t0, curva(minimo) + w->Opcoes.passo);
+}
+
+} // namespace
