@@ -119,6 +119,15 @@ protected:
     if (t1 > t0)
       EventosAtuais->addevento(new RMCB(no, t1));
   }
+  // Meter monitoring of the generator's meter named nome.
+  static void MonitoraMedidor(TwQUELVAR &w, const QString &nome)
+  {
+    w.radMonitorarMedidores->click();
+    QTreeWidgetItem *raiz = w.trvMedidores->topLevelItem(0);
+    for (int i = 0; i < raiz->childCount(); ++i)
+      if (raiz->child(i)->text(0) == nome)
+        raiz->child(i)->setSelected(true);
+  }
   static QStringList Botoes(TwQUELVAR &w)
   {
     QStringList r;
@@ -361,11 +370,7 @@ TEST_F(Simulacao, MeterModePlotsTheChosenMeterLive)
   auto w = Janela();
   w->Opcoes.fim = 0.3;
   Falta(w->Topologia->Ponto1(), 0.1, 0.2);
-  w->radMonitorarMedidores->click();
-  QTreeWidgetItem *raiz = w->trvMedidores->topLevelItem(0);
-  for (int i = 0; i < raiz->childCount(); ++i)
-    if (raiz->child(i)->text(0) == "P-UG")
-      raiz->child(i)->setSelected(true);
+  MonitoraMedidor(*w, "P-UG");
   ASSERT_EQ(w->MedidoresMonitorados.size(), 1u);
   Roda(*w);
   ASSERT_EQ(w->CodigoErro, -1);
@@ -484,11 +489,7 @@ TEST_F(Resultados, PagesListsNavigationSortAndSave)
   auto w = Janela();
   w->Opcoes.fim = 0.3;
   Falta(w->Topologia->Ponto1(), 0.1, 0.2);
-  w->radMonitorarMedidores->click();
-  QTreeWidgetItem *raiz = w->trvMedidores->topLevelItem(0);
-  for (int i = 0; i < raiz->childCount(); ++i)
-    if (raiz->child(i)->text(0) == "I-UG")
-      raiz->child(i)->setSelected(true);
+  MonitoraMedidor(*w, "I-UG");
   Roda(*w);
   ASSERT_EQ(w->CodigoErro, -1);
   TwQUELVAR_RESULTADO &r = *w->FormResultado;
@@ -694,11 +695,7 @@ TEST_F(Simulacao, InverseTimeOvercurrentTripsByItsCurve)
   f->setvalor("tipo", 2.0, nullptr);
   f->setvalor("Tr", 0.0, nullptr);
   ASSERT_EQ(r51->modo(-1), 1);
-  w->radMonitorarMedidores->click();
-  QTreeWidgetItem *raiz = w->trvMedidores->topLevelItem(0);
-  for (int i = 0; i < raiz->childCount(); ++i)
-    if (raiz->child(i)->text(0) == "I-UG")
-      raiz->child(i)->setSelected(true);
+  MonitoraMedidor(*w, "I-UG");
   ASSERT_EQ(w->MedidoresMonitorados.size(), 1u);
   Roda(*w);
   ASSERT_EQ(w->CodigoErro, -1);
