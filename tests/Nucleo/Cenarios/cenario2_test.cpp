@@ -5,6 +5,7 @@
 #include "Nucleo/Aplicativos/uFLOW.h"
 #include "Nucleo/Plataforma/Caixas.h"
 #include "cenarios.h"
+#include "io/import/anaredeapoio.h"
 #include "planilha.h"
 #include "see/state/state.h"
 
@@ -21,27 +22,7 @@
 
 namespace {
 
-struct Solucao
-{
-  double v, a;
-};
-
-std::map<int, Solucao> Referencia()
-{
-  std::map<int, Solucao> r;
-  std::ifstream f(std::string(VZ_DATA_DIR) + "/pwf/reference/IEEE118.csv");
-  std::string linha;
-  std::getline(f, linha);
-  while (std::getline(f, linha)) {
-    std::stringstream s(linha);
-    std::string n, v, a;
-    std::getline(s, n, ',');
-    std::getline(s, v, ',');
-    std::getline(s, a, ',');
-    r[std::stoi(n)] = {std::stod(v), std::stod(a)};
-  }
-  return r;
-}
+using Solucao = SOLUCAO;
 
 // The bus rows of the text report: number, voltage and angle after the component mark.
 std::map<int, Solucao> BarrasDoTexto(const QString &arquivo)
@@ -91,7 +72,7 @@ TEST_F(Cenario, FluxoRelatorioEArquivos)
   janela_->actAppLoadFlow->trigger();
   ASSERT_EQ(cor, QColor(0, 255, 0));
 
-  const std::map<int, Solucao> ref = Referencia();
+  const std::map<int, Solucao> ref = referencia(std::string(VZ_DATA_DIR) + "/pwf/reference/IEEE118.csv");
   ASSERT_EQ(ref.size(), 118u);
   const QString planilha = Em("estado.xlsx"), texto = Em("estado.txt");
   std::map<int, Solucao> mostradas;
