@@ -46,11 +46,16 @@ const STVolt &Faltosa(const std::vector<STVolt> &tensoes)
   return nenhuma;
 }
 
-QByteArray LinhaSobDefeito(const ContextoRelatorio &c)
+// The faulted line, or the faulted bus padded to the section's width.
+QByteArray LinhaSobDefeito(const ContextoRelatorio &c, const STVolt &bdef, int largura)
 {
-  return Formata(Cp(QStringLiteral("LINHA SOB DEFEITO : NOME [%-26.26s]    SUBESTAÇÃO 1 [%-15.15s]    "
-                                   "SUBESTAÇÃO 2 [%-15.15s]")),
-                 Cp(c.linha).b.constData(), Cp(c.subestacao1).b.constData(), Cp(c.subestacao2).b.constData());
+  if (c.emLinha)
+    return Formata(Cp(QStringLiteral("LINHA SOB DEFEITO : NOME [%-26.26s]    SUBESTAÇÃO 1 [%-15.15s]    "
+                                     "SUBESTAÇÃO 2 [%-15.15s]")),
+                   Cp(c.linha).b.constData(), Cp(c.subestacao1).b.constData(), Cp(c.subestacao2).b.constData());
+  return Formata(Cp(QStringLiteral("BARRA SOB DEFEITO : ID [%-12.12s]     NOME [%-15.15s]     SUBESTAÇÃO [%-15.15s]")),
+                 Cp(bdef.Nos).b.constData(), Cp(bdef.Nome).b.constData(), Cp(bdef.Subestacao).b.constData())
+      .leftJustified(largura, ' ');
 }
 
 } // namespace
@@ -114,12 +119,7 @@ void RelatorioTensoes(QList<QByteArray> &linhas, const std::vector<STVolt> &tens
                 .b
          << Formata("TIPO DE DEFEITO   : %-6.6s%-50.50s                                             ",
                     NomeDefeito[TipoDefeito], Cp(TextoImpedancia(c, QStringLiteral("[SÓLIDO]"))).b.constData());
-  if (c.emLinha)
-    linhas << LinhaSobDefeito(c);
-  else
-    linhas << Formata(Cp(QStringLiteral("BARRA SOB DEFEITO : ID [%-12.12s]     NOME [%-15.15s]     SUBESTAÇÃO "
-                                        "[%-15.15s]                        ")),
-                      Cp(bdef.Nos).b.constData(), Cp(bdef.Nome).b.constData(), Cp(bdef.Subestacao).b.constData());
+  linhas << LinhaSobDefeito(c, bdef, 121);
   linhas << Cp(QStringLiteral("                                                      Tensão         Tensão      "
                               "Resistência  Reatância                  "))
                 .b
@@ -165,12 +165,7 @@ void RelatorioContribuicoes(QList<QByteArray> &linhas, const std::vector<STCircu
          << Formata("TIPO DE DEFEITO   : %-6.6s%-26.26s                                                             "
                     "                       ",
                     NomeDefeito[TipoDefeito], Cp(TextoImpedancia(c, QStringLiteral("[SÓLIDO]"))).b.constData());
-  if (c.emLinha)
-    linhas << LinhaSobDefeito(c);
-  else
-    linhas << Formata(Cp(QStringLiteral("BARRA SOB DEFEITO : ID [%-12.12s]     NOME [%-15.15s]     SUBESTAÇÃO "
-                                        "[%-15.15s]                                       ")),
-                      Cp(bdef.Nos).b.constData(), Cp(bdef.Nome).b.constData(), Cp(bdef.Subestacao).b.constData());
+  linhas << LinhaSobDefeito(c, bdef, 136);
   linhas << Cp(QStringLiteral("ID                  Subestação      Barra           Subestação      Barra           "
                               "      Corrente De    Corrente Para                  "))
                 .b
