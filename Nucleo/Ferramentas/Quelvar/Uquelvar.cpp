@@ -211,10 +211,6 @@ TwQUELVAR::TwQUELVAR(QWidget *dono, DEVICE *gerador) : DialogoBase(dono)
   Paintbox->setObjectName("Paintbox");
   Paintbox->setMinimumHeight(AlturaDiagrama);
   scrollDiagrama->setWidget(Paintbox);
-  btnDiagInfo = Cria<QToolButton>(Paintbox, "btnDiagInfo");
-  btnDiagInfo->setText("?");
-  btnDiagInfo->setToolTip("Informações Adicionais");
-  btnDiagInfo->move(4, 4);
   diag->addWidget(scrollDiagrama);
   ppmDiagrama = Cria<QMenu>(this, "ppmDiagrama");
   mnuEditarGerador = ppmDiagrama->addAction("Editar gerador...");
@@ -249,7 +245,14 @@ TwQUELVAR::TwQUELVAR(QWidget *dono, DEVICE *gerador) : DialogoBase(dono)
   btnSubstituirGerador = Cria<QPushButton>(PanelOpcoes, "btnSubstituirGerador", "&Substituir Gerador...");
   btnFechar = Cria<QPushButton>(PanelOpcoes, "btnFechar", "&Fechar");
   btnFechar->setFixedSize(90, 25);
+  // The generator's bases, beside the generator's other button: over the diagram it would hide
+  // the top bus bar.
+  btnDiagInfo = Cria<QToolButton>(PanelOpcoes, "btnDiagInfo");
+  btnDiagInfo->setText("?");
+  btnDiagInfo->setToolTip("Informações Adicionais");
+  btnDiagInfo->setFixedSize(25, 25);
   opcoes->addWidget(btnSubstituirGerador);
+  opcoes->addWidget(btnDiagInfo);
   opcoes->addStretch(1);
   opcoes->addWidget(btnFechar);
   raiz->addWidget(PanelOpcoes);

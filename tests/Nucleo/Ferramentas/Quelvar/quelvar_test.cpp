@@ -21,8 +21,10 @@
 #include <QApplication>
 #include <QImage>
 #include <QMenu>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeView>
 #include <QLineEdit>
@@ -347,6 +349,30 @@ TEST_F(Estudo, PickupPromptWritesTheAbsoluteValueOnlyOnANumber)
     EXPECT_DOUBLE_EQ(f->findparm("pickup")->valor(), esperado) << texto;
     EXPECT_EQ(w.ReleSelecionado, r);
   }
+}
+
+// The "?" of the generator's bases covers nothing, at the default size and larger: it lies outside
+// the diagram's scroll box and the pages, beside the generator's button without touching a button,
+// and its click still shows the bases.
+TEST_F(Estudo, BasesButtonCoversNothing)
+{
+  TwQUELVAR w(nullptr, ug);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  const QSize padrao = w.size();
+  for (const QSize &tamanho : {padrao, QSize(1200, 900)}) {
+    w.resize(tamanho);
+    QApplication::processEvents();
+    auto ret = [&](QWidget *x) { return QRect(x->mapTo(&w, QPoint(0, 0)), x->size()); };
+    const QRect info = ret(w.btnDiagInfo);
+    EXPECT_TRUE(w.btnDiagInfo->isVisible());
+    EXPECT_TRUE(w.rect().contains(info)) << tamanho.width();
+    for (QWidget *x : std::initializer_list<QWidget *>{w.scrollDiagrama, w.PageContexto, w.btnSubstituirGerador, w.btnFechar})
+      EXPECT_FALSE(info.intersects(ret(x))) << x->objectName().toStdString() << " " << tamanho.width();
+    SalvaFoto(&w, tamanho == padrao ? "quelvar_bases" : "quelvar_bases_grande");
+  }
+  roteiro().EsperaCaixa(Resposta::Ok, "Bases do Gerador");
+  w.btnDiagInfo->click();
 }
 
 TEST_F(Estudo, ChartMenuUnitsReadOutAndBitmap)
