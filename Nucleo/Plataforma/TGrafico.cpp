@@ -693,7 +693,39 @@ bool TGrafico::Rola(Eixo e, double delta)
   return true;
 }
 
+void TGrafico::DefineEscalaIgual(bool e)
+{
+  if (escalaIgual_ == e)
+    return;
+  escalaIgual_ = e;
+  for (TSerie *s : series_)
+    s->valido_ = false;
+  for (Eixo x : {Eixo::Inferior, Eixo::Esquerdo})
+    AplicaEixo(x);
+  PedeAtualizacao();
+}
+
 std::pair<double, double> TGrafico::Mostrado(Eixo e) const
+{
+  const auto proprio = MostradoProprio(e);
+  if (!escalaIgual_ || e == Eixo::Direito || Estado(Eixo::Inferior).log || Estado(Eixo::Esquerdo).log)
+    return proprio;
+  const QRectF r = carta_->plotArea();
+  if (r.width() <= 0 || r.height() <= 0)
+    return proprio;
+  // Units per pixel of each axis; the one with fewer widens to the other's.
+  const auto [x0, x1] = MostradoProprio(Eixo::Inferior);
+  const auto [y0, y1] = MostradoProprio(Eixo::Esquerdo);
+  const double kx = (x1 - x0) / r.width(), ky = (y1 - y0) / r.height();
+  const double k = std::max(kx, ky);
+  const double comprimento = e == Eixo::Inferior ? r.width() : r.height();
+  if (!std::isfinite(k) || !(k > 0) || (e == Eixo::Inferior ? kx : ky) >= k)
+    return proprio;
+  const double meio = (proprio.first + proprio.second) / 2, metade = k * comprimento / 2;
+  return {meio - metade, meio + metade};
+}
+
+std::pair<double, double> TGrafico::MostradoProprio(Eixo e) const
 {
   const EstadoEixo &s = Estado(e);
   const double lo = s.log ? std::log10(s.min) : s.min, hi = s.log ? std::log10(s.max) : s.max;

@@ -231,6 +231,13 @@ public:
   bool Rola(Eixo e, double delta);
   // Series drawn against the axis (the bottom axis: every series on the chart).
   QList<TSerie *> SeriesDoEixo(Eixo e) const;
+  // Equal scale (a plane such as an impedance diagram): one unit of the bottom axis as long as one
+  // of the left axis. The axis with more pixels per unit shows a wider range, about the centre of
+  // its limits, until both read the same per pixel, on every resize, limit change and zoom; the
+  // limits set stay the least range shown (Minimo/Maximo keep them). Linear axes only: with either
+  // axis logarithmic each shows its own limits.
+  bool EscalaIgual() const { return escalaIgual_; }
+  void DefineEscalaIgual(bool e);
 
   // ---- Pixels -----------------------------------------------------------------------------
   // The plot rectangle, inside the axes.
@@ -371,6 +378,8 @@ private:
   void Atualiza();
   // The shown range of the axis, in drawing units (log10 on a logarithmic axis).
   std::pair<double, double> Mostrado(Eixo e) const;
+  // The same from the axis's own limits and offsets, before the equal scale.
+  std::pair<double, double> MostradoProprio(Eixo e) const;
   // The range Qt's axis gets: the shown range, out of logarithms, never empty.
   std::pair<double, double> FaixaQt(Eixo e) const;
   void AplicaEixo(Eixo e);
@@ -391,6 +400,7 @@ private:
   Aparencia aparencia_;
   std::unique_ptr<Zoom> zoom_;
   bool pendente_ = false;
+  bool escalaIgual_ = false;
   QRubberBand *banda_ = nullptr;
   QPoint origem_;
   bool arrastando_ = false;

@@ -707,6 +707,7 @@ void GraficoReles::DefineGrafico(TGrafico *c)
     throw QuelvarException("quelvar: gráfico indefinido.");
   chart = c;
   chart->DefineLegendaVisivel(true);
+  chart->DefineEscalaIgual(EhImpedancia(funcao));
   chart->manipuladores.antesSeries = [vivo = vivo_](QPainter &canvas, const QRectF &) {
     if (GraficoReles *g = *vivo)
       g->GraficoBeforeDrawSeries(canvas);
@@ -746,6 +747,8 @@ void GraficoReles::DefineFuncao(int code)
   funcao = code;
   RemoveSeriesGrafico();
   ApagaSeries();
+  // An impedance plane: one ohm as long on R as on X, so that a circle is drawn round.
+  chart->DefineEscalaIgual(EhImpedancia(code));
   if (code == 0) {
     chart->DefineEixoVisivel(Eixo::Esquerdo, false);
     chart->DefineEixoVisivel(Eixo::Direito, false);

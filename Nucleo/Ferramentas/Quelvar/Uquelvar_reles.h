@@ -17,7 +17,8 @@
 // GraficoReles owns the series of the relays shown on one TGrafico, keeps the chart to one
 // protective function at a time (51 with 51G, 59 with 59G; a chart of the frequency functions
 // takes every relay), sets titles, captions, ranges and logarithmic axes from its series, and
-// paints the series' extra lines under the chart's series (its antesSeries handler).
+// paints the series' extra lines under the chart's series (its antesSeries handler). An R-X chart
+// shows its axes at equal scale (TGrafico::EscalaIgual): its limits are the least range shown.
 //
 // Failures: QuelvarException (data of a relay or its model, "quelvar: ..."), its subclass
 // QuelvarGraphicException (chart and axis limits, "QuelvarG: ..."). AdicionaRele shows a failure

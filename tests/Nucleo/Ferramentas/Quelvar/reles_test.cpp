@@ -16,6 +16,8 @@
 #include "tests/Nucleo/rede.h"
 
 #include <QImage>
+#include <QtCharts/QLogValueAxis>
+#include <QtCharts/QValueAxis>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -621,6 +623,75 @@ TEST_F(Reles, UnidadesDeEngenharia)
   EXPECT_DOUBLE_EQ(grafico.Minimo(Eixo::Inferior), 2);
   EXPECT_DOUBLE_EQ(grafico.Maximo(Eixo::Inferior), 20);
   EXPECT_THROW(curvas.DefineLimites(0, 20, 0, 0), QuelvarGraphicException);
+}
+
+// An R-X chart as Qt draws it: one ohm as long on R as on X (within a pixel over the range shown)
+// and the circle as wide as high, at the chart's size, wide, tall, in engineering units and zoomed;
+// the limits set stay inside the range shown. A 51 after it shows its own limits again.
+TEST_F(Reles, ImpedanciaEmEscalaIgual)
+{
+  RELE *r21 = Novo<RL21>("21");
+  Mede(r21, "Fnc#21", 1.0, 0.4, 1.0, 0.0);
+  ASSERT_NE(curvas.AdicionaRele(r21), nullptr);
+  const SerieRele &s = *curvas.Series()[0];
+  // Layout, the deferred refresh and a second layout for the new labels.
+  auto assenta = [&] {
+    for (int i = 0; i < 3; ++i) {
+      grafico.grab();
+      QTest::qWait(10);
+    }
+  };
+  auto confere = [&](const char *foto, bool circulo = true) {
+    SCOPED_TRACE(foto);
+    assenta();
+    const auto *ex = qobject_cast<QValueAxis *>(grafico.EixoQt(Eixo::Inferior));
+    const auto *ey = qobject_cast<QValueAxis *>(grafico.EixoQt(Eixo::Esquerdo));
+    ASSERT_TRUE(ex && ey);
+    const QRectF plot = grafico.RetanguloPlot();
+    const double dx = ex->max() - ex->min(), dy = ey->max() - ey->min();
+    const double px = plot.width() / dx, py = plot.height() / dy;
+    EXPECT_LE(std::fabs(px - py) * std::max(dx, dy), 1.0) << px << " " << py;
+    EXPECT_LE(ex->min(), grafico.Minimo(Eixo::Inferior) + 1e-12);
+    EXPECT_GE(ex->max(), grafico.Maximo(Eixo::Inferior) - 1e-12);
+    EXPECT_LE(ey->min(), grafico.Minimo(Eixo::Esquerdo) + 1e-12);
+    EXPECT_GE(ey->max(), grafico.Maximo(Eixo::Esquerdo) - 1e-12);
+    SalvaFoto(&grafico, foto);
+    if (!circulo)
+      return;
+    // The circle's painted extent inside the plot, the measured point's cross left out.
+    const QImage img = grafico.grab().toImage();
+    const double f = s.Fator();
+    const QPointF ponto(grafico.PixelDoValor(Eixo::Inferior, 0.92 * f), grafico.PixelDoValor(Eixo::Esquerdo, 0.39 * f));
+    QRect caixa;
+    for (int y = int(plot.top()); y < int(plot.bottom()); ++y)
+      for (int x = int(plot.left()); x < int(plot.right()); ++x)
+        if (img.pixelColor(x, y) == s.cor && (std::fabs(x - ponto.x()) > 8 || std::fabs(y - ponto.y()) > 8))
+          caixa |= QRect(x, y, 1, 1);
+    const double diametro = 2 * 0.5 * f * px;
+    EXPECT_NEAR(caixa.width(), diametro, 3.0);
+    EXPECT_LE(std::abs(caixa.width() - caixa.height()), 2) << caixa.width() << " x " << caixa.height();
+  };
+  confere("grafico_reles_21");
+  grafico.resize(1000, 400);
+  confere("grafico_reles_21_largo");
+  grafico.resize(400, 700);
+  confere("grafico_reles_21_alto");
+  curvas.DefineModoUnidade(1);
+  confere("grafico_reles_21_ohm");
+  const QRectF plot = grafico.RetanguloPlot();
+  grafico.ZoomRetangulo(QRectF(plot.left() + 20, plot.top() + 150, 300, 100));
+  confere("grafico_reles_21_zoom", false);
+  grafico.DesfazZoom();
+  confere("grafico_reles_21_sem_zoom");
+
+  curvas.Limpa();
+  ASSERT_NE(curvas.AdicionaRele(Novo<RL51>()), nullptr);
+  assenta();
+  EXPECT_FALSE(grafico.EscalaIgual());
+  const auto *lx = qobject_cast<QLogValueAxis *>(grafico.EixoQt(Eixo::Inferior));
+  ASSERT_NE(lx, nullptr);
+  EXPECT_NEAR(lx->min(), grafico.Minimo(Eixo::Inferior), 1e-9);
+  EXPECT_NEAR(lx->max(), grafico.Maximo(Eixo::Inferior), 1e-6);
 }
 
 TEST_F(Reles, FalhasDoGrafico)
