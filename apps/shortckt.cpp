@@ -1,7 +1,9 @@
 #include "apps/shortckt.h"
 
 #include "see/models/models.h"
+#include "see/devcmut.h"
 #include "see/nvdevc.h"
+#include "see/nvdevcs.h"
 #include "see/nvilha.h"
 #include "see/state/state.h"
 #include "utils/global.h"
@@ -10,6 +12,7 @@
 #include "utils/verifica.h"
 
 #include <cmath>
+#include <unordered_set>
 #include <utility>
 
 namespace
@@ -291,14 +294,11 @@ void SHORTCKT::posfalta(int escreve)
   if (!f)
     return;
   retomaajustes();
-  const int n = zfalta_.cols();
   auto calcula = [&](BARRA *b, unsigned e) {
     STATEbar *st = b->state();
     const int nb = nosbarra(b);
     for (int k = 1; k <= nb; ++k) {
-      complex v = st->tensao(k);
-      for (int i = 1; i <= n; ++i)
-        v -= zfalta_((int)e + k, i) * inos_(i);
+      const complex v = tensaoposfalta(b, e, k);
       if (b == f)
         vfalta_(k) = v;
       if (escreve)
@@ -322,6 +322,95 @@ void SHORTCKT::posfalta(int escreve)
     for (int k = 1; k <= 3; ++k)
       vfalta_(k) = p[k - 1];
   }
+}
+
+complex SHORTCKT::tensaoposfalta(BARRA *b, unsigned e, int k) const
+{
+  complex v = b->state()->tensao(k);
+  for (int i = 1; i <= zfalta_.cols(); ++i)
+    v -= zfalta_((int)e + k, i) * inos_(i);
+  return v;
+}
+
+std::vector<BARRA *> SHORTCKT::barraslidas(const std::vector<BARRA *> &barras) const
+{
+  std::vector<BARRA *> r;
+  std::unordered_set<const BARRA *> vistas;
+  auto poe = [&](BARRA *b) {
+    if (b && posicaode(b) != 0 && vistas.insert(b).second)
+      r.push_back(b);
+  };
+  for (BARRA *b : barras)
+    poe(b);
+  for (BARRA *b : barras) {
+    if (posicaode(b) == 0)
+      continue;
+    for (int j = 1; j <= b->maxserie(); ++j) {
+      SERIE *s = b->serie(j);
+      poe(s->barra01());
+      poe(s->barra02());
+      // A line's current holds what its couplings induce from the other lines' end voltages.
+      if (auto *lt = dynamic_cast<LT *>(s))
+        for (int k = 1; k <= lt->mutuas.n; ++k)
+          for (int l = 1; l <= 2; ++l)
+            if (LT *outra = lt->mutuas[k]->lt(l); outra && outra != lt) {
+              poe(outra->barra01());
+              poe(outra->barra02());
+            }
+    }
+  }
+  return r;
+}
+
+void SHORTCKT::posfalta(const std::vector<BARRA *> &barras)
+{
+  if (!barrafalta_)
+    return;
+  retomaajustes();
+  for (BARRA *b : barraslidas(barras)) {
+    const unsigned e = prim_[(size_t)posicaode(b) - 1];
+    for (int k = 1; k <= nosbarra(b); ++k)
+      b->state()->tensao(k) = tensaoposfalta(b, e, k);
+  }
+  for (BARRA *b : barras)
+    if (posicaode(b) != 0)
+      atualizamodelos(b);
+}
+
+namespace
+{
+// What posfalta(barras) writes: the states of the buses read, the devices at the given buses with
+// their models.
+template <class F>
+void percorre(const std::vector<BARRA *> &lidas, const std::vector<BARRA *> &barras, F &&f)
+{
+  for (BARRA *b : lidas)
+    f(b->state(), nullptr);
+  for (BARRA *b : barras) {
+    for (int j = 1; j <= b->maxshunt(); ++j)
+      f(b->shunt(j)->state(), b->shunt(j)->model());
+    for (int j = 1; j <= b->maxserie(); ++j)
+      f(b->serie(j)->state(), b->serie(j)->model());
+  }
+}
+} // namespace
+
+void SHORTCKT::salvabarras(const std::vector<BARRA *> &barras)
+{
+  percorre(barraslidas(barras), barras, [](STATE *st, MODEL *m) {
+    st->salva();
+    if (m)
+      m->salva();
+  });
+}
+
+void SHORTCKT::restaurabarras(const std::vector<BARRA *> &barras)
+{
+  percorre(barraslidas(barras), barras, [](STATE *st, MODEL *m) {
+    st->restaura();
+    if (m)
+      m->restaura();
+  });
 }
 
 // ---- Results ------------------------------------------------------------------------------------

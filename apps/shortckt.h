@@ -63,6 +63,18 @@ public:
   void matrizfalta();
   void posfalta(int escreve);
 
+  // posfalta(1) for a part of the network, after aplica: the post-fault voltages written into the
+  // states of the buses that the devices at the given buses read (barraslidas), then the models of
+  // those devices updated, so that those buses and devices hold what posfalta(1) would leave them.
+  // Buses outside the analysis are skipped. The caller saves and restores the same part
+  // (salvabarras / restaurabarras), which costs what the part costs, not the network.
+  void posfalta(const std::vector<BARRA *> &barras);
+  void salvabarras(const std::vector<BARRA *> &barras);
+  void restaurabarras(const std::vector<BARRA *> &barras);
+  // The given buses of the analysis, the far ends of their series devices and the ends of the
+  // lines coupled with their lines, each once.
+  std::vector<BARRA *> barraslidas(const std::vector<BARRA *> &barras) const;
+
   // Results of the last fault, 0 before the first. Unit 1000: per unit; any other: currents in
   // kA (MVAbase / (sqrt 3 vnom of the faulted bus)), voltages times vnom of the faulted bus.
   complex corrente(int k, int unid) const; // phase k = 1, 2, 3; 0 for any other k
@@ -106,6 +118,8 @@ private:
   // Phase currents from node currents (by F's representation).
   void fases(const BARRA *f);
   complex impedancia(const BARRA *b, int seq) const;
+  // Post-fault voltage of node k of bus b (first equation e), from its present state.
+  complex tensaoposfalta(BARRA *b, unsigned e, int k) const;
 
   BARRA *barrafalta_ = nullptr;
   Vet<corr> ifalta_;

@@ -293,11 +293,12 @@ template <class R> bool ComparaBarra(const R &a, const R &b, int coluna, int &r)
   }
 }
 
-// Restores the analysis's states when the neighbourhood rebuild leaves, also on an error.
+// Restores what the neighbourhood rebuild wrote when it leaves, also on an error.
 struct RestauraEstado
 {
   SHORTCKT *app;
-  ~RestauraEstado() { app->restauraestado(); }
+  const std::vector<BARRA *> &barras;
+  ~RestauraEstado() { app->restaurabarras(barras); }
 };
 
 constexpr int ColunasFaltas = 12, ColunasTensoes = 11, ColunasCircuitos = 12;
@@ -1365,10 +1366,12 @@ void TwSHORTCKT::ArvoreFaltasFocusChanged(const QModelIndex &linha)
   }
   QString erro;
   {
-    app->salvaestado();
-    RestauraEstado restaura{app.get()};
+    app->salvabarras(vizinhas);
+    RestauraEstado restaura{app.get(), vizinhas};
     try {
-      app->aplica(bf, Zterra, Zfase[0], Zfase[1], Zfase[2], 1);
+      // Only the listed buses and their devices are written: the rebuild follows the listing's size.
+      if (app->aplica(bf, Zterra, Zfase[0], Zfase[1], Zfase[2], 0))
+        app->posfalta(vizinhas);
       for (size_t k = 0; k < vizinhas.size(); ++k)
         PreencheTensoesFalta(ListaTensoes[k], vizinhas[k]);
       for (BARRA *b : vizinhas) {

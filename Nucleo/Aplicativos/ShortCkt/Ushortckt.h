@@ -14,9 +14,10 @@
 // serving its calls, until its end handler ran; No lets it go on. The time the question is open is
 // left out of the remaining and calculation times.
 //
-// When a fault row gets the focus, the fault is applied once more on the GUI thread with every bus
-// state written, the buses within NiveisVizinhanca levels (breadth first through series devices)
-// and their devices are read into STVolt and STCircuit records, and the states are restored.
+// When a fault row gets the focus, the buses within NiveisVizinhanca levels (breadth first through
+// series devices) are found, the fault is applied once more on the GUI thread with the states of
+// those buses and their devices written (and of the buses their devices read), they are read into
+// STVolt and STCircuit records, and those states are restored: the cost follows the listing's size.
 // Focus changes are coalesced: the rebuild runs once for the row where the focus rests.
 //
 // The three trees are models over the window's lists; a unit switch repaints them, a header click

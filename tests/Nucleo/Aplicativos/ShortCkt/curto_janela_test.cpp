@@ -30,7 +30,10 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -440,6 +443,104 @@ TEST_F(Curto, VizinhancaDaFaltaEEstadosRestaurados)
   // One level around F: F, A, B.
   EXPECT_EQ(j->Tensoes().size(), 3u);
   EXPECT_EQ(estados(), antes);
+}
+
+// The rebuild writes back only the listed buses, their devices and the buses those read: every
+// record is bit for bit what the engine's write-back of the whole network gives, also at one level
+// (where B-C leaves the listing for C, which B-C still reads), and every state is as before.
+TEST_F(Curto, VizinhancaIgualAEscritaDaRedeInteira)
+{
+  CasoCurto caso;
+  auto j = Abre();
+  j->radDefeito[size_t(curto::AT)]->click();
+  Executa(*j);
+  SHORTCKT *app = j->Aplicativo();
+  std::map<QString, DEVICE *> devices;
+  for (int i = 1; i <= app->maxbarra(); ++i) {
+    BARRA *b = app->barra(i);
+    for (int k = 1; k <= b->maxshunt(); ++k)
+      devices[QString(b->shunt(k)->name())] = b->shunt(k);
+    for (int k = 1; k <= b->maxserie(); ++k)
+      devices[QString(b->serie(k)->name())] = b->serie(k);
+  }
+  // Every bus voltage and device current of the network.
+  auto estados = [&] {
+    std::vector<complex> v;
+    for (int i = 1; i <= app->maxbarra(); ++i) {
+      BARRA *b = app->barra(i);
+      for (int k = 1; k <= 3; ++k)
+        v.push_back(b->state()->tensao(k));
+    }
+    for (auto &[nome, d] : devices)
+      for (int k = 1; k <= 3; ++k)
+        if (auto *s = dynamic_cast<SERIE *>(d))
+          v.insert(v.end(), {s->state()->corrente(1, k), s->state()->corrente(2, k)});
+        else
+          v.push_back(static_cast<SHUNT *>(d)->state()->corrente(k));
+    return v;
+  };
+  auto seis = [](auto f) {
+    std::array<complex, 6> r;
+    for (int k = 0; k < 6; ++k)
+      r[size_t(k)] = f(k);
+    return r;
+  };
+  auto confere = [](const Componentes &mod, const Componentes &ang, const std::array<complex, 6> &v, bool oposto) {
+    for (size_t k = 0; k < 6; ++k) {
+      EXPECT_EQ(mod[k], std::abs(v[k])) << k;
+      EXPECT_EQ(ang[k], oposto ? curto::AnguloOposto(v[k]) : curto::Angulo(v[k])) << k;
+    }
+  };
+  const std::vector<complex> antes = estados();
+  QAbstractItemModel *m = j->ArvoreFaltas->model();
+  const curto::Impedancias z = j->ImpedanciasRun();
+  for (int linha = 0; linha < m->rowCount(); ++linha)
+    for (int niveis : {1, 2}) {
+      const STFault &falta = j->Faltas()[size_t(linha)];
+      SCOPED_TRACE(testing::Message() << "falta " << falta.Nome.toStdString() << ", " << niveis << " nivel(is)");
+      j->NiveisVizinhanca = niveis;
+      j->ArvoreFaltasFocusChanged(m->index(linha, 0, {}));
+      ASSERT_FALSE(j->Tensoes().empty());
+      EXPECT_EQ(estados(), antes);
+
+      app->salvaestado();
+      ASSERT_EQ(app->aplica(j->Selecionadas()[size_t(falta.Indice)], z.terra, z.fase[0], z.fase[1], z.fase[2], 1), 1);
+      for (const STVolt &v : j->Tensoes()) {
+        const STATEbar *st = caso.barra[v.Nome.toStdString()]->state();
+        const std::array<complex, 6> t = {st->tensaoA(PU),   st->tensaoB(PU),   st->tensaoC(PU),
+                                          st->tensaopos(PU), st->tensaoneg(PU), st->tensaozer(PU)};
+        confere(v.VFalta, v.AngVFalta, t, false);
+      }
+      for (const STCircuit &c : j->Circuitos()) {
+        SCOPED_TRACE(c.Nome.toStdString());
+        DEVICE *d = devices[c.Nome];
+        ASSERT_NE(d, nullptr);
+        if (auto *s = dynamic_cast<SERIE *>(d)) {
+          const STATEser *st = s->state();
+          for (int t : {1, 2})
+            confere(t == 1 ? c.I01 : c.I02, t == 1 ? c.AngI01 : c.AngI02, seis([&](int k) {
+                      const complex i[6] = {st->correnteA(t, PU),   st->correnteB(t, PU),   st->correnteC(t, PU),
+                                            st->correntepos(t, PU), st->correnteneg(t, PU), st->correntezer(t, PU)};
+                      return i[k];
+                    }),
+                    t == 2);
+        } else {
+          const STATEsht *st = static_cast<SHUNT *>(d)->state();
+          confere(c.I02, c.AngI02, seis([&](int k) {
+                    const complex i[6] = {st->correnteA(PU),   st->correnteB(PU),   st->correnteC(PU),
+                                          st->correntepos(PU), st->correnteneg(PU), st->correntezer(PU)};
+                    return i[k];
+                  }),
+                  true);
+        }
+      }
+      app->restauraestado();
+    }
+  // One level around F lists F, A, B and the line B-C, whose far end C is not listed.
+  j->NiveisVizinhanca = 1;
+  j->ArvoreFaltasFocusChanged(m->index(0, 0, {}));
+  EXPECT_EQ(j->Tensoes().size(), 3u);
+  EXPECT_TRUE(std::any_of(j->Circuitos().begin(), j->Circuitos().end(), [](const STCircuit &c) { return c.Nome == "B-C"; }));
 }
 
 // The settings dialog: its defaults, the limits as percentages, the level buttons, Cancel, and what
