@@ -17,8 +17,8 @@
 // pair per iteration. Counters: "ms_divide", "ms_restaura".
 //
 // BM_Vizinhanca/<buses>/<levels>: the rebuild for the focused fault row (bus 49 of the middle
-// copy) at 2 levels and without limit (0): the fault applied again with write-back, the records of
-// every bus and device around it, the states restored. Counters: "barras_listadas",
+// copy) at 2 levels and without limit (0): the fault applied again and written back to the listed
+// buses and their devices, their records, those states restored. Counters: "barras_listadas",
 // "circuitos_listados".
 #include "Nucleo/Aplicativos/ShortCkt/Ushortckt.h"
 #include "Nucleo/Globais.h"
@@ -260,6 +260,8 @@ BENCHMARK(BM_Janela)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillise
 BENCHMARK(BM_Vizinhanca)
     ->Args({1000, 2})
     ->Args({1000, 0})
+    ->Args({5000, 2})
+    ->Args({5000, 0})
     ->Args({20000, 2})
     ->Args({20000, 0})
     ->Unit(benchmark::kMillisecond);
