@@ -12,6 +12,8 @@
 // 49 of the middle copy from 0.1 to 0.2 s.
 // The *Det variants (about 1,000, 2,000 and 5,000 buses) do the same with detailed machines,
 // exciters and governors (gerador::detalha); their voltage files carry a "d" before the size.
+// BM_TempoReal: DYNSIMsDet of about 2,000 buses for 10 s at a half-cycle step (1/120 s), the same
+// fault; its voltage file carries "dt" before the size.
 //
 // Counters common to all: "barras"; "pico_MB" the peak resident memory while the benchmark ran
 // (the kernel's high-water mark is reset before each one, after the previous cases were freed and
@@ -22,6 +24,8 @@
 // assembly and mismatch among them, "razao_assentada" the first over the second; "ms_preparo", "us_falta" (one fault);
 // "MB_arquivo", "MB_caso" (resident before the timed part), "status" (loadsee's code);
 // "ms_inicio" (construction of the simulation), "ms_passo", "iter_passo", "falhas",
+// "razao_tempo_real" (wall time over simulated time), "threads" (DYNSIMs: of its model passes,
+// VZ_SIM_THREADS),
 // "ms_s<k>" the simulation's profiling slots per step, "modelos" the devices' active models and
 // "sem_programa" those whose mismatch pass does not compile into a flat program
 // (see/models/programa.h).
@@ -350,7 +354,8 @@ void BM_Curto(benchmark::State &st)
   }
 }
 
-template <class SIM> void simula(benchmark::State &st, bool detalhado)
+// h the step; tfim the simulated time (both in s).
+template <class SIM> void simula(benchmark::State &st, bool detalhado, double h = 0.001, double tfim = 1.0)
 {
   const gerador::CASO &c = caso((int)st.range(0));
   zerapico();
@@ -364,14 +369,14 @@ template <class SIM> void simula(benchmark::State &st, bool detalhado)
     st.ResumeTiming();
     const double t0 = agora();
     auto sim = std::make_unique<SIM>(&r->see, 2);
-    sim->setparam(0x40, 0.001);
+    sim->setparam(0x40, h);
     const double t1 = agora();
     // VZ_BENCH_PASSOS shortens the run under a profiler.
     const char *env = std::getenv("VZ_BENCH_PASSOS");
-    const int passos = env ? std::max(1, std::atoi(env)) : 1000;
+    const int passos = env ? std::max(1, std::atoi(env)) : (int)std::lround(tfim / h);
     long iter = 0, falhas = 0;
     for (int k = 1; k <= passos; ++k) {
-      if (sim->passo(&ev, k * 0.001) != 0)
+      if (sim->passo(&ev, k * h) != 0)
         ++falhas;
       if constexpr (std::is_same_v<SIM, DYNSIMa>)
         iter += sim->iteracoes();
@@ -383,7 +388,7 @@ template <class SIM> void simula(benchmark::State &st, bool detalhado)
     // Outside the timing: every bus voltage after the last step, exactly.
     if (const char *arq = std::getenv("VZ_BENCH_TENSOES")) {
       std::string nome = std::string(arq) + "." + (std::is_same_v<SIM, DYNSIMa> ? "a" : "s") + "." +
-                         sufixo(detalhado) + std::to_string(st.range(0));
+                         sufixo(detalhado) + (h != 0.001 ? "t" : "") + std::to_string(st.range(0));
       FILE *f = std::fopen(nome.c_str(), "w");
       if (!f)
         throw std::runtime_error("nao foi possivel gravar " + nome);
@@ -409,6 +414,9 @@ template <class SIM> void simula(benchmark::State &st, bool detalhado)
     st.counters["sem_programa"] = semprograma;
     st.counters["ms_inicio"] = t1 - t0;
     st.counters["ms_passo"] = (t2 - t1) / passos;
+    st.counters["razao_tempo_real"] = (t2 - t1) / 1000.0 / (passos * h);
+    if constexpr (std::is_same_v<SIM, DYNSIMs>)
+      st.counters["threads"] = sim->threads();
     st.counters["iter_passo"] = (double)iter / passos;
     st.counters["falhas"] = (double)falhas;
     for (int k : {2, 3, 4, 7, 9, 10, 11, 12})
@@ -436,6 +444,12 @@ void BM_DYNSIMaDet(benchmark::State &st)
 {
   simula<DYNSIMa>(st, true);
 }
+// 10 s at a half-cycle step (60 Hz), the same fault: faster than real time when
+// razao_tempo_real < 1 (VZ_SIM_THREADS=1 or 2 chooses the threads).
+void BM_TempoReal(benchmark::State &st)
+{
+  simula<DYNSIMs>(st, true, 1.0 / 120.0, 10.0);
+}
 
 #define TAMANHOS ->Arg(1000)->Arg(5000)->Arg(10000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_Importa) TAMANHOS;
@@ -453,5 +467,6 @@ BENCHMARK(BM_FluxoDet) DETALHADOS;
 BENCHMARK(BM_CarregaDet) DETALHADOS;
 BENCHMARK(BM_DYNSIMsDet) DETALHADOS;
 BENCHMARK(BM_DYNSIMaDet) DETALHADOS;
+BENCHMARK(BM_TempoReal)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "apps/linearz/dynsim.h"
 
 #include "apps/events.h"
+#include "apps/linearz/paralelo.h"
 #include "see/models/models.h"
 #include "utils/global.h"
 
@@ -24,6 +25,7 @@ DYNSIMs::DYNSIMs(SEE *see, int ordem) : FASTSIM(see, ordem)
   setdelto(0);
   setpasso(h_);
   ativailhas();
+  setthreads(PARALELO::padrao());
   // Without a primed estimator a bus frequency meter would start from nothing and read near zero.
   freqbarras(h_, 1);
 }

@@ -1,5 +1,7 @@
 #include "apps/linearz/linearz.h"
 
+#include "apps/linearz/paralelo.h"
+
 #include "see/models/blcs.h"
 #include "see/models/grpbuiltcrg.h"
 #include "see/models/grpio.h"
@@ -35,6 +37,18 @@ std::string nomebarra(const BARRA *b)
     s += b->name();
   }
   return s;
+}
+
+// Whether the group or one of its groups holds an input of another model's output.
+bool leoutromodelo(GRP *g)
+{
+  for (int j = 1; j <= g->maxblc(); ++j)
+    if (dynamic_cast<iMODEL *>(g->blc(j)))
+      return true;
+  for (int k = 1; k <= g->maxgrp(); ++k)
+    if (leoutromodelo(g->grp(k)))
+      return true;
+  return false;
 }
 
 // Representations whose injections the network rows place: the bus's own, or phases on a
@@ -95,6 +109,49 @@ LINEARZ::~LINEARZ()
     m->indbase = 0;
   // Another linearisation of these models reads indbase: it must write its own again.
   ++versaonumeracao;
+}
+
+void LINEARZ::setthreads(int n)
+{
+  if (n != 1 && n != 2)
+    return;
+  threads_ = n;
+  if (n == 1)
+    paralelo_.reset();
+  else if (!paralelo_)
+    paralelo_ = std::make_unique<PARALELO>();
+}
+
+bool LINEARZ::isolado(int km)
+{
+  if (isol_.size() != (size_t)modelos_.n) {
+    isol_.assign((size_t)modelos_.n, GuardaIsolado{});
+    gprogisol_.assign((size_t)modelos_.n, GuardaProgramas{});
+  }
+  MODEL *m = modelos_[km];
+  GuardaProgramas &g = gprogisol_[(size_t)km - 1];
+  const bool temprogramas = programas(m, g) != nullptr;
+  GuardaIsolado &r = isol_[(size_t)km - 1];
+  if (r.m != m || r.geracao != g.geracao) {
+    r.m = m;
+    r.geracao = g.geracao;
+    r.sim = temprogramas && !leoutromodelo(m);
+  }
+  return r.sim;
+}
+
+void LINEARZ::emduas(int n, const std::function<void(int)> &f)
+{
+  if (!paralelo_ || n < 2) {
+    for (int i = 0; i < n; ++i)
+      f(i);
+    return;
+  }
+  const int meio = (n + 1) / 2;
+  paralelo_->executa([&](int parte) {
+    for (int i = parte == 0 ? 0 : meio, fim = parte == 0 ? meio : n; i < fim; ++i)
+      f(i);
+  });
 }
 
 void LINEARZ::podamodelos()
@@ -787,6 +844,29 @@ rMatriz *LINEARZ::jacobiano()
   ncompiladas_ = 0;
   dP *l = linhamdl_.get();
   gplanosmdl_.resize((size_t)modelos_.n);
+  // With a second thread the plans of the models that read no other model are evaluated first,
+  // split over both; the rows then go in as below, in the models' order. A plan whose evaluation
+  // raised is left to the rows below, which raise the same again.
+  if (paralelo_) {
+    listapar_.clear();
+    planospar_.assign((size_t)modelos_.n, nullptr);
+    for (int km = 1; km <= modelos_.n; ++km) {
+      PLANO *pl = plano(modelos_[km], gplanosmdl_[(size_t)km - 1]);
+      if (pl && (!pl->vars.empty() || pl->inj[1].ok || pl->inj[2].ok) && isolado(km)) {
+        planospar_[(size_t)km - 1] = pl;
+        listapar_.push_back(km);
+      }
+    }
+    emduas((int)listapar_.size(), [this](int i) {
+      PLANO &p = *planospar_[(size_t)listapar_[(size_t)i] - 1];
+      const unsigned long antes = p.passe;
+      try {
+        avaliaplano(p);
+      } catch (...) {
+        p.passe = antes;
+      }
+    });
+  }
   for (int km = 1; km <= modelos_.n; ++km) {
     MODEL *m = modelos_[km];
     PLANO *pl = plano(m, gplanosmdl_[(size_t)km - 1]);

@@ -35,6 +35,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -52,6 +53,7 @@ class oSERIE;
 class VAROUT;
 class SHUNT;
 class BUILTINSHT;
+class PARALELO;
 
 // A hint that the processor fetch the line at p into its caches. The compiler drops a loop of
 // __builtin_prefetch alone as work without effect, so on x86 the instruction is written out.
@@ -90,6 +92,12 @@ public:
   // default): off, every row goes through the blocks. The rows the last assembly took from plans.
   void setcompilados(bool sim);
   unsigned linhascompiladas() const { return ncompiladas_; }
+  // Threads of the passes over the models (1 or 2; other values are ignored; 1 when never set):
+  // with 2, the mismatch's model equations and the Jacobian's compiled rows split the models that
+  // read no other model's outputs in two parts, each model evaluated whole by one thread into its
+  // own slots and gathered in the models' order, so every result is the same bits either way.
+  void setthreads(int n);
+  int threads() const { return threads_; }
   // 0 model unknowns first, 1 network unknowns first; other values are ignored. A change empties
   // the Jacobian and the state matrix, which the getters then assemble in the new order. Returns
   // the argument.
@@ -145,6 +153,16 @@ public:
   rMatriz &matrizj() { return jac_; }
 
 protected:
+  // The second thread of the model passes; null with one thread.
+  PARALELO *paralelo() const { return paralelo_.get(); }
+  // Whether listed model km (1-based) may be evaluated beside others: its programs exist (it is
+  // no built-in model, and no other model's input reads its blocks) and it holds no input of
+  // another model's output.
+  bool isolado(int km);
+  // Runs f(i) for every i in [0, n), split in two halves over both threads when there is a
+  // second one (and at least two items), else in order on this one.
+  void emduas(int n, const std::function<void(int)> &f);
+
   // Global index of model position p and of network position q in the present order.
   unsigned globalmdl(unsigned p) const { return ordem_ == 0 ? p : nrede_ + p; }
   unsigned globalrede(unsigned q) const { return ordem_ == 0 ? nmodelo_ + q : q; }
@@ -366,6 +384,17 @@ private:
   unsigned long passe_ = 0; // assemblies, for the plans' evaluations
   bool compilados_ = true;
   unsigned ncompiladas_ = 0;
+  int threads_ = 1;
+  std::unique_ptr<PARALELO> paralelo_;
+  std::vector<GuardaProgramas> gprogisol_; // per listed model: isolado's slot of programas
+  struct GuardaIsolado {
+    const MODEL *m = nullptr;
+    unsigned long geracao = 0;
+    bool sim = false;
+  };
+  std::vector<GuardaIsolado> isol_;        // per listed model: isolado's answer
+  std::vector<int> listapar_;              // scratch: the listed models a pass splits
+  std::vector<PLANO *> planospar_;         // per listed model: its plan in this assembly
 };
 
 #endif

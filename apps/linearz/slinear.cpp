@@ -176,10 +176,18 @@ void SLINEAR::atualizamodelo(MODEL *m, int stamp, GuardaProgramas *g)
     if (PROGRAMAS *pg = g ? programas(m, *g) : programas(m)) {
       PROGRAMADO *p = pg->pendente;
       pg->pendente = nullptr;
-      if (p && pg->passe == passeprograma_ && m->saida->device() && p->p.executa(p->v.data(), stamp, true) == -1) {
-        p->p.devolve(p->v.data(), stamp, true);
-        m->saida->inic();
-        return;
+      if (p && pg->passe == passeprograma_ && m->saida->device()) {
+        int feito = NAOADIANTADO;
+        if (!saidaadiantada_.empty())
+          if (auto it = saidaadiantada_.find(p); it != saidaadiantada_.end())
+            feito = it->second;
+        if (feito == NAOADIANTADO)
+          feito = p->p.executa(p->v.data(), stamp, true);
+        if (feito == -1) {
+          p->p.devolve(p->v.data(), stamp, true);
+          m->saida->inic();
+          return;
+        }
       }
     }
   m->atualiza(stamp, 0);
@@ -230,27 +238,74 @@ double SLINEAR::residuo(int k)
     }
   };
   gprogmdl_.resize((size_t)modelos_.n);
+  // A flat program does the pass when every unknown of the model has an equation.
+  auto achaprograma = [&](int km) -> PROGRAMADO * {
+    MODEL *m = modelos_[km];
+    PROGRAMAS *pg = comprogramas ? programas(m, gprogmdl_[(size_t)km - 1]) : nullptr;
+    if (!pg)
+      return nullptr;
+    pg->pendente = nullptr;
+    bool livre = false;
+    for (int i = 1; i <= m->nvars() && !livre; ++i)
+      livre = livreglobal(globalmdl((unsigned)(m->indbase + i)));
+    return livre ? nullptr : programa(m, *pg, k == 0 ? PROGRAMA::HISTORIA : PROGRAMA::RESIDUOS);
+  };
+  // With a second thread, the programs of the models that read nothing outside themselves run
+  // first on both threads, each into its own array; everything they would write, the residuals
+  // and the blocks' passes of the others follow below in the models' order, as without. A run
+  // that raised is made again there, which raises the same.
+  const bool emparalelo = paralelo() && comprogramas;
+  saidas_.clear();
+  saidaadiantada_.clear();
+  // Results of this pass only, whatever way it ends.
+  struct Esquece {
+    std::unordered_map<const PROGRAMADO *, int> &m;
+    ~Esquece() { m.clear(); }
+  } esquece{saidaadiantada_};
+  if (emparalelo) {
+    passemdl_.assign((size_t)modelos_.n + 1, nullptr);
+    adiantado_.assign((size_t)modelos_.n + 1, NAOADIANTADO);
+    adiantados_.clear();
+    for (int km = 1; km <= modelos_.n; ++km) {
+      PROGRAMADO *pr = achaprograma(km);
+      passemdl_[(size_t)km] = pr;
+      if (pr && pr->p.compartilhavel() && isolado(km))
+        adiantados_.push_back(km);
+    }
+    const int carimbo = carimbores;
+    emduas((int)adiantados_.size(), [this, carimbo](int i) {
+      const int km = adiantados_[(size_t)i];
+      PROGRAMADO *pr = passemdl_[(size_t)km];
+      try {
+        pr->p.carrega(pr->v.data());
+        adiantado_[(size_t)km] = pr->p.executa(pr->v.data(), carimbo);
+      } catch (...) {
+        adiantado_[(size_t)km] = NAOADIANTADO;
+      }
+    });
+  }
   for (int km = 1; km <= modelos_.n; ++km) {
     MODEL *m = modelos_[km];
-    // A flat program does the pass when every unknown of the model has an equation.
-    PROGRAMAS *pg = comprogramas ? programas(m, gprogmdl_[(size_t)km - 1]) : nullptr;
-    if (pg) {
-      pg->pendente = nullptr;
-      bool livre = false;
-      for (int i = 1; i <= m->nvars() && !livre; ++i)
-        livre = livreglobal(globalmdl((unsigned)(m->indbase + i)));
-      PROGRAMADO *pr = livre ? nullptr : programa(m, *pg, k == 0 ? PROGRAMA::HISTORIA : PROGRAMA::RESIDUOS);
+    {
+      PROGRAMAS *pg = comprogramas ? programas(m, gprogmdl_[(size_t)km - 1]) : nullptr;
+      PROGRAMADO *pr = emparalelo ? passemdl_[(size_t)km] : achaprograma(km);
       if (pr) {
         const PROGRAMA &p = pr->p;
         double *v = pr->v.data();
-        p.carrega(v);
-        if (p.executa(v, carimbores) == -1) {
+        int feito = emparalelo ? adiantado_[(size_t)km] : NAOADIANTADO;
+        if (feito == NAOADIANTADO) {
+          p.carrega(v);
+          feito = p.executa(v, carimbores);
+        }
+        if (feito == -1) {
           if (p.renova())
             carimbores = BLC::novocarimbo();
           p.devolve(v, carimbores);
           if (p.rede()) {
             pg->pendente = pr;
             pg->passe = passeprograma_;
+            if (emparalelo && m->saida->device() && adiantado_[(size_t)km] != NAOADIANTADO)
+              saidas_.push_back(pr);
           }
           for (int i = 1; i <= m->nvars(); ++i) {
             const int s = p.residuo(i);
@@ -278,6 +333,20 @@ double SLINEAR::residuo(int k)
   resrede = -1e-4;
   carimbo_ = BLC::novocarimbo();
   carregatensoes();
+  if (!saidas_.empty()) {
+    resultadosaida_.assign(saidas_.size(), NAOADIANTADO);
+    const int carimbo = carimbo_;
+    emduas((int)saidas_.size(), [this, carimbo](int i) {
+      PROGRAMADO *pr = saidas_[(size_t)i];
+      try {
+        resultadosaida_[(size_t)i] = pr->p.executa(pr->v.data(), carimbo, true);
+      } catch (...) {
+        resultadosaida_[(size_t)i] = NAOADIANTADO;
+      }
+    });
+    for (size_t i = 0; i < saidas_.size(); ++i)
+      saidaadiantada_[saidas_[i]] = resultadosaida_[i];
+  }
   complex S[4];
   const bool diretos = modelo() == 1 || modelo() == 2;
   for (int i = 1; i <= maxbarra(); ++i) {

@@ -17,6 +17,7 @@
 #include "apps/linearz/linearz.h"
 #include "utils/numeric/sislin.h"
 
+#include <unordered_map>
 #include <vector>
 
 class BARRA;
@@ -107,6 +108,18 @@ private:
   std::vector<double> a_, c_;  // scratch of fatorpasso
   // Slots of programas: per listed model, per shunt device of every bus (posicaoshunt).
   std::vector<GuardaProgramas> gprogmdl_, gprogshunt_;
+  // A mismatch with a second thread: per listed model, the program found for the pass (null: the
+  // blocks) and, for those run ahead on both threads, the run's result (see PROGRAMA::executa;
+  // NAOADIANTADO: not run ahead); the models run ahead.
+  static constexpr int NAOADIANTADO = -1000;
+  std::vector<PROGRAMADO *> passemdl_;
+  std::vector<int> adiantado_;
+  std::vector<int> adiantados_;
+  // The output blocks' updates left pending by the models run ahead, run ahead in turn before the
+  // bus pass; their results by program while that pass lasts.
+  std::vector<PROGRAMADO *> saidas_;
+  std::vector<int> resultadosaida_;
+  std::unordered_map<const PROGRAMADO *, int> saidaadiantada_;
 };
 
 #endif

@@ -1,0 +1,102 @@
+// The simultaneous simulation's model passes split over a second thread: the same bits as on one
+// thread, and the helper that runs the two parts.
+#include "apps/eventscc.h"
+#include "apps/linearz/dynsim.h"
+#include "apps/linearz/paralelo.h"
+#include "bench/gerador.h"
+#include "io/import/anarede.h"
+#include "io/import/anaredeconv.h"
+#include "see/models/models.h"
+#include "see/nvsee.h"
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// Both parts run, each once per call, whatever either raises; an exception of either part reaches
+// the caller (the caller's own part first), and the helper goes on working after one.
+TEST(PARALELO, DuasPartesEExcecoes)
+{
+  PARALELO p;
+  std::atomic<int> partes[2] = {0, 0};
+  for (int k = 0; k < 50; ++k)
+    p.executa([&](int i) { ++partes[i]; });
+  EXPECT_EQ(partes[0], 50);
+  EXPECT_EQ(partes[1], 50);
+  const struct {
+    int lanca; // bit i: part i raises its number
+    int esperado;
+  } casos[] = {{2, 1}, {1, 0}, {3, 0}};
+  for (const auto &c : casos) {
+    int pego = -1;
+    std::atomic<int> rodou{0};
+    try {
+      p.executa([&](int i) {
+        ++rodou;
+        if (c.lanca & (1 << i))
+          throw std::runtime_error(i == 0 ? "0" : "1");
+      });
+    } catch (const std::runtime_error &e) {
+      pego = e.what()[0] - '0';
+    }
+    EXPECT_EQ(pego, c.esperado) << c.lanca;
+    EXPECT_EQ(rodou, 2) << c.lanca;
+  }
+  p.executa([&](int i) { ++partes[i]; });
+  EXPECT_EQ(partes[1], 51);
+}
+
+// The IEEE 118-bus case with detailed machines, exciters and governors through a bolted fault and
+// its clearing: every bus voltage, model variable, step status and iteration count of two threads
+// the same bits as of one.
+TEST(DYNSIMs, DuasThreadsMesmosBitsQueUma)
+{
+  if (!std::filesystem::exists(gerador::original()))
+    GTEST_SKIP() << "sem " << gerador::original();
+  gerador::biblioteca();
+  const gerador::CASO c = gerador::caso(118);
+  auto roda = [&](int threads) {
+    std::vector<double> x;
+    ANAREDE a;
+    SEE see("paralelo");
+    a.importa5(c.arquivo);
+    a.converte(&see, 1, 1);
+    EXPECT_GT(gerador::detalha(see), 10);
+    gerador::resolve(see);
+    see.ativadata("DYNAMIC");
+    BARMTO *falta = see.area()->buscabarmtoid(c.barrafalta);
+    EXPECT_TRUE(falta);
+    EVENTS ev;
+    ev.addevento(new APCB(falta, 0.02, 0.0, 0.0, 0.0, 0.0));
+    ev.addevento(new RMCB(falta, 0.07));
+    DYNSIMs s(&see, 2);
+    s.setthreads(threads);
+    EXPECT_EQ(s.threads(), threads);
+    s.setparam(0x40, 0.001);
+    for (int k = 1; k <= 120; ++k) {
+      x.push_back(s.passo(&ev, k * 0.001));
+      x.push_back(s.iteracao());
+    }
+    for (int i = 1; i <= s.maxbarra(); ++i) {
+      const complex V = s.barra(i)->state()->tensao(1);
+      x.push_back(V.real());
+      x.push_back(V.imag());
+    }
+    for (int i = 1; i <= s.maxmodelo(); ++i)
+      for (int k = 1; k <= s.modelo(i)->nvars(); ++k)
+        x.push_back(s.modelo(i)->var(k)->v);
+    return x;
+  };
+  const std::vector<double> um = roda(1), dois = roda(2);
+  ASSERT_EQ(um.size(), dois.size());
+  EXPECT_EQ(std::memcmp(um.data(), dois.data(), um.size() * sizeof(double)), 0);
+}
+
+} // namespace
