@@ -481,6 +481,16 @@ void LINEARZ::poelinha(PLANO &p, unsigned linha, unsigned global, const double *
 
 bool LINEARZ::poevar(PLANO &p, int k)
 {
+  double d[PLANO::MAXCOL] = {};
+  std::uint32_t mk = 0;
+  if (!linhavar(p, k, d, mk))
+    return false;
+  poelinha(p, (unsigned)p.var[(size_t)k], p.vars[(size_t)p.var[(size_t)k]].global, d, mk);
+  return true;
+}
+
+bool LINEARZ::linhavar(PLANO &p, int k, double *d, std::uint32_t &mk)
+{
   if (k < 1 || (size_t)k >= p.var.size() || p.var[(size_t)k] < 0 || !avaliaplano(p))
     return false;
   const PLANO::Var &r = p.vars[(size_t)p.var[(size_t)k]];
@@ -491,8 +501,6 @@ bool LINEARZ::poevar(PLANO &p, int k)
     return false;
   }
   const size_t nc = p.colunas.size();
-  double d[PLANO::MAXCOL] = {};
-  std::uint32_t mk = 0;
   if (usa && cu != 0.0 && r.no >= 0) {
     const double *du = p.der(r.no);
     for (size_t c = 0; c < nc; ++c)
@@ -508,7 +516,6 @@ bool LINEARZ::poevar(PLANO &p, int k)
     d[r.col] = 1.0;
     mk = bit(r.col);
   }
-  poelinha(p, (unsigned)p.var[(size_t)k], r.global, d, mk);
   return true;
 }
 

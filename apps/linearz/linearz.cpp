@@ -140,18 +140,66 @@ bool LINEARZ::isolado(int km)
   return r.sim;
 }
 
-void LINEARZ::emduas(int n, const std::function<void(int)> &f)
+void LINEARZ::emduas(int n, const std::function<void(int, int)> &f)
 {
   if (!paralelo_ || n < 2) {
     for (int i = 0; i < n; ++i)
-      f(i);
+      f(i, 0);
     return;
   }
   const int meio = (n + 1) / 2;
   paralelo_->executa([&](int parte) {
     for (int i = parte == 0 ? 0 : meio, fim = parte == 0 ? meio : n; i < fim; ++i)
-      f(i);
+      f(i, parte);
   });
+}
+
+void LINEARZ::linhaspar(int km, PartePar &pp, FaixaPar &f)
+{
+  f.ini = pp.linhas.size();
+  const size_t nv = pp.valores.size(), nt = pp.termos.size();
+  try {
+    MODEL *m = modelos_[km];
+    PLANO *pl = planospar_[(size_t)km - 1];
+    if (!pp.l)
+      pp.l = std::make_unique<dP>(1);
+    dP *l = pp.l.get();
+    for (int k = 1; k <= m->nvars(); ++k) {
+      LinhaPar r;
+      r.k = k;
+      double d[PLANO::MAXCOL] = {};
+      if (pl && linhavar(*pl, k, d, r.mascara)) {
+        r.plano = true;
+        r.ini = pp.valores.size();
+        pp.valores.insert(pp.valores.end(), d, d + pl->colunas.size());
+      } else {
+        l->limpa();
+        l->forma = coord_;
+        m->var(k)->linhadp(l, 1, 2);
+        const unsigned lin = globalmdl((unsigned)(m->indbase + k));
+        r.ini = pp.termos.size();
+        for (dFdX *t : l->mdl)
+          pp.termos.push_back({lin, (unsigned)indicetermo(t, true), t->coef});
+        for (int i = 1; i <= l->net.n; ++i) {
+          const dFdX *t = l->net[i];
+          pp.termos.push_back({lin, (unsigned)indicetermo(t, (i % 2) == 1), t->coef});
+        }
+        r.fim = pp.termos.size();
+      }
+      pp.linhas.push_back(r);
+    }
+    l->limpa();
+    f.fim = pp.linhas.size();
+    f.feita = true;
+  } catch (...) {
+    // Left to the assembly's own pass over the model, which raises the same.
+    pp.linhas.resize(f.ini);
+    pp.valores.resize(nv);
+    pp.termos.resize(nt);
+    if (pp.l)
+      pp.l->limpa();
+    f.feita = false;
+  }
 }
 
 void LINEARZ::podamodelos()
@@ -844,31 +892,47 @@ rMatriz *LINEARZ::jacobiano()
   ncompiladas_ = 0;
   dP *l = linhamdl_.get();
   gplanosmdl_.resize((size_t)modelos_.n);
-  // With a second thread the plans of the models that read no other model are evaluated first,
-  // split over both; the rows then go in as below, in the models' order. A plan whose evaluation
-  // raised is left to the rows below, which raise the same again.
+  // With a second thread the rows of the models that read no other model are computed first,
+  // split over both, and added below in the models' order, each element receiving what it would
+  // have; a model whose rows raised goes through the pass below, which raises the same again.
   if (paralelo_) {
     listapar_.clear();
     planospar_.assign((size_t)modelos_.n, nullptr);
+    faixapar_.assign((size_t)modelos_.n + 1, FaixaPar{});
     for (int km = 1; km <= modelos_.n; ++km) {
-      PLANO *pl = plano(modelos_[km], gplanosmdl_[(size_t)km - 1]);
-      if (pl && (!pl->vars.empty() || pl->inj[1].ok || pl->inj[2].ok) && isolado(km)) {
-        planospar_[(size_t)km - 1] = pl;
+      planospar_[(size_t)km - 1] = plano(modelos_[km], gplanosmdl_[(size_t)km - 1]);
+      if (isolado(km))
         listapar_.push_back(km);
-      }
     }
-    emduas((int)listapar_.size(), [this](int i) {
-      PLANO &p = *planospar_[(size_t)listapar_[(size_t)i] - 1];
-      const unsigned long antes = p.passe;
-      try {
-        avaliaplano(p);
-      } catch (...) {
-        p.passe = antes;
-      }
+    for (PartePar &pp : partes_) {
+      pp.linhas.clear();
+      pp.valores.clear();
+      pp.termos.clear();
+    }
+    emduas((int)listapar_.size(), [this](int i, int parte) {
+      const int km = listapar_[(size_t)i];
+      faixapar_[(size_t)km].parte = parte;
+      linhaspar(km, partes_[parte], faixapar_[(size_t)km]);
     });
   }
   for (int km = 1; km <= modelos_.n; ++km) {
     MODEL *m = modelos_[km];
+    if (paralelo_ && faixapar_[(size_t)km].feita) {
+      const FaixaPar &f = faixapar_[(size_t)km];
+      const PartePar &pp = partes_[f.parte];
+      PLANO *pl = planospar_[(size_t)km - 1];
+      for (size_t q = f.ini; q < f.fim; ++q) {
+        const LinhaPar &r = pp.linhas[q];
+        if (r.plano) {
+          const int pv = pl->var[(size_t)r.k];
+          poelinha(*pl, (unsigned)pv, pl->vars[(size_t)pv].global, &pp.valores[r.ini], r.mascara);
+        } else {
+          for (size_t t = r.ini; t < r.fim; ++t)
+            jac_.elem(pp.termos[t].lin, pp.termos[t].col) += pp.termos[t].coef;
+        }
+      }
+      continue;
+    }
     PLANO *pl = plano(m, gplanosmdl_[(size_t)km - 1]);
     for (int k = 1; k <= m->nvars(); ++k) {
       if (pl && poevar(*pl, k))

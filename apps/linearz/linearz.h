@@ -159,9 +159,9 @@ protected:
   // no built-in model, and no other model's input reads its blocks) and it holds no input of
   // another model's output.
   bool isolado(int km);
-  // Runs f(i) for every i in [0, n), split in two halves over both threads when there is a
-  // second one (and at least two items), else in order on this one.
-  void emduas(int n, const std::function<void(int)> &f);
+  // Runs f(i, part) for every i in [0, n), split in two halves (parts 0 and 1) over both threads
+  // when there is a second one (and at least two items), else in order on this one (part 0).
+  void emduas(int n, const std::function<void(int, int)> &f);
 
   // Global index of model position p and of network position q in the present order.
   unsigned globalmdl(unsigned p) const { return ordem_ == 0 ? p : nrede_ + p; }
@@ -325,6 +325,8 @@ private:
   // Adds the compiled row of variable k, or terminal t's injection rows; false when it goes
   // through the blocks.
   bool poevar(PLANO &p, int k);
+  // poevar's row into d (MAXCOL, zero) and its mask, without adding it.
+  bool linhavar(PLANO &p, int k, double *d, std::uint32_t &mascara);
   bool poeinjecao(PLANO &p, int t);
   void poelinha(PLANO &p, unsigned linha, unsigned global, const double *d, std::uint32_t mascara);
   // The pair derivative (re, im) on the real and imaginary parts of bus barra's voltage V, into the
@@ -395,6 +397,33 @@ private:
   std::vector<GuardaIsolado> isol_;        // per listed model: isolado's answer
   std::vector<int> listapar_;              // scratch: the listed models a pass splits
   std::vector<PLANO *> planospar_;         // per listed model: its plan in this assembly
+  // The model rows of an assembly computed on both threads, each part into its own lists, and
+  // added afterwards in the models' order: a compiled row (its values, nc of them from ini, and
+  // mask) or a row through the blocks (its terms ini..fim).
+  struct LinhaPar {
+    int k = 0;
+    bool plano = false;
+    std::uint32_t mascara = 0;
+    size_t ini = 0, fim = 0;
+  };
+  struct TermoPar {
+    unsigned lin, col;
+    double coef;
+  };
+  struct PartePar {
+    std::vector<LinhaPar> linhas;
+    std::vector<double> valores;
+    std::vector<TermoPar> termos;
+    std::unique_ptr<dP> l;
+  };
+  PartePar partes_[2];
+  struct FaixaPar {
+    int parte = 0;
+    size_t ini = 0, fim = 0;
+    bool feita = false;
+  };
+  std::vector<FaixaPar> faixapar_; // per listed model (1-based)
+  void linhaspar(int km, PartePar &pp, FaixaPar &f);
 };
 
 #endif

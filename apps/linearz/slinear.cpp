@@ -273,7 +273,7 @@ double SLINEAR::residuo(int k)
         adiantados_.push_back(km);
     }
     const int carimbo = carimbores;
-    emduas((int)adiantados_.size(), [this, carimbo](int i) {
+    emduas((int)adiantados_.size(), [this, carimbo](int i, int) {
       const int km = adiantados_[(size_t)i];
       PROGRAMADO *pr = passemdl_[(size_t)km];
       try {
@@ -336,7 +336,7 @@ double SLINEAR::residuo(int k)
   if (!saidas_.empty()) {
     resultadosaida_.assign(saidas_.size(), NAOADIANTADO);
     const int carimbo = carimbo_;
-    emduas((int)saidas_.size(), [this, carimbo](int i) {
+    emduas((int)saidas_.size(), [this, carimbo](int i, int) {
       PROGRAMADO *pr = saidas_[(size_t)i];
       try {
         resultadosaida_[(size_t)i] = pr->p.executa(pr->v.data(), carimbo, true);
