@@ -14,11 +14,13 @@
 #include "utils/numeric/texto.h"
 #include "utils/verifica.h"
 
+#include <array>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -289,6 +291,120 @@ MODEL *leusers(pugi::xml_node elem, const char *id)
 
 // ---- Writing ------------------------------------------------------------------------------------
 
+// Elements written straight as text, as the document saves them unindented: each element opened
+// after its parent's last attribute, and whole before its next sibling opens.
+class TEXTOXML
+{
+public:
+  // An element being written (1 the root).
+  struct NO {
+    TEXTOXML *w;
+    size_t nivel;
+    NO append_child(const char *nome) const { return w->abre(nivel, nome); }
+  };
+
+  explicit TEXTOXML(std::string &s) : s_(s) {}
+  NO raiz(const char *nome) { return abre(0, nome); }
+  // Closes every element still open.
+  void fecha() { fecha(0); }
+
+  void atributo(const NO &e, const char *nome, const char *valor)
+  {
+    VERIFICA(e.nivel == pilha_.size() && !pilha_.back().filhos);
+    s_ += ' ';
+    s_.append(nome, std::strlen(nome));
+    s_.append("=\"", 2);
+    escapa(valor ? valor : "");
+    s_ += '"';
+  }
+
+private:
+  struct ABERTO {
+    const char *nome;
+    bool filhos;
+  };
+
+  NO abre(size_t pai, const char *nome)
+  {
+    fecha(pai);
+    if (pai > 0 && !pilha_.back().filhos) {
+      pilha_.back().filhos = true;
+      s_ += '>';
+    }
+    s_ += '<';
+    s_ += nome;
+    pilha_.push_back({nome, false});
+    return {this, pilha_.size()};
+  }
+
+  void fecha(size_t nivel)
+  {
+    while (pilha_.size() > nivel) {
+      if (pilha_.back().filhos) {
+        s_ += "</";
+        s_ += pilha_.back().nome;
+        s_ += '>';
+      } else {
+        s_ += "/>";
+      }
+      pilha_.pop_back();
+    }
+  }
+
+  // An attribute value as the document writes it: '&', '<' and '"' as entities, control
+  // characters as two-digit character references.
+  void escapa(const char *v)
+  {
+    static const auto especial = [] {
+      std::array<bool, 256> t{};
+      for (int c = 0; c < 32; ++c)
+        t[(size_t)c] = true;
+      t['&'] = t['<'] = t['"'] = true;
+      return t;
+    }();
+    for (const char *p = v;; ++p) {
+      const unsigned char c = (unsigned char)*p;
+      if (!especial[c])
+        continue;
+      s_.append(v, (size_t)(p - v));
+      if (c == 0)
+        return;
+      v = p + 1;
+      if (c == '&')
+        s_ += "&amp;";
+      else if (c == '<')
+        s_ += "&lt;";
+      else if (c == '"')
+        s_ += "&quot;";
+      else {
+        const char ref[] = {'&', '#', (char)('0' + c / 10), (char)('0' + c % 10), ';'};
+        s_.append(ref, sizeof ref);
+      }
+    }
+  }
+
+  std::string &s_;
+  std::vector<ABERTO> pilha_;
+};
+
+void escreveatrib(const TEXTOXML::NO &e, const char *nome, const char *texto)
+{
+  e.w->atributo(e, nome, texto);
+}
+
+void escreveatrib(const TEXTOXML::NO &e, const char *nome, const std::string &texto)
+{
+  e.w->atributo(e, nome, texto.c_str());
+}
+
+void escrevenome(const TEXTOXML::NO &e, const char *nome, const VARS *v)
+{
+  e.w->atributo(e, nome, v->name());
+}
+
+using ::escreveatrib;
+using ::escrevenome;
+
 // Forms of a model element, numbered as isbuiltinmodel classifies identifiers.
 enum { F_BUILT = -1, F_USERS = 0, F_LIBRY = 1 };
 
@@ -318,17 +434,19 @@ MODEL *submodelo(MODEL *m, int k)
   return s;
 }
 
-void escreve(pugi::xml_node elem, MODEL *m, int force, int f);
+// Written as text (TEXTOXML) only as references: false at the first part that is not one, which
+// only the document's element writers write.
+template <class N> bool escreve(N elem, MODEL *m, int force, int f);
 
 // The values a by-reference element carries: the listed parameters (every one with force), each
 // as its expression when it has one, then the states of the limited integrators.
-void escrevesets(pugi::xml_node elem, MODEL *m, int force)
+template <class N> void escrevesets(N elem, MODEL *m, int force)
 {
   for (int i = 1; i <= m->maxparm(); ++i) {
     PARM *p = m->parm(i);
     if (!p->lista && !force)
       continue;
-    pugi::xml_node s = elem.append_child("SET");
+    N s = elem.append_child("SET");
     escreveatrib(s, "parm", p->name());
     if (p->expr())
       escreveatrib(s, "exprs", p->expr());
@@ -339,7 +457,7 @@ void escrevesets(pugi::xml_node elem, MODEL *m, int force)
     BLC *b = m->blc(j);
     if (!igual(b->classe(), "zINTEGRD"))
       continue;
-    pugi::xml_node s = elem.append_child("SET");
+    N s = elem.append_child("SET");
     escrevenome(s, "parm", b->out(1));
     escreveatrib(s, "value", textovalor(b->out(1)->val()));
   }
@@ -408,20 +526,24 @@ void escrevesubs(pugi::xml_node elem, MODEL *m)
 // definition, first and in order: those are found again by name and tag and take only values
 // (`SMODEL`); a `MODEL` would be added a second time. Sub-models beyond the definition are added
 // by the reader, so they are written whole (`MODEL`).
-void escrevesubslib(pugi::xml_node elem, MODEL *m)
+template <class N> bool escrevesubslib(N elem, MODEL *m)
 {
   if (m->maxgrp() == 0)
-    return;
+    return true;
   // A copy: writing the sub-models asks for their own names.
   const std::vector<std::string> def = nomesdef(m->name()).grps;
   for (int k = 1; k <= m->maxgrp(); ++k) {
     MODEL *s = submodelo(m, k);
     int f = forma(s);
+    bool ok;
     if ((size_t)k <= def.size() && igual(def[(size_t)k - 1].c_str(), s->name()))
-      escreve(elem.append_child("SMODEL"), s, 0, f == F_BUILT ? F_BUILT : F_LIBRY);
+      ok = escreve(elem.append_child("SMODEL"), s, 0, f == F_BUILT ? F_BUILT : F_LIBRY);
     else
-      escreve(elem.append_child("MODEL"), s, 0, f);
+      ok = escreve(elem.append_child("MODEL"), s, 0, f);
+    if (!ok)
+      return false;
   }
+  return true;
 }
 
 // The terminal of a network input block whose terminal a reference may choose; false for other
@@ -443,28 +565,30 @@ bool terminal(BLC *b, int *term)
   return true;
 }
 
-void escrevelibry(pugi::xml_node elem, MODEL *m, int force)
+template <class N> bool escrevelibry(N elem, MODEL *m, int force)
 {
   escrevesets(elem, m, force);
-  escrevesubslib(elem, m);
+  if (!escrevesubslib(elem, m))
+    return false;
   for (int j = 1; j <= m->maxblc(); ++j) {
     int term;
     if (!terminal(m->blc(j), &term))
       continue;
-    pugi::xml_node c = elem.append_child("TRM");
+    N c = elem.append_child("TRM");
     escreveatrib(c, "iblc", m->blc(j)->name());
-    c.append_attribute("term").set_value((unsigned)term);
+    escreveatrib(c, "term", std::to_string((unsigned)term));
   }
   for (int j = 1; j <= m->maxblc(); ++j) {
     BLC *b = m->blc(j);
     iMODEL *e = b->classe()[0] == 'i' ? dynamic_cast<iMODEL *>(b) : nullptr;
     if (!e || igual(e->nomedevice(), "NO DEVICE"))
       continue;
-    pugi::xml_node c = elem.append_child("CNX");
+    N c = elem.append_child("CNX");
     escreveatrib(c, "iblc", e->name());
     escreveatrib(c, "devc", e->nomedevice());
     escrevenome(c, "chn", e->var());
   }
+  return true;
 }
 
 // The name under which the inside of a group meets one of its ports. The ports of an embedded
@@ -524,8 +648,11 @@ void escreveusers(pugi::xml_node elem, MODEL *m)
   escrevesubs(elem, m);
 }
 
-void escreve(pugi::xml_node elem, MODEL *m, int force, int f)
+template <class N> bool escreve(N elem, MODEL *m, int force, int f)
 {
+  constexpr bool documento = std::is_same_v<N, pugi::xml_node>;
+  if (!documento && f == F_USERS)
+    return false;
   escreveatrib(elem, "id", m->name());
   escreveatrib(elem, "source", f == F_BUILT ? "BUILT" : f == F_LIBRY ? "LIBRY" : "USERS");
   if (m->tag())
@@ -533,9 +660,10 @@ void escreve(pugi::xml_node elem, MODEL *m, int force, int f)
   if (f == F_BUILT)
     escrevesets(elem, m, force);
   else if (f == F_LIBRY)
-    escrevelibry(elem, m, force);
-  else
+    return escrevelibry(elem, m, force);
+  else if constexpr (documento)
     escreveusers(elem, m);
+  return true;
 }
 
 } // namespace
@@ -763,6 +891,17 @@ bool writemodel(pugi::xml_node elem, MODEL *m, int force)
   return true;
 }
 
+bool textomodelo(MODEL *m, int force, std::string &s)
+{
+  VERIFICA(m);
+  s.clear();
+  s.reserve(512);
+  TEXTOXML w(s);
+  const bool ok = escreve(w.raiz("MODEL"), m, force, forma(m));
+  w.fecha();
+  return ok;
+}
+
 void avisomodelo(void *obj, const std::string &msg)
 {
   ++avisos;
@@ -887,8 +1026,7 @@ MODELOEMPRESTADO emprestamodelo(const std::string &chave, const std::function<MO
   } else {
     const unsigned long antes = avisos;
     std::unique_ptr<MODEL> m(constroi());
-    // Built-in models keep values of their own, outside their parameters: never lent again.
-    if (!m || avisos != antes || igual(m->lib(), "BUILT"))
+    if (!m || avisos != antes)
       return MODELOEMPRESTADO(m.release());
     auto foto = std::make_unique<FOTOMODELO>(m.get());
     if (!foto->completa())
@@ -910,6 +1048,21 @@ MODELOEMPRESTADO emprestamodelo(const char *id)
 
 MODELOEMPRESTADO emprestamodelo(pugi::xml_node elem)
 {
+  if (elem && igual(texto(elem, "source"), "BUILT")) {
+    // As lebuilt reads it: the built-in model of the identifier and the element's settings.
+    const char *id = atualizaid(texto(elem, "id"));
+    MODELOEMPRESTADO m = emprestamodelo(std::string("built\x1f") + id, [id] { return criabuilt(id); });
+    if (!m)
+      return m;
+    try {
+      for (pugi::xml_node c : elem.children("SET"))
+        readset(c, m.get());
+    } catch (...) {
+      m.altera();
+      throw;
+    }
+    return m;
+  }
   std::string chave = "elem\x1f";
   if (!elem || indice.nivel == 0 || !prototipos || !assinatura(elem, chave))
     return MODELOEMPRESTADO(readmodel(elem));

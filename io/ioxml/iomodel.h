@@ -85,7 +85,8 @@ MODELOEMPRESTADO emprestamodelo(const std::string &chave, const std::function<MO
 // newmodel(id), lent.
 MODELOEMPRESTADO emprestamodelo(const char *id);
 // readmodel(elem), lent: a library reference is built once per structure (identifier, tag and
-// nested references) and adjusted by the element's values; any other element is read.
+// nested references) and a built-in model once per identifier, each adjusted by the element's
+// values; any other element is read.
 MODELOEMPRESTADO emprestamodelo(pugi::xml_node elem);
 // Prototypes on (the default) or off (every loan builds), for comparisons.
 void setprototipos(bool on);
@@ -117,6 +118,11 @@ std::string textoordem(VAROUT *var);
 // through the writer of its element entry; an output block of kind oOTHERS is not stored). Force
 // is not passed to the sub-models. A block kind without an element entry ends the program.
 bool writemodel(pugi::xml_node elem, MODEL *m, int force);
+// The element writemodel writes, named "MODEL", straight into s as a document saves it unindented
+// and without declaration, when the model is written by reference alone (built-in and library
+// references, nested ones included): true. False, s to be discarded, when some part is written in
+// full, which only a document writes.
+bool textomodelo(MODEL *m, int force, std::string &s);
 
 // Entries of the element table (iomodeltags.h) read here: parameters, nested models, sub-models
 // and ports (already made by the port pass, so they read nothing more).

@@ -1,5 +1,6 @@
 #include "io/ioxml/iomodelfoto.h"
 
+#include "io/ioxml/iomodelbuilt.h"
 #include "see/models/grpio.h"
 #include "see/models/models.h"
 
@@ -37,6 +38,19 @@ int terminal(BLC *b, const void **ligacao, std::string *nome)
   return -1;
 }
 
+// Plain models and the built-in classes keep nothing of their own that a use changes outside
+// their parameters and blocks (a built-in model derives its hidden parameters from its data, and
+// they are taken and put back as parameters too).
+bool restauravel(const char *classe)
+{
+  if (std::strcmp(classe, "MODEL") == 0 || std::strcmp(classe, "GRP") == 0)
+    return true;
+  for (int i = 1; i <= nmodelosbuilt(); ++i)
+    if (std::strcmp(classe, modelobuilt(i)->classe) == 0)
+      return true;
+  return false;
+}
+
 } // namespace
 
 FOTOMODELO::FOTOMODELO(MODEL *m)
@@ -46,7 +60,7 @@ FOTOMODELO::FOTOMODELO(MODEL *m)
 
 void FOTOMODELO::toma(GRP *g)
 {
-  if (std::strcmp(g->classe(), "MODEL") != 0 && std::strcmp(g->classe(), "GRP") != 0)
+  if (!restauravel(g->classe()))
     completa_ = false;
   grps_.push_back({g, g->maxparm(), g->maxblc(), g->maxgrp(), g->ngrpinp(), g->ngrpout(), g->tag() != nullptr,
                    g->tag() ? g->tag() : ""});

@@ -10,7 +10,9 @@
 // and then checks that everything taken reads as taken, to the bit; anything else (an
 // expression, a port renamed, a binding, a block added) leaves the model unusable. Block
 // parameters are not compared: a fresh model computes some of them only when first used, and
-// each follows the parameters it is computed from.
+// each follows the parameters it is computed from. A built-in model's hidden parameters, which its
+// own setter derives from its data in an order of its own, are put back with the data, each
+// through the parameter's setter, never through the model's.
 #ifndef IO_IOXML_IOMODELFOTO_H
 #define IO_IOXML_IOMODELFOTO_H
 
@@ -28,8 +30,8 @@ class FOTOMODELO
 {
 public:
   explicit FOTOMODELO(MODEL *m);
-  // False when the model holds groups of other classes than plain models (built-in models keep
-  // values of their own): it cannot be put back.
+  // False when the model holds groups of other classes than plain and built-in models, which may
+  // keep values of their own: it cannot be put back.
   bool completa() const { return completa_; }
   // True when the model reads again as when taken.
   bool restaura();

@@ -234,6 +234,10 @@ MODEL *VLXML::setmodel(MODEL *m, int flag)
 {
   if (!m)
     return nullptr;
+  if (textomodelo(m, flag, texto_)) {
+    texto_.shrink_to_fit();
+    return m;
+  }
   pugi::xml_document d;
   writemodel(d.append_child("MODEL"), m, flag);
   guarda(d);

@@ -4,6 +4,7 @@
 #include "io/import/anarede.h"
 #include "io/import/anaredeconv.h"
 #include "io/ioxml/iomodel.h"
+#include "io/ioxml/iomodelbuilt.h"
 #include "io/ioxml/iomodelfoto.h"
 #include "io/ioxml/loadxml.h"
 #include "io/ioxml/savexml.h"
@@ -17,11 +18,13 @@
 #include "see/nvdevcs.h"
 #include "see/nvsee.h"
 #include "utils/global.h"
+#include "utils/numeric/excecao.h"
 
 #include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +145,92 @@ TEST(FotoModelo, RestauraValoresERecusaExpressao)
       }
     EXPECT_FALSE(foto.restaura());
   }
+}
+
+// A built-in model derives its hidden parameters from its data through its own setter, which
+// refuses some values and throws on others: whatever its user set, in whatever order, it is put
+// back to write (hidden parameters included) as when built, and is lent again.
+TEST(FotoModelo, RestauraModelosInternos)
+{
+  Silencio s;
+  INDICEMODELOS indice;
+  for (int i = 1; i <= nmodelosbuilt(); ++i) {
+    const char *id = modelobuilt(i)->id;
+    SCOPED_TRACE(id);
+    MODEL *m;
+    std::string antes;
+    {
+      MODELOEMPRESTADO a = emprestamodelo(id);
+      ASSERT_TRUE(a);
+      m = a.get();
+      antes = texto(m);
+      // Backwards, so that impedances pass through zero and taps and counts through refused values.
+      for (int k = m->maxparm(); k >= 1; --k) {
+        PARM *p = m->parm(k);
+        if (!p->lista)
+          continue;
+        for (double v : {0.0, -p->val(), p->val() * 1.5 + 0.25}) {
+          try {
+            m->setvalor(p->name(), v, k % 2 ? "MW" : nullptr);
+          } catch (const EXCEPTION &) {
+          }
+        }
+      }
+      ASSERT_NE(texto(m), antes);
+    }
+    MODELOEMPRESTADO b = emprestamodelo(id);
+    EXPECT_EQ(b.get(), m);
+    EXPECT_EQ(texto(b.get()), antes);
+  }
+}
+
+// Every library and built-in model, also with a tag holding the characters an attribute
+// escapes, reads as text as its document saves it; one holding a nested model written in full is
+// left to the document.
+TEST(TextoModelo, IgualAoDocumento)
+{
+  ASSERT_TRUE(caso::abrebibliotecas());
+  auto documento = [](MODEL *m, int force) {
+    pugi::xml_document d;
+    writemodel(d.append_child("MODEL"), m, force);
+    std::ostringstream s;
+    d.save(s, "", pugi::format_raw | pugi::format_no_declaration);
+    return s.str();
+  };
+  std::vector<std::string> ids;
+  for (pugi::xml_node e : libmodels.document_element().children("MODEL"))
+    ids.emplace_back(e.attribute("id").value());
+  for (int i = 1; i <= nmodelosbuilt(); ++i)
+    ids.emplace_back(modelobuilt(i)->id);
+  Silencio s;
+  INDICEMODELOS indice;
+  int n = 0, nodocumento = 0;
+  for (const std::string &id : ids) {
+    std::unique_ptr<MODEL> m(newmodel(id.c_str()));
+    if (!m)
+      continue;
+    ++n;
+    for (int variante = 0; variante < 3; ++variante) {
+      if (variante == 1)
+        m->settag("a<b>&c\"d'e\tf\ng\x01h\x1fé");
+      if (variante == 2) {
+        MODEL *u = new MODEL("Proprio", nullptr);
+        u->setlib("USERS");
+        m->addblc(u, 1);
+      }
+      for (int force : {0, 1}) {
+        std::string t;
+        if (textomodelo(m.get(), force, t)) {
+          ASSERT_EQ(t, documento(m.get(), force)) << id << " " << variante;
+        } else {
+          ASSERT_EQ(variante, 2) << id;
+          ++nodocumento;
+        }
+      }
+    }
+  }
+  EXPECT_GT(n, 100);
+  EXPECT_GT(nodocumento, 100);
 }
 
 // Within a bulk reader's scope a model given back is lent again; one still lent, or lent outside
