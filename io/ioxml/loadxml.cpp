@@ -30,6 +30,7 @@
 
 int passoleitura = 0;
 SEE *seeleitura = nullptr;
+thread_local std::function<void(int, long long)> avancoleitura;
 
 namespace
 {
@@ -86,6 +87,12 @@ public:
   Nivel &operator=(const Nivel &) = delete;
   ~Nivel() { --nivel; }
 };
+
+void avanca(int passo, pugi::xml_node e)
+{
+  if (avancoleitura)
+    avancoleitura(passo, e ? static_cast<long long>(e.offset_debug()) : 0);
+}
 
 const char *texto(pugi::xml_node e, const char *nome)
 {
@@ -236,6 +243,7 @@ int loadsee(const char *path, SEE *see, const char *sign)
   pugi::xml_document doc;
   if (int cod = carregaxml(doc, path); cod != 0)
     return cod;
+  avanca(0, {});
   INDICEMODELOS indice; // every device's stored models refer to the library
 
   pugi::xml_node raiz = doc.document_element();
@@ -264,6 +272,7 @@ void readsee(pugi::xml_node elem, SEE *see, int pass)
   pugi::xml_node area = elem.child("AREA");
   for (int p = de; p <= ate; ++p) {
     passoleitura = p;
+    avanca(p, {});
     if (p == 1) {
       for (pugi::xml_node e : elem.children("EMPR")) {
         EMPRESA *empr = new EMPRESA(0, "");
@@ -304,10 +313,12 @@ void readarea(pugi::xml_node elem, AREA *area, int pass)
     readdata(elem, area->data());
     for (pugi::xml_node e : elem.children()) {
       if (tag(e, "SUBS")) {
+        avanca(p, e);
         SUBEST *s = new SUBEST(0, "");
         area->addsubest(s);
         readsubs(e, s, p);
       } else if (tag(e, "AREA")) {
+        avanca(p, e);
         AREA *a = new AREA(0, "");
         area->addarea(a);
         readarea(e, a, p);
@@ -317,6 +328,8 @@ void readarea(pugi::xml_node elem, AREA *area, int pass)
   }
 
   for (pugi::xml_node e : elem.children()) {
+    if (tag(e, "SUBS") || tag(e, "AREA"))
+      avanca(p, e);
     if (tag(e, "SUBS")) {
       if (SUBEST *s = achasubest(area, texto(e, "name"), p))
         readsubs(e, s, p);
@@ -326,8 +339,10 @@ void readarea(pugi::xml_node elem, AREA *area, int pass)
     }
   }
   if (p == 4)
-    for (pugi::xml_node e : elem.children("LT"))
+    for (pugi::xml_node e : elem.children("LT")) {
+      avanca(p, e);
       readdevc(e, area);
+    }
   else if (p == 5)
     for (pugi::xml_node e : elem.children("MUTUA"))
       readdevc(e, area);

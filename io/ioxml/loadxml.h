@@ -5,6 +5,8 @@
 
 #include <pugixml.hpp>
 
+#include <functional>
+
 class SEE;
 class EMPRESA;
 class AREA;
@@ -15,6 +17,13 @@ class COSEE;
 // in it. Null outside a read.
 extern int passoleitura;
 extern SEE *seeleitura;
+
+// Progress of the reads on this thread, when set: called with pass 0 once the file is parsed, then
+// as each pass (1 to 9) begins and as it reaches each area, substation and line element of the
+// area tree, with the element's offset in the file (-1 when unknown). Each pass walks the file in
+// order, so the offset over the file's size is the part of the pass done. An exception it throws
+// ends the read as a failing element's would: a caller's way to stop a read.
+extern thread_local std::function<void(int passo, long long posicao)> avancoleitura;
 
 // 0 on success, else the envelope's code (negative, or the parse error's offset).
 int loadsee(const char *path, SEE *see, const char *sign);

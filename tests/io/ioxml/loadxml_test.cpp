@@ -21,6 +21,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -116,6 +118,41 @@ TEST(Envelope, BibliotecasAusentes)
   closelibmodels();
   EXPECT_FALSE(libmodelsaberta());
   caso::abrebibliotecas();
+}
+
+// Every pass walks the file in order: each reports its start and then the offset of each area and
+// substation element it reaches; a hook that throws ends the read, which leaves nothing behind.
+TEST(Envelope, AvancoDaLeitura)
+{
+  if (!caso::abrebibliotecas())
+    GTEST_SKIP() << "the symbol library is not available";
+  const std::string texto = "<SEE version='3'><AREA name='A'><SUBS name='S1'/><AREA name='B'><SUBS name='S2'/>"
+                            "</AREA></AREA></SEE>";
+  const std::string path = caso::arquivo("avanco.fdx");
+  caso::grava(path, texto);
+  auto em = [&](const char *elemento) { return static_cast<long long>(texto.find(elemento)) + 1; };
+  std::vector<std::pair<int, long long>> esperado = {{0, 0}, {1, 0}};
+  for (int p = 2; p <= 9; ++p)
+    esperado.insert(esperado.end(), {{p, 0}, {p, em("<SUBS name='S1'")}, {p, em("<AREA name='B'")}, {p, em("<SUBS name='S2'")}});
+
+  std::vector<std::pair<int, long long>> chamadas;
+  avancoleitura = [&](int passo, long long posicao) { chamadas.emplace_back(passo, posicao); };
+  SEE see("s");
+  ASSERT_EQ(loadsee(path.c_str(), &see, "KAVEL"), 0);
+  EXPECT_EQ(chamadas, esperado);
+
+  avancoleitura = [](int passo, long long) {
+    if (passo == 3)
+      throw EXCEPTION("parado");
+  };
+  SEE outra("s");
+  EXPECT_THROW(loadsee(path.c_str(), &outra, "KAVEL"), EXCEPTION);
+  avancoleitura = nullptr;
+  EXPECT_EQ(passoleitura, 0);
+  EXPECT_EQ(seeleitura, nullptr);
+  SEE terceira("s");
+  ASSERT_EQ(loadsee(path.c_str(), &terceira, "KAVEL"), 0);
+  EXPECT_EQ(caso::descreve(&terceira), caso::descreve(&see));
 }
 
 // ---- Saving ---------------------------------------------------------------------------------------
