@@ -36,6 +36,7 @@
 #include "Nucleo/Uempresas.h"
 #include "Nucleo/Uicons.h"
 #include "Nucleo/Ukavelmodels.h"
+#include "Nucleo/Uleitura.h"
 #include "Nucleo/Ulocaliz.h"
 #include "Nucleo/Ulogo.h"
 #include "Nucleo/Umsg.h"
@@ -734,6 +735,10 @@ void TwINTERF::FormShow()
 
 void TwINTERF::closeEvent(QCloseEvent *e)
 {
+  if (lendo_) {
+    e->ignore();
+    return;
+  }
   if (fechada_ || FormCloseQuery()) {
     fechada_ = true;
     e->accept();
@@ -807,7 +812,12 @@ void TwINTERF::ExibirPainelRede(bool exibir)
 
 void TwINTERF::actListUpdate()
 {
-  const bool caso = SistemaAtual != nullptr;
+  // While a case is read nothing may act on the open one nor start another.
+  const bool caso = SistemaAtual != nullptr && !lendo_;
+  for (QAction *a : {actFileNew, actFileOpen, actFileImportAnarede, actFileImportAnafas, actFileExit})
+    a->setEnabled(!lendo_);
+  for (QMenu *m : {MRUMenu, mnuFileReopen})
+    m->setEnabled(!lendo_);
   for (QAction *a : {actFileSave, actFileSaveAs, actFileClose, actFileRestore, actFileImportVorn,
                      actFileImportAdept, actAppLoadFlow, actAppDynSim, actAppFastSim, actAppCombSim,
                      actAppModal, actAppShortCkt, actAppMonteCarlo, actReportState, actReportIslands,
@@ -872,11 +882,17 @@ void TwINTERF::MostrarErroFatal(int, const char *texto, const char *)
   });
 }
 
-void TwINTERF::RegistrarMensagem(int, const char *tipo, void *objeto, const char *msg)
+QString LinhaMensagem(const char *tipo, void *objeto, const char *msg)
 {
   QString linha = DoMotor(msg ? msg : "");
   if (objeto)
     linha = NomeObjeto(tipo, objeto) + ": " + linha;
+  return linha;
+}
+
+void TwINTERF::RegistrarMensagem(int, const char *tipo, void *objeto, const char *msg)
+{
+  const QString linha = LinhaMensagem(tipo, objeto, msg);
   NaThreadGui([&] {
     if (wINTERF)
       wINTERF->AdicionaLog(linha);
@@ -1236,37 +1252,38 @@ void TwINTERF::FechaCasoAParte(const CasoAParte &anterior)
 
 bool TwINTERF::AbrirCaso(const QString &caminho)
 {
-  const CasoAParte anterior = PoeCasoAParte();
-  NovoSistema();
-  QString motivo;
-  bool falhou = false, trocado = false;
-  {
-    Espera espera("Carregando arquivo do sistema elétrico ...");
-    try {
-      const int r = loadsee(CaminhoMotor(caminho).c_str(), SistemaAtual, "KAVEL");
-      if (r != 0) {
-        falhou = true;
-        motivo = MotivoFalhaCaso(r);
-      } else {
-        SistemaAtual->montatopologia(1);
-        AtivaModelos(SistemaAtual, "LFLOW");
-        FechaCasoAParte(anterior);
-        trocado = true;
-        MostrarCaso(caminho);
-      }
-    } catch (const EXCEPTION &e) {
-      falhou = true;
-      motivo = DoMotor(e.msg());
-    } catch (...) {
-      falhou = true;
-      motivo = Texto(1020);
-    }
-  }
-  if (falhou) {
-    MsgErro(Texto(1031).replace("%s", QFileInfo(caminho).fileName()) + "\n" + motivo);
-    RetomaCasoAParte(trocado ? CasoAParte{} : anterior);
+  if (lendo_)
+    return false;
+  // The file is read on a worker into a network of its own; nothing acts on the open case
+  // meanwhile, and it stays unless the new one is read whole.
+  lendo_ = true;
+  actListUpdate();
+  CasoLido lido = LeCaso(caminho, this);
+  lendo_ = false;
+  if (!lido.Lido()) {
+    for (const QString &linha : lido.mensagens)
+      AdicionaLog(linha);
+    if (!lido.cancelado)
+      MsgErro(Texto(1031).replace("%s", QFileInfo(caminho).fileName()) + "\n" +
+              (lido.codigo != 0 ? MotivoFalhaCaso(lido.codigo) : lido.erro));
+    if (!SistemaAtual)
+      FecharCaso();
+    actListUpdate();
     return false;
   }
+  const CasoAParte anterior = PoeCasoAParte();
+  SistemaAtual = lido.sistema.release();
+  EventosAtuais = new EVENTS;
+  temposimulacao = 0;
+  FechaCasoAParte(anterior);
+  // After the previous case's log is emptied.
+  for (const QString &linha : lido.mensagens)
+    AdicionaLog(linha);
+  if (lido.erroModelos.isEmpty())
+    AplicativoAtivo = "LFLOW";
+  else
+    MsgErro(Texto(1023) + "\n\n" + lido.erroModelos);
+  MostrarCaso(caminho);
   CasoGravado = true;
   actListUpdate();
   return true;
@@ -1383,7 +1400,7 @@ void TwINTERF::actFileNewExecute()
 void TwINTERF::actFileOpenExecute()
 {
   // The current case stays until the file chosen has loaded.
-  if (!ConfirmarSubstituicao())
+  if (lendo_ || !ConfirmarSubstituicao())
     return;
   PedidoArquivo p;
   p.titulo = "Abrir Caso";
@@ -1452,7 +1469,7 @@ void TwINTERF::AdicionarArquivoRecente(const QString &caminho, const char *chave
 
 void TwINTERF::AbrirArquivoRecente(const QString &caminho)
 {
-  if (!ConfirmarSubstituicao())
+  if (lendo_ || !ConfirmarSubstituicao())
     return;
   const qsizetype i = recentes_.indexOf(caminho);
   if (i < 0)

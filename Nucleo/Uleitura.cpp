@@ -1,0 +1,294 @@
+#include "Nucleo/Uleitura.h"
+
+#include "Nucleo/Plataforma/Codificacao.h"
+#include "Nucleo/Plataforma/Cria.h"
+#include "Nucleo/Plataforma/Textos.h"
+#include "Nucleo/Plataforma/ThreadGui.h"
+#include "Nucleo/Uicons.h"
+#include "Nucleo/Uinterf.h"
+#include "io/ioxml/loadxml.h"
+#include "see/nvsee.h"
+#include "utils/global.h"
+#include "utils/numeric/excecao.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <array>
+#include <atomic>
+
+int EsperaJanelaLeitura = 400;
+
+namespace {
+
+// The bar: the reading (parse, then passes 1 to 9 by their usual share of its time), the topology
+// and the models' activation, in thousandths.
+constexpr std::array<int, 10> PesoPasso = {70, 0, 22, 340, 145, 15, 30, 25, 85, 23};
+constexpr int FimLeitura = 755, FimTopologia = 780, FimBarra = 1000;
+
+// A read stopped by its window.
+struct Parada
+{
+};
+
+thread_local QStringList *recolhidas = nullptr;
+tnotificamsg ganchoAnterior = nullptr;
+
+// The message hook during a read: the worker's messages are kept, any other goes on as before.
+void Recolhe(int codigo, const char *tipo, void *objeto, const char *msg)
+{
+  if (recolhidas)
+    recolhidas->append(LinhaMensagem(tipo, objeto, msg));
+  else if (ganchoAnterior)
+    ganchoAnterior(codigo, tipo, objeto, msg);
+}
+
+class Leitor : public TrabalhadorBase
+{
+public:
+  Leitor(const QString &caminho, SEE *sistema, TwLEITURA *janela)
+      : caminho_(QFile::encodeName(caminho).toStdString()), sistema_(sistema), janela_(janela)
+  {
+  }
+
+  long long Posicao() const { return posicao_.load(std::memory_order_relaxed); }
+
+  int codigo = 0;
+  bool cancelado = false, lido = false;
+  QString erro, erroModelos;
+  QStringList mensagens;
+
+protected:
+  void Executa() override
+  {
+    recolhidas = &mensagens;
+    avancoleitura = [this](int passo, long long posicao) {
+      if (posicao >= 0)
+        posicao_.store(posicao, std::memory_order_relaxed);
+      if (passo != passo_)
+        Informa(EtapaLeitura::Arquivo, passo_ = passo);
+      if (Parado())
+        throw Parada{};
+    };
+    try {
+      Le();
+    } catch (const Parada &) {
+      cancelado = true;
+    } catch (const EXCEPTION &e) {
+      erro = DoMotor(e.msg());
+    } catch (...) {
+      erro = Texto(1020);
+    }
+    avancoleitura = nullptr;
+    recolhidas = nullptr;
+  }
+
+private:
+  void Le()
+  {
+    codigo = loadsee(caminho_.c_str(), sistema_, "KAVEL");
+    if (codigo != 0)
+      return;
+    if (!Checa())
+      throw Parada{};
+    Informa(EtapaLeitura::Topologia, 0);
+    sistema_->montatopologia(1);
+    if (!Checa())
+      throw Parada{};
+    Informa(EtapaLeitura::Modelos, 0);
+    try {
+      sistema_->ativadata("LFLOW");
+    } catch (const EXCEPTION &e) {
+      erroModelos = DoMotor(e.msg());
+    } catch (...) {
+      erroModelos = Texto(1120);
+    }
+    lido = true;
+  }
+
+  void Informa(int etapa, int passo)
+  {
+    NaThreadGui([&] { janela_->Avanca(etapa, passo); });
+  }
+
+  std::string caminho_;
+  SEE *sistema_;
+  TwLEITURA *janela_;
+  int passo_ = -1;
+  std::atomic<long long> posicao_{0};
+};
+
+// User input goes to the progress window only, as if it were modal from the start.
+class SoJanela : public QObject
+{
+public:
+  explicit SoJanela(QWidget *janela) : janela_(janela) {}
+
+protected:
+  bool eventFilter(QObject *alvo, QEvent *e) override
+  {
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+      break;
+    default:
+      return false;
+    }
+    auto *w = qobject_cast<QWidget *>(alvo);
+    return !w || w->window() != janela_;
+  }
+
+private:
+  QWidget *janela_;
+};
+
+} // namespace
+
+TwLEITURA::TwLEITURA(QWidget *pai, const QString &caminho)
+    : QDialog(pai, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      tamanho_(static_cast<double>(std::max<qint64>(QFileInfo(caminho).size(), 1)))
+{
+  setObjectName("wLEITURA");
+  setWindowTitle("Abrindo Caso");
+  resize(420, 150);
+
+  auto *img = Cria<QLabel>(this, "imgLEITURA");
+  img->setFixedSize(60, 64);
+  img->setAlignment(Qt::AlignCenter);
+  img->setPixmap(Figura("aguarde"));
+  lblArquivo = Cria<QLabel>(this, "lblArquivo", "Carregando arquivo do sistema elétrico ...\n" +
+                                                    QFileInfo(caminho).fileName());
+  lblArquivo->setWordWrap(true);
+  lblEtapa = Cria<QLabel>(this, "lblEtapa", "Lendo o arquivo ...");
+  pbrLeitura = Cria<QProgressBar>(this, "pbrLeitura");
+  pbrLeitura->setRange(0, FimBarra);
+  pbrLeitura->setValue(0);
+  btnCancelar = Cria<QPushButton>(this, "btnCancelar", "Cancelar");
+  btnCancelar->setFixedSize(90, 25);
+  connect(btnCancelar, &QPushButton::clicked, this, [this] {
+    if (cancelado_)
+      return;
+    cancelado_ = true;
+    btnCancelar->setEnabled(false);
+    lblEtapa->setText("Cancelando ...");
+    emit cancelar();
+  });
+
+  auto *grade = new QGridLayout(this);
+  grade->addWidget(img, 0, 0, 3, 1, Qt::AlignTop);
+  grade->addWidget(lblArquivo, 0, 1);
+  grade->addWidget(lblEtapa, 1, 1);
+  grade->addWidget(pbrLeitura, 2, 1);
+  auto *botoes = new QHBoxLayout;
+  botoes->addStretch(1);
+  botoes->addWidget(btnCancelar);
+  grade->addLayout(botoes, 3, 0, 1, 2);
+  grade->setColumnStretch(1, 1);
+}
+
+void TwLEITURA::reject()
+{
+  btnCancelar->click();
+}
+
+void TwLEITURA::Avanca(int etapa, int passo)
+{
+  etapa_ = etapa;
+  passo_ = passo;
+  posicao_ = 0;
+  Atualiza();
+  emit avancou(etapa, passo);
+}
+
+void TwLEITURA::Posicao(long long posicao)
+{
+  if (etapa_ != EtapaLeitura::Arquivo || passo_ < 1 || posicao == posicao_)
+    return;
+  posicao_ = posicao;
+  Atualiza();
+}
+
+void TwLEITURA::Atualiza()
+{
+  int valor = FimLeitura;
+  if (etapa_ == EtapaLeitura::Arquivo) {
+    valor = 0;
+    for (int p = 0; p < passo_ && p < static_cast<int>(PesoPasso.size()); ++p)
+      valor += PesoPasso[p];
+    if (passo_ >= 1 && passo_ < static_cast<int>(PesoPasso.size()))
+      valor += static_cast<int>(PesoPasso[passo_] * std::min(1.0, static_cast<double>(posicao_) / tamanho_));
+  } else if (etapa_ == EtapaLeitura::Modelos) {
+    valor = FimTopologia;
+  }
+  if (!cancelado_) {
+    if (etapa_ == EtapaLeitura::Arquivo)
+      lblEtapa->setText(passo_ < 1 ? QString("Lendo o arquivo ...")
+                                   : QString("Lendo o arquivo: passo %1 de 9").arg(passo_));
+    else if (etapa_ == EtapaLeitura::Topologia)
+      lblEtapa->setText("Montando a topologia ...");
+    else
+      lblEtapa->setText(Texto(1022));
+  }
+  pbrLeitura->setValue(std::max(pbrLeitura->value(), valor));
+}
+
+CasoLido LeCaso(const QString &caminho, QWidget *pai)
+{
+  CasoLido r;
+  auto sistema = std::make_unique<SEE>(ParaMotor(Texto(1064)).c_str());
+  sistema->area()->setname(ParaMotor(Texto(1065)).c_str());
+
+  TwLEITURA janela(pai, caminho);
+  Leitor leitor(caminho, sistema.get(), &janela);
+  QObject::connect(&janela, &TwLEITURA::cancelar, &janela, [&leitor] { leitor.Para(); });
+  SoJanela filtro(&janela);
+  qApp->installEventFilter(&filtro);
+  QTimer mostra, posicao;
+  mostra.setSingleShot(true);
+  QObject::connect(&mostra, &QTimer::timeout, &janela, [&janela] {
+    janela.setWindowModality(Qt::ApplicationModal);
+    janela.show();
+  });
+  QObject::connect(&posicao, &QTimer::timeout, &janela, [&] { janela.Posicao(leitor.Posicao()); });
+  mostra.start(EsperaJanelaLeitura);
+  posicao.start(50);
+
+  // The worker starts after the hook is set and the GUI restores it after the worker's end.
+  ganchoAnterior = notificamsg;
+  if (notificamsg)
+    notificamsg = &Recolhe;
+  QEventLoop laco;
+  QObject::connect(&leitor, &TrabalhadorBase::terminou, &laco, &QEventLoop::quit);
+  leitor.Inicia();
+  if (leitor.Rodando())
+    laco.exec();
+  notificamsg = ganchoAnterior;
+  ganchoAnterior = nullptr;
+  qApp->removeEventFilter(&filtro);
+
+  r.codigo = leitor.codigo;
+  r.cancelado = leitor.cancelado || janela.Cancelado();
+  r.erro = leitor.erro;
+  r.erroModelos = leitor.erroModelos;
+  r.mensagens = leitor.mensagens;
+  if (leitor.lido && !r.cancelado)
+    r.sistema = std::move(sistema);
+  return r;
+}

@@ -1,0 +1,89 @@
+// Reading a case file off the GUI thread.
+//
+// LeCaso reads the file into a network of its own on a worker: the file, the first topology and
+// the "LFLOW" models, the steps of an Open. The open case is not touched: the worker only builds
+// the new network, and meanwhile the GUI thread serves its events but runs no engine code (the
+// topology build files meters, relays and operation centres in a process-wide index of islands, and
+// deleting devices takes them out of it), which the caller ensures by disabling the commands on the
+// case; LeCaso itself eats user input to every window but its own. The engine's messages during
+// the read are kept for the caller (the message hook is redirected on the GUI thread for the time
+// of the read) instead of going to the log of a case about to close.
+//
+// TwLEITURA, the progress window, shows itself once the read has taken EsperaJanelaLeitura ms:
+// the file's name, the step and a bar (the reading passes weighted by their usual share of the
+// time, each pass by the offset in the file it has reached), and "Cancelar", which stops the read
+// at its next element or between steps; Esc and the close button do the same.
+#ifndef NUCLEO_ULEITURA_H
+#define NUCLEO_ULEITURA_H
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class SEE;
+
+// Steps of a read, as TwLEITURA::avancou reports them.
+namespace EtapaLeitura {
+inline constexpr int Arquivo = 0;   // reading the file, pass 0 (parsed) to 9
+inline constexpr int Topologia = 1;
+inline constexpr int Modelos = 2;   // the "LFLOW" models activated
+} // namespace EtapaLeitura
+
+// What a read gave. A network comes only with a read that neither failed nor was stopped.
+struct CasoLido
+{
+  std::unique_ptr<SEE> sistema;
+  int codigo = 0;           // the loader's refusal (0: none)
+  QString erro;             // an error of the read or of the topology
+  bool cancelado = false;
+  QString erroModelos;      // the models failed to activate: the network is read, none active
+  QStringList mensagens;    // the engine's messages, as the log shows them
+  bool Lido() const { return sistema != nullptr; }
+};
+
+// How long a read runs before its window shows, ms.
+extern int EsperaJanelaLeitura;
+
+class TwLEITURA : public QDialog
+{
+  Q_OBJECT
+
+public:
+  TwLEITURA(QWidget *pai, const QString &caminho);
+
+  QLabel *lblArquivo, *lblEtapa;
+  QProgressBar *pbrLeitura;
+  QPushButton *btnCancelar;
+
+  // GUI thread: the worker's step and where in the file the present pass is.
+  void Avanca(int etapa, int passo);
+  void Posicao(long long posicao);
+  bool Cancelado() const { return cancelado_; }
+
+signals:
+  void cancelar();
+  // A step begun (reading: each pass), on the GUI thread while the worker waits.
+  void avancou(int etapa, int passo);
+
+protected:
+  void reject() override;
+
+private:
+  void Atualiza();
+
+  double tamanho_;
+  int etapa_ = EtapaLeitura::Arquivo, passo_ = -1;
+  long long posicao_ = 0;
+  bool cancelado_ = false;
+};
+
+// On the GUI thread: reads the case file as Open does, pai over the progress window, and returns
+// once the worker has ended.
+CasoLido LeCaso(const QString &caminho, QWidget *pai);
+
+#endif
