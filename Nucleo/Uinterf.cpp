@@ -85,6 +85,7 @@
 
 OpcoesInicio Inicio;
 bool FimSolicitado = false;
+bool LendoCaso = false;
 TwINTERF *wINTERF = nullptr;
 EVENTS *EventosAtuais = nullptr;
 bool CasoGravado = true;
@@ -735,7 +736,7 @@ void TwINTERF::FormShow()
 
 void TwINTERF::closeEvent(QCloseEvent *e)
 {
-  if (lendo_) {
+  if (LendoCaso) {
     e->ignore();
     return;
   }
@@ -813,11 +814,11 @@ void TwINTERF::ExibirPainelRede(bool exibir)
 void TwINTERF::actListUpdate()
 {
   // While a case is read nothing may act on the open one nor start another.
-  const bool caso = SistemaAtual != nullptr && !lendo_;
+  const bool caso = SistemaAtual != nullptr && !LendoCaso;
   for (QAction *a : {actFileNew, actFileOpen, actFileImportAnarede, actFileImportAnafas, actFileExit})
-    a->setEnabled(!lendo_);
+    a->setEnabled(!LendoCaso);
   for (QMenu *m : {MRUMenu, mnuFileReopen})
-    m->setEnabled(!lendo_);
+    m->setEnabled(!LendoCaso);
   for (QAction *a : {actFileSave, actFileSaveAs, actFileClose, actFileRestore, actFileImportVorn,
                      actFileImportAdept, actAppLoadFlow, actAppDynSim, actAppFastSim, actAppCombSim,
                      actAppModal, actAppShortCkt, actAppMonteCarlo, actReportState, actReportIslands,
@@ -1252,14 +1253,14 @@ void TwINTERF::FechaCasoAParte(const CasoAParte &anterior)
 
 bool TwINTERF::AbrirCaso(const QString &caminho)
 {
-  if (lendo_)
+  if (LendoCaso)
     return false;
   // The file is read on a worker into a network of its own; nothing acts on the open case
   // meanwhile, and it stays unless the new one is read whole.
-  lendo_ = true;
+  LendoCaso = true;
   actListUpdate();
   CasoLido lido = LeCaso(caminho, this);
-  lendo_ = false;
+  LendoCaso = false;
   if (!lido.Lido()) {
     for (const QString &linha : lido.mensagens)
       AdicionaLog(linha);
@@ -1400,7 +1401,7 @@ void TwINTERF::actFileNewExecute()
 void TwINTERF::actFileOpenExecute()
 {
   // The current case stays until the file chosen has loaded.
-  if (lendo_ || !ConfirmarSubstituicao())
+  if (LendoCaso || !ConfirmarSubstituicao())
     return;
   PedidoArquivo p;
   p.titulo = "Abrir Caso";
@@ -1469,7 +1470,7 @@ void TwINTERF::AdicionarArquivoRecente(const QString &caminho, const char *chave
 
 void TwINTERF::AbrirArquivoRecente(const QString &caminho)
 {
-  if (lendo_ || !ConfirmarSubstituicao())
+  if (LendoCaso || !ConfirmarSubstituicao())
     return;
   const qsizetype i = recentes_.indexOf(caminho);
   if (i < 0)

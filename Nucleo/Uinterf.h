@@ -63,9 +63,6 @@ extern bool CasoGravado;
 // "Area Base", an empty event list and the simulation time 0. No case may be open.
 void NovoSistema();
 
-// A line of the log for an engine message (the object's name first, when there is one).
-QString LinhaMensagem(const char *tipo, void *objeto, const char *msg);
-
 // The reason a case loader's result gives under "O arquivo %s apresenta inconsistências.".
 QString MotivoFalhaCaso(int resultado);
 // Why a case file could not be written to caminho.
@@ -130,13 +127,10 @@ public:
   // soModifica, changed in place): false when the caller must stop (Cancel, or a Save As that did
   // not save). ConfirmarSubstituicao is the same prompt for a case that another may replace: it
   // leaves the case open. AbrirCaso keeps a current case until the file has loaded, and puts it
-  // back when the file fails. The file is read on a worker behind the progress window
-  // (Uleitura.h): meanwhile the commands are disabled, and Cancelar keeps the open case.
+  // back when the file fails.
   bool ConfirmarFechamento(bool soModifica);
   bool ConfirmarSubstituicao();
   bool AbrirCaso(const QString &caminho);
-  // A case file is being read (AbrirCaso has not returned).
-  bool Lendo() const { return lendo_; }
   // True when the case was written.
   bool GravarCaso(bool pedeArquivo, bool confirma);
   void FecharCaso();
@@ -274,7 +268,6 @@ private:
   QWidget *faixaStatus_ = nullptr;
   bool mostrada_ = false;
   bool fechada_ = false;
-  bool lendo_ = false;
 };
 
 extern TwINTERF *wINTERF;

@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include <array>
 #include <atomic>
@@ -151,8 +152,12 @@ protected:
     default:
       return false;
     }
-    auto *w = qobject_cast<QWidget *>(alvo);
-    return !w || w->window() != janela_;
+    // Input reaches the platform window first, then its widgets; shortcuts go to their actions.
+    if (auto *w = qobject_cast<QWidget *>(alvo))
+      return w->window() != janela_;
+    if (auto *w = qobject_cast<QWindow *>(alvo))
+      return w != janela_->windowHandle();
+    return e->type() == QEvent::Shortcut || e->type() == QEvent::ShortcutOverride;
   }
 
 private:

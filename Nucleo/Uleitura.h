@@ -46,6 +46,12 @@ struct CasoLido
   bool Lido() const { return sistema != nullptr; }
 };
 
+// The main window's Open is reading a case (its commands are disabled meanwhile).
+extern bool LendoCaso;
+
+// A line of the log for an engine message (the object's name first, when there is one).
+QString LinhaMensagem(const char *tipo, void *objeto, const char *msg);
+
 // How long a read runs before its window shows, ms.
 extern int EsperaJanelaLeitura;
 

@@ -3,7 +3,11 @@
 // and 20,000 buses, with the area and substation panels installed as the program does. Each step
 // is timed apart over a few samples; the counters are their medians, in milliseconds:
 //
-//   ms_abrir     Open: the case read, its topology, the "LFLOW" models, the tree (AbrirCaso)
+//   ms_abrir     Open with no case open: the case read, its topology and "LFLOW" models (on the
+//                worker), the tree (AbrirCaso), until the case is open
+//   ms_abrir_gui the longest the GUI thread went without serving its events during that Open
+//   ms_reabrir, ms_reabrir_gui the same with the case already open (the one open is closed on
+//                the GUI thread once the new one is read)
 //   ms_arvore    the network tree filled again on its own (PreencheArvoreSistema)
 //   ms_area      the first area node selected: the area panel and its lists
 //   ms_subs      a substation node selected: the substation panel on its pages
@@ -12,22 +16,28 @@
 //   ms_ilhas     the island report shown: the topology, the island tree, the first island's buses
 //   ms_ilhas_ord one sort of the island's bus list by name
 //
-// plus the case's buses and the peak memory of the run.
+// plus the case's buses and the peak memory of the run. After the timings of the largest case,
+// one more Open saves pictures of its progress window (at the start of the fourth reading pass)
+// and of the main window after it: imagens/cenario-leitura.png, imagens/cenario-principal.png.
 #include "Nucleo/Aplicativos/Uflow_rela.h"
 #include "Nucleo/Globais.h"
 #include "Nucleo/Manutencao/Uarea.h"
 #include "Nucleo/Manutencao/uSUBS.h"
 #include "Nucleo/Servicos.h"
 #include "Nucleo/Uinterf.h"
+#include "Nucleo/Uleitura.h"
 #include "Nucleo/Ulogo.h"
 #include "Nucleo/Uvilha.h"
 #include "gerador.h"
 #include "guimain.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QTableView>
 #include <QTreeView>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <chrono>
@@ -77,6 +87,53 @@ double Ms(const std::function<void()> &f)
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// Open timed to the case being open, with the longest stretch the GUI thread served no event
+// (an idle timer's ticks, the start and the end included); false when the Open failed.
+bool Abre(const QString &fdx, double &ms, double &bloqueio)
+{
+  using relogio = std::chrono::steady_clock;
+  auto ultimo = relogio::now();
+  const auto t0 = ultimo;
+  double maior = 0;
+  QTimer ocioso;
+  QObject::connect(&ocioso, &QTimer::timeout, [&] {
+    const auto t = relogio::now();
+    maior = std::max(maior, std::chrono::duration<double, std::milli>(t - ultimo).count());
+    ultimo = t;
+  });
+  ocioso.start(0);
+  const bool aberto = janela->AbrirCaso(fdx);
+  const auto fim = relogio::now();
+  ocioso.stop();
+  ms = std::chrono::duration<double, std::milli>(fim - t0).count();
+  bloqueio = std::max(maior, std::chrono::duration<double, std::milli>(fim - ultimo).count());
+  return aberto;
+}
+
+// One more Open of the file with its pictures.
+void Fotos(const QString &fdx)
+{
+  QDir().mkpath("imagens");
+  QTimer::singleShot(0, qApp, [] {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *j = qobject_cast<TwLEITURA *>(w))
+        QObject::connect(j, &TwLEITURA::avancou, j, [j](int etapa, int passo) {
+          if (etapa != EtapaLeitura::Arquivo || passo != 4)
+            return;
+          j->show();
+          QCoreApplication::processEvents();
+          j->grab().save("imagens/cenario-leitura.png");
+        });
+  });
+  janela->DescartarCaso();
+  if (janela->AbrirCaso(fdx)) {
+    janela->show();
+    QCoreApplication::processEvents();
+    janela->grab().save("imagens/cenario-principal.png");
+    janela->hide();
+  }
+}
+
 // The first area below the root and the first substation below it.
 std::pair<QTreeWidgetItem *, QTreeWidgetItem *> Nos()
 {
@@ -102,11 +159,14 @@ void BM_Cenario(benchmark::State &st)
   std::map<std::string, std::vector<double>> t;
   for (auto _ : st) {
     janela->DescartarCaso();
-    bool aberto = false;
-    t["ms_abrir"].push_back(Ms([&] { aberto = janela->AbrirCaso(fdx); }));
-    if (!aberto) {
-      st.SkipWithError("AbrirCaso falhou");
-      return;
+    for (const char *passo : {"ms_abrir", "ms_reabrir"}) {
+      double ms = 0, bloqueio = 0;
+      if (!Abre(fdx, ms, bloqueio)) {
+        st.SkipWithError("AbrirCaso falhou");
+        return;
+      }
+      t[passo].push_back(ms);
+      t[std::string(passo) + "_gui"].push_back(bloqueio);
     }
     t["ms_arvore"].push_back(Ms([] { PreencheArvoreSistema(janela->tvwSee); }));
     const auto [noArea, noSubs] = Nos();
@@ -128,6 +188,8 @@ void BM_Cenario(benchmark::State &st)
       t["ms_ilhas_ord"].push_back(Ms([&] { ilhas.lsvBarras->horizontalHeader()->sectionClicked(1); }));
     }
   }
+  if (st.range(0) == 20000)
+    Fotos(fdx);
   for (const auto &[nome, v] : t)
     st.counters[nome] = Mediana(v);
   st.counters["barras"] = caso.barras;

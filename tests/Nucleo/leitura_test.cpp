@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTreeWidget>
+#include <QtTest/QTest>
 
 #include <fstream>
 #include <iterator>
@@ -75,6 +76,7 @@ TEST_F(Leitura, CasoDoTrabalhadorIgualAoLidoDireto)
 {
   ASSERT_TRUE(janela_->AbrirCaso(Em("ieee9.fdx")));
   SEE *anterior = SistemaAtual;
+  janela_->tvwSee->setCurrentItem(janela_->tvwSee->topLevelItem(0));
   const QStringList nosAnteriores = Nos();
 
   std::vector<std::pair<int, int>> etapas;
@@ -85,7 +87,7 @@ TEST_F(Leitura, CasoDoTrabalhadorIgualAoLidoDireto)
     if (etapas.size() != 4)
       return;
     // Mid-read: the open case is current and shown, nothing acts on it, nothing else starts.
-    EXPECT_TRUE(janela_->Lendo());
+    EXPECT_TRUE(LendoCaso);
     EXPECT_EQ(SistemaAtual, anterior);
     EXPECT_EQ(Nos(), nosAnteriores);
     for (QAction *a : {janela_->actFileSave, janela_->actFileClose, janela_->actAppLoadFlow,
@@ -95,6 +97,10 @@ TEST_F(Leitura, CasoDoTrabalhadorIgualAoLidoDireto)
     EXPECT_FALSE(janela_->mnuFileReopen->isEnabled());
     EXPECT_FALSE(janela_->AbrirCaso(Em("ieee9.fdx")));
     EXPECT_FALSE(janela_->close());
+    // Input goes to the progress window only.
+    QTreeWidgetItem *atual = janela_->tvwSee->currentItem();
+    QTest::keyClick(janela_->tvwSee, Qt::Key_Down);
+    EXPECT_EQ(janela_->tvwSee->currentItem(), atual);
     EXPECT_EQ(j->lblEtapa->text(), "Lendo o arquivo: passo 3 de 9");
     EXPECT_GT(j->pbrLeitura->value(), 0);
   });
@@ -105,10 +111,13 @@ TEST_F(Leitura, CasoDoTrabalhadorIgualAoLidoDireto)
     esperadas.emplace_back(EtapaLeitura::Arquivo, p);
   esperadas.insert(esperadas.end(), {{EtapaLeitura::Topologia, 0}, {EtapaLeitura::Modelos, 0}});
   EXPECT_EQ(etapas, esperadas);
-  EXPECT_FALSE(janela_->Lendo());
+  EXPECT_FALSE(LendoCaso);
   EXPECT_TRUE(janela_->actFileSave->isEnabled());
   EXPECT_TRUE(janela_->actFileOpen->isEnabled());
   EXPECT_TRUE(janela_->mnuFileReopen->isEnabled());
+  janela_->tvwSee->setCurrentItem(janela_->tvwSee->topLevelItem(0));
+  QTest::keyClick(janela_->tvwSee, Qt::Key_Down);
+  EXPECT_NE(janela_->tvwSee->currentItem(), janela_->tvwSee->topLevelItem(0)) << "the keys reach the tree again";
   EXPECT_EQ(janela_->ArquivoCaso, Em("duas-areas.fdx"));
   EXPECT_EQ(AplicativoAtivo, "LFLOW");
   EXPECT_TRUE(CasoGravado);
