@@ -11,6 +11,7 @@
 #include "utils/global.h"
 #include "utils/numeric/excecao.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -137,6 +138,10 @@ public:
 protected:
   bool eventFilter(QObject *alvo, QEvent *e) override
   {
+    // The worker's calls are events posted to the application: their receiver is looked at first,
+    // so that the filter never reads an event another thread wrote but Qt handed over.
+    if (!alvo->isWidgetType() && !alvo->isWindowType() && !qobject_cast<QAction *>(alvo))
+      return false;
     switch (e->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
