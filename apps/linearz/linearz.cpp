@@ -39,14 +39,27 @@ std::string nomebarra(const BARRA *b)
   return s;
 }
 
-// Whether the group or one of its groups holds an input of another model's output.
-bool leoutromodelo(GRP *g)
+// Whether the group or one of its groups (of top model m) holds an input of another model's
+// output, or a device current or power input whose device has another model: that input's
+// derivative takes the device model's injection rows, evaluating its blocks and switching its
+// interface mode for the while.
+bool leoutromodelo(GRP *g, MODEL *m)
 {
-  for (int j = 1; j <= g->maxblc(); ++j)
-    if (dynamic_cast<iMODEL *>(g->blc(j)))
+  for (int j = 1; j <= g->maxblc(); ++j) {
+    BLC *b = g->blc(j);
+    if (dynamic_cast<iMODEL *>(b))
       return true;
+    if (dynamic_cast<iCORR *>(b) || dynamic_cast<iPOTE *>(b)) {
+      // Unbound, the input binds to the device of its own model.
+      DEVICE *d = static_cast<INPDEVC *>(b)->device();
+      if (!d)
+        d = m->device();
+      if (d && d->model() && d->model() != m)
+        return true;
+    }
+  }
   for (int k = 1; k <= g->maxgrp(); ++k)
-    if (leoutromodelo(g->grp(k)))
+    if (leoutromodelo(g->grp(k), m))
       return true;
   return false;
 }
@@ -135,7 +148,7 @@ bool LINEARZ::isolado(int km)
   if (r.m != m || r.geracao != g.geracao) {
     r.m = m;
     r.geracao = g.geracao;
-    r.sim = temprogramas && !leoutromodelo(m);
+    r.sim = temprogramas && !leoutromodelo(m, m);
   }
   return r.sim;
 }

@@ -157,7 +157,7 @@ protected:
   PARALELO *paralelo() const { return paralelo_.get(); }
   // Whether listed model km (1-based) may be evaluated beside others: its programs exist (it is
   // no built-in model, and no other model's input reads its blocks) and it holds no input of
-  // another model's output.
+  // another model's output nor a current or power input of a device driven by another model.
   bool isolado(int km);
   // Runs f(i, part) for every i in [0, n), split in two halves (parts 0 and 1) over both threads
   // when there is a second one (and at least two items), else in order on this one (part 0).
