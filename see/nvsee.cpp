@@ -2028,6 +2028,12 @@ void SEE::ativa(AREA *a, const char *nome)
 
 void SEE::ativadata(const char *nome)
 {
+  // Models initialise at their buses' voltages. A device without a bus reads the nominal voltage:
+  // a load's state would be fitted to 1 pu and a voltage-controlled generator would take 1 pu as
+  // its set point, and a later build would not mend either. A topology out of date is built first;
+  // its errors reach the caller with nothing activated.
+  if (topologia_ != 1)
+    montatopologia(1);
   ativa(area_, nome);
   // Models installed on a built topology get their inputs switched as its pass would.
   if (topologia_ == 1)

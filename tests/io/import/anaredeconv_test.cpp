@@ -24,12 +24,15 @@
 #include "utils/numeric/excecao.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -921,5 +924,79 @@ TEST(AnaredeConversao, AnaliseSobreviveATrocaDoConjuntoDeModelos)
     a.reset();
     for (MODEL *m : novos)
       EXPECT_EQ(m->indbase, 77) << m->name();
+  }
+}
+
+// Activating the load-flow models before the first topology (with or without activating them again
+// afterwards) solves to the voltages of the usual order, topology first. Before the topology the
+// devices have no bus: the models initialised at the nominal voltage, so the voltage-controlled
+// generators took 1 pu as their set points and the loads' states were fitted to 1 pu.
+TEST(AnaredeConversao, AtivarAntesDaTopologiaResolveComoDepois)
+{
+  // Bus voltages away from 1 pu: a reference, a voltage-controlled generator, two loads, one with
+  // a capacitor bank.
+  auto pequeno = [](ANAREDE &a) {
+    barra(a, 1, 2, 0, 1.02);
+    ANAREDE::DBAR *g = barra(a, 2, 1, 0, 1.04);
+    g->pger = 0.6;
+    g->qmin = -0.5;
+    g->qmax = 0.5;
+    ANAREDE::DBAR *c3 = barra(a, 3, 0, 0, 0.95);
+    c3->pcarga = 1.0;
+    c3->qcarga = 0.4;
+    c3->angulo = -0.1;
+    ANAREDE::DBAR *c4 = barra(a, 4, 0, 0, 0.97);
+    c4->pcarga = 0.5;
+    c4->qcarga = 0.1;
+    c4->shunt = 0.2;
+    circuito(a, 1, 3, 0.01, 0.1);
+    circuito(a, 2, 3, 0.01, 0.08);
+    circuito(a, 3, 4, 0.02, 0.12);
+    circuito(a, 1, 4, 0.01, 0.1);
+    return true;
+  };
+  auto ieee118 = [](ANAREDE &a) {
+    const std::string arquivo = dados("IEEE118.PWF");
+    return std::filesystem::exists(arquivo) && importa(a, arquivo) > 0;
+  };
+  enum Ordem { TOPOLOGIA_ATIVA, ATIVA_TOPOLOGIA, ATIVA_TOPOLOGIA_ATIVA };
+  auto resolvida = [](const std::function<bool(ANAREDE &)> &le, Ordem ordem) {
+    CONV c;
+    EXPECT_TRUE(le(c.a));
+    c.converte(1, 0);
+    if (ordem == TOPOLOGIA_ATIVA)
+      c.see.montatopologia(1);
+    c.see.ativadata("LFLOW");
+    if (ordem != TOPOLOGIA_ATIVA)
+      c.see.montatopologia(1);
+    if (ordem == ATIVA_TOPOLOGIA_ATIVA)
+      c.see.ativadata("LFLOW");
+    LFLOWgen lf(&c.see, 2);
+    lf.setparam(1, 1e-10);
+    lf.setparam(2, 30);
+    lf.setoption(0x100 | 0x40 | 0x10);
+    EXPECT_EQ(lf.resolve(), LFLOWgen::CONVERGIU);
+    std::map<int, complex> v;
+    for (ANAREDE::DBAR *b : c.a.dbar)
+      v[b->numero] = tensaobarra(c.see, b->numero);
+    return v;
+  };
+  const std::pair<const char *, std::function<bool(ANAREDE &)>> casos[] = {{"quatro barras", pequeno},
+                                                                          {"IEEE118.PWF", ieee118}};
+  for (const auto &[nome, le] : casos) {
+    SCOPED_TRACE(nome);
+    ANAREDE presente;
+    if (!le(presente)) {
+      std::printf("sem %s\n", dados(nome).c_str());
+      continue;
+    }
+    const std::map<int, complex> ref = resolvida(le, TOPOLOGIA_ATIVA);
+    // The models are then installed on the same buses from the same states: the same bits.
+    EXPECT_EQ(resolvida(le, ATIVA_TOPOLOGIA), ref);
+    // Activated again, the loads' powers are read back from their states: equal to rounding.
+    const std::map<int, complex> outra = resolvida(le, ATIVA_TOPOLOGIA_ATIVA);
+    ASSERT_EQ(outra.size(), ref.size());
+    for (const auto &[n, v] : ref)
+      EXPECT_NEAR(std::abs(outra.at(n) - v), 0.0, 1e-10) << "bus " << n;
   }
 }
