@@ -1,5 +1,7 @@
 // Writes the example cases of this folder through the engine:
 //   gera_exemplos <folder with LIBMODELS.xml and LIBGRAPHS.xml> <output folder>
+// Each case is written at its load-flow solution: a simulation run as soon as it is opened starts
+// at rest.
 //
 // duas-areas.fdx: areas "Norte" and "Sul", each owned by its company. Norte holds the plant (a
 // 13.8 kV generator on its step-up transformer to 138 kV); a 138 kV line joins it to Sul, where
@@ -38,6 +40,7 @@
 // voltage and current meters of magnitude and angle and its MW and MVAR at its terminal.
 #include "apps/events.h"
 #include "apps/eventscc.h"
+#include "apps/linearz/lflow.h"
 #include "io/import/anarede.h"
 #include "io/ioxml/ioevent.h"
 #include "io/ioxml/iograph.h"
@@ -51,6 +54,7 @@
 #include "see/nvdevcs.h"
 #include "see/nvdistr.h"
 #include "see/nvgrafo.h"
+#include "see/nvilha.h"
 #include "see/nvsee.h"
 #include "see/state/state.h"
 #include "see/view/canvas.h"
@@ -229,8 +233,26 @@ void define(DEVICE *d, const char *id, const char *tag, int padrao,
   guardamodelo(d, m.get(), tag, padrao);
 }
 
+// The case is written solved, so that a simulation run straight after opening it starts at rest:
+// its load flow (default options, tight tolerance), then the buses' voltages copied to their
+// busbar sections, which are what the case writer keeps (the devices keep their powers).
+void resolve(SEE &see)
+{
+  see.montatopologia(1);
+  see.ativadata("LFLOW");
+  LFLOWgen lf(&see, 2);
+  lf.setparam(1, 1e-10);
+  lf.setparam(2, 30);
+  if (lf.verificamodelos() != 1 || lf.resolve() != LFLOWgen::CONVERGIU)
+    throw EXCEPTION(std::string("fluxo de potencia sem solucao: ") + see.name());
+  for (int i = 1; i <= see.maxilha(); ++i)
+    for (int k = 1; k <= see.ilha(i)->maxbarra(); ++k)
+      see.ilha(i)->barra(k)->copiaestado();
+}
+
 void grava(SEE &see, const std::string &arquivo)
 {
+  resolve(see);
   if (!savesee(arquivo.c_str(), &see, "KAVEL"))
     throw EXCEPTION("falha ao gravar " + arquivo);
 }

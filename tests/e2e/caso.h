@@ -74,6 +74,7 @@ struct CASO {
 struct MAQUINA {
   MODEL *m;
   double delt0;
+  SHUNT *d = nullptr;
 };
 
 // The machine groups (those with a rotor angle and speed) of the analysed islands.
@@ -87,7 +88,7 @@ inline std::vector<MAQUINA> maquinas(SEE &see)
       for (int j = 1; j <= b->maxshunt(); ++j)
         if (MODEL *m = b->shunt(j)->model())
           if (m->var("delt") && m->var("w"))
-            r.push_back({m, m->valor("delt")});
+            r.push_back({m, m->valor("delt"), b->shunt(j)});
     }
   }
   return r;

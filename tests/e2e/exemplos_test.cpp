@@ -11,10 +11,12 @@
 #include "see/devcmut.h"
 #include "see/nvdistr.h"
 #include "see/nvgrafo.h"
+#include "see/state/state.h"
 #include "see/view/canvas.h"
 #include "see/view/pict.h"
 #include "tests/e2e/caso.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -155,6 +157,42 @@ TEST_F(Exemplos, AbremConvergemESimulamEmEquilibrio)
     const Desvios d = Simula(c.see, &ev, 2.0);
     EXPECT_EQ(d.falhas, 0);
     EXPECT_LT(d.velocidade, 1e-5);
+  }
+}
+
+// Opened and simulated at once, as a user does (the program activates the load-flow models when it
+// opens a case, the dynamic ones when a simulation starts), with no event: each case is stored at
+// a load-flow solution, so every machine's speed and electrical power hold from the first step.
+TEST_F(Exemplos, SimulacaoLogoAoAbrirComecaEmRepouso)
+{
+  for (const char *arquivo : {"duas-areas.fdx", "maquina-barra-infinita.fdx", "ieee9.fdx", "empresas-areas.fdx",
+                              "linhas-mutuas.fdx", "alimentador-gd.fdx", "usina-serra.fdx", "protecao-gerador.fdx"}) {
+    SCOPED_TRACE(arquivo);
+    SEE see("Novo Sistema");
+    ASSERT_EQ(loadsee(Exemplo(arquivo).c_str(), &see, "KAVEL"), 0);
+    see.montatopologia(1);
+    see.ativadata("LFLOW");
+    see.ativadata("DYNAMIC");
+    const std::vector<MAQUINA> maqs = maquinas(see);
+    ASSERT_FALSE(maqs.empty());
+    std::vector<double> w0, p0;
+    for (const MAQUINA &m : maqs) {
+      w0.push_back(m.m->valor("w"));
+      p0.push_back(m.d->state()->potenciatotal(1000).real());
+    }
+    DYNSIMa s(&see, 2);
+    const double h = s.passotempo();
+    EVENTS ev;
+    double dw = 0.0, dp = 0.0;
+    for (int k = 1; k <= (int)std::lround(1.0 / h); ++k) {
+      ASSERT_EQ(s.passo(&ev, k * h), 0) << "t " << k * h;
+      for (size_t i = 0; i < maqs.size(); ++i) {
+        dw = std::max(dw, std::abs(maqs[i].m->valor("w") - w0[i]));
+        dp = std::max(dp, std::abs(maqs[i].d->state()->potenciatotal(1000).real() - p0[i]));
+      }
+    }
+    EXPECT_LT(dw, 1e-8);
+    EXPECT_LT(dp, 1e-8);
   }
 }
 
