@@ -397,7 +397,12 @@ bool LINEARZ::avaliaplano(PLANO &p)
       break;
     case PLANO::No::TENSAO: {
       BLC *t = n.blc;
-      t->inic();
+      // In power mode the assembly copied every bus voltage at its start: the block's bus, a
+      // one-component bus (compilano), is not reached when the block already holds its outputs.
+      if (modelo_ == 2)
+        static_cast<iTENS *>(t)->inic(barra(n.barra), vbar_[(size_t)n.barra]);
+      else
+        t->inic();
       const int fb = static_cast<BLCINP *>(t)->formav();
       double c1 = 0.0, c2 = 0.0;
       if (coord_ == fb) {

@@ -17,11 +17,6 @@
 
 namespace
 {
-bool tipo(const DEVICE *d, const char *t)
-{
-  return d && std::strcmp(d->type(), t) == 0;
-}
-
 double modulo(const BARRA *b)
 {
   return std::abs(complex(b->state()->tensaopos(1000)));
@@ -89,9 +84,8 @@ void LFLOWgen::setoption(int flags)
 
 void LFLOWgen::modoztap()
 {
-  for (MODEL *m : modelos_)
-    if (tipo(m->device(), "OLTC"))
-      m->setmodoz(m->valor("CTAP") == 0.0 && m->valor("LTAP") == 0.0 ? 1 : 0);
+  for (MODEL *m : oltcs_)
+    m->setmodoz(m->valor("CTAP") == 0.0 && m->valor("LTAP") == 0.0 ? 1 : 0);
   ajustou();
 }
 

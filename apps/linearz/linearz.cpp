@@ -225,6 +225,15 @@ void LINEARZ::podamodelos()
   listados_.clear();
   for (MODEL *m : modelos_)
     listados_.insert(m);
+  listaoltcs();
+}
+
+void LINEARZ::listaoltcs()
+{
+  oltcs_.clear();
+  for (MODEL *m : modelos_)
+    if (tipo(m->device(), "OLTC"))
+      oltcs_.push_back(m);
 }
 
 List<dP *> &LINEARZ::linhas(int n)
@@ -311,6 +320,7 @@ bool LINEARZ::numera(int metodo, double passo)
   }
   ajustou();
   numeramodelos();
+  listaoltcs();
   for (MODEL *m : modelos_)
     nmodelo_ += (unsigned)m->nvars();
   // The models' first unknowns are part of the numbering other analyses must notice (montailhas
@@ -410,9 +420,8 @@ void LINEARZ::setoption(int flags)
   }
   if (flags & 0xC0) {
     const double on = (flags & 0x80) ? 1.0 : 0.0;
-    for (MODEL *m : modelos_)
-      if (tipo(m->device(), "OLTC"))
-        m->setvalor("CTAP", on, nullptr);
+    for (MODEL *m : oltcs_)
+      m->setvalor("CTAP", on, nullptr);
     optap_ = flags & 0xC0;
   }
   if (flags & 0x30) {
@@ -537,6 +546,7 @@ bool LINEARZ::montadiretos()
   lbarra_.assign((size_t)maxbarra() + 1, 0);
   geracaoel_ = 0;
   diretos_ = true;
+  ++geracaodir_;
   nmodelodir_ = nmodelo_;
   marcadir_.marca();
   for (int i = 1; i <= maxbarra(); ++i) {
@@ -635,10 +645,18 @@ void LINEARZ::montaadianta()
         adianta_.push_back(dshunt_[p]->state());
         if (BLCOUT *o = m->saida) {
           adianta_.push_back(o);
-          if (auto *v = dynamic_cast<iTENS *>(o->vtrm(0)))
-            v->enderecos(adianta_);
+          // A power injection's update in power mode leaves its terminal voltage block alone.
+          auto *sh = dynamic_cast<oSHUNT *>(o);
+          if (!sh || sh->modo_ != 2 || sh->tipo() != 2)
+            if (auto *v = dynamic_cast<iTENS *>(o->vtrm(0)))
+              v->enderecos(adianta_);
         }
-        tensoesdogrupo(m, adianta_);
+        // The model's voltage inputs are read in the bus passes only when its blocks do its update
+        // there: a program's pass leaves the output block's update to the bus pass, which the
+        // program's second part then does from its own values.
+        PROGRAMAS *pg = programas(m);
+        if (!pg || !pg->rede)
+          tensoesdogrupo(m, adianta_);
       }
     }
     for (unsigned p = pramo_[(size_t)i]; p < pramo_[(size_t)i + 1]; ++p)
@@ -1053,18 +1071,23 @@ rMatriz *LINEARZ::jacobiano()
     }
   }
 
-  // Unknowns no equation touches: the row -x = 0.
+  // Unknowns no equation touches: the row -x = 0. The non-zero elements of every column are
+  // counted in one walk along the rows (in storage order once factorised, where the columns' lists
+  // jump through it); emptying a row takes its elements off their columns' counts, so a column
+  // left with nothing but that row's elements is found empty in its turn, as before.
+  naocol_.assign((size_t)n + 1, 0);
+  for (unsigned i = 1; i <= n; ++i)
+    for (auto *e = jac_.primlin(i); e; e = e->proxlin)
+      if (e->val != 0.0)
+        ++naocol_[e->col];
   for (unsigned a = 1; a <= n; ++a) {
-    bool vazia = true;
-    for (auto *e = jac_.primcol(a); e; e = e->proxcol)
-      if (e->val != 0.0) {
-        vazia = false;
-        break;
-      }
-    if (!vazia)
+    if (naocol_[a] != 0)
       continue;
-    for (auto *e = jac_.primlin(a); e; e = e->proxlin)
+    for (auto *e = jac_.primlin(a); e; e = e->proxlin) {
+      if (e->val != 0.0)
+        --naocol_[e->col];
       e->val = 0.0;
+    }
     jac_.elem(a, a) = -1.0;
     const bool mdl = ordem_ == 0 ? a <= nmodelo_ : a > nrede_;
     if (mdl) {

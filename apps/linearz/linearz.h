@@ -253,6 +253,9 @@ protected:
   static constexpr int ADIANTEBARRA = 16;
   // The first voltage component of bus i as the last carregatensoes copied it.
   complex tensaobarra(int i) const { return vbar_[(size_t)i]; }
+  const complex *tensoesbarras() const { return vbar_.data(); }
+  // Moves on whenever the direct entries are built again (what rests on their buses goes stale).
+  unsigned long geracaodiretos() const { return geracaodir_; }
   // Updates the models of the loads and shunts summed directly since the last call, so that their
   // device states hold what they draw at the present voltages.
   void atualizacargas();
@@ -275,12 +278,16 @@ protected:
   rMatriz estado_;
   List<VARDIF *> estados_;
   List<MODEL *> modelos_;
+  // The models of modelos_ whose device is a tap changer ("OLTC"), in its order: the tap options
+  // walk them on every update.
+  std::vector<MODEL *> oltcs_;
   List<VARMDL *> livres_;
   // N and M; a derived study that adds unknowns after the models' (the fast simulation's common
   // frequency) grows M and resizes its matrices itself.
   unsigned nrede_ = 0;
   unsigned nmodelo_ = 0;
   std::vector<unsigned char> livreidx_; // by global index
+  std::vector<unsigned> naocol_;        // per column: its non-zero elements, at the assembly's end
 
 private:
   void inicia();
@@ -288,6 +295,8 @@ private:
   int indicevar(VARS *v);
   // Each listed model's first unknown: the variables of the models before it.
   void numeramodelos();
+  // oltcs_ from modelos_.
+  void listaoltcs();
   // (Re)builds the direct entries; false when none applies (not power mode).
   bool montadiretos();
   // The addresses adianta fetches, from the direct entries just built.
@@ -358,6 +367,7 @@ private:
   std::vector<int> iramo_;     // per series device of every bus: index in ramos_, or -1
   std::vector<unsigned> pramo_; // per bus (1-based): first position in iramo_
   bool diretos_ = false;        // entries built for the present numbering and mode
+  unsigned long geracaodir_ = 0; // builds of the entries
   // What the entries were built on: M, the buses' numbering, the devices' models and lists, the
   // blocks' connections and the models' contents.
   unsigned nmodelodir_ = 0;

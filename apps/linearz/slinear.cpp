@@ -96,7 +96,10 @@ void SLINEAR::somaplana(int i, complex *S, int stamp, bool shunts, bool mutuas, 
         cargaspendentes_ = true;
         continue;
       }
-      somashunt(shuntem(p), carga ? nullptr : modeloshunt(p), (int)p, 1, S, stamp, cronometra);
+      SHUNT *sh = shuntem(p);
+      const complex V = tensaobarra(i);
+      somashunt(sh, carga ? nullptr : modeloshunt(p), (int)p, 1, S, stamp, cronometra,
+                sh->barra() == barra(i) ? &V : nullptr);
     }
   for (unsigned p = primserie(i); p < primserie(i + 1); ++p) {
     if (const Ramo *r = ramoem(p)) {
@@ -108,7 +111,7 @@ void SLINEAR::somaplana(int i, complex *S, int stamp, bool shunts, bool mutuas, 
   }
 }
 
-void SLINEAR::somashunt(SHUNT *s, MODEL *m, int q, int n, complex *S, int stamp, bool cronometra)
+void SLINEAR::somashunt(SHUNT *s, MODEL *m, int q, int n, complex *S, int stamp, bool cronometra, const complex *V)
 {
   const int modo = modelo();
   if (m) {
@@ -126,6 +129,10 @@ void SLINEAR::somashunt(SHUNT *s, MODEL *m, int q, int n, complex *S, int stamp,
   }
   STATEsht *st = s->state();
   const int nd = st->nodes() < n ? st->nodes() : n;
+  if (V && modo == 2 && nd == 1 && st->model3ph() == MOD_SEQPOS) {
+    S[1] += complex(st->potenciapos(tens(*V)));
+    return;
+  }
   for (int c = 1; c <= nd; ++c)
     S[c] += modo == 2 ? complex(st->potencia(c)) : complex(st->corrente(c));
 }
@@ -228,16 +235,21 @@ double SLINEAR::residuo(int k)
   int carimbores = BLC::novocarimbo();
   ++passeprograma_;
   const bool comprogramas = carimbopasse_ && !recalculamodelos;
-  auto guarda = [&](MODEL *m, VARMDL *v, unsigned g, double r) {
+  // Variable i of model m: its residual r into row g; the variable reached only when its residual
+  // is the largest so far.
+  auto guarda = [&](MODEL *m, int i, VARMDL *v, unsigned g, double r) {
     sis_.b.elem(g) = r;
     if (tamanho(r) > resmodelo) {
       resmodelo = tamanho(r);
       deviceres = m->device();
       modelores = m;
-      varres = v;
+      varres = v ? v : m->var(i);
     }
   };
   gprogmdl_.resize((size_t)modelos_.n);
+  // The models do not move the bus voltages: the copy serves their programs and the bus pass.
+  const bool tensoes = comprogramas && preparadiretos();
+  carregatensoes();
   // A flat program does the pass when every unknown of the model has an equation.
   auto achaprograma = [&](int km) -> PROGRAMADO * {
     MODEL *m = modelos_[km];
@@ -295,7 +307,10 @@ double SLINEAR::residuo(int k)
         int feito = emparalelo ? adiantado_[(size_t)km] : NAOADIANTADO;
         if (feito == NAOADIANTADO) {
           p.carrega(v);
-          feito = p.executa(v, carimbores);
+          PROGRAMA::TENSOES tp;
+          const PROGRAMA::TENSOES *tv =
+              tensoes ? tensoesprograma(km, k == 0 ? 0 : 1, *pr, gprogmdl_[(size_t)km - 1].geracao, tp) : nullptr;
+          feito = p.executa(v, carimbores, false, tv);
         }
         if (feito == -1) {
           if (p.renova())
@@ -309,7 +324,7 @@ double SLINEAR::residuo(int k)
           }
           for (int i = 1; i <= m->nvars(); ++i) {
             const int s = p.residuo(i);
-            guarda(m, m->var(i), globalmdl((unsigned)(m->indbase + i)), s < 0 ? 0.0 : v[s]);
+            guarda(m, i, nullptr, globalmdl((unsigned)(m->indbase + i)), s < 0 ? 0.0 : v[s]);
           }
           continue;
         }
@@ -327,12 +342,11 @@ double SLINEAR::residuo(int k)
         r = v->res();
       else
         r = residuopasse(v, carimbores);
-      guarda(m, v, g, r);
+      guarda(m, i, v, g, r);
     }
   }
   resrede = -1e-4;
   carimbo_ = BLC::novocarimbo();
-  carregatensoes();
   if (!saidas_.empty()) {
     resultadosaida_.assign(saidas_.size(), NAOADIANTADO);
     const int carimbo = carimbo_;
@@ -379,6 +393,46 @@ double SLINEAR::residuo(int k)
   resmax_ = resmodelo > resrede ? resmodelo : resrede;
   cronometro.para(4);
   return resmax_;
+}
+
+const PROGRAMA::TENSOES *SLINEAR::tensoesprograma(int km, int passe, const PROGRAMADO &pr, unsigned long geracao,
+                                                  PROGRAMA::TENSOES &t)
+{
+  std::vector<TensoesModelo> &v = tensmdl_[passe];
+  if (v.size() != (size_t)modelos_.n)
+    v.resize((size_t)modelos_.n);
+  TensoesModelo &tm = v[(size_t)km - 1];
+  if (tm.pr != &pr || tm.geracao != geracao || tm.diretos != geracaodiretos()) {
+    tm.pr = &pr;
+    tm.geracao = geracao;
+    tm.diretos = geracaodiretos();
+    tm.tem = false;
+    tm.posicao.assign((size_t)pr.p.ndestinos(), 0);
+    for (int i = 0; i < pr.p.ndestinos(); ++i) {
+      VAROUT *o = pr.p.entrada(i);
+      BLC *b = o ? o->partof : nullptr;
+      if (!b || std::strcmp(b->classe(), "iTENS") != 0)
+        continue;
+      auto *tb = static_cast<iTENS *>(b);
+      const BARRA *bar = tb->barra();
+      if (tb->model3ph() == MOD_SEQPOS && barradireta(bar)) {
+        tm.posicao[(size_t)i] = bar->seq;
+        tm.tem = true;
+      }
+    }
+  }
+  if (!tm.tem)
+    return nullptr;
+  if (barrasdir_ != geracaodiretos() || barras_.size() != (size_t)maxbarra() + 1) {
+    barras_.assign((size_t)maxbarra() + 1, nullptr);
+    for (int i = 1; i <= maxbarra(); ++i)
+      barras_[(size_t)i] = barra(i);
+    barrasdir_ = geracaodiretos();
+  }
+  t.posicao = tm.posicao.data();
+  t.barra = barras_.data();
+  t.v = reinterpret_cast<const double *>(tensoesbarras());
+  return &t;
 }
 
 double SLINEAR::residuoquad()

@@ -83,8 +83,10 @@ protected:
   // The same for bus i of the direct entries' flat lists (diretabarra), into its one component S[1].
   void somaplana(int i, complex *S, int stamp, bool shunts, bool mutuas, bool cronometra);
   // One shunt device's injection into S[1..n], its model m (null: none or summed directly) updated
-  // first through slot q of the direct entries' shunt positions (-1: none).
-  void somashunt(SHUNT *s, MODEL *m, int q, int n, complex *S, int stamp, bool cronometra);
+  // first through slot q of the direct entries' shunt positions (-1: none). V, when given: the
+  // voltage of its bus, a one-component bus of the direct entries.
+  void somashunt(SHUNT *s, MODEL *m, int q, int n, complex *S, int stamp, bool cronometra,
+                 const complex *V = nullptr);
   // One series device's injection at its terminal on bus b (representation mb) into S[1..n].
   void somaserie(BARRA *b, SERIE *s, int mb, int n, complex *S, int stamp, bool mutuas, bool cronometra);
   // A shunt device's model updated with the stamp, through the output block's update its flat
@@ -104,6 +106,20 @@ protected:
   rSisLin sis_;
 
 private:
+  // The bus voltages the voltage inputs of listed model km's program (pass 0 history, 1
+  // residuals) may take from the copy of carregatensoes; null when it asks for none of them.
+  const PROGRAMA::TENSOES *tensoesprograma(int km, int passe, const PROGRAMADO &pr, unsigned long geracao,
+                                           PROGRAMA::TENSOES &t);
+  struct TensoesModelo {
+    const PROGRAMADO *pr = nullptr;
+    unsigned long geracao = 0, diretos = 0; // of the programs and of the direct entries
+    bool tem = false;
+    std::vector<int> posicao; // by target of the program: its voltage block's bus position, 0 none
+  };
+  std::vector<TensoesModelo> tensmdl_[2];
+  std::vector<const BARRA *> barras_; // by position, for the direct entries' build barrasdir_
+  unsigned long barrasdir_ = 0;
+
   std::vector<double> salvas_; // saved unknowns, by global index
   std::vector<double> a_, c_;  // scratch of fatorpasso
   // Slots of programas: per listed model, per shunt device of every bus (posicaoshunt).

@@ -635,15 +635,18 @@ void oSHUNT::inic()
 {
   if (!dev_)
     return;
-  vtrm_->inic();
+  // A power injection in power mode does not read the terminal voltage: its block is left to
+  // whatever reads it (injeta and residuo evaluate it first).
+  if (modo_ != 2 || tipo_ != 2)
+    vtrm_->inic();
   STATEsht *st = dev_->state();
   int n = nodes();
   for (int k = 1; k <= n; ++k) {
-    complex X = potinj(k), V = tensao(k);
+    complex X = potinj(k);
     if (modo_ == 2)
-      st->setpotinj(tipo_ == 2 ? X : V * std::conj(X), chave_, k);
+      st->setpotinj(tipo_ == 2 ? X : tensao(k) * std::conj(X), chave_, k);
     else if (modo_ == 1)
-      st->setcorrinj(tipo_ == 2 ? divconj(X, V) : X, chave_, k);
+      st->setcorrinj(tipo_ == 2 ? divconj(X, tensao(k)) : X, chave_, k);
     for (int j = 1; j <= n; ++j)
       st->setadmt(admt(k, j), chave_, k, j);
   }
@@ -1476,6 +1479,34 @@ void iTENS::inic()
     sai_[i] = out(i)->v;
   bant_ = b;
   mant_ = m;
+}
+
+void iTENS::inic(const BARRA *b, complex V)
+{
+  if (!no_ || !b || _model != MOD_SEQPOS) {
+    inic();
+    return;
+  }
+  if (b == bant_ && mant_ == MOD_SEQPOS && mesmosbits(V.real(), vb_[1].real()) && mesmosbits(V.imag(), vb_[1].imag()) &&
+      mesmosbits(out(1)->v, sai_[1]) && mesmosbits(out(2)->v, sai_[2]))
+    return;
+  // What inic computes from a bus of one positive-sequence component (weight 1).
+  vb_[1] = V;
+  complex X = 0.0;
+  X += vb_[1];
+  x_[1] = X;
+  const double re = X.real(), im = X.imag();
+  if (forma_ == 2) {
+    out(1)->v = std::sqrt(re * re + im * im);
+    out(2)->v = (re == 0.0 && im == 0.0) ? 0.0 : std::atan2(im, re);
+  } else {
+    out(1)->v = re;
+    out(2)->v = im;
+  }
+  sai_[1] = out(1)->v;
+  sai_[2] = out(2)->v;
+  bant_ = b;
+  mant_ = MOD_SEQPOS;
 }
 
 void iTENS::calc(VAROUT *out)

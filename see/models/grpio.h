@@ -380,6 +380,11 @@ public:
   void calc(VAROUT *out) override;
   double res(VAROUT *out) override;
   double dp(dP *linha, VAROUT *out) override;
+  // inic for a caller that knows the block's bus b to be of one positive-sequence component with
+  // the voltage V (the bits of its state's first component): for a block of that representation
+  // the bus is not reached, and nothing is computed when the block last evaluated b at V and its
+  // outputs are as it left them.
+  void inic(const BARRA *b, complex V);
 
   void nomeia();
 

@@ -970,7 +970,15 @@ void PROGRAMA::devolve(const double *v, int carimbo, bool rede) const
     static_cast<VAROUT *>(c[j])->stamp = k.ultimas[t][j] ? carimbo : 0;
 }
 
-int PROGRAMA::executa(double *v, int carimbo, bool rede) const
+VAROUT *PROGRAMA::entrada(int i) const
+{
+  for (const OP &op : c_->ops)
+    if (op.tipo == O_ENTRADA && op.alvo == i)
+      return static_cast<VAROUT *>(liga_[c_->tipos.size() + (size_t)i]);
+  return nullptr;
+}
+
+int PROGRAMA::executa(double *v, int carimbo, bool rede, const TENSOES *tensoes) const
 {
   const CODIGO &c = *c_;
   const int *a = c.args.data();
@@ -992,7 +1000,16 @@ int PROGRAMA::executa(double *v, int carimbo, bool rede) const
       break;
     case O_ENTRADA: {
       VAROUT *o = static_cast<VAROUT *>(alvos[op.alvo]);
-      y = o->calc(carimbo);
+      // What VAROUT::calc does, the block's evaluation given its bus voltage.
+      if (const int p = tensoes ? tensoes->posicao[op.alvo] : 0;
+          p > 0 && !recalculamodelos && carimbo != 0 && carimbo != o->stamp) {
+        o->stamp = carimbo;
+        const double *t = tensoes->v + 2 * (size_t)p;
+        static_cast<iTENS *>(o->partof)->inic(tensoes->barra[p], complex(t[0], t[1]));
+        y = o->v;
+      } else {
+        y = o->calc(carimbo);
+      }
       BLC *b = o->partof;
       for (int i = 0; i < op.n; ++i)
         v[e[i]] = b->out(i + 1)->v;

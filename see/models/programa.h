@@ -46,6 +46,7 @@
 #include <unordered_map>
 #include <vector>
 
+class BARRA;
 class BLC;
 class EXPRESSAO;
 class GRP;
@@ -115,7 +116,18 @@ public:
   // The pass over v, input blocks evaluated under carimbo; with rede, the output block's update
   // after it (from v as the pass left it). -1 done; -2 a residual moved its own variable; else the
   // operation whose block raises an error (its own evaluation raises it).
-  int executa(double *v, int carimbo, bool rede = false) const;
+  // With tensoes, a voltage input block it lists is checked against the bus voltage given there
+  // instead of reading its bus (iTENS::inic(b, V)).
+  struct TENSOES {
+    const int *posicao = nullptr;          // by target (ndestinos()): the position in barra and v, 0 none
+    const BARRA *const *barra = nullptr;   // by position: the block's bus, one-component
+    const double *v = nullptr;             // by position: that bus's first voltage component (re, im)
+  };
+  int executa(double *v, int carimbo, bool rede = false, const TENSOES *tensoes = nullptr) const;
+  // The binding's targets of the operations, as executa's tensoes lists them, and the output an
+  // input block's operation asks for at target i (null: an expression or function block's target).
+  int ndestinos() const { return c_->valido ? c_->carimbo[0] - (int)c_->tipos.size() : 0; }
+  VAROUT *entrada(int i) const;
   // Writes back every slot the pass (or the update) writes and stamps the outputs it asked for
   // under its last stamp with carimbo (those asked only under an earlier one, with 0).
   void devolve(const double *v, int carimbo, bool rede = false) const;

@@ -479,6 +479,13 @@ pot STATEsht::potencia(int _cmp) const
   return tensao(_cmp) * std::conj(somayv(_cmp)) + potinj(_cmp);
 }
 
+pot STATEsht::potenciapos(tens V) const
+{
+  // tensao(1) and somayv(1) of potencia with the bus voltage given.
+  const corr I = y_(1, 1) * V;
+  return V * std::conj(I) + potinj(1);
+}
+
 pot STATEsht::potinjtotal() const
 {
   if (model3ph() == MOD_SEQPOS)

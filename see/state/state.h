@@ -216,6 +216,9 @@ public:
   corr corrinj(int _cmp) const;
   corr corrente(int _cmp) const;
   pot potencia(int _cmp) const;
+  // potencia(1) of a positive-sequence device whose bus, positive-sequence too, has the voltage V
+  // (its bus is not reached).
+  pot potenciapos(tens V) const;
   pot potinjtotal() const;
 
   // Scaled by the unit code.
