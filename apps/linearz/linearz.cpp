@@ -631,14 +631,18 @@ void LINEARZ::montaadianta()
     abarra_[(size_t)i] = {b, st, st && st->nodes() >= 1 ? &st->tensao(1) : nullptr};
   }
   adianta_.clear();
+  adiantaj_.clear();
   padianta_.assign((size_t)maxbarra() + 2, 0);
+  padiantaj_.assign((size_t)maxbarra() + 2, 0);
   for (int i = 1; i <= maxbarra(); ++i) {
     padianta_[(size_t)i] = (unsigned)adianta_.size();
+    padiantaj_[(size_t)i] = (unsigned)adiantaj_.size();
     if (!bdireta_[(size_t)i])
       continue;
     for (unsigned p = pshunt_[(size_t)i]; p < pshunt_[(size_t)i + 1]; ++p) {
       if (BUILTINSHT *c = shunts_[p]) {
         c->enderecos(adianta_);
+        c->enderecos(adiantaj_);
       } else if (MODEL *m = mshunt_[p]) {
         adianta_.push_back(m);
         adianta_.push_back(dshunt_[p]);
@@ -662,10 +666,13 @@ void LINEARZ::montaadianta()
     for (unsigned p = pramo_[(size_t)i]; p < pramo_[(size_t)i + 1]; ++p)
       if (iramo_[p] >= 0)
         for (VAROUT *f : ramos_[(size_t)iramo_[p]].fonte)
-          if (f)
+          if (f) {
             adianta_.push_back(&f->v);
+            adiantaj_.push_back(&f->v);
+          }
   }
   padianta_[(size_t)maxbarra() + 1] = (unsigned)adianta_.size();
+  padiantaj_[(size_t)maxbarra() + 1] = (unsigned)adiantaj_.size();
 }
 
 bool LINEARZ::diretosvalidos() const
@@ -989,7 +996,7 @@ rMatriz *LINEARZ::jacobiano()
     BARRA *b = barra(i);
     const bool plana = diretos && diretabarra(i);
     if (diretos)
-      adianta(i + ADIANTE);
+      adiantamontagem(i + ADIANTE);
     const int nb = plana ? 1 : nosbarra(b);
     List<dP *> *Lp = nullptr;
     auto L = [&]() -> List<dP *> & {

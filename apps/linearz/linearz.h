@@ -242,6 +242,14 @@ protected:
         buscaadiante(adianta_[k]);
   }
   static constexpr int ADIANTE = 6; // buses ahead
+  // The same for the assembly, which reads of those only the loads' parameters and the lines'
+  // admittances.
+  void adiantamontagem(int i) const
+  {
+    if ((size_t)i + 1 < padiantaj_.size())
+      for (unsigned k = padiantaj_[(size_t)i]; k < padiantaj_[(size_t)i + 1]; ++k)
+        buscaadiante(adiantaj_[k]);
+  }
   // The same for bus i's own objects (the bus, its state and its voltages), for the passes over
   // every bus voltage.
   void adiantabarra(int i) const
@@ -387,6 +395,8 @@ private:
   std::vector<unsigned> lbarra_;       // per bus (1-based): row before its pair
   std::vector<const void *> adianta_;  // addresses adianta fetches, bus by bus
   std::vector<unsigned> padianta_;     // per bus (1-based): first position in adianta_
+  std::vector<const void *> adiantaj_; // the same for adiantamontagem
+  std::vector<unsigned> padiantaj_;
   std::vector<std::array<const void *, 3>> abarra_; // per bus (1-based): what adiantabarra fetches
   std::unordered_map<const MODEL *, std::unique_ptr<PLANO>> planos_;
   unsigned long geracaoplanos_ = 1; // moves whenever planos_ is emptied
