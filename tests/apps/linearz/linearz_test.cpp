@@ -282,6 +282,51 @@ TEST(Jacobiano, IncognitaSemEquacaoViraMenosX)
   EXPECT_EQ(s.residuoquad() >= 0.0, true);
 }
 
+namespace
+{
+// Two algebraic unknowns: s, which no equation names, and t, named only by s's equation.
+struct Cadeia : BLC {
+  Cadeia() : BLC("CADEIA", 2, 0)
+  {
+    anexaout(new VARALG("s", 0, this));
+    anexaout(new VARALG("t", 0, this));
+  }
+  void inic() override {}
+  void calc(VAROUT *) override {}
+  double res(VAROUT *) override { return 0.0; }
+  double dp(dP *l, VAROUT *o) override
+  {
+    if (o == out(1))
+      l->add(out(2), 3.0);
+    return 0.0;
+  }
+};
+} // namespace
+
+// Emptying the row of an unknown without equation may leave a later column empty: that unknown is
+// free as well, in column order.
+TEST(Jacobiano, LinhaEsvaziadaLiberaAColunaSeguinte)
+{
+  Rede r;
+  r.barra(1);
+  r.barra(2);
+  r.linha(1, 2, 0.0, 0.2, 0.0);
+  GERADOR *g = r.gerador(1, true, 0.0, 1.0);
+  g->model()->addblc(new Cadeia, 0);
+  r.carga(2, 0.1, 0.0);
+  SLINEAR s(&r.see, 2, 3);
+  const unsigned as = (unsigned)s.indice(g->model()->var("s")), at = (unsigned)s.indice(g->model()->var("t"));
+  ASSERT_NE(as, 0u);
+  ASSERT_EQ(at, as + 1);
+  rMatriz *J = s.jacobiano();
+  ASSERT_EQ(s.maxlivre(), 2);
+  EXPECT_EQ(s.livre(1), g->model()->var("s"));
+  EXPECT_EQ(s.livre(2), g->model()->var("t"));
+  EXPECT_EQ(J->valor(as, as), -1.0);
+  EXPECT_EQ(J->valor(as, at), 0.0);
+  EXPECT_EQ(J->valor(at, at), -1.0);
+}
+
 // The optimal multiplier is the positive root of the cubic nearest to the full step.
 TEST(Iwamoto, RaizMaisProximaDeUm)
 {

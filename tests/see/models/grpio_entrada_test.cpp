@@ -5,8 +5,11 @@
 #include "utils/numeric/excecao.h"
 #include "utils/values/monofas.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace
 {
@@ -168,6 +171,48 @@ TEST(TensaoCasos, ZeroPolarESaidaDeOutroBloco)
   EXPECT_EQ(v.dp(&l, w.out(1)), 0.0);
   EXPECT_EQ(l.net.n, 0);
   EXPECT_EQ(v.out(1)->val(), 99.0);
+}
+
+// Given its bus and the bus voltage, a block of one positive-sequence component gives the very bits
+// of its own evaluation from the bus: signed zeros, both forms, a voltage that moves, outputs written
+// by someone else in between; a block of phases evaluates itself from the bus.
+TEST(TensaoCasos, DadaATensaoDaBarraOsMesmosBitsQueDaBarra)
+{
+  const complex casos[] = {{1.02, -0.1}, {-0.0, -0.0}, {0.0, 0.0}, {-0.3, 0.0}, {0.97, 0.25}};
+  auto bits = [](BLCINP &b) {
+    return std::vector<std::uint64_t>{std::bit_cast<std::uint64_t>(b.out(1)->v), std::bit_cast<std::uint64_t>(b.out(2)->v)};
+  };
+  for (int forma : {1, 2}) {
+    Rede rede(MOD_SEQPOS, MOD_SEQPOS);
+    const BARRA *b = rede.barra(2);
+    tens &V = rede.barra(2)->state()->tensao(1);
+    iTENS dada("V", forma, 1, MOD_SEQPOS), propria("V", forma, 1, MOD_SEQPOS), fases("V", forma, 1, MOD_PHASES);
+    dada.setno(rede.no(2));
+    propria.setno(rede.no(2));
+    fases.setno(rede.no(2));
+    for (const complex &c : casos)
+      for (bool escrita : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "forma " << forma << " V " << c << " escrita " << escrita);
+        V = tens(c.real(), c.imag());
+        dada.inic(b, complex(V));
+        propria.inic();
+        EXPECT_EQ(bits(dada), bits(propria));
+        if (escrita) {
+          dada.out(1)->v = 99.0;
+          dada.out(2)->v = -99.0;
+          dada.inic(b, complex(V));
+          EXPECT_EQ(bits(dada), bits(propria));
+        }
+      }
+    // Phases on a positive-sequence bus: the block reads the bus itself, whatever it is given.
+    V = tens(1.01, 0.05);
+    iTENS ref("V", forma, 1, MOD_PHASES);
+    ref.setno(rede.no(2));
+    ref.inic();
+    fases.inic(b, complex(0.5, 0.5));
+    for (int k = 1; k <= ref.nout(); ++k)
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(fases.out(k)->v), std::bit_cast<std::uint64_t>(ref.out(k)->v)) << k;
+  }
 }
 
 TEST(TensaoCasos, SegueOTerminalDoDispositivoDoModelo)
