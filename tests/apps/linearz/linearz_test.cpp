@@ -259,17 +259,24 @@ struct Solta : BLC {
   double res(VAROUT *) override { return 5.0; }
   double dp(dP *, VAROUT *) override { return 5.0; }
 };
+
+// Two buses joined by a line, a load at bus 2 and a generator at bus 1 whose model also holds b.
+GERADOR *comextra(Rede &r, BLC *b)
+{
+  r.barra(1);
+  r.barra(2);
+  r.linha(1, 2, 0.0, 0.2, 0.0);
+  GERADOR *g = r.gerador(1, true, 0.0, 1.0);
+  g->model()->addblc(b, 0);
+  r.carga(2, 0.1, 0.0);
+  return g;
+}
 } // namespace
 
 TEST(Jacobiano, IncognitaSemEquacaoViraMenosX)
 {
   Rede r;
-  r.barra(1);
-  r.barra(2);
-  r.linha(1, 2, 0.0, 0.2, 0.0);
-  GERADOR *g = r.gerador(1, true, 0.0, 1.0);
-  g->model()->addblc(new Solta, 0);
-  r.carga(2, 0.1, 0.0);
+  GERADOR *g = comextra(r, new Solta);
   SLINEAR s(&r.see, 2, 3);
   const unsigned a = (unsigned)s.indice(g->model()->var("s"));
   ASSERT_NE(a, 0u);
@@ -308,12 +315,7 @@ struct Cadeia : BLC {
 TEST(Jacobiano, LinhaEsvaziadaLiberaAColunaSeguinte)
 {
   Rede r;
-  r.barra(1);
-  r.barra(2);
-  r.linha(1, 2, 0.0, 0.2, 0.0);
-  GERADOR *g = r.gerador(1, true, 0.0, 1.0);
-  g->model()->addblc(new Cadeia, 0);
-  r.carga(2, 0.1, 0.0);
+  GERADOR *g = comextra(r, new Cadeia);
   SLINEAR s(&r.see, 2, 3);
   const unsigned as = (unsigned)s.indice(g->model()->var("s")), at = (unsigned)s.indice(g->model()->var("t"));
   ASSERT_NE(as, 0u);
