@@ -14,6 +14,45 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+
+// ---------------------------------------------------------------------------------------------
+// Texts held once
+
+namespace
+{
+struct HASHTEXTO {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+struct IGUALTEXTO {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const { return a == b; }
+};
+} // namespace
+
+const std::string *textounico(std::string_view texto)
+{
+  // Each thread asks its own table first: models are built on several threads at once.
+  thread_local std::unordered_map<std::string_view, const std::string *> visto;
+  if (auto it = visto.find(texto); it != visto.end())
+    return it->second;
+  struct TEXTOS {
+    std::mutex m;
+    std::unordered_set<std::string, HASHTEXTO, IGUALTEXTO> s;
+  };
+  // Never destroyed: models may outlive static destruction.
+  static TEXTOS *textos = new TEXTOS;
+  const std::string *r;
+  {
+    std::lock_guard<std::mutex> trava(textos->m);
+    r = &*textos->s.emplace(texto).first;
+  }
+  visto.emplace(std::string_view(*r), r);
+  return r;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Variables
@@ -21,7 +60,7 @@
 VARS::VARS(const char *nome, BLC *dono) : partof(dono)
 {
   VERIFICA(nome);
-  nome_ = nome;
+  nome_ = textounico(nome);
 }
 
 VARS::~VARS()
@@ -49,7 +88,7 @@ void VARS::renomeia(const char *texto)
   GRP *g = indice_;
   if (g)
     g->desindexa(this);
-  nome_ = texto ? texto : "";
+  nome_ = textounico(texto ? texto : "");
   if (g)
     g->indexa(this);
 }
@@ -298,38 +337,39 @@ VARALG::VARALG(const char *nome, int ordem, BLC *dono) : VARMDL(nome, ordem, don
 
 PARM::PARM(const char *nome, double valor, int visivel) : VAROUT(nome, nullptr), visivel(visivel)
 {
+  static const std::string *const espaco = textounico(" ");
+  unid_ = espaco;
   tipo_ |= TV_PARM;
   v = valor;
 }
 
 const char *PARM::setunid(const char *texto)
 {
-  unid_ = texto ? texto : " ";
-  return unid_.c_str();
+  unid_ = textounico(texto ? texto : " ");
+  return unid_->c_str();
 }
 
 double PARM::setexpr(const char *texto)
 {
   alteradependencias();
   if (!texto) {
-    if (temexpr_ && grp)
+    if (expr_ && grp)
       --grp->nexprparm_;
-    temexpr_ = false;
-    expr_.clear();
+    expr_ = nullptr;
     return v;
   }
-  expr_ = textoexpr(texto);
-  if (!temexpr_ && grp)
+  const bool tinha = expr_ != nullptr;
+  expr_ = textounico(textoexpr(texto));
+  if (!tinha && grp)
     ++grp->nexprparm_;
-  temexpr_ = true;
   avalia(grp);
   return v;
 }
 
 void PARM::avalia(GRP *g)
 {
-  if (temexpr_)
-    v = avaliaexpr(g, expr_.c_str());
+  if (expr_)
+    v = avaliaexpr(g, expr_->c_str());
   if (temdependentes(g))
     propaga();
 }
@@ -409,12 +449,12 @@ void PARM::propaga()
 
 bool PARM::depende(const VARS *var) const
 {
-  return temexpr_ && var && ocorre(expr_.c_str(), var->name());
+  return expr_ && var && ocorre(expr_->c_str(), var->name());
 }
 
 void PARM::setval(double valor)
 {
-  if (temexpr_)
+  if (expr_)
     return;
   v = valor;
   avalia(grp);
@@ -1061,7 +1101,8 @@ dPtemp::~dPtemp()
 // ---------------------------------------------------------------------------------------------
 // Blocks
 
-BLC::BLC(const char *nome, int maxout, int maxinp) : nome_(nome ? nome : ""), maxout_(maxout), maxinp_(maxinp)
+BLC::BLC(const char *nome, int maxout, int maxinp)
+    : nome_(textounico(nome ? nome : "")), maxout_(maxout), maxinp_(maxinp)
 {
 }
 
@@ -1081,8 +1122,8 @@ BLC::~BLC()
 
 const char *BLC::setname(const char *texto)
 {
-  nome_ = texto ? texto : "";
-  return nome_.c_str();
+  nome_ = textounico(texto ? texto : "");
+  return nome_->c_str();
 }
 
 VARINP *BLC::anexainp(VARINP *inp)

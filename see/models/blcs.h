@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class BLC;
@@ -45,6 +46,10 @@ enum {
   TV_GRPOUT = 512,
 };
 
+// Texts held once in the process (names, units, expressions): equal texts give the same string,
+// never freed. Every model of every device repeats the same few names; each held its own copy.
+const std::string *textounico(std::string_view texto);
+
 class VARS
 {
 public:
@@ -52,7 +57,7 @@ public:
 
   VARS(const char *nome, BLC *dono);
   virtual ~VARS();
-  virtual const char *name() const { return nome_.c_str(); }
+  virtual const char *name() const { return nome_->c_str(); }
   virtual const char *setname(const char *texto);
   // Run-time class name shown in error descriptions.
   virtual const char *classe() const { return "VARS"; }
@@ -66,22 +71,22 @@ public:
   // Renames without the group-port rule (a port and its outside partner use it on each other).
   void renomeia(const char *texto);
 
-protected:
-  int tipo_ = 0;
-
 private:
   friend class GRP;
-  std::string nome_;
+  const std::string *nome_;
   GRP *indice_ = nullptr; // group whose name index lists this variable
+
+protected:
+  int tipo_ = 0; // last: a derived class's first member may take the padding after it
 };
 
 class VAROUT : public VARS
 {
 public:
+  int stamp = 0;         // stamp of the last evaluation on request
   double v = 0.0;        // current value
   double vsalvo = 0.0;   // value kept by the owning block's salva
   List<VARINP *> fanout; // inputs fed, in connection order
-  int stamp = 0;         // stamp of the last evaluation on request
 
   VAROUT(const char *nome, BLC *dono);
   ~VAROUT() override;
@@ -179,10 +184,10 @@ public:
   virtual double valor() { return v; }
   virtual void setval(double valor);
 
-  const char *unid() const { return unid_.c_str(); }
+  const char *unid() const { return unid_->c_str(); }
   const char *setunid(const char *texto);
   // Null when the parameter is set by number.
-  const char *expr() const { return temexpr_ ? expr_.c_str() : nullptr; }
+  const char *expr() const { return expr_ ? expr_->c_str() : nullptr; }
   double setexpr(const char *texto);
   void avalia(GRP *g);
   bool depende(const VARS *var) const;
@@ -206,9 +211,8 @@ private:
   bool temdependentes(GRP *g);
   void procuradependentes(GRP *g, std::vector<DEP> &lista) const;
 
-  std::string unid_ = " ";
-  std::string expr_;
-  bool temexpr_ = false;
+  const std::string *unid_;         // held once (textounico)
+  const std::string *expr_ = nullptr; // held once; null when set by number
   // The dependants in depgrp_ and below, in the order of the walk of the group, valid while the
   // dependency epoch is still depepoca_ (0: never asked); null when none. Shared, so a propagation
   // under way keeps its list should a nested one find the parameter again from another group.
@@ -391,7 +395,7 @@ public:
   virtual void aplicaini() {}
   virtual void aplicapos() {}
 
-  const char *name() const { return nome_.c_str(); }
+  const char *name() const { return nome_->c_str(); }
   const char *setname(const char *texto);
 
   VARINP *addinp(const char *nome);
@@ -431,7 +435,7 @@ private:
   friend class MODEL;
   void trocaout(int i, VAROUT *novo);
 
-  std::string nome_;
+  const std::string *nome_; // held once (textounico)
   int maxout_, maxinp_;
   PICT *desenho_ = nullptr;
   long seq_ = 0; // order of addition to the owning group (wiring by name)

@@ -46,23 +46,18 @@ bool ehgrupo(const BLC *b)
 // Name index of a group
 
 // Flat open-addressing table of the names of one group, all sides in one table (the side is part
-// of the key). A key views the name of the first variable of its entry: a variable outlives its
-// entry, and a rename takes it out of the index before the name changes. The variables of one name
-// are kept in the order they were indexed; nearly every name has one, kept in the slot, and the
-// others follow in a chain of nodes shared by the whole table.
+// of the key). An entry holds its first variable and compares names against that variable's own
+// text: a variable outlives its entry, and a rename takes it out of the index before the name
+// changes. Nearly every name has one variable, kept in the slot; the others of the name follow in a
+// chain of nodes shared by the whole table, newest first, so the slot's variable is always the
+// first indexed of those left. The table is at most three quarters full: every model of every
+// device keeps one, and half-empty tables were a large part of a case's memory.
 namespace
 {
 struct ENTRADAIX {
-  const char *chave;
-  uint32_t tam;
-  uint32_t hash; // of the name, with the side in the lowest bits
   VARS *um;      // null: free slot
-  int prim, ult; // chain of the other variables of the name, 0 when none
-
-  bool e(uint32_t h, std::string_view nome) const
-  {
-    return hash == h && tam == nome.size() && std::memcmp(chave, nome.data(), tam) == 0;
-  }
+  uint32_t hash; // of the name, with the side in the lowest bits
+  int prim;      // chain of the other variables of the name, newest first; 0 when none
 };
 
 struct NOIX {
@@ -109,6 +104,11 @@ struct GRP::Indice {
 
   size_t home(uint32_t h) const { return (h >> 3) & (t.size() - 1); }
 
+  static bool e(const ENTRADAIX &x, uint32_t h, std::string_view nome)
+  {
+    return x.hash == h && std::string_view(*x.um->nome_) == nome;
+  }
+
   ENTRADAIX *acha(int lado, std::string_view nome)
   {
     if (!nlado[lado])
@@ -116,11 +116,11 @@ struct GRP::Indice {
     uint32_t h = hashnome(lado, nome);
     size_t mask = t.size() - 1;
     for (size_t i = home(h);; i = (i + 1) & mask) {
-      ENTRADAIX &e = t[i];
-      if (!e.um)
+      ENTRADAIX &x = t[i];
+      if (!x.um)
         return nullptr;
-      if (e.e(h, nome))
-        return &e;
+      if (e(x, h, nome))
+        return &x;
     }
   }
 
@@ -128,18 +128,18 @@ struct GRP::Indice {
   {
     std::vector<ENTRADAIX> velha;
     velha.swap(t);
-    t.assign(velha.empty() ? 32 : velha.size() * 2, ENTRADAIX{});
+    t.assign(velha.empty() ? 8 : velha.size() * 2, ENTRADAIX{});
     size_t mask = t.size() - 1;
-    for (const ENTRADAIX &e : velha)
-      if (e.um) {
-        size_t i = home(e.hash);
+    for (const ENTRADAIX &x : velha)
+      if (x.um) {
+        size_t i = home(x.hash);
         while (t[i].um)
           i = (i + 1) & mask;
-        t[i] = e;
+        t[i] = x;
       }
   }
 
-  int novono(VARS *v)
+  int novono(VARS *v, int prox)
   {
     int k = livre;
     if (k) {
@@ -150,7 +150,7 @@ struct GRP::Indice {
       k = (int)nos.size();
       nos.push_back({nullptr, 0});
     }
-    nos[k] = {v, 0};
+    nos[k] = {v, prox};
     return k;
   }
 
@@ -162,27 +162,21 @@ struct GRP::Indice {
 
   void poe(int lado, std::string_view nome, VARS *v)
   {
-    // At most half full: a miss (a parameter asked of a sub-group first) probes little.
-    if ((size_t)(ocupadas + 1) * 2 > t.size())
+    if ((size_t)(ocupadas + 1) * 4 > t.size() * 3)
       cresce();
     uint32_t h = hashnome(lado, nome);
     size_t mask = t.size() - 1;
     size_t i = home(h);
     for (;; i = (i + 1) & mask) {
-      ENTRADAIX &e = t[i];
-      if (!e.um)
+      ENTRADAIX &x = t[i];
+      if (!x.um)
         break;
-      if (e.e(h, nome)) {
-        int k = novono(v);
-        if (e.ult)
-          nos[e.ult].prox = k;
-        else
-          e.prim = k;
-        e.ult = k;
+      if (e(x, h, nome)) {
+        x.prim = novono(v, x.prim);
         return;
       }
     }
-    t[i] = ENTRADAIX{nome.data(), (uint32_t)nome.size(), h, v, 0, 0};
+    t[i] = ENTRADAIX{v, h, 0};
     ++ocupadas;
     ++nlado[lado];
   }
@@ -190,34 +184,35 @@ struct GRP::Indice {
   // Removal shifts the following entries of the cluster back: no tombstones.
   void tira(int lado, std::string_view nome, VARS *v)
   {
-    ENTRADAIX *e = acha(lado, nome);
-    if (!e)
+    ENTRADAIX *x = acha(lado, nome);
+    if (!x)
       return;
-    if (e->um != v) {
-      for (int k = e->prim, ant = 0; k; ant = k, k = nos[k].prox)
+    if (x->um != v) {
+      for (int k = x->prim, ant = 0; k; ant = k, k = nos[k].prox)
         if (nos[k].v == v) {
-          (ant ? nos[ant].prox : e->prim) = nos[k].prox;
-          if (e->ult == k)
-            e->ult = ant;
+          (ant ? nos[ant].prox : x->prim) = nos[k].prox;
           liberano(k);
           return;
         }
       return;
     }
-    if (int k = e->prim) {
-      e->um = nos[k].v;
-      e->prim = nos[k].prox;
-      if (!e->prim)
-        e->ult = 0;
+    if (x->prim) {
+      // The oldest of the others, at the chain's end, takes the slot.
+      int ant = 0, k = x->prim;
+      while (nos[k].prox) {
+        ant = k;
+        k = nos[k].prox;
+      }
+      x->um = nos[k].v;
+      (ant ? nos[ant].prox : x->prim) = 0;
       liberano(k);
-      e->chave = e->um->name(); // same text, now viewed in the variable that stays
       return;
     }
-    e->um = nullptr;
+    x->um = nullptr;
     --ocupadas;
     --nlado[lado];
     size_t mask = t.size() - 1;
-    size_t i = (size_t)(e - t.data());
+    size_t i = (size_t)(x - t.data());
     for (size_t j = (i + 1) & mask; t[j].um; j = (j + 1) & mask) {
       size_t k = home(t[j].hash);
       // The entry at j may fill the hole at i unless its home lies cyclically in (i, j].
@@ -230,12 +225,14 @@ struct GRP::Indice {
     }
   }
 
-  void copia(const ENTRADAIX &e, std::vector<VARS *> &d) const
+  // The variables of an entry, oldest first.
+  void copia(const ENTRADAIX &x, std::vector<VARS *> &d) const
   {
     d.clear();
-    d.push_back(e.um);
-    for (int k = e.prim; k; k = nos[k].prox)
+    d.push_back(x.um);
+    for (int k = x.prim; k; k = nos[k].prox)
       d.push_back(nos[k].v);
+    std::reverse(d.begin() + 1, d.end());
   }
 
   void limpa()
@@ -280,7 +277,7 @@ void GRP::poenoindice(VARS *v, int lado)
 {
   if (lado < 0 || v->indice_)
     return;
-  ix_->poe(lado, v->nome_, v);
+  ix_->poe(lado, *v->nome_, v);
   v->indice_ = this;
 }
 
@@ -298,7 +295,7 @@ void GRP::tiradoindice(VARS *v, int lado)
 {
   if (lado < 0)
     return;
-  ix_->tira(lado, v->nome_, v);
+  ix_->tira(lado, *v->nome_, v);
 }
 
 // The variables of one block mostly share their owner, so whether it is a group is asked once
@@ -413,8 +410,14 @@ GRP::GRP(const char *nome, GRP *pai) : BLC(nome, -1, -1), ix_(new Indice)
 {
   grupo_ = true;
   owner = pai;
-  if (VISTAPICT *vp = vistapict())
-    canvas_ = vp->novocanvas(this, "GRP");
+}
+
+CANVAS *GRP::canvas()
+{
+  if (!canvas_)
+    if (VISTAPICT *vp = vistapict())
+      canvas_ = vp->novocanvas(this, "GRP");
+  return canvas_;
 }
 
 GRP::~GRP()
@@ -462,8 +465,7 @@ GRP::~GRP()
 
 const char *GRP::settag(const char *texto)
 {
-  temtag_ = texto != nullptr;
-  tag_ = texto ? texto : "";
+  tag_ = texto ? textounico(texto) : nullptr;
   return tag();
 }
 
@@ -951,6 +953,8 @@ const char *GRPOUT::setname(const char *texto)
 
 MODEL::MODEL(const char *nome, GRP *pai) : GRP(nome, pai)
 {
+  static const std::string *const usuario = textounico("USERS");
+  lib_ = usuario;
   static std::atomic<uint64_t> contador{0};
   serie_ = ++contador;
 }
@@ -959,10 +963,9 @@ MODEL::~MODEL() = default;
 
 const char *MODEL::setlib(const char *texto)
 {
-  lib_ = texto ? texto : "";
-  if (lib_.size() > 11)
-    lib_.resize(11);
-  return lib_.c_str();
+  std::string_view t = texto ? texto : "";
+  lib_ = textounico(t.substr(0, 11));
+  return lib_->c_str();
 }
 
 static bool eporta(const BLC *b)

@@ -63,7 +63,7 @@ public:
   virtual VARMDL *setvalor(const char *nome, double valor, const char *unid);
 
   // Null when there is no tag.
-  const char *tag() const { return temtag_ ? tag_.c_str() : nullptr; }
+  const char *tag() const { return tag_ ? tag_->c_str() : nullptr; }
   const char *settag(const char *texto);
 
   VARINP *addgrpinp(const char *nome);
@@ -92,7 +92,8 @@ public:
   VARMDL *setvar(const char *nome, double valor);
   int posvar(const VARMDL *var, int flag);
 
-  CANVAS *canvas() { return canvas_; }
+  // Made at the first request (the drawing view installed): most groups are never drawn.
+  CANVAS *canvas();
 
   // Kept by the blocks as they create, rename and delete variables (name index for wiring).
   void indexa(VARS *v);
@@ -125,8 +126,7 @@ private:
   // The first of them (null when none), without copying the list.
   VARS *primeiro(int lado, const char *nome);
 
-  std::string tag_;
-  bool temtag_ = false;
+  const std::string *tag_ = nullptr; // held once; null when there is no tag
   CANVAS *canvas_ = nullptr;
   std::unique_ptr<Indice> ix_;
   long seqblc_ = 0;
@@ -198,7 +198,7 @@ public:
   virtual void atualizaportas();
 
   // "USERS" (case), "LIBRY" (model library), "BUILT" (built-in); at most 11 characters.
-  const char *lib() const { return lib_.c_str(); }
+  const char *lib() const { return lib_->c_str(); }
   const char *setlib(const char *texto);
 
   BLC *addblc(BLC *b, int liga) override;
@@ -221,7 +221,7 @@ protected:
 private:
   int incognitas_(List<REF *> &refs, List<VARMDL *> &incogs, bool *casou);
   bool contemblc(const BLC *b) const;
-  std::string lib_ = "USERS";
+  const std::string *lib_; // held once
   uint64_t serie_;
 };
 
