@@ -45,13 +45,15 @@ bool ehgrupo(const BLC *b)
 // ---------------------------------------------------------------------------------------------
 // Name index of a group
 
-// Flat open-addressing table of the names of one group, all sides in one table (the side is part
-// of the key). An entry holds its first variable and compares names against that variable's own
-// text: a variable outlives its entry, and a rename takes it out of the index before the name
-// changes. Nearly every name has one variable, kept in the slot; the others of the name follow in a
-// chain of nodes shared by the whole table, newest first, so the slot's variable is always the
-// first indexed of those left. The table is at most three quarters full: every model of every
-// device keeps one, and half-empty tables were a large part of a case's memory.
+// The names of one group. Every model of every device keeps one, and most hold a few dozen
+// variables: up to LIMIAR of them the index is the list of its variables in the order they were
+// indexed, each with its side, searched from the start. Beyond that, a flat open-addressing table
+// of all sides (the side is part of the key), built from the list in its order. A table entry holds
+// its first variable and compares names against that variable's own text: a variable outlives its
+// entry, and a rename takes it out of the index before the name changes. Nearly every name has one
+// variable, kept in the slot; the others of the name follow in a chain of nodes shared by the whole
+// table, newest first, so the slot's variable is always the first indexed of those left. The table
+// is at most three quarters full.
 namespace
 {
 struct ENTRADAIX {
@@ -95,12 +97,49 @@ uint32_t hashnome(int lado, std::string_view s)
 } // namespace
 
 struct GRP::Indice {
+  static constexpr size_t LIMIAR = 32;
+  // Until the table is built: the variables, oldest first, the side in the low bits.
+  std::vector<uintptr_t> lista;
   std::vector<ENTRADAIX> t; // size a power of two, or empty
   std::vector<NOIX> nos;    // nodes of the chains; 1-based, nos[0] unused
   int livre = 0;            // chain of free nodes
   int ocupadas = 0;
-  int nlado[IX_N] = {};
-  std::vector<VARS *> tmp;
+  int nlado[IX_N] = {};     // entries of the table per side; variables of the list per side
+  bool tabela = false;
+
+  static VARS *var(uintptr_t x) { return reinterpret_cast<VARS *>(x & ~(uintptr_t)7); }
+  static int lado(uintptr_t x) { return (int)(x & 7); }
+  static bool nome(const VARS *v, std::string_view n)
+  {
+    return v->nome_->size() == n.size() && std::memcmp(v->nome_->data(), n.data(), n.size()) == 0;
+  }
+
+  // The variables of a name on one side, oldest first.
+  void junta(int l, std::string_view n, std::vector<VARS *> &d)
+  {
+    d.clear();
+    if (!nlado[l])
+      return;
+    if (tabela) {
+      if (const ENTRADAIX *x = acha(l, n))
+        copia(*x, d);
+      return;
+    }
+    for (uintptr_t x : lista)
+      if (lado(x) == l && nome(var(x), n))
+        d.push_back(var(x));
+  }
+
+  void montatabela()
+  {
+    tabela = true;
+    std::vector<uintptr_t> velha;
+    velha.swap(lista);
+    for (int &k : nlado)
+      k = 0;
+    for (uintptr_t x : velha)
+      poetabela(lado(x), *var(x)->nome_, var(x));
+  }
 
   size_t home(uint32_t h) const { return (h >> 3) & (t.size() - 1); }
 
@@ -160,7 +199,22 @@ struct GRP::Indice {
     livre = k;
   }
 
-  void poe(int lado, std::string_view nome, VARS *v)
+  void poe(int l, std::string_view n, VARS *v)
+  {
+    if (!tabela && lista.size() < LIMIAR) {
+      // Grown by eight: the list of a model's group is kept for the model's life.
+      if (lista.size() == lista.capacity())
+        lista.reserve(lista.size() + 8);
+      lista.push_back(reinterpret_cast<uintptr_t>(v) | (uintptr_t)l);
+      ++nlado[l];
+      return;
+    }
+    if (!tabela)
+      montatabela();
+    poetabela(l, n, v);
+  }
+
+  void poetabela(int lado, std::string_view nome, VARS *v)
   {
     if ((size_t)(ocupadas + 1) * 4 > t.size() * 3)
       cresce();
@@ -184,6 +238,15 @@ struct GRP::Indice {
   // Removal shifts the following entries of the cluster back: no tombstones.
   void tira(int lado, std::string_view nome, VARS *v)
   {
+    if (!tabela) {
+      for (size_t i = 0; i < lista.size(); ++i)
+        if (var(lista[i]) == v) {
+          --nlado[Indice::lado(lista[i])];
+          lista.erase(lista.begin() + (ptrdiff_t)i);
+          return;
+        }
+      return;
+    }
     ENTRADAIX *x = acha(lado, nome);
     if (!x)
       return;
@@ -237,6 +300,8 @@ struct GRP::Indice {
 
   void limpa()
   {
+    lista.clear();
+    tabela = false;
     t.clear();
     nos.clear();
     livre = 0;
@@ -360,20 +425,17 @@ static int posnobloco(const VARS *v)
   return 0;
 }
 
+// Order of the variables of one side of a group: by block, then by position in the block.
+#define ANTESNOGRUPO                                                                                [](const VARS *a, const VARS *b) {                                                                  if (a->partof->seq_ != b->partof->seq_)                                                             return a->partof->seq_ < b->partof->seq_;                                                       return posnobloco(a) < posnobloco(b);                                                           }
+
+// One list per thread: a caller copies the candidates or reads them before the next look-up.
 const std::vector<VARS *> &GRP::candidatos(int lado, const char *nome)
 {
-  auto &tmp = ix_->tmp;
-  tmp.clear();
-  const ENTRADAIX *e = ix_->acha(lado, nome ? nome : "");
-  if (!e)
-    return tmp;
-  ix_->copia(*e, tmp);
+  auto antesnogrupo = ANTESNOGRUPO;
+  thread_local std::vector<VARS *> tmp;
+  ix_->junta(lado, nome ? nome : "", tmp);
   if (lado != IX_PARM && tmp.size() > 1) {
-    std::sort(tmp.begin(), tmp.end(), [](const VARS *a, const VARS *b) {
-      if (a->partof->seq_ != b->partof->seq_)
-        return a->partof->seq_ < b->partof->seq_;
-      return posnobloco(a) < posnobloco(b);
-    });
+    std::sort(tmp.begin(), tmp.end(), antesnogrupo);
     // Only the first variable of the name counts in each block, as a look-up by name finds it.
     tmp.erase(std::unique(tmp.begin(), tmp.end(),
                           [](const VARS *a, const VARS *b) { return a->partof == b->partof; }),
@@ -384,23 +446,27 @@ const std::vector<VARS *> &GRP::candidatos(int lado, const char *nome)
 
 VARS *GRP::primeiro(int lado, const char *nome)
 {
-  const ENTRADAIX *e = ix_->acha(lado, nome ? nome : "");
-  if (!e)
+  std::string_view n = nome ? nome : "";
+  Indice &ix = *ix_;
+  if (!ix.nlado[lado])
     return nullptr;
-  const ENTRADAIX &c = *e;
-  if (lado == IX_PARM || !c.prim)
-    return c.um;
-  auto antes = [](const VARS *a, const VARS *b) {
-    if (a->partof->seq_ != b->partof->seq_)
-      return a->partof->seq_ < b->partof->seq_;
-    return posnobloco(a) < posnobloco(b);
-  };
+  if (ix.tabela) {
+    const ENTRADAIX *e = ix.acha(lado, n);
+    if (!e)
+      return nullptr;
+    if (lado == IX_PARM || !e->prim)
+      return e->um;
+  } else if (lado == IX_PARM) {
+    for (uintptr_t x : ix.lista)
+      if (Indice::lado(x) == lado && Indice::nome(Indice::var(x), n))
+        return Indice::var(x);
+    return nullptr;
+  }
   // The first of the least, as min_element over the whole list in order.
-  VARS *r = c.um;
-  for (int k = c.prim; k; k = ix_->nos[k].prox)
-    if (antes(ix_->nos[k].v, r))
-      r = ix_->nos[k].v;
-  return r;
+  auto antesnogrupo = ANTESNOGRUPO;
+  thread_local std::vector<VARS *> c;
+  ix.junta(lado, n, c);
+  return c.empty() ? nullptr : *std::min_element(c.begin(), c.end(), antesnogrupo);
 }
 
 // ---------------------------------------------------------------------------------------------
