@@ -176,6 +176,9 @@ void VAROUT::liga(VARINP *inp, int mutuo)
     errobloco(2, this);
   if (mutuo)
     inp->liga(this, 0);
+  // Most outputs feed one input: room for one first, the list's own growth after.
+  if (fanout.capacidade() == 0)
+    fanout.setcapacidade(1);
   fanout.add(inp);
 }
 
@@ -335,12 +338,35 @@ VARALG::VARALG(const char *nome, int ordem, BLC *dono) : VARMDL(nome, ordem, don
 // ---------------------------------------------------------------------------------------------
 // Parameters and references
 
+// A parameter's list of dependants, shared by the parameter and the propagations walking it.
+struct PARM::LISTADEP {
+  std::atomic<int> usos{1};
+  std::vector<DEP> deps;
+
+  static LISTADEP *toma(LISTADEP *l)
+  {
+    if (l)
+      l->usos.fetch_add(1, std::memory_order_relaxed);
+    return l;
+  }
+  static void larga(LISTADEP *l)
+  {
+    if (l && l->usos.fetch_sub(1, std::memory_order_acq_rel) == 1)
+      delete l;
+  }
+};
+
 PARM::PARM(const char *nome, double valor, int visivel) : VAROUT(nome, nullptr), visivel(visivel)
 {
   static const std::string *const espaco = textounico(" ");
   unid_ = espaco;
   tipo_ |= TV_PARM;
   v = valor;
+}
+
+PARM::~PARM()
+{
+  LISTADEP::larga(deps_);
 }
 
 const char *PARM::setunid(const char *texto)
@@ -389,15 +415,19 @@ void PARM::alteradependencias()
 
 bool PARM::temdependentes(GRP *g)
 {
-  const unsigned long e = epocadeps_.load(std::memory_order_relaxed);
+  // The low bits only: a stale list would need exactly a multiple of 2^32 changes of the
+  // dependencies between two evaluations of the parameter.
+  const uint32_t e = (uint32_t)epocadeps_.load(std::memory_order_relaxed);
   if (e == depepoca_ && g == depgrp_)
     return deps_ != nullptr;
   std::vector<DEP> lista;
   procuradependentes(g, lista);
-  if (lista.empty())
-    deps_.reset();
-  else
-    deps_ = std::make_shared<const std::vector<DEP>>(std::move(lista));
+  LISTADEP::larga(deps_);
+  deps_ = nullptr;
+  if (!lista.empty()) {
+    deps_ = new LISTADEP;
+    deps_->deps = std::move(lista);
+  }
   depgrp_ = g;
   depepoca_ = e;
   return deps_ != nullptr;
@@ -428,21 +458,23 @@ void PARM::procuradependentes(GRP *g, std::vector<DEP> &lista) const
 // sight of the parameters not visible there.
 void PARM::propaga()
 {
-  const std::shared_ptr<const std::vector<DEP>> lista = deps_;
-  for (const DEP &d : *lista) {
+  struct Segura {
+    LISTADEP *l;
+    ~Segura() { LISTADEP::larga(l); }
+  } lista{LISTADEP::toma(deps_)};
+  for (const DEP &d : lista.l->deps) {
     if (!d.p) {
       d.b->avaliaparms();
       continue;
     }
-    if (++guarda > 1) {
-      --guarda;
+    if (guarda_ >= 1)
       errobloco(3, this);
-    }
+    ++guarda_;
     // Lowered on every way out, so an interrupted propagation leaves no false loop behind.
     struct Baixa {
-      int &g;
-      ~Baixa() { --g; }
-    } baixa{guarda};
+      PARM *p;
+      ~Baixa() { --p->guarda_; }
+    } baixa{this};
     d.p->avalia(d.g);
   }
 }

@@ -170,14 +170,11 @@ class PARM : public VAROUT
 {
 public:
   GRP *grp = nullptr;
-  int visivel;    // 1: seen from the sub-groups of its group
-  int lista = 1;  // 1: listed among the model's data; 0: derived, hidden
-  // 1: a disturbance event may change it during a simulation; built-in models clear it on their
-  // internal parameters.
-  int modificavel = 1;
-  int guarda = 0; // nesting of propagations started here (loop detection)
 
   PARM(const char *nome, double valor, int visivel);
+  ~PARM() override;
+  PARM(const PARM &) = delete;
+  PARM &operator=(const PARM &) = delete;
   const char *classe() const override { return "PARM"; }
   double calc(int) override { return v; }
   double dp(dP *) override { return 0.0; }
@@ -211,14 +208,32 @@ private:
   bool temdependentes(GRP *g);
   void procuradependentes(GRP *g, std::vector<DEP> &lista) const;
 
+  struct LISTADEP;
+  friend struct LISTADEP;
+
   const std::string *unid_;         // held once (textounico)
   const std::string *expr_ = nullptr; // held once; null when set by number
   // The dependants in depgrp_ and below, in the order of the walk of the group, valid while the
-  // dependency epoch is still depepoca_ (0: never asked); null when none. Shared, so a propagation
-  // under way keeps its list should a nested one find the parameter again from another group.
+  // low 32 bits of the dependency epoch are still depepoca_ (0: never asked); null when none.
+  // Counted, so a propagation under way keeps its list should a nested one find the parameter
+  // again from another group.
   GRP *depgrp_ = nullptr;
-  unsigned long depepoca_ = 0;
-  std::shared_ptr<const std::vector<DEP>> deps_;
+  LISTADEP *deps_ = nullptr;
+  uint32_t depepoca_ = 0;
+
+public:
+  // Small fields last, packed after the epoch: a model holds a dozen parameters or more, and a
+  // large network millions of them.
+  int visivel : 8;         // 1: seen from the sub-groups of its group
+  int lista : 8 = 1;       // 1: listed among the model's data; 0: derived, hidden
+  // 1: a disturbance event may change it during a simulation; built-in models clear it on their
+  // internal parameters.
+  int modificavel : 8 = 1;
+  // Nesting of propagations started here (0 outside one).
+  int guarda() const { return guarda_; }
+
+private:
+  int guarda_ : 8 = 0; // nesting of propagations started here (loop detection)
 };
 
 class REF : public PARM

@@ -147,8 +147,8 @@ TEST(Propagacao, LacoDetectadoComODependenteJaConhecido)
   Q->setval(2.0); // Q is known to have a dependant
   EXPECT_DOUBLE_EQ(g.D->valor(), 4.0);
   EXPECT_THROW(Q->setexpr("D*2"), EXCEPTION);
-  EXPECT_EQ(Q->guarda, 0);
-  EXPECT_EQ(g.D->guarda, 0);
+  EXPECT_EQ(Q->guarda(), 0);
+  EXPECT_EQ(g.D->guarda(), 0);
 }
 
 TEST(Propagacao, ListaDeDependentesRefeitaAposMudanca)
