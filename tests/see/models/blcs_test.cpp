@@ -258,8 +258,8 @@ TEST(Parametros, LaçoAlgebricoELiberaOsContadores)
   P->setexpr("Q*2");
   std::string e = erro([&] { Q->setexpr("P*2"); });
   EXPECT_EQ(e.rfind("Loop Algebrico no calculo de parametros [DAZe-BLC]: \nVariavel [PARM]: ", 0), 0u) << e;
-  EXPECT_EQ(P->guarda, 0);
-  EXPECT_EQ(Q->guarda, 0);
+  EXPECT_EQ(P->guarda(), 0);
+  EXPECT_EQ(Q->guarda(), 0);
   // Once the loop is broken a propagation goes through without a false loop.
   Q->setexpr(nullptr);
   Q->setval(3.0);
