@@ -734,9 +734,50 @@ void TwINTERF::FormShow()
   }
 }
 
+namespace {
+
+// A case no view refers to any more, to be deleted.
+struct CasoSolto
+{
+  SEE *sistema = nullptr;
+  EVENTS *eventos = nullptr;
+};
+// While set, FecharCaso leaves the case here instead of deleting it.
+CasoSolto *Adiado = nullptr;
+// The main window was closed while a case was being deleted.
+bool FecharDepois = false;
+
+void FechaSePedido(QWidget *janela)
+{
+  if (FecharDepois && !LendoCaso) {
+    FecharDepois = false;
+    QTimer::singleShot(0, janela, [janela] { janela->close(); });
+  }
+}
+
+// Deletes the case on a worker; nothing runs engine code meanwhile, the commands disabled as
+// during a read (atualiza updates them).
+void ApagaCaso(QWidget *janela, const CasoSolto &caso, const std::function<void()> &atualiza)
+{
+  if (!caso.sistema && !caso.eventos)
+    return;
+  const bool lendo = LendoCaso;
+  LendoCaso = true;
+  atualiza();
+  DescartaCaso(caso.sistema, caso.eventos, janela);
+  LendoCaso = lendo;
+  atualiza();
+  FechaSePedido(janela);
+}
+
+} // namespace
+
 void TwINTERF::closeEvent(QCloseEvent *e)
 {
   if (LendoCaso) {
+    // A deletion cannot stop: the window closes once it is over.
+    if (DescartandoCaso)
+      FecharDepois = true;
     e->ignore();
     return;
   }
@@ -1244,11 +1285,15 @@ void TwINTERF::FechaCasoAParte(const CasoAParte &anterior)
   const CasoAParte novo{SistemaAtual, EventosAtuais, AplicativoAtivo, temposimulacao};
   SistemaAtual = anterior.sistema;
   EventosAtuais = anterior.eventos;
+  CasoSolto solto;
+  Adiado = &solto;
   FecharCaso();
+  Adiado = nullptr;
   SistemaAtual = novo.sistema;
   EventosAtuais = novo.eventos;
   AplicativoAtivo = novo.aplicativo;
   temposimulacao = novo.tempo;
+  ApagaCaso(this, solto, [this] { actListUpdate(); });
 }
 
 bool TwINTERF::AbrirCaso(const QString &caminho)
@@ -1259,8 +1304,17 @@ bool TwINTERF::AbrirCaso(const QString &caminho)
   // meanwhile, and it stays unless the new one is read whole.
   LendoCaso = true;
   actListUpdate();
-  CasoLido lido = LeCaso(caminho, this);
+  // The case read replaces the open one behind the read's window, which stays up while the
+  // replaced case is deleted on a worker.
+  CasoLido lido = LeCaso(caminho, this, [this](std::unique_ptr<SEE> novo) {
+    const CasoAParte anterior = PoeCasoAParte();
+    SistemaAtual = novo.release();
+    EventosAtuais = new EVENTS;
+    temposimulacao = 0;
+    FechaCasoAParte(anterior);
+  });
   LendoCaso = false;
+  FechaSePedido(this);
   if (!lido.Lido()) {
     for (const QString &linha : lido.mensagens)
       AdicionaLog(linha);
@@ -1272,11 +1326,6 @@ bool TwINTERF::AbrirCaso(const QString &caminho)
     actListUpdate();
     return false;
   }
-  const CasoAParte anterior = PoeCasoAParte();
-  SistemaAtual = lido.sistema.release();
-  EventosAtuais = new EVENTS;
-  temposimulacao = 0;
-  FechaCasoAParte(anterior);
   // After the previous case's log is emptied.
   for (const QString &linha : lido.mensagens)
     AdicionaLog(linha);
@@ -1369,6 +1418,10 @@ void TwINTERF::DescartarCaso()
 
 void TwINTERF::FecharCaso()
 {
+  // Every view and record lets the case go first; it is deleted on a worker after.
+  const CasoSolto caso{SistemaAtual, EventosAtuais};
+  SistemaAtual = nullptr;
+  EventosAtuais = nullptr;
   DescartarCaso();
   if (Paineis.LimpaListasArea)
     Paineis.LimpaListasArea();
@@ -1387,6 +1440,10 @@ void TwINTERF::FecharCaso()
     AcoplarPainel(wLOGO);
   ExibirPainelRede(false);
   actListUpdate();
+  if (Adiado)
+    *Adiado = caso;
+  else
+    ApagaCaso(this, caso, [this] { actListUpdate(); });
 }
 
 void TwINTERF::actFileNewExecute()
@@ -1445,12 +1502,7 @@ void TwINTERF::actFileRestoreExecute()
   if (MsgConfirmacaoId(1049) != Resposta::Sim)
     return;
   const QString caminho = ArquivoCaso;
-  {
-    // The nodes carry the containers being deleted.
-    QSignalBlocker bloqueio(tvwSee);
-    tvwSee->clear();
-  }
-  DescartarCaso();
+  FecharCaso();
   AbrirCaso(caminho);
 }
 

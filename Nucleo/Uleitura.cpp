@@ -6,7 +6,9 @@
 #include "Nucleo/Plataforma/ThreadGui.h"
 #include "Nucleo/Uicons.h"
 #include "Nucleo/Uinterf.h"
+#include "apps/events.h"
 #include "io/ioxml/loadxml.h"
+#include "see/ativacao.h"
 #include "see/nvsee.h"
 #include "utils/global.h"
 #include "utils/numeric/excecao.h"
@@ -25,17 +27,19 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 
 int EsperaJanelaLeitura = 400;
+bool DescartandoCaso = false;
 
 namespace {
 
-// The bar: the reading (parse, then passes 1 to 9 by their usual share of its time), the topology
-// and the models' activation, in thousandths.
+// The bar: the reading (parse, then passes 1 to 9 by their usual share of its time), the topology,
+// the models' activation and the deletion of the case replaced, in thousandths.
 constexpr std::array<int, 10> PesoPasso = {70, 0, 22, 340, 145, 15, 30, 25, 85, 23};
-constexpr int FimLeitura = 755, FimTopologia = 780, FimBarra = 1000;
+constexpr int FimLeitura = 755, FimTopologia = 780, FimModelos = 960, FimBarra = 1000;
 
 // A read stopped by its window.
 struct Parada
@@ -44,6 +48,7 @@ struct Parada
 
 thread_local QStringList *recolhidas = nullptr;
 tnotificamsg ganchoAnterior = nullptr;
+TwLEITURA *janelaLeitura = nullptr;
 
 // The message hook during a read: the worker's messages are kept, any other goes on as before.
 void Recolhe(int codigo, const char *tipo, void *objeto, const char *msg)
@@ -63,6 +68,7 @@ public:
   }
 
   long long Posicao() const { return posicao_.load(std::memory_order_relaxed); }
+  int Ativacao() const { return ativacao_.load(std::memory_order_relaxed); }
 
   int codigo = 0;
   bool cancelado = false, lido = false;
@@ -91,6 +97,7 @@ protected:
       erro = Texto(1020);
     }
     avancoleitura = nullptr;
+    avancoativacao = nullptr;
     recolhidas = nullptr;
   }
 
@@ -107,8 +114,15 @@ private:
     if (!Checa())
       throw Parada{};
     Informa(EtapaLeitura::Modelos, 0);
+    avancoativacao = [this](int feitos, int total) {
+      ativacao_.store(total > 0 ? static_cast<int>(1000LL * feitos / total) : 0, std::memory_order_relaxed);
+      if (Parado())
+        throw Parada{};
+    };
     try {
       sistema_->ativadata("LFLOW");
+    } catch (const Parada &) {
+      throw;
     } catch (const EXCEPTION &e) {
       erroModelos = DoMotor(e.msg());
     } catch (...) {
@@ -127,6 +141,28 @@ private:
   TwLEITURA *janela_;
   int passo_ = -1;
   std::atomic<long long> posicao_{0};
+  std::atomic<int> ativacao_{0};
+};
+
+// Deletes a case; its messages go nowhere (the log is of the case that stays).
+class Apagador : public TrabalhadorBase
+{
+public:
+  Apagador(SEE *sistema, EVENTS *eventos) : sistema_(sistema), eventos_(eventos) {}
+
+protected:
+  void Executa() override
+  {
+    QStringList descartadas;
+    recolhidas = &descartadas;
+    delete eventos_;
+    delete sistema_;
+    recolhidas = nullptr;
+  }
+
+private:
+  SEE *sistema_;
+  EVENTS *eventos_;
 };
 
 // User input goes to the progress window only, as if it were modal from the start.
@@ -168,6 +204,61 @@ protected:
 private:
   QWidget *janela_;
 };
+
+// While a worker reads or deletes: its engine messages are kept apart (the hook is set before the
+// worker starts and put back after its end, on the GUI thread), and user input reaches only the
+// progress window.
+class Retencao
+{
+public:
+  explicit Retencao(QWidget *janela) : filtro_(janela)
+  {
+    if (niveis_++ == 0) {
+      ganchoAnterior = notificamsg;
+      if (notificamsg)
+        notificamsg = &Recolhe;
+    }
+    qApp->installEventFilter(&filtro_);
+  }
+  ~Retencao()
+  {
+    qApp->removeEventFilter(&filtro_);
+    if (--niveis_ == 0) {
+      notificamsg = ganchoAnterior;
+      ganchoAnterior = nullptr;
+    }
+  }
+  Retencao(const Retencao &) = delete;
+  Retencao &operator=(const Retencao &) = delete;
+
+private:
+  SoJanela filtro_;
+  static inline int niveis_ = 0;
+};
+
+// Runs the worker to its end, serving the GUI's events. An application quitting ends event loops
+// at once: the worker is waited for all the same, since its results are read after.
+void AteOFim(TrabalhadorBase &t)
+{
+  QEventLoop laco;
+  QObject::connect(&t, &TrabalhadorBase::terminou, &laco, &QEventLoop::quit);
+  t.Inicia();
+  if (t.Rodando())
+    laco.exec();
+  while (t.Rodando())
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// Shows the window once the work has taken EsperaJanelaLeitura ms.
+void MostraDepois(QTimer &mostra, TwLEITURA *janela)
+{
+  mostra.setSingleShot(true);
+  QObject::connect(&mostra, &QTimer::timeout, janela, [janela] {
+    janela->setWindowModality(Qt::ApplicationModal);
+    janela->show();
+  });
+  mostra.start(EsperaJanelaLeitura);
+}
 
 } // namespace
 
@@ -223,6 +314,7 @@ void TwLEITURA::Avanca(int etapa, int passo)
   etapa_ = etapa;
   passo_ = passo;
   posicao_ = 0;
+  ativacao_ = 0;
   Atualiza();
   emit avancou(etapa, passo);
 }
@@ -232,6 +324,14 @@ void TwLEITURA::Posicao(long long posicao)
   if (etapa_ != EtapaLeitura::Arquivo || passo_ < 1 || posicao == posicao_)
     return;
   posicao_ = posicao;
+  Atualiza();
+}
+
+void TwLEITURA::Ativacao(int milesimos)
+{
+  if (etapa_ != EtapaLeitura::Modelos || milesimos == ativacao_)
+    return;
+  ativacao_ = milesimos;
   Atualiza();
 }
 
@@ -245,9 +345,15 @@ void TwLEITURA::Atualiza()
     if (passo_ >= 1 && passo_ < static_cast<int>(PesoPasso.size()))
       valor += static_cast<int>(PesoPasso[passo_] * std::min(1.0, static_cast<double>(posicao_) / tamanho_));
   } else if (etapa_ == EtapaLeitura::Modelos) {
-    valor = FimTopologia;
+    valor = FimTopologia + (FimModelos - FimTopologia) * std::clamp(ativacao_, 0, 1000) / 1000;
+  } else if (etapa_ == EtapaLeitura::Fechando) {
+    valor = FimModelos;
   }
-  if (!cancelado_) {
+  if (etapa_ == EtapaLeitura::Fechando) {
+    btnCancelar->setEnabled(false);
+    if (!cancelado_)
+      lblEtapa->setText("Fechando o caso anterior ...");
+  } else if (!cancelado_) {
     if (etapa_ == EtapaLeitura::Arquivo)
       lblEtapa->setText(passo_ < 1 ? QString("Lendo o arquivo ...")
                                    : QString("Lendo o arquivo: passo %1 de 9").arg(passo_));
@@ -259,7 +365,7 @@ void TwLEITURA::Atualiza()
   pbrLeitura->setValue(std::max(pbrLeitura->value(), valor));
 }
 
-CasoLido LeCaso(const QString &caminho, QWidget *pai)
+CasoLido LeCaso(const QString &caminho, QWidget *pai, const std::function<void(std::unique_ptr<SEE>)> &troca)
 {
   CasoLido r;
   auto sistema = std::make_unique<SEE>(ParaMotor(Texto(1064)).c_str());
@@ -268,37 +374,61 @@ CasoLido LeCaso(const QString &caminho, QWidget *pai)
   TwLEITURA janela(pai, caminho);
   Leitor leitor(caminho, sistema.get(), &janela);
   QObject::connect(&janela, &TwLEITURA::cancelar, &janela, [&leitor] { leitor.Para(); });
-  SoJanela filtro(&janela);
-  qApp->installEventFilter(&filtro);
   QTimer mostra, posicao;
-  mostra.setSingleShot(true);
-  QObject::connect(&mostra, &QTimer::timeout, &janela, [&janela] {
-    janela.setWindowModality(Qt::ApplicationModal);
-    janela.show();
+  MostraDepois(mostra, &janela);
+  QObject::connect(&posicao, &QTimer::timeout, &janela, [&] {
+    janela.Posicao(leitor.Posicao());
+    janela.Ativacao(leitor.Ativacao());
   });
-  QObject::connect(&posicao, &QTimer::timeout, &janela, [&] { janela.Posicao(leitor.Posicao()); });
-  mostra.start(EsperaJanelaLeitura);
   posicao.start(50);
 
-  // The worker starts after the hook is set and the GUI restores it after the worker's end.
-  ganchoAnterior = notificamsg;
-  if (notificamsg)
-    notificamsg = &Recolhe;
-  QEventLoop laco;
-  QObject::connect(&leitor, &TrabalhadorBase::terminou, &laco, &QEventLoop::quit);
-  leitor.Inicia();
-  if (leitor.Rodando())
-    laco.exec();
-  notificamsg = ganchoAnterior;
-  ganchoAnterior = nullptr;
-  qApp->removeEventFilter(&filtro);
+  Retencao retencao(&janela);
+  AteOFim(leitor);
+  posicao.stop();
 
   r.codigo = leitor.codigo;
   r.cancelado = leitor.cancelado || janela.Cancelado();
   r.erro = leitor.erro;
   r.erroModelos = leitor.erroModelos;
   r.mensagens = leitor.mensagens;
-  if (leitor.lido && !r.cancelado)
+  r.lido = leitor.lido && !r.cancelado;
+  janelaLeitura = &janela;
+  if (r.lido && troca) {
+    janela.btnCancelar->setEnabled(false);
+    troca(std::move(sistema));
+  } else if (r.lido) {
     r.sistema = std::move(sistema);
+  } else {
+    DescartaCaso(sistema.release(), nullptr, pai);
+  }
+  janelaLeitura = nullptr;
   return r;
+}
+
+void DescartaCaso(SEE *sistema, EVENTS *eventos, QWidget *pai)
+{
+  if (!sistema && !eventos)
+    return;
+  const bool antes = DescartandoCaso;
+  DescartandoCaso = true;
+  {
+    std::unique_ptr<TwLEITURA> propria;
+    TwLEITURA *janela = janelaLeitura;
+    QTimer mostra;
+    if (janela) {
+      janela->Avanca(EtapaLeitura::Fechando, 0);
+    } else {
+      propria = std::make_unique<TwLEITURA>(pai, QString());
+      janela = propria.get();
+      janela->setWindowTitle("Fechando Caso");
+      janela->lblArquivo->setText("Liberando a memória do caso ...");
+      janela->Avanca(EtapaLeitura::Fechando, 0);
+      janela->lblEtapa->setText("Fechando o caso ...");
+      MostraDepois(mostra, janela);
+    }
+    Retencao retencao(janela);
+    Apagador apagador(sistema, eventos);
+    AteOFim(apagador);
+  }
+  DescartandoCaso = antes;
 }

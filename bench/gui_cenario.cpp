@@ -6,8 +6,8 @@
 //   ms_abrir     Open with no case open: the case read, its topology and "LFLOW" models (on the
 //                worker), the tree (AbrirCaso), until the case is open
 //   ms_abrir_gui the longest the GUI thread went without serving its events during that Open
-//   ms_reabrir, ms_reabrir_gui the same with the case already open (the one open is closed on
-//                the GUI thread once the new one is read)
+//   ms_reabrir, ms_reabrir_gui the same with the case already open (once the new one is read,
+//                the one open is taken off the views on the GUI thread and deleted on a worker)
 //   ms_arvore    the network tree filled again on its own (PreencheArvoreSistema)
 //   ms_area      the first area node selected: the area panel and its lists
 //   ms_subs      a substation node selected: the substation panel on its pages
@@ -17,8 +17,10 @@
 //   ms_ilhas_ord one sort of the island's bus list by name
 //
 // plus the case's buses and the peak memory of the run. After the timings of the largest case,
-// one more Open saves pictures of its progress window (at the start of the fourth reading pass)
-// and of the main window after it: imagens/cenario-leitura.png, imagens/cenario-principal.png.
+// one more Open over the open case saves pictures of its progress window (at the start of the
+// fourth reading pass, halfway through the models' activation and while the case replaced is
+// deleted) and of the main window after it: imagens/cenario-leitura.png, cenario-modelos.png,
+// cenario-fechando.png, cenario-principal.png.
 #include "Nucleo/Aplicativos/Uflow_rela.h"
 #include "Nucleo/Globais.h"
 #include "Nucleo/Manutencao/Uarea.h"
@@ -35,6 +37,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QProgressBar>
 #include <QTableView>
 #include <QTreeView>
 #include <QTimer>
@@ -110,22 +113,35 @@ bool Abre(const QString &fdx, double &ms, double &bloqueio)
   return aberto;
 }
 
-// One more Open of the file with its pictures.
+// One more Open of the file over the open case, with its pictures.
 void Fotos(const QString &fdx)
 {
   QDir().mkpath("imagens");
-  QTimer::singleShot(0, qApp, [] {
+  auto foto = [](TwLEITURA *j, const char *arquivo) {
+    j->show();
+    QCoreApplication::processEvents();
+    j->grab().save(arquivo);
+  };
+  QTimer::singleShot(0, qApp, [foto] {
     for (QWidget *w : QApplication::topLevelWidgets())
-      if (auto *j = qobject_cast<TwLEITURA *>(w))
-        QObject::connect(j, &TwLEITURA::avancou, j, [j](int etapa, int passo) {
-          if (etapa != EtapaLeitura::Arquivo || passo != 4)
-            return;
-          j->show();
-          QCoreApplication::processEvents();
-          j->grab().save("imagens/cenario-leitura.png");
+      if (auto *j = qobject_cast<TwLEITURA *>(w)) {
+        QObject::connect(j, &TwLEITURA::avancou, j, [j, foto](int etapa, int passo) {
+          if (etapa == EtapaLeitura::Arquivo && passo == 4)
+            foto(j, "imagens/cenario-leitura.png");
+          else if (etapa == EtapaLeitura::Fechando)
+            QTimer::singleShot(100, j, [j, foto] { foto(j, "imagens/cenario-fechando.png"); });
         });
+        // The bar halfway through the activation, as the window's timer moves it.
+        auto *modelos = new QTimer(j);
+        QObject::connect(modelos, &QTimer::timeout, j, [j, modelos, foto] {
+          if (j->pbrLeitura->value() >= 870) {
+            modelos->stop();
+            foto(j, "imagens/cenario-modelos.png");
+          }
+        });
+        modelos->start(20);
+      }
   });
-  janela->DescartarCaso();
   if (janela->AbrirCaso(fdx)) {
     janela->show();
     QCoreApplication::processEvents();

@@ -1,5 +1,6 @@
 #include "see/nvsee.h"
 
+#include "see/ativacao.h"
 #include "see/comm/icomscada.h"
 #include "see/data/data.h"
 #include "see/devcmut.h"
@@ -2003,17 +2004,46 @@ void SEE::atualizareles()
       i->atualizareles();
 }
 
+thread_local std::function<void(int, int)> avancoativacao;
+
+namespace
+{
+
+struct Ativacao {
+  int feitos = 0, total = 0;
+};
+thread_local Ativacao ativacao;
+
+int unidades(AREA *a)
+{
+  int n = a->maxcosee() + a->maxsubest() + a->maxlt();
+  for (int i = 1; i <= a->maxarea(); ++i)
+    n += unidades(a->area(i));
+  return n;
+}
+
+void avancaativacao()
+{
+  ++ativacao.feitos;
+  if (avancoativacao)
+    avancoativacao(ativacao.feitos, ativacao.total);
+}
+
+} // namespace
+
 void SEE::ativa(AREA *a, const char *nome)
 {
   for (int i = 1; i <= a->maxcosee(); ++i) {
     COSEE *c = a->cosee(i);
     for (int k = 1; k <= c->maxcco(); ++k)
       c->cco(k)->data()->ativa(nome);
+    avancaativacao();
   }
   for (int i = 1; i <= a->maxsubest(); ++i) {
     SUBEST *s = a->subest(i);
     for (int k = 1; k <= s->maxdevice(); ++k)
       s->device(k)->data()->ativa(nome);
+    avancaativacao();
   }
   for (int i = 1; i <= a->maxlt(); ++i) {
     LT *l = a->lt(i);
@@ -2021,6 +2051,7 @@ void SEE::ativa(AREA *a, const char *nome)
     for (int k = 1; k <= l->mutuas.n; ++k)
       if (DEVICE *m = servtopo()->devicemutua(l->mutuas[k]))
         m->data()->ativa(nome);
+    avancaativacao();
   }
   for (int i = 1; i <= a->maxarea(); ++i)
     ativa(a->area(i), nome);
@@ -2034,6 +2065,7 @@ void SEE::ativadata(const char *nome)
   // its errors reach the caller with nothing activated.
   if (topologia_ != 1)
     montatopologia(1);
+  ativacao = {0, avancoativacao ? unidades(area_) : 0};
   ativa(area_, nome);
   // Models installed on a built topology get their inputs switched as its pass would.
   if (topologia_ == 1)

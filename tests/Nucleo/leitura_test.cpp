@@ -1,11 +1,14 @@
 // Open reads the case file on a worker behind its progress window: the case it gives equals a read
 // on the GUI thread; the steps are reported on the GUI thread while the open case stays current
 // and every command on it is disabled; a failed, stopped or cancelled read leaves the open case as
-// it was; the engine's messages of the read reach the log of the new case.
+// it was; the engine's messages of the read reach the log of the new case. A case replaced or
+// closed is deleted on a worker while the GUI thread serves its events, the commands disabled;
+// the models' activation reports its progress and stops at a cancel.
 #include "Nucleo/Uleitura.h"
 #include "io/ioxml/loadxml.h"
 #include "io/ioxml/savexml.h"
 #include "janela_fix.h"
+#include "see/ativacao.h"
 #include "see/nvsee.h"
 #include "utils/global.h"
 
@@ -18,8 +21,11 @@
 #include <QTreeWidget>
 #include <QtTest/QTest>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -109,7 +115,8 @@ TEST_F(Leitura, CasoDoTrabalhadorIgualAoLidoDireto)
   std::vector<std::pair<int, int>> esperadas;
   for (int p = 0; p <= 9; ++p)
     esperadas.emplace_back(EtapaLeitura::Arquivo, p);
-  esperadas.insert(esperadas.end(), {{EtapaLeitura::Topologia, 0}, {EtapaLeitura::Modelos, 0}});
+  esperadas.insert(esperadas.end(),
+                   {{EtapaLeitura::Topologia, 0}, {EtapaLeitura::Modelos, 0}, {EtapaLeitura::Fechando, 0}});
   EXPECT_EQ(etapas, esperadas);
   EXPECT_FALSE(LendoCaso);
   EXPECT_TRUE(janela_->actFileSave->isEnabled());
@@ -217,6 +224,133 @@ TEST_F(Leitura, MensagensDaLeituraNoLogDoNovoCaso)
   EXPECT_FALSE(log.contains("do caso anterior"));
   EXPECT_TRUE(log.filter("NAOEXISTE").size() >= 1) << log.join('\n').toStdString();
   EXPECT_EQ(notificamsg, &TwINTERF::RegistrarMensagem);
+}
+
+// The deletion of a case holds its worker at the first substation it deletes until the GUI thread
+// has served a call posted from there: a GUI thread blocked by the deletion never serves it.
+class Descarte : public Leitura
+{
+protected:
+  void SetUp() override
+  {
+    Leitura::SetUp();
+    liberado_ = false;
+    notificaalteracao = [](int op, const char *tipo, void *, const char *msg) {
+      if (op != 2 || std::string_view(tipo) != "CONTAINER" || QThread::currentThread() == qApp->thread() ||
+          std::string_view(msg) != "REMOVIDA SUBESTACAO DA AREA" || chamado_.exchange(true))
+        return;
+      QMetaObject::invokeMethod(qApp, [] { durante_(); liberado_ = true; }, Qt::QueuedConnection);
+      const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (!liberado_ && std::chrono::steady_clock::now() < limite)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+  }
+  void TearDown() override
+  {
+    notificaalteracao = nullptr;
+    durante_ = {};
+    Leitura::TearDown();
+  }
+  // Runs f on the GUI thread during the next deletion; whether it ran while the worker waited.
+  void Durante(std::function<void()> f)
+  {
+    chamado_ = false;
+    liberado_ = false;
+    durante_ = std::move(f);
+  }
+  static bool Serviu() { return chamado_ && liberado_; }
+
+  static inline std::atomic<bool> chamado_{false}, liberado_{false};
+  static inline std::function<void()> durante_;
+};
+
+// Open over an open case, New and Close: the case goes on a worker, taken off the tree and the
+// panels first, with every command disabled meanwhile; the new case is whole after.
+TEST_F(Descarte, CasoSubstituidoOuFechadoApagadoNoTrabalhador)
+{
+  struct Caso
+  {
+    const char *nome;
+    std::function<void()> acao;
+    bool novoAberto;
+  } casos[] = {
+      {"Abrir sobre o caso", [this] { ASSERT_TRUE(janela_->AbrirCaso(Em("duas-areas.fdx"))); }, true},
+      {"Novo", [this] { janela_->actFileNew->trigger(); }, true},
+      {"Fechar", [this] { janela_->actFileClose->trigger(); }, false},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    ASSERT_TRUE(janela_->AbrirCaso(Em("ieee9.fdx")));
+    SEE *anterior = SistemaAtual;
+    bool comandos = true, arvore = true;
+    Durante([&] {
+      EXPECT_TRUE(LendoCaso && DescartandoCaso);
+      EXPECT_NE(SistemaAtual, anterior);
+      arvore = janela_->tvwSee->topLevelItemCount() > 0;
+      for (QAction *a : {janela_->actFileOpen, janela_->actFileNew, janela_->actFileExit, janela_->actAppLoadFlow})
+        comandos &= a->isEnabled();
+    });
+    c.acao();
+    EXPECT_TRUE(Serviu()) << "the GUI thread served no event during the deletion";
+    EXPECT_FALSE(comandos) << "a command was enabled during the deletion";
+    EXPECT_FALSE(arvore) << "the tree still showed the case being deleted";
+    EXPECT_FALSE(LendoCaso || DescartandoCaso);
+    EXPECT_TRUE(janela_->actFileOpen->isEnabled());
+    EXPECT_EQ(SistemaAtual != nullptr, c.novoAberto);
+    EXPECT_EQ(janela_->actAppLoadFlow->isEnabled(), c.novoAberto);
+    EXPECT_EQ(janela_->tvwSee->topLevelItemCount() > 0, c.novoAberto);
+    if (SistemaAtual)
+      janela_->FecharCaso();
+  }
+}
+
+// Closing the main window while the replaced case is deleted waits for the deletion, then closes.
+TEST_F(Descarte, FecharAJanelaDuranteODescarte)
+{
+  ASSERT_TRUE(janela_->AbrirCaso(Em("ieee9.fdx")));
+  bool recusado = false;
+  Durante([&] { recusado = !janela_->close(); });
+  ASSERT_TRUE(janela_->AbrirCaso(Em("duas-areas.fdx")));
+  EXPECT_TRUE(Serviu());
+  EXPECT_TRUE(recusado) << "closed while the deletion ran";
+  EXPECT_NE(SistemaAtual, nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(SistemaAtual, nullptr) << "the close asked during the deletion was lost";
+}
+
+// The activation reports each substation, line and operation centre once, in order; a hook that
+// throws stops it there and the read it belongs to is cancelled.
+TEST_F(Leitura, AtivacaoInformaSeuProgresso)
+{
+  SEE see("Novo Sistema");
+  ASSERT_EQ(loadsee((pasta_ / "duas-areas.fdx").c_str(), &see, "KAVEL"), 0);
+  std::vector<int> feitos;
+  int total = 0;
+  avancoativacao = [&](int f, int t) {
+    feitos.push_back(f);
+    total = t;
+  };
+  see.ativadata("LFLOW");
+  ASSERT_GT(total, 2);
+  ASSERT_EQ(static_cast<int>(feitos.size()), total);
+  for (int i = 0; i < total; ++i)
+    EXPECT_EQ(feitos[i], i + 1);
+  avancoativacao = [](int f, int) {
+    if (f == 2)
+      throw std::runtime_error("parada");
+  };
+  EXPECT_THROW(see.ativadata("LFLOW"), std::runtime_error);
+  avancoativacao = nullptr;
+
+  TwLEITURA janela(nullptr, Em("duas-areas.fdx"));
+  janela.Avanca(EtapaLeitura::Modelos, 0);
+  const int inicio = janela.pbrLeitura->value();
+  janela.Ativacao(500);
+  const int meio = janela.pbrLeitura->value();
+  janela.Ativacao(1000);
+  EXPECT_LT(inicio, meio);
+  EXPECT_LT(meio, janela.pbrLeitura->value());
+  EXPECT_LT(janela.pbrLeitura->value(), janela.pbrLeitura->maximum());
 }
 
 } // namespace
