@@ -708,8 +708,25 @@ bool FCN::parciais(VAROUT *o, double *c)
     return true;
   }
   BLCSOLVER s(this, prog_, &memo_);
-  for (int i = 1; i <= ninp(); ++i)
-    c[i - 1] = fonte(this, i) ? s.derivada(inp(i)) : 0.0;
+  // Inputs without a source have no derivative (null: the text names no such input).
+  const int n = ninp();
+  VARINP *local[8];
+  std::vector<VARINP *> grande;
+  VARINP **e = local;
+  if (n > 8) {
+    grande.resize((size_t)n);
+    e = grande.data();
+  }
+  bool alguma = false;
+  for (int i = 1; i <= n; ++i) {
+    e[i - 1] = fonte(this, i) ? inp(i) : nullptr;
+    alguma = alguma || e[i - 1];
+  }
+  if (alguma)
+    s.derivadas(e, n, c);
+  else
+    for (int i = 0; i < n; ++i)
+      c[i] = 0.0;
   return true;
 }
 

@@ -856,6 +856,114 @@ double EXPRESSAO::executa(const double *valores, int *divisor) const
   return s[0];
 }
 
+namespace
+{
+
+// One operand of executa4: four lanes when it varies, else its value in [0] alone.
+struct LANES {
+  const double *v;
+  bool varia;
+};
+
+// r = a op b lane by lane (op 0..3: + - * /); false on a zero divisor in any lane. r may be a's
+// or b's storage.
+inline bool opera4(int op, LANES a, LANES b, double *r, unsigned char *mr)
+{
+  if (op == 3) {
+    if (b.varia) {
+      if (b.v[0] == 0.0 || b.v[1] == 0.0 || b.v[2] == 0.0 || b.v[3] == 0.0)
+        return false;
+    } else if (b.v[0] == 0.0) {
+      return false;
+    }
+  }
+  if (!a.varia && !b.varia) {
+    const double x = a.v[0], y = b.v[0];
+    r[0] = op == 0 ? x + y : op == 1 ? x - y : op == 2 ? x * y : x / y;
+    *mr = false;
+    return true;
+  }
+  double t[4];
+  for (int j = 0; j < 4; ++j) {
+    const double x = a.varia ? a.v[j] : a.v[0], y = b.varia ? b.v[j] : b.v[0];
+    t[j] = op == 0 ? x + y : op == 1 ? x - y : op == 2 ? x * y : x / y;
+  }
+  std::memcpy(r, t, sizeof t);
+  *mr = true;
+  return true;
+}
+
+} // namespace
+
+bool EXPRESSAO::executa4(const double *valores, const unsigned char *varia, const double *passos,
+                         double *f) const
+{
+  VERIFICA(ok_);
+  const int ns = (int)simb_.size();
+  // The symbols' lanes, then the stack's.
+  Buffer<double, 64> sv(4 * ns);
+  for (int k = 0; k < ns; ++k)
+    for (int j = 0; j < 4; ++j)
+      sv[4 * k + j] = varia[k] ? valores[k] + passos[j] : valores[k];
+  Buffer<double, 128> buf(4 * (maxpilha_ + 1));
+  Buffer<unsigned char, 32> vb(maxpilha_ + 1);
+  double *s = buf.get();
+  unsigned char *m = vb.get();
+  const double *nums = nums_.data();
+  auto num = [&](int i) { return LANES{nums + i, false}; };
+  auto sim = [&](int k) { return LANES{sv.get() + 4 * k, varia[k] != 0}; };
+  auto pilha = [&](int i) { return LANES{s + 4 * i, m[i] != 0}; };
+  int n = 0;
+  for (const INSTR &i : cod_) {
+    const int op = i.op;
+    if (op == OP_NUM || op == OP_SIM) {
+      const LANES x = op == OP_NUM ? num(i.arg) : sim(i.arg);
+      std::memcpy(s + 4 * n, x.v, (x.varia ? 4 : 1) * sizeof(double));
+      m[n++] = x.varia;
+    } else if (op == OP_NEG) {
+      double *x = s + 4 * (n - 1);
+      for (int j = 0; j < (m[n - 1] ? 4 : 1); ++j)
+        x[j] = -x[j];
+    } else if (op >= OP_ADD && op <= OP_DIV) {
+      --n;
+      if (!opera4(op - OP_ADD, pilha(n - 1), pilha(n), s + 4 * (n - 1), &m[n - 1]))
+        return false;
+    } else if (op == OP_FN) {
+      const int k = funcoes[i.arg].nargs;
+      n -= k;
+      bool v = false;
+      for (int a = 0; a < k; ++a)
+        v = v || m[n + a];
+      double r[4];
+      for (int j = 0; j < (v ? 4 : 1); ++j) {
+        double arg[3];
+        for (int a = 0; a < k; ++a)
+          arg[a] = s[4 * (n + a) + (m[n + a] ? j : 0)];
+        r[j] = aplica(i.arg, arg);
+      }
+      std::memcpy(s + 4 * n, r, (v ? 4 : 1) * sizeof(double));
+      m[n++] = v;
+    } else if (op >= OP_ADDN && op <= OP_DIVN) {
+      if (!opera4(op - OP_ADDN, pilha(n - 1), num(i.arg), s + 4 * (n - 1), &m[n - 1]))
+        return false;
+    } else if (op >= OP_ADDS && op <= OP_DIVS) {
+      if (!opera4(op - OP_ADDS, pilha(n - 1), sim(i.arg), s + 4 * (n - 1), &m[n - 1]))
+        return false;
+    } else {
+      const int x = op - OP_PAR, tipos = x / 4;
+      const LANES a = tipos & 2 ? sim(i.arg) : num(i.arg);
+      const LANES b = tipos & 1 ? sim(i.arg2) : num(i.arg2);
+      if (!opera4(x % 4, a, b, s + 4 * n, &m[n]))
+        return false;
+      ++n;
+    }
+  }
+  VERIFICA(n == 1);
+  for (int j = 0; j < 4; ++j)
+    f[j] = m[0] ? s[j] : s[0];
+  return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Evaluators
 
@@ -1165,6 +1273,13 @@ double BLCSOLVER::simbolo(const EXPRESSAO::SIMBOLO &s, int k)
 
 double BLCSOLVER::derivada(VARINP *inp)
 {
+  double d = 0.0;
+  derivadas(&inp, 1, &d);
+  return d;
+}
+
+void BLCSOLVER::derivadas(VARINP *const *inps, int ni, double *d)
+{
   const EXPRESSAO *p = programa();
   int n = p->nsimbolos();
   Buffer<double, 16> base(n), val(n);
@@ -1183,43 +1298,55 @@ double BLCSOLVER::derivada(VARINP *inp)
     throw;
   }
   entradas_ = nullptr;
-  bool nomeia = false;
-  for (int k = 0; k < n; ++k)
-    nomeia = nomeia || (inp && ent[k] == inp);
-  if (!nomeia)
-    return 0.0;
-  // Under a kept resolution the symbols bound to the input are fixed, so the same values give
-  // the same difference.
-  ENTRADASSIMB *m = l ? memo_ : nullptr;
-  const size_t bytes = sizeof(double) * (size_t)n;
-  size_t slot = 0;
-  if (m) {
-    while (slot < m->dinp.size() && m->dinp[slot] != inp)
-      ++slot;
-    if (slot < m->dinp.size() &&
-        std::memcmp(m->dbase.data() + slot * (size_t)n, base.get(), bytes) == 0)
-      return m->dval[slot];
-  }
-  // Every symbol bound to the input moves, so each of its occurrences sees the perturbation.
-  const double h = 0.00074;
-  const double passos[4] = {2 * h, h, -h, -2 * h};
-  double f[4];
-  for (int j = 0; j < 4; ++j) {
+  // Every input's derivative is taken at the same values: evaluating reads them and writes none.
+  Buffer<unsigned char, 16> varia(n);
+  for (int i = 0; i < ni; ++i) {
+    VARINP *inp = inps[i];
+    bool nomeia = false;
     for (int k = 0; k < n; ++k)
-      val[k] = ent[k] == inp ? base[k] + passos[j] : base[k];
-    f[j] = executa(val.get());
-  }
-  const double d = (-f[0] + 8.0 * f[1] - 8.0 * f[2] + f[3]) / (12.0 * h);
-  if (m) {
-    if (slot == m->dinp.size()) {
-      m->dinp.push_back(inp);
-      m->dbase.resize(m->dbase.size() + (size_t)n);
-      m->dval.push_back(0.0);
+      nomeia = nomeia || (inp && ent[k] == inp);
+    if (!nomeia) {
+      d[i] = 0.0;
+      continue;
     }
-    std::memcpy(m->dbase.data() + slot * (size_t)n, base.get(), bytes);
-    m->dval[slot] = d;
+    // Under a kept resolution the symbols bound to the input are fixed, so the same values give
+    // the same difference.
+    ENTRADASSIMB *m = l ? memo_ : nullptr;
+    const size_t bytes = sizeof(double) * (size_t)n;
+    size_t slot = 0;
+    if (m) {
+      while (slot < m->dinp.size() && m->dinp[slot] != inp)
+        ++slot;
+      if (slot < m->dinp.size() &&
+          std::memcmp(m->dbase.data() + slot * (size_t)n, base.get(), bytes) == 0) {
+        d[i] = m->dval[slot];
+        continue;
+      }
+    }
+    // Every symbol bound to the input moves, so each of its occurrences sees the perturbation.
+    const double h = 0.00074;
+    const double passos[4] = {2 * h, h, -h, -2 * h};
+    double f[4];
+    for (int k = 0; k < n; ++k)
+      varia[k] = ent[k] == inp;
+    if (!p->executa4(base.get(), varia.get(), passos, f))
+      // A zero divisor at some point: each point in turn, the first raising the error.
+      for (int j = 0; j < 4; ++j) {
+        for (int k = 0; k < n; ++k)
+          val[k] = ent[k] == inp ? base[k] + passos[j] : base[k];
+        f[j] = executa(val.get());
+      }
+    d[i] = (-f[0] + 8.0 * f[1] - 8.0 * f[2] + f[3]) / (12.0 * h);
+    if (m) {
+      if (slot == m->dinp.size()) {
+        m->dinp.push_back(inp);
+        m->dbase.resize(m->dbase.size() + (size_t)n);
+        m->dval.push_back(0.0);
+      }
+      std::memcpy(m->dbase.data() + slot * (size_t)n, base.get(), bytes);
+      m->dval[slot] = d[i];
+    }
   }
-  return d;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -72,6 +72,12 @@ public:
   // The same; on a division by zero *divisor is the index of the divisor's text (divisor()).
   double executa(const double *valores, int *divisor) const;
   const std::string &divisor(int i) const { return divisores_[(size_t)i]; }
+  // The values at four points (lanes) that differ from valores only in the symbols k with
+  // varia[k] set, which take valores[k] + passos[j] in lane j: executa's operations on each
+  // point, those reading no varied symbol done once. False when a divisor is zero in some lane
+  // (f is then undefined; executa on each point tells which divisor).
+  bool executa4(const double *valores, const unsigned char *varia, const double *passos,
+                double *f) const;
 
 private:
   struct INSTR {
@@ -201,6 +207,8 @@ public:
   // Partial derivative with respect to one input of the block: five-point central difference
   // with the absolute step 0.00074. 0 when the text does not name the input.
   double derivada(VARINP *inp);
+  // d[i] = derivada(inps[i]) for each of ni inputs, the symbols' values read once.
+  void derivadas(VARINP *const *inps, int ni, double *d);
   double valor() override;
 
 protected:

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -385,4 +387,58 @@ TEST(Avaliador, PropagacaoDeParametrosPorFuncoes)
   EXPECT_DOUBLE_EQ(f->out(1)->v, 10.0);
   K1->setval(2.0);
   EXPECT_DOUBLE_EQ(f->out(1)->v, 3.0);
+}
+
+// The four perturbed points of a five-point difference evaluated together give each point's own
+// bits, whichever symbols vary; a zero divisor in any point is reported, never a value.
+TEST(Avaliador, QuatroPontosDaoOsBitsDeCadaPonto)
+{
+  const char *textos[] = {
+      "a*b+c",     "a/b-c/a",         "-a*-b/(c+2)",        "sqrt(a*a+1)*cos(b)-sin(c)",
+      "2*a+3",     "a-3*b/4+c*c",     "pow(a,2)+hypot(b,c)", "if(a-b,c,-c)+max(a,b)-min(b,c)",
+      "(a+b)*(b+c)/(a-c+10)", "exp(-a/b)/(1+exp(-a/b))", "atan2(a,b)+fmod(c,1.5)", "a",
+      "2/4+a/2",   "sign(a,b)*abs(c)", "tanh(a)*(b-(c-(a-(b-c))))", "1.5",
+  };
+  const double passos[4] = {0.00148, 0.00074, -0.00074, -0.00148};
+  std::uint64_t semente = 12345;
+  auto sorteia = [&] {
+    semente = semente * 6364136223846793005ULL + 1442695040888963407ULL;
+    return (double)(semente >> 11) / 9007199254740992.0 * 4.0 - 2.0;
+  };
+  for (const char *t : textos) {
+    EXPRESSAO e;
+    ASSERT_TRUE(e.compila(t, nullptr, nullptr)) << t;
+    const int n = e.nsimbolos();
+    for (int rodada = 0; rodada < 20; ++rodada) {
+      double base[3];
+      for (double &b : base)
+        b = sorteia();
+      for (unsigned mascara = 0; mascara < (1u << n); ++mascara) {
+        unsigned char varia[3];
+        for (int k = 0; k < n; ++k)
+          varia[k] = (mascara >> k) & 1;
+        double f[4], val[3];
+        const bool ok = e.executa4(base, varia, passos, f);
+        bool zero = false;
+        for (int j = 0; j < 4; ++j) {
+          for (int k = 0; k < n; ++k)
+            val[k] = varia[k] ? base[k] + passos[j] : base[k];
+          int div = -1;
+          const double r = e.executa(val, &div);
+          zero = zero || div >= 0;
+          if (ok) {
+            EXPECT_EQ(std::memcmp(&r, &f[j], sizeof r), 0) << t << " ponto " << j;
+          }
+        }
+        EXPECT_EQ(ok, !zero) << t;
+      }
+    }
+  }
+  // A divisor reaching zero at one point only.
+  EXPRESSAO e;
+  ASSERT_TRUE(e.compila("1/(a-0.00074)+b", nullptr, nullptr));
+  const double base[2] = {0.0, 1.0};
+  const unsigned char varia[2] = {1, 0};
+  double f[4];
+  EXPECT_FALSE(e.executa4(base, varia, passos, f));
 }
