@@ -859,37 +859,32 @@ double EXPRESSAO::executa(const double *valores, int *divisor) const
 namespace
 {
 
-// One operand of executa4: four lanes when it varies, else its value in [0] alone.
-struct LANES {
-  const double *v;
-  bool varia;
-};
-
-// r = a op b lane by lane (op 0..3: + - * /); false on a zero divisor in any lane. r may be a's
-// or b's storage.
-inline bool opera4(int op, LANES a, LANES b, double *r, unsigned char *mr)
+// r = a op b in each of four lanes (op 0..3: + - * /); false on a zero divisor in any lane. r may
+// be a's or b's storage.
+inline bool opera4(int op, const double *a, const double *b, double *r)
 {
-  if (op == 3) {
-    if (b.varia) {
-      if (b.v[0] == 0.0 || b.v[1] == 0.0 || b.v[2] == 0.0 || b.v[3] == 0.0)
-        return false;
-    } else if (b.v[0] == 0.0) {
-      return false;
-    }
-  }
-  if (!a.varia && !b.varia) {
-    const double x = a.v[0], y = b.v[0];
-    r[0] = op == 0 ? x + y : op == 1 ? x - y : op == 2 ? x * y : x / y;
-    *mr = false;
-    return true;
-  }
   double t[4];
-  for (int j = 0; j < 4; ++j) {
-    const double x = a.varia ? a.v[j] : a.v[0], y = b.varia ? b.v[j] : b.v[0];
-    t[j] = op == 0 ? x + y : op == 1 ? x - y : op == 2 ? x * y : x / y;
+  switch (op) {
+  case 0:
+    for (int j = 0; j < 4; ++j)
+      t[j] = a[j] + b[j];
+    break;
+  case 1:
+    for (int j = 0; j < 4; ++j)
+      t[j] = a[j] - b[j];
+    break;
+  case 2:
+    for (int j = 0; j < 4; ++j)
+      t[j] = a[j] * b[j];
+    break;
+  default:
+    if (b[0] == 0.0 || b[1] == 0.0 || b[2] == 0.0 || b[3] == 0.0)
+      return false;
+    for (int j = 0; j < 4; ++j)
+      t[j] = a[j] / b[j];
+    break;
   }
   std::memcpy(r, t, sizeof t);
-  *mr = true;
   return true;
 }
 
@@ -899,68 +894,73 @@ bool EXPRESSAO::executa4(const double *valores, const unsigned char *varia, cons
                          double *f) const
 {
   VERIFICA(ok_);
-  const int ns = (int)simb_.size();
-  // The symbols' lanes, then the stack's.
-  Buffer<double, 64> sv(4 * ns);
+  // Every value in four lanes (the same in each where nothing varied reaches it), and whether it
+  // varies: a function of values that do not vary is called once.
+  const int ns = (int)simb_.size(), nn = (int)nums_.size();
+  Buffer<double, 64> sv(4 * ns), nv(4 * nn);
   for (int k = 0; k < ns; ++k)
     for (int j = 0; j < 4; ++j)
       sv[4 * k + j] = varia[k] ? valores[k] + passos[j] : valores[k];
+  for (int k = 0; k < nn; ++k)
+    for (int j = 0; j < 4; ++j)
+      nv[4 * k + j] = nums_[(size_t)k];
   Buffer<double, 128> buf(4 * (maxpilha_ + 1));
   Buffer<unsigned char, 32> vb(maxpilha_ + 1);
   double *s = buf.get();
   unsigned char *m = vb.get();
-  const double *nums = nums_.data();
-  auto num = [&](int i) { return LANES{nums + i, false}; };
-  auto sim = [&](int k) { return LANES{sv.get() + 4 * k, varia[k] != 0}; };
-  auto pilha = [&](int i) { return LANES{s + 4 * i, m[i] != 0}; };
+  const double *sim = sv.get(), *num = nv.get();
   int n = 0;
   for (const INSTR &i : cod_) {
     const int op = i.op;
-    if (op == OP_NUM || op == OP_SIM) {
-      const LANES x = op == OP_NUM ? num(i.arg) : sim(i.arg);
-      std::memcpy(s + 4 * n, x.v, (x.varia ? 4 : 1) * sizeof(double));
-      m[n++] = x.varia;
+    if (op == OP_NUM) {
+      std::memcpy(s + 4 * n, num + 4 * i.arg, 4 * sizeof(double));
+      m[n++] = 0;
+    } else if (op == OP_SIM) {
+      std::memcpy(s + 4 * n, sim + 4 * i.arg, 4 * sizeof(double));
+      m[n++] = varia[i.arg];
     } else if (op == OP_NEG) {
       double *x = s + 4 * (n - 1);
-      for (int j = 0; j < (m[n - 1] ? 4 : 1); ++j)
+      for (int j = 0; j < 4; ++j)
         x[j] = -x[j];
     } else if (op >= OP_ADD && op <= OP_DIV) {
       --n;
-      if (!opera4(op - OP_ADD, pilha(n - 1), pilha(n), s + 4 * (n - 1), &m[n - 1]))
+      if (!opera4(op - OP_ADD, s + 4 * (n - 1), s + 4 * n, s + 4 * (n - 1)))
         return false;
+      m[n - 1] |= m[n];
     } else if (op == OP_FN) {
       const int k = funcoes[i.arg].nargs;
       n -= k;
-      bool v = false;
+      unsigned char v = 0;
       for (int a = 0; a < k; ++a)
-        v = v || m[n + a];
-      double r[4];
+        v |= m[n + a];
+      double r[4], arg[3];
       for (int j = 0; j < (v ? 4 : 1); ++j) {
-        double arg[3];
         for (int a = 0; a < k; ++a)
-          arg[a] = s[4 * (n + a) + (m[n + a] ? j : 0)];
+          arg[a] = s[4 * (n + a) + j];
         r[j] = aplica(i.arg, arg);
       }
-      std::memcpy(s + 4 * n, r, (v ? 4 : 1) * sizeof(double));
+      if (!v)
+        r[1] = r[2] = r[3] = r[0];
+      std::memcpy(s + 4 * n, r, sizeof r);
       m[n++] = v;
     } else if (op >= OP_ADDN && op <= OP_DIVN) {
-      if (!opera4(op - OP_ADDN, pilha(n - 1), num(i.arg), s + 4 * (n - 1), &m[n - 1]))
+      if (!opera4(op - OP_ADDN, s + 4 * (n - 1), num + 4 * i.arg, s + 4 * (n - 1)))
         return false;
     } else if (op >= OP_ADDS && op <= OP_DIVS) {
-      if (!opera4(op - OP_ADDS, pilha(n - 1), sim(i.arg), s + 4 * (n - 1), &m[n - 1]))
+      if (!opera4(op - OP_ADDS, s + 4 * (n - 1), sim + 4 * i.arg, s + 4 * (n - 1)))
         return false;
+      m[n - 1] |= varia[i.arg];
     } else {
       const int x = op - OP_PAR, tipos = x / 4;
-      const LANES a = tipos & 2 ? sim(i.arg) : num(i.arg);
-      const LANES b = tipos & 1 ? sim(i.arg2) : num(i.arg2);
-      if (!opera4(x % 4, a, b, s + 4 * n, &m[n]))
+      const double *a = tipos & 2 ? sim + 4 * i.arg : num + 4 * i.arg;
+      const double *b = tipos & 1 ? sim + 4 * i.arg2 : num + 4 * i.arg2;
+      if (!opera4(x % 4, a, b, s + 4 * n))
         return false;
-      ++n;
+      m[n++] = (tipos & 2 ? varia[i.arg] : 0) | (tipos & 1 ? varia[i.arg2] : 0);
     }
   }
   VERIFICA(n == 1);
-  for (int j = 0; j < 4; ++j)
-    f[j] = m[0] ? s[j] : s[0];
+  std::memcpy(f, s, 4 * sizeof(double));
   return true;
 }
 
