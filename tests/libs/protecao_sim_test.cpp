@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace
@@ -230,46 +231,76 @@ TEST_F(ProtecaoSim, SubfrequenciaNoAjusteENoAtraso)
   EXPECT_NEAR(abriu, cruza + Tr, 5e-3);
 }
 
-// Transfer trip through a remote unit: the unit's input channel reads the undervoltage relay's
-// trip (its model's output port), passes it to its output channel, and that channel commands the
-// generic relay of another breaker, which opens in the step in which the first relay trips.
-TEST_F(ProtecaoSim, UnidadeRemotaLeODisparoDoRele)
+namespace
+{
+// Transfer trip through a remote unit: a second breaker DJ2 from bus 1 feeds a load at bus 4 and
+// carries a generic relay; the unit's input channel E reads the trip of the relay on the feeder's
+// breaker (its model's output port) and passes it on its output channel S to the generic relay.
+class UnidadeRemota : public ProtecaoSim
+{
+protected:
+  void SetUp() override
+  {
+    ProtecaoSim::SetUp();
+    a.emplace();
+    a->r.barra(4);
+    dj2 = static_cast<DISJNT *>(a->r.se->addlogico(new DISJNT("DJ2", 0, 1, 1), 1, 4));
+    carga = a->r.carga(4, 0.1, 0.0);
+    a->r.st(4)->tensao(1) = 1.0;
+  }
+  void TearDown() override
+  {
+    a.reset();
+    ProtecaoSim::TearDown();
+  }
+  // Adds the generic relay on DJ2 and the unit reading r1's trip (r1 is on the feeder's breaker).
+  void Liga(RELE *r1)
+  {
+    auto *r2 = new RL00("R2");
+    a->r.se->addrele(r2, dj2);
+    ASSERT_EQ(a->r.se->ligareleno(r2, 4, 1), r2);
+    ASSERT_EQ(a->r.se->ligareledevice(r2, carga, 1, 1), r2);
+    // The relay's first model output is its trip.
+    ASSERT_GE(r1->model()->nout(), 1);
+    EXPECT_STREQ(r1->model()->out(1)->name(), "trip");
+    auto *u = a->r.se->addrtu(new RTU("U"));
+    e = u->model()->addgrpinp("E");
+    VAROUT *s = u->model()->addgrpout("S");
+    ASSERT_TRUE(u->ligadevice(e, r1));
+    EXPECT_EQ(u->origem(e), r1);
+    ASSERT_EQ(u->ligartu(e, u, s), 0);
+    ASSERT_TRUE(u->ligaentrada(s, r2, "COMMtrip"));
+  }
+  // A fault of reactance 0.1 at bus 2 from t0.
+  void Falta(EVENTS &ev, double t0) { ev.addevento(new APCB(a->b2, t0, complex(0.0, 0.1), 0.0, 0.0, 0.0)); }
+
+  std::optional<Alimentador> a;
+  DISJNT *dj2 = nullptr;
+  CARGA *carga = nullptr;
+  VARINP *e = nullptr;
+};
+} // namespace
+
+// The unit's channel reads the undervoltage relay's trip and commands the generic relay, whose
+// breaker opens in the step in which the first relay trips.
+TEST_F(UnidadeRemota, LeODisparoDoRele)
 {
   const double t0 = 0.05;
-  Alimentador a;
-  a.r.barra(4);
-  auto *dj2 = static_cast<DISJNT *>(a.r.se->addlogico(new DISJNT("DJ2", 0, 1, 1), 1, 4));
-  CARGA *carga = a.r.carga(4, 0.1, 0.0);
-  a.r.st(4)->tensao(1) = 1.0;
   auto *r1 = new RL27("R1");
-  a.r.se->addrele(r1, a.dj);
-  ASSERT_EQ(a.r.se->ligareleno(r1, 2, 1), r1);
-  auto *r2 = new RL00("R2");
-  a.r.se->addrele(r2, dj2);
-  ASSERT_EQ(a.r.se->ligareleno(r2, 4, 1), r2);
-  ASSERT_EQ(a.r.se->ligareledevice(r2, carga, 1, 1), r2);
-
-  // The relay's first model output is its trip.
-  ASSERT_GE(r1->model()->nout(), 1);
-  EXPECT_STREQ(r1->model()->out(1)->name(), "trip");
-  auto *u = a.r.se->addrtu(new RTU("U"));
-  VARINP *e = u->model()->addgrpinp("E");
-  VAROUT *s = u->model()->addgrpout("S");
-  ASSERT_TRUE(u->ligadevice(e, r1));
-  EXPECT_EQ(u->origem(e), r1);
-  ASSERT_EQ(u->ligartu(e, u, s), 0);
-  ASSERT_TRUE(u->ligaentrada(s, r2, "COMMtrip"));
+  a->r.se->addrele(r1, a->dj);
+  ASSERT_EQ(a->r.se->ligareleno(r1, 2, 1), r1);
+  ASSERT_NO_FATAL_FAILURE(Liga(r1));
 
   const double Tr = r1->model()->grp("Fnc#27")->valor("Tr");
   EVENTS ev;
-  ev.addevento(new APCB(a.b2, t0, complex(0.0, 0.1), 0.0, 0.0, 0.0));
+  Falta(ev, t0);
   const double dt = 1e-3;
-  DYNSIMs sim(&a.r.see, 2);
+  DYNSIMs sim(&a->r.see, 2);
   double abriu = -1.0, abriu2 = -1.0;
   for (int n = 1; n * dt <= t0 + Tr + 0.1 && abriu2 < 0.0; ++n) {
     const double t = n * dt;
     ASSERT_EQ(sim.passo(&ev, t), 0) << t;
-    if (abriu < 0.0 && !a.dj->state()->fechado(0))
+    if (abriu < 0.0 && !a->dj->state()->fechado(0))
       abriu = t;
     if (!dj2->state()->fechado(0))
       abriu2 = t;
@@ -282,41 +313,24 @@ TEST_F(ProtecaoSim, UnidadeRemotaLeODisparoDoRele)
 
 // A synchronism-check relay only closes: its trip is a constant 0, so a remote unit reading it
 // runs through a fault and carries 0 to the generic relay of another breaker, which stays closed.
-TEST_F(ProtecaoSim, UnidadeRemotaLeOSincronismoSemDisparo)
+TEST_F(UnidadeRemota, LeOSincronismoSemDisparo)
 {
   const double t0 = 0.05;
-  Alimentador a;
-  a.r.barra(4);
-  auto *dj2 = static_cast<DISJNT *>(a.r.se->addlogico(new DISJNT("DJ2", 0, 1, 1), 1, 4));
-  CARGA *carga = a.r.carga(4, 0.1, 0.0);
-  a.r.st(4)->tensao(1) = 1.0;
   auto *r1 = new RL25("R1");
-  a.r.se->addrele(r1, a.dj);
+  a->r.se->addrele(r1, a->dj);
   for (int tipo = 1; tipo <= 4; ++tipo)
-    ASSERT_EQ(a.r.se->ligareleno(r1, tipo % 2 ? 1 : 3, tipo), r1) << tipo;
-  auto *r2 = new RL00("R2");
-  a.r.se->addrele(r2, dj2);
-  ASSERT_EQ(a.r.se->ligareleno(r2, 4, 1), r2);
-  ASSERT_EQ(a.r.se->ligareledevice(r2, carga, 1, 1), r2);
-
-  ASSERT_GE(r1->model()->nout(), 1);
-  EXPECT_STREQ(r1->model()->out(1)->name(), "trip");
-  auto *u = a.r.se->addrtu(new RTU("U"));
-  VARINP *e = u->model()->addgrpinp("E");
-  VAROUT *s = u->model()->addgrpout("S");
-  ASSERT_TRUE(u->ligadevice(e, r1));
-  ASSERT_EQ(u->ligartu(e, u, s), 0);
-  ASSERT_TRUE(u->ligaentrada(s, r2, "COMMtrip"));
+    ASSERT_EQ(a->r.se->ligareleno(r1, tipo % 2 ? 1 : 3, tipo), r1) << tipo;
+  ASSERT_NO_FATAL_FAILURE(Liga(r1));
 
   EVENTS ev;
-  ev.addevento(new APCB(a.b2, t0, complex(0.0, 0.1), 0.0, 0.0, 0.0));
+  Falta(ev, t0);
   const double dt = 1e-3;
-  DYNSIMs sim(&a.r.see, 2);
+  DYNSIMs sim(&a->r.see, 2);
   for (int n = 1; n * dt <= t0 + 0.2; ++n) {
     const double t = n * dt;
     ASSERT_EQ(sim.passo(&ev, t), 0) << t;
     ASSERT_EQ(e->ptrcnx->val(), 0.0) << t;
   }
-  EXPECT_TRUE(a.dj->state()->fechado(0));
+  EXPECT_TRUE(a->dj->state()->fechado(0));
   EXPECT_TRUE(dj2->state()->fechado(0));
 }
