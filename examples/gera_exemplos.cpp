@@ -24,8 +24,9 @@
 //
 // linhas-mutuas.fdx: two parallel 230 kV lines of a three-phase network, coupled in zero sequence.
 //
-// alimentador-gd.fdx: a 13.8 kV distribution feeder of six sections fed from a 69 kV substation,
-// with loads along it, a small synchronous generator near its end and a photovoltaic plant.
+// alimentador-gd.fdx: a 13.8 kV distribution feeder of six sections (lines between the 13.8 kV
+// buses of its nodes) fed from a 69 kV substation, with loads along it, a small synchronous
+// generator near its end and a photovoltaic plant.
 //
 // usina-serra.fdx: a hydro plant ("UHE SERRA", 13.8/138 kV) and the substation it feeds over a
 // 138 kV line ("SE VALE", 138/13.8 kV), drawn bay by bay as a one-line diagram: bus bars, a
@@ -694,23 +695,24 @@ void linhasmutuas(const std::string &arquivo)
 }
 
 // ---- The distribution feeder ------------------------------------------------------------------------
+//
+// The feeder is built as part of the network the studies solve: each of its nodes a 13.8 kV bus
+// of its own substation, each section a line between two of them. (A feeder device carries its
+// network inside it, and the topology build the program runs leaves that network out: its loads and
+// generators would get no bus.)
 
-// A feeder section named after its far node: r and x per km in % on 100 MVA, no charging.
-RAMAL *trecho(ALIMTDR *a, int de, int para, double r, double x, double km)
+// The substation of a feeder node and its bus-bar section.
+std::pair<SUBEST *, BARMTO *> noalimentador(SEE &see, const char *nome)
 {
-  const std::string nome = "T-" + std::to_string(para);
-  auto *t = new RAMAL(nome.c_str(), 1, 1);
-  a->addserie(t, de, para);
-  t->setvnom(13.8);
-  t->compr = km;
-  define(t, "RAMAL#pi", "LFLOW", 1, {{"R", r * km, "%"}, {"X", x * km, "%"}, {"B", 0.0, "MVAR"}});
-  return t;
+  SUBEST *s = subestacao(see, nome);
+  return {s, primeiro<BARMTO>(s)};
 }
 
-CARGA *consumo(ALIMTDR *a, int no, const char *nome, double p, double q)
+CARGA *consumo(SEE &see, const char *no, const char *nome, double p, double q)
 {
+  auto [s, b] = noalimentador(see, no);
   auto *c = new CARGA(nome, 1, 1);
-  a->addshunt(c, no);
+  s->addshunt(c, b->id());
   c->setvnom(13.8);
   c->state()->setpotenciainicial(pot(p / MVAbase, q / MVAbase), 0);
   define(c, "CARGA#pcte", "LFLOW", 1, {{"P", p, "MW"}, {"Q", q, "MVAR"}});
@@ -718,62 +720,15 @@ CARGA *consumo(ALIMTDR *a, int no, const char *nome, double p, double q)
   return c;
 }
 
-GERADOR *geradordistribuido(ALIMTDR *a, int no, const char *nome, double p)
+GERADOR *geradordistribuido(SEE &see, const char *no, const char *nome, double p)
 {
+  auto [s, b] = noalimentador(see, no);
   auto *g = new GERADOR(nome, 1, 1);
-  a->addshunt(g, no);
+  s->addshunt(g, b->id());
   g->setvnom(13.8);
   g->state()->setpotenciainicial(pot(-p / MVAbase, 0.0), 0);
   define(g, "GERADOR#Mdl:PQ", "LFLOW", 1, {{"P", p, "MW"}, {"Q", 0.0, "MVAR"}, {"Qmn", -999.0, "MVAR"}, {"Qmx", 999.0, "MVAR"}});
   return g;
-}
-
-// Sections, nodes, loads and generators of the feeder drawn along a line to the east with one
-// branch to the north: points at the nodes, a line per section, symbols below their nodes.
-void desenhaalimentador(ALIMTDR *a, const std::map<int, std::pair<float, float>> &pontos)
-{
-  GRAFO *g = a->grafo();
-  if (BARMTO *raiz = a->barmto(); raiz && !raiz->pict() && pontos.count(raiz->id())) {
-    const auto &[x, y] = pontos.at(raiz->id());
-    raiz->setpict(simbolo("BARMTO", x, y, 90.0f));
-  }
-  for (const auto &[id, xy] : pontos)
-    if (NO *n = g->buscano(id); n && !n->pict()) {
-      auto *p = new PICT("NO", PICT_LIVRE);
-      auto *t = new PTO(p, "");
-      t->x(1) = xy.first;
-      t->y(1) = xy.second;
-      n->setpict(p);
-    }
-  for (int i = 1; i <= g->maxramo(); ++i) {
-    RAMO *r = g->ramo(i);
-    DEVICE *d = r->device();
-    if (!d || !pontos.count(r->no01()->id()) || !pontos.count(r->no02()->id()))
-      continue;
-    auto *p = new PICT("RAMAL", PICT_LIVRE);
-    auto *l = new LINE(p, d->name());
-    const auto &[x1, y1] = pontos.at(r->no01()->id());
-    const auto &[x2, y2] = pontos.at(r->no02()->id());
-    l->x(1) = x1;
-    l->y(1) = y1;
-    l->x(2) = x2;
-    l->y(2) = y2;
-    l->espessura = 2;
-    auto *nome = new NAME(p, d->name());
-    nome->x(1) = (x1 + x2) / 2.0f;
-    nome->y(1) = (y1 + y2) / 2.0f + 14.0f;
-    d->setpict(p);
-  }
-  // Devices at one node side by side, 70 apart.
-  std::map<int, int> nanode;
-  for (int i = 1; i <= g->maxgrnd(); ++i) {
-    SHUNT *s = g->grnd(i)->shunt();
-    if (!s || !pontos.count(s->no()->id()))
-      continue;
-    const auto &[x, y] = pontos.at(s->no()->id());
-    const int k = nanode[s->no()->id()]++;
-    s->setpict(simbolo(s->type(), x + 70.0f * (float)k, y, 0.0f, 1.5f));
-  }
 }
 
 void alimentadorgd(const std::string &arquivo)
@@ -785,6 +740,18 @@ void alimentadorgd(const std::string &arquivo)
   geracao(a, 1, "SE CENTRAL", "A", 1, 2, 1.02, 0.0);
   barra(a, 2, "SE CENTRAL-13", "B", 1);
   circuito(a, 1, 2, 0.0, 0.6, 0.0, 1.0);
+  // The feeder AL-01 leaves the 13.8 kV bus; its sections run east from node 101 with a branch
+  // north at node 103. Impedances per km of a 336 MCM conductor on 100 MVA: 10 % + j 20 %.
+  const char *nomes[] = {"AL01-101", "AL01-102", "AL01-103", "AL01-104", "AL01-105", "AL01-106"};
+  for (int i = 0; i < 6; ++i)
+    barra(a, 101 + i, nomes[i], "B", 1);
+  struct Trecho {
+    int de, para;
+    double km;
+  };
+  const Trecho trechos[] = {{2, 101, 1.5}, {101, 102, 1.2}, {102, 103, 1.0}, {103, 104, 1.4}, {104, 105, 0.8}, {103, 106, 1.1}};
+  for (const Trecho &t : trechos)
+    circuito(a, t.de, t.para, 0.10 * t.km, 0.20 * t.km, 0.0, 0.0);
 
   SEE see("Alimentador com Geracao Distribuida");
   see.area()->setname("Area Base");
@@ -798,42 +765,22 @@ void alimentadorgd(const std::string &arquivo)
   if (!b13)
     throw EXCEPTION("barramento de 13.8 kV ausente");
 
-  // The feeder hangs on the 13.8 kV bus; its sections run east from node 101 with a branch north
-  // at node 103. Impedances per km of a 336 MCM conductor on 100 MVA: 10 % + j 20 %.
-  auto *al = new ALIMTDR("AL-01", 1, 1);
-  se->addshunt(al, b13->id());
-  al->state()->setpotenciainicial(pot(0.0, 0.0), 0);
-  al->setvnom(13.8);
-  al->barmto()->setvnom(13.8);
-  al->setsnom(100.0);
-  define(al, "ALIMTDR#pcte", "LFLOW", 1, {});
-  const int raiz = b13->id();
-  trecho(al, raiz, 101, 10.0, 20.0, 1.5);
-  trecho(al, 101, 102, 10.0, 20.0, 1.2);
-  trecho(al, 102, 103, 10.0, 20.0, 1.0);
-  trecho(al, 103, 104, 10.0, 20.0, 1.4);
-  trecho(al, 104, 105, 10.0, 20.0, 0.8);
-  trecho(al, 103, 106, 10.0, 20.0, 1.1);
-  consumo(al, 101, "CONS-101", 0.8, 0.3);
-  consumo(al, 102, "CONS-102", 1.1, 0.4);
-  consumo(al, 104, "CONS-104", 0.9, 0.35);
-  consumo(al, 105, "CONS-105", 0.6, 0.2);
-  consumo(al, 106, "CONS-106", 0.7, 0.25);
-  GERADOR *pch = geradordistribuido(al, 105, "PCH-105", 1.5);
+  consumo(see, "AL01-101", "CONS-101", 0.8, 0.3);
+  consumo(see, "AL01-102", "CONS-102", 1.1, 0.4);
+  consumo(see, "AL01-104", "CONS-104", 0.9, 0.35);
+  consumo(see, "AL01-105", "CONS-105", 0.6, 0.2);
+  consumo(see, "AL01-106", "CONS-106", 0.7, 0.25);
+  GERADOR *pch = geradordistribuido(see, "AL01-105", "PCH-105", 1.5);
   grupodinamico(pch, 2.0, {"MaqSincr#Mdl:IV", "RegTensao#Mdl:Ka", "CtrlVeloc#REF"}, {{"H", 2.0}});
-  GERADOR *fv = geradordistribuido(al, 106, "UFV-106", 0.8);
+  GERADOR *fv = geradordistribuido(see, "AL01-106", "UFV-106", 0.8);
   fv->setsnom(1.0);
   define(fv, "GERADOR#Mdl:Zcte", "DYNAMIC", 0, {});
 
   medidortensao(se, b13);
-  desenha(se);
-  desenhaalimentador(al, {{raiz, {0.0f, 1000.0f}},
-                          {101, {300.0f, 1000.0f}},
-                          {102, {600.0f, 1000.0f}},
-                          {103, {900.0f, 1000.0f}},
-                          {104, {1250.0f, 1000.0f}},
-                          {105, {1500.0f, 1000.0f}},
-                          {106, {900.0f, 1300.0f}}});
+  auto [fim, barrafim] = noalimentador(see, "AL01-105");
+  medidortensao(fim, barrafim);
+  for (SUBEST *s : subestacoes(see.area()))
+    desenha(s);
   grava(see, arquivo);
 }
 

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,47 @@ struct Exemplos : PontaAPonta {
   }
 };
 
+const char *const TodosExemplos[] = {"duas-areas.fdx",   "maquina-barra-infinita.fdx", "ieee9.fdx",
+                                     "empresas-areas.fdx", "linhas-mutuas.fdx",        "alimentador-gd.fdx",
+                                     "usina-serra.fdx",    "protecao-gerador.fdx"};
+
+std::vector<SUBEST *> Subestacoes(const SEE &see)
+{
+  std::vector<SUBEST *> r;
+  std::vector<AREA *> pilha{see.area()};
+  while (!pilha.empty()) {
+    AREA *a = pilha.back();
+    pilha.pop_back();
+    for (int i = 1; i <= a->maxsubest(); ++i)
+      r.push_back(a->subest(i));
+    for (int i = 1; i <= a->maxarea(); ++i)
+      pilha.push_back(a->area(i));
+  }
+  return r;
+}
+
+// The names of the generators without a bus, those of the substations and of the networks inside
+// their feeder devices; n counts every generator.
+std::vector<std::string> GeradoresSemBarra(const SEE &see, int &n)
+{
+  std::vector<std::string> r;
+  std::function<void(CONTAINER *)> visita = [&](CONTAINER *c) {
+    for (int i = 1; i <= c->maxdevice(); ++i) {
+      DEVICE *d = c->device(i);
+      if (auto *g = dynamic_cast<GERADOR *>(d)) {
+        ++n;
+        if (!g->barra())
+          r.push_back(g->name());
+      }
+      if (auto *al = dynamic_cast<ALIMTDR *>(d))
+        visita(al);
+    }
+  };
+  for (SUBEST *s : Subestacoes(see))
+    visita(s);
+  return r;
+}
+
 // A case opened as the program opens it, its topology built and the load flow run with the load
 // flow dialog's defaults.
 struct Aberto {
@@ -70,20 +112,7 @@ struct Aberto {
     fluxo = lf.resolve();
   }
 
-  std::vector<SUBEST *> subestacoes() const
-  {
-    std::vector<SUBEST *> r;
-    std::vector<AREA *> pilha{see.area()};
-    while (!pilha.empty()) {
-      AREA *a = pilha.back();
-      pilha.pop_back();
-      for (int i = 1; i <= a->maxsubest(); ++i)
-        r.push_back(a->subest(i));
-      for (int i = 1; i <= a->maxarea(); ++i)
-        pilha.push_back(a->area(i));
-    }
-    return r;
-  }
+  std::vector<SUBEST *> subestacoes() const { return Subestacoes(see); }
 
   SUBEST *subestacao(const char *nome) const
   {
@@ -161,16 +190,20 @@ TEST_F(Exemplos, AbremConvergemESimulamEmEquilibrio)
 }
 
 // Opened and simulated at once, as a user does (the program activates the load-flow models when it
-// opens a case, the dynamic ones when a simulation starts), with no event: each case is stored at
-// a load-flow solution, so every machine's speed and electrical power hold from the first step.
+// opens a case, the dynamic ones when a simulation starts), with no event: in the topology the
+// program builds every generator has a bus (none is left out of the network the studies solve, as
+// the network inside a feeder device is), and each case is stored at a load-flow solution, so every
+// machine's speed and electrical power hold from the first step.
 TEST_F(Exemplos, SimulacaoLogoAoAbrirComecaEmRepouso)
 {
-  for (const char *arquivo : {"duas-areas.fdx", "maquina-barra-infinita.fdx", "ieee9.fdx", "empresas-areas.fdx",
-                              "linhas-mutuas.fdx", "alimentador-gd.fdx", "usina-serra.fdx", "protecao-gerador.fdx"}) {
+  for (const char *arquivo : TodosExemplos) {
     SCOPED_TRACE(arquivo);
     SEE see("Novo Sistema");
     ASSERT_EQ(loadsee(Exemplo(arquivo).c_str(), &see, "KAVEL"), 0);
     see.montatopologia(1);
+    int geradores = 0;
+    EXPECT_EQ(GeradoresSemBarra(see, geradores), std::vector<std::string>{});
+    EXPECT_GT(geradores, 0);
     see.ativadata("LFLOW");
     see.ativadata("DYNAMIC");
     const std::vector<MAQUINA> maqs = maquinas(see);
@@ -350,36 +383,46 @@ TEST_F(Exemplos, LinhasComAcoplamentoMutuo)
   EXPECT_GT(depois, 0.9);
 }
 
-// The feeder carries its sections, loads and two generators; with them its voltages stay in
-// the distribution band.
+// The feeder's nodes are 13.8 kV buses of their own substations, joined by its six sections;
+// its loads and both generators hang on them, in the island of the source, and its voltages stay
+// in the distribution band.
 TEST_F(Exemplos, AlimentadorComGeracaoDistribuida)
 {
   Aberto c("alimentador-gd.fdx");
   ASSERT_EQ(c.fluxo, LFLOWgen::CONVERGIU);
   SUBEST *se = c.subestacao("SE CENTRAL");
   ASSERT_TRUE(se);
-  ALIMTDR *al = nullptr;
-  for (int i = 1; i <= se->maxdevice() && !al; ++i)
-    al = dynamic_cast<ALIMTDR *>(se->device(i));
-  ASSERT_TRUE(al);
-  int trechos = 0, cargas = 0, geradores = 0;
-  for (int i = 1; i <= al->maxdevice(); ++i) {
-    DEVICE *d = al->device(i);
-    trechos += dynamic_cast<RAMAL *>(d) != nullptr;
-    cargas += dynamic_cast<CARGA *>(d) != nullptr;
-    geradores += dynamic_cast<GERADOR *>(d) != nullptr;
-    EXPECT_NE(d->pict(), nullptr) << d->name();
-  }
-  EXPECT_EQ(trechos, 6);
-  EXPECT_EQ(cargas, 5);
-  EXPECT_EQ(geradores, 2);
-  for (int i = 1; i <= al->grafo()->maxno(); ++i) {
-    if (BARRA *b = al->grafo()->no(i)->barra()) {
-      const double v = std::abs(b->state()->tensaopos(1000));
-      EXPECT_GT(v, 0.93) << b->name();
-      EXPECT_LT(v, 1.05) << b->name();
+  ILHA *ilha = nullptr;
+  for (int i = 1; i <= se->maxdevice() && !ilha; ++i)
+    if (auto *g = dynamic_cast<GERADOR *>(se->device(i)))
+      ilha = g->ilha();
+  ASSERT_TRUE(ilha);
+  int nos = 0, cargas = 0, geradores = 0;
+  std::set<LT *> trechos;
+  for (SUBEST *s : c.subestacoes()) {
+    if (std::strncmp(s->name(), "AL01-", 5) != 0)
+      continue;
+    ++nos;
+    for (int i = 1; i <= s->maxlt(); ++i)
+      trechos.insert(s->lt(i));
+    for (int i = 1; i <= s->maxdevice(); ++i) {
+      auto *sh = dynamic_cast<SHUNT *>(s->device(i));
+      if (!sh || dynamic_cast<BARMTO *>(sh) || dynamic_cast<MEDIDOR *>(sh))
+        continue;
+      cargas += dynamic_cast<CARGA *>(sh) != nullptr;
+      geradores += dynamic_cast<GERADOR *>(sh) != nullptr;
+      EXPECT_NE(sh->pict(), nullptr) << sh->name();
+      ASSERT_TRUE(sh->barra()) << sh->name();
+      EXPECT_EQ(sh->ilha(), ilha) << sh->name();
+      const double v = std::abs(sh->barra()->state()->tensaopos(1000));
+      EXPECT_GT(v, 0.93) << sh->name();
+      EXPECT_LT(v, 1.05) << sh->name();
     }
   }
+  EXPECT_EQ(nos, 6);
+  EXPECT_EQ(trechos.size(), 6u);
+  EXPECT_EQ(cargas, 5);
+  EXPECT_EQ(geradores, 2);
 }
 
 // The unit on the infinite bus rides through a fault at its high-voltage bus and settles.
