@@ -12,7 +12,8 @@
 # finding was reported.
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
-ALVOS=(test_Nucleo_Plataforma test_Nucleo_Aplicativos_Simulacao test_Nucleo_Aplicativos test_Nucleo_Aplicativos_ShortCkt)
+ALVOS=(test_Nucleo_Plataforma test_Nucleo_Aplicativos_Simulacao test_Nucleo_Aplicativos test_Nucleo_Aplicativos_ShortCkt
+       test_Nucleo_Ferramentas_Quelvar)
 if [ $# -gt 0 ]; then ALVOS=("$@"); fi
 
 export CCACHE_BASEDIR="$raiz"

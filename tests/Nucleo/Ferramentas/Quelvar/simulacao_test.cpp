@@ -97,20 +97,34 @@ protected:
   {
     Espera(w, [&] { w.btnIniciarSimulacao->click(); });
   }
-  // Runs acao and serves the workers' calls without pause until the run it started ends.
+  // Runs acao and serves the workers' calls without pause until the run it started ends. It never
+  // returns while the run goes on (the worker writes the records the results read): a run still
+  // going after the time limit fails the test, is stopped as the button does (at the start of the
+  // dynamics when the load flow still runs) and is waited for.
   static void Espera(TwQUELVAR &w, const std::function<void()> &acao)
   {
     QEventLoop laco;
-    bool fim = false;
+    bool fim = false, atrasada = false;
     QObject::connect(&w, &TwQUELVAR::rodadaTerminada, &laco, [&] {
       fim = true;
       laco.quit();
     });
-    QTimer::singleShot(120000, &laco, &QEventLoop::quit);
+    auto para = [&] {
+      if (w.btnPararSimulacao->isEnabled())
+        w.btnPararSimulacao->click();
+    };
+    QObject::connect(&w, &TwQUELVAR::dinamicaIniciando, &laco, [&] {
+      if (atrasada)
+        QTimer::singleShot(0, &laco, para);
+    });
+    QTimer::singleShot(600000, &laco, [&] {
+      atrasada = true;
+      para();
+    });
     acao();
     if (!fim)
       laco.exec();
-    ASSERT_TRUE(fim);
+    EXPECT_FALSE(atrasada) << "the run outlasted the time limit and was stopped";
   }
   // A bolted fault at the node from t0 to t1 (none removed when t1 is not above t0).
   static void Falta(NO *no, double t0, double t1)
@@ -170,7 +184,15 @@ TEST_F(Simulacao, BoltedFaultRunsFlowAndDynamicsAndListsRelays)
   auto w = Janela();
   w->Opcoes.fim = 0.5;
   Falta(w->Topologia->Ponto1(), 0.1, 0.2);
+  // While the worker runs, the results (and their menu) cannot be reached: they read what it writes.
+  bool resultadosDuranteARodada = true;
+  QObject::connect(w.get(), &TwQUELVAR::dinamicaIniciando, w.get(), [&] {
+    resultadosDuranteARodada = w->PageContexto->isTabVisible(w->PageContexto->indexOf(w->TabResultados)) ||
+                               w->PageContexto->currentWidget() == w->TabResultados ||
+                               w->btnResultadosExibir->isVisible() || w->FormResultado->pnlMain->isVisible();
+  });
   Roda(*w);
+  EXPECT_FALSE(resultadosDuranteARodada);
   EXPECT_EQ(w->CodigoErro, -1);
   EXPECT_EQ(w->Contexto, 2);
   EXPECT_EQ(w->PageContexto->currentWidget(), w->TabResultados);
