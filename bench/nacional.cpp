@@ -168,12 +168,26 @@ std::string sufixo(bool detalhado)
 // (assembly, factorisation, substitution, correction, mismatch), each part's fastest, which a
 // loaded machine disturbs least, and the whole's fastest against its factorisation plus
 // substitution. VZ_BENCH_ASSENTADAS=<n> runs n of them instead (for profiling).
+// VZ_BENCH_PERF=<fifo>: "enable" and "disable" written there around them, for a profiler started
+// disabled on that control fifo (perf record -D -1 --control fifo:<fifo>), so that its samples are
+// those of the settled iterations alone.
+void controleperf(const char *ordem)
+{
+  if (const char *f = std::getenv("VZ_BENCH_PERF")) {
+    if (FILE *c = std::fopen(f, "w")) {
+      std::fprintf(c, "%s\n", ordem);
+      std::fclose(c);
+    }
+  }
+}
+
 void assentada(benchmark::State &st, LFLOWgen &lf)
 {
   const APPS::timer &cr = lf.cronometro;
   const char *na = std::getenv("VZ_BENCH_ASSENTADAS");
   const int n = na && std::atoi(na) > 0 ? std::atoi(na) : 10;
   double melhor = HUGE_VAL, fs = HUGE_VAL, mont = HUGE_VAL, res = HUGE_VAL;
+  controleperf("enable");
   for (int k = 0; k < n; ++k) {
     const int64_t f0 = cr.total(3) + cr.total(7), m0 = cr.total(2), r0 = cr.total(4);
     const double t0 = agora();
@@ -184,6 +198,7 @@ void assentada(benchmark::State &st, LFLOWgen &lf)
     mont = std::min(mont, (double)(cr.total(2) - m0) / 1000.0);
     res = std::min(res, (double)(cr.total(4) - r0) / 1000.0);
   }
+  controleperf("disable");
   st.counters["ms_assentada"] = melhor;
   st.counters["ms_assentada_fs"] = fs;
   st.counters["ms_assentada_montagem"] = mont;
