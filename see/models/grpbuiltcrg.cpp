@@ -87,14 +87,17 @@ double BUILTINSHT::injetaterm(dP *linha, int parte, int, int)
   return 0.0;
 }
 
-void BUILTINSHT::enderecos(std::vector<const void *> &a) const
+void BUILTINSHT::enderecos(std::vector<const void *> &a, bool derivadas) const
 {
   a.push_back(this);
   a.push_back(&parms);
   if (parms.n > 0)
     a.push_back(&parms[1]);
   for (int k = 1; k <= parms.n; ++k)
-    a.push_back(&parms[k]->v);
+    if (parms[k]->lista)
+      a.push_back(&parms[k]->v);
+  if (derivadas && saida)
+    a.push_back(&saida->modo_);
 }
 
 void BUILTINSHT::derivada(int, double, double, double &a, double &b)

@@ -46,9 +46,10 @@ public:
   virtual bool admitanciafixa() const { return false; }
   // Whether the rows apply: the model drives a one-terminal device.
   bool ativo() { return shunt(); }
-  // Appends the addresses potencia and derivada read (the model, its parameter list and the
-  // parameters' values), for a caller that fetches them ahead.
-  void enderecos(std::vector<const void *> &a) const;
+  // Appends the addresses potencia (and, with derivadas, derivada) read: the model, its parameter
+  // list and its data's values (the derived parameters are read by neither), with derivadas the
+  // output block's mode too; for a caller that fetches them ahead.
+  void enderecos(std::vector<const void *> &a, bool derivadas = false) const;
 
 protected:
   BUILTINSHT(const char *nome, int tipo);
