@@ -467,9 +467,17 @@ void SLINEAR::corrige(double f)
   retomaajustes();
   const double *x = &sis_.x.valor(1) - 1;
   cronometro.inicia(9);
-  for (MODEL *m : modelos_)
-    for (int i = 1; i <= m->nvars(); ++i)
-      m->setvar(i, m->var(i)->val() - f * x[globalmdl((unsigned)(m->indbase + i))]);
+  // What m->setvar(i, m->var(i)->val() - f * x[...]) does for every model in turn.
+  listavars();
+  const size_t nv = varsmdl_.size();
+  for (size_t k = 0; k < nv; ++k) {
+    if (k + ADIANTEVARS < nv) {
+      buscaadiante(varsmdl_[k + ADIANTEVARS]);
+      buscaadiante(&varsmdl_[k + ADIANTEVARS]->v);
+    }
+    VARMDL *v = varsmdl_[k];
+    v->v = v->val() - f * x[globalmdl(posvars_[k])];
+  }
   cronometro.para(9);
   cronometro.inicia(8);
   const bool polar = coord() == 2;
@@ -490,6 +498,21 @@ void SLINEAR::corrige(double f)
     }
   }
   cronometro.para(8);
+}
+
+void SLINEAR::listavars()
+{
+  if (marcavars_.atual() && modelosvars_ == (size_t)modelos_.n && varsmdl_.size() == nmodelo_)
+    return;
+  varsmdl_.clear();
+  posvars_.clear();
+  for (MODEL *m : modelos_)
+    for (int i = 1; i <= m->nvars(); ++i) {
+      varsmdl_.push_back(m->var(i));
+      posvars_.push_back((unsigned)(m->indbase + i));
+    }
+  marcavars_.marca();
+  modelosvars_ = (size_t)modelos_.n;
 }
 
 // ---- Update -------------------------------------------------------------------------------------------

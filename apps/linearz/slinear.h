@@ -120,6 +120,17 @@ private:
   std::vector<const BARRA *> barras_; // by position, for the direct entries' build barrasdir_
   unsigned long barrasdir_ = 0;
 
+  // The listed models' unknowns in model order with their positions among the model unknowns
+  // (indbase + i), for the correction's walk, which fetches them ahead from this list instead of
+  // reaching each through its model; built again whenever the numbering, the models' list or
+  // contents may have moved.
+  void listavars();
+  std::vector<VARMDL *> varsmdl_;
+  std::vector<unsigned> posvars_;
+  Marca marcavars_;
+  size_t modelosvars_ = 0;
+  static constexpr size_t ADIANTEVARS = 12; // unknowns ahead
+
   std::vector<double> salvas_; // saved unknowns, by global index
   std::vector<double> a_, c_;  // scratch of fatorpasso
   // Slots of programas: per listed model, per shunt device of every bus (posicaoshunt).
