@@ -357,6 +357,34 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
       p.inj[t].ok = false;
     }
   }
+  p.busca.clear();
+  auto poe = [&p](const void *a) {
+    if (a)
+      p.busca.push_back(a);
+  };
+  for (const PLANO::No &n : p.nos) {
+    poe(n.blc);
+    if (n.var)
+      poe(&n.var->v);
+    if (n.blc && (n.tipo == PLANO::No::BLOCO || n.tipo == PLANO::No::DINAMICO))
+      for (int i = 1; i <= n.blc->ninp(); ++i) {
+        VARINP *vi = n.blc->inp(i);
+        poe(vi);
+        if (vi && vi->ptrcnx) {
+          poe(vi->ptrcnx);
+          poe(&vi->ptrcnx->v);
+        }
+      }
+  }
+  for (const PLANO::Var &r : p.vars)
+    poe(r.dono);
+  for (int t = 1; t <= 2; ++t)
+    if (p.inj[t].ok)
+      for (VAROUT *f : p.inj[t].fonte)
+        if (f) {
+          poe(f);
+          poe(&f->v);
+        }
   p.d.assign(p.nos.size() * PLANO::MAXCOL, 0.0);
   p.mascara.assign(p.nos.size(), 0);
   p.el.assign((size_t)p.nlinhas * p.colunas.size(), nullptr);
@@ -372,6 +400,8 @@ bool LINEARZ::avaliaplano(PLANO &p)
     std::fill(p.el.begin(), p.el.end(), nullptr);
     p.geracao = jac_.geracao();
   }
+  // Everything the nodes read, asked for at once: each is otherwise a miss waited for in turn.
+  adiantaplano(p);
   const size_t nc = p.colunas.size();
   for (size_t i = 0; i < p.nos.size(); ++i) {
     PLANO::No &n = p.nos[i];

@@ -70,6 +70,9 @@ struct PLANO {
   std::vector<int> var;           // per variable number (1-based): position in vars, -1 generic
   Injecao inj[3];                 // by terminal (1, 2)
   unsigned nlinhas = 0;
+  // What an evaluation reads of the model, asked for ahead (LINEARZ::adiantaplano): the blocks,
+  // their inputs and the values those read, the nodes' outputs and the injections' sources.
+  std::vector<const void *> busca;
 
   // Per evaluation.
   std::vector<double> d;          // nos.size() x MAXCOL derivatives

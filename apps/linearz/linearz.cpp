@@ -642,13 +642,21 @@ void LINEARZ::montaadianta()
     for (unsigned p = pshunt_[(size_t)i]; p < pshunt_[(size_t)i + 1]; ++p) {
       if (BUILTINSHT *c = shunts_[p]) {
         c->enderecos(adianta_);
-        c->enderecos(adiantaj_);
+        c->enderecos(adiantaj_, true);
       } else if (MODEL *m = mshunt_[p]) {
         adianta_.push_back(m);
         adianta_.push_back(dshunt_[p]);
         adianta_.push_back(dshunt_[p]->state());
         if (BLCOUT *o = m->saida) {
           adianta_.push_back(o);
+          // The assembly's compiled injection row reads the sources of the injection and of the
+          // own admittance (the power or current and the admittance of the model's outputs).
+          if (dynamic_cast<oSHUNT *>(o))
+            for (int k = 1; k <= 4 && k <= o->ninp(); ++k)
+              if (VAROUT *f = o->inp(k)->ptrcnx) {
+                adiantaj_.push_back(f);
+                adiantaj_.push_back(&f->v);
+              }
           // A power injection's update in power mode leaves its terminal voltage block alone.
           auto *sh = dynamic_cast<oSHUNT *>(o);
           if (!sh || sh->modo_ != 2 || sh->tipo() != 2)
@@ -970,6 +978,12 @@ rMatriz *LINEARZ::jacobiano()
         }
       }
       continue;
+    }
+    // The next model's plan is asked for while this one is evaluated.
+    if (km < modelos_.n) {
+      const GuardaPlano &g = gplanosmdl_[(size_t)km];
+      if (g.p && g.m == modelos_[km + 1] && g.modo == modelo_ && g.geracao == geracaoplanos_ && !g.p->falhou)
+        adiantaplano(*g.p);
     }
     PLANO *pl = plano(m, gplanosmdl_[(size_t)km - 1]);
     for (int k = 1; k <= m->nvars(); ++k) {

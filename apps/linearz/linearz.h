@@ -259,6 +259,12 @@ protected:
         buscaadiante(a);
   }
   static constexpr int ADIANTEBARRA = 16;
+  // The same for what a compiled plan's evaluation reads.
+  static void adiantaplano(const PLANO &p)
+  {
+    for (const void *a : p.busca)
+      buscaadiante(a);
+  }
   // The first voltage component of bus i as the last carregatensoes copied it.
   complex tensaobarra(int i) const { return vbar_[(size_t)i]; }
   const complex *tensoesbarras() const { return vbar_.data(); }
