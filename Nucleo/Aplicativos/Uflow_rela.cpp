@@ -628,9 +628,13 @@ void TwFLOW_RELA::sbtContainerClick(int tag)
   LabelLinhaContainer->setText(QString::fromUtf8(g.rotulo));
   setWindowTitle(QString::fromUtf8(g.titulo));
   EditBarra->setText("Todas");
-  AtualizaBarras();
   EditLinha->setText("Todas");
+  // Both pages from one walk's names.
+  mantemNomes_ = true;
+  AtualizaBarras();
   AtualizaLinhas();
+  mantemNomes_ = false;
+  EsqueceNomes();
 }
 
 void TwFLOW_RELA::EscolheContainer(QLineEdit *edit, bool barras)
@@ -673,7 +677,8 @@ void TwFLOW_RELA::AtualizaBarras()
     totalPGer = totalQGer = totalPCarga = totalQCarga = totalPOutros = totalQOutros = 0;
     listaBarras.clear();
     MontaBarras(EditBarra->text());
-    nomes_.clear();
+    if (!mantemNomes_)
+      EsqueceNomes();
     OrdenaBarras();
     pintadaBarras = -1;
   });
@@ -687,7 +692,8 @@ void TwFLOW_RELA::AtualizaLinhas()
     totalPPerdas = totalQPerdas = 0;
     listaLinhas.clear();
     MontaLinhas(EditLinha->text());
-    nomes_.clear();
+    if (!mantemNomes_)
+      EsqueceNomes();
     OrdenaLinhas();
     pintadaLinhas = -1;
   });
@@ -794,10 +800,30 @@ const QString &TwFLOW_RELA::NomeContainer(const CONTAINER *c)
   static const QString nenhum;
   if (!c)
     return nenhum;
+  if (c == ultimoContainer_)
+    return *ultimoNome_;
   auto [i, novo] = nomes_.try_emplace(c);
   if (novo)
     i->second = DoMotor(c->name());
+  ultimoContainer_ = c;
+  ultimoNome_ = &i->second;
   return i->second;
+}
+
+const QString &TwFLOW_RELA::NomeBarra(const BARRA *b)
+{
+  auto [i, novo] = nomesBarras_.try_emplace(b);
+  if (novo)
+    i->second = DoMotor(b->name(0));
+  return i->second;
+}
+
+void TwFLOW_RELA::EsqueceNomes()
+{
+  nomes_.clear();
+  nomesBarras_.clear();
+  ultimoContainer_ = nullptr;
+  ultimoNome_ = nullptr;
 }
 
 void TwFLOW_RELA::AdicionaBarra(BARRA *b)
@@ -813,7 +839,7 @@ void TwFLOW_RELA::AdicionaBarra(BARRA *b)
       r.Nos += ',';
     r.Nos += QString::number(static_cast<unsigned>(b->no(i)->id()));
   }
-  r.Nome = DoMotor(b->name(0));
+  r.Nome = NomeBarra(b);
   r.Subestacao = NomeContainer(c);
   r.Area = NomeContainer(c->parent());
   BARMTO *secao = b->barmto(1);
@@ -898,11 +924,11 @@ void TwFLOW_RELA::AdicionaLinha(SERIE *d, BARRA *b)
   r.Circuito = d->RAMO::cir();
   r.Empresa = d->owner() ? NomeContainer(d->owner()) : QStringLiteral(" ");
   r.NumeroDe = de->num(0);
-  r.NomeDe = DoMotor(de->name(0));
+  r.NomeDe = NomeBarra(de);
   r.SubestacaoDe = NomeContainer(de->container());
   r.AreaDe = de->container() ? NomeContainer(de->container()->parent()) : QString();
   r.NumeroPara = para->num(0);
-  r.NomePara = DoMotor(para->name(0));
+  r.NomePara = NomeBarra(para);
   r.SubestacaoPara = NomeContainer(para->container());
   r.AreaPara = para->container() ? NomeContainer(para->container()->parent()) : QString();
 
@@ -1046,20 +1072,37 @@ void TwFLOW_RELA::arvoreLinhasHeaderClick(int c)
   });
 }
 
+namespace {
+
+// Stable sort of large records: their indices are sorted, then each record is moved once.
+template <class T, class Menor>
+void OrdenaRegistros(std::vector<T> &v, Menor menor)
+{
+  std::vector<int> ordem(v.size());
+  for (size_t i = 0; i < ordem.size(); ++i)
+    ordem[i] = int(i);
+  std::stable_sort(ordem.begin(), ordem.end(), [&](int a, int b) { return menor(v[size_t(a)], v[size_t(b)]); });
+  std::vector<T> r;
+  r.reserve(v.size());
+  for (int i : ordem)
+    r.push_back(std::move(v[size_t(i)]));
+  v = std::move(r);
+}
+
+} // namespace
+
 // Stable, so that rows of equal keys keep the order of the walk; a column that compares nothing
 // leaves that order as it is.
 void TwFLOW_RELA::OrdenaBarras()
 {
   if (colunaBarras >= 0 && colunaBarras < ColunasBarras)
-    std::stable_sort(listaBarras.begin(), listaBarras.end(),
-                     [this](const STBarra &a, const STBarra &b) { return ComparaBarras(a, b) < 0; });
+    OrdenaRegistros(listaBarras, [this](const STBarra &a, const STBarra &b) { return ComparaBarras(a, b) < 0; });
 }
 
 void TwFLOW_RELA::OrdenaLinhas()
 {
   if (colunaLinhas >= 0 && colunaLinhas < ColunasLinhas)
-    std::stable_sort(listaLinhas.begin(), listaLinhas.end(),
-                     [this](const STLinha &a, const STLinha &b) { return ComparaLinhas(a, b) < 0; });
+    OrdenaRegistros(listaLinhas, [this](const STLinha &a, const STLinha &b) { return ComparaLinhas(a, b) < 0; });
 }
 
 void TwFLOW_RELA::mnuRelatPotenciaClick()

@@ -192,6 +192,9 @@ private:
   void OrdenaLinhas();
   // The container's name, made once per rebuild: the rows share it.
   const QString &NomeContainer(const CONTAINER *c);
+  // A bus's name, made once per rebuild: a circuit's ends share it.
+  const QString &NomeBarra(const BARRA *b);
+  void EsqueceNomes();
 
   // An island, a substation, an area (with its sub-areas) or a company.
   template <class C> void MontaBarrasContainer(C *container);
@@ -215,6 +218,12 @@ private:
   ModeloLinhas *modeloLinhas;
 
   std::unordered_map<const CONTAINER *, QString> nomes_;
+  std::unordered_map<const BARRA *, QString> nomesBarras_;
+  // The last container asked: consecutive rows mostly share their substation and area.
+  const CONTAINER *ultimoContainer_ = nullptr;
+  const QString *ultimoNome_ = nullptr;
+  // Set while a grouping rebuilds both pages, so that they share the names.
+  bool mantemNomes_ = false;
 
   QMenu *ppmUnidades;
   QAction *mnuRelatMva, *mnuRelatKva, *mnuRelatpu, *mnuRelatkV, *mnuRelatGraus, *mnuRelatRadianos;
