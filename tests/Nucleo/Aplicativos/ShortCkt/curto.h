@@ -33,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace curto_teste {
 
@@ -174,6 +175,7 @@ protected:
   void TearDown() override
   {
     j.reset();
+    caso_.reset();
     delete wPERF;
     wPERF = nullptr;
     curto::TipoDefeito = curto::ABCT;
@@ -193,6 +195,18 @@ protected:
     ASSERT_TRUE(t->Espera(60000));
     QTRY_VERIFY(!j->Rodando());
   }
+  // The test's case, made current. A window never outlives its case: its study holds the case's
+  // topology until the window goes, so the window of a previous case goes first.
+  template <class Caso, class... A>
+  Caso &NovoCaso(A &&...a)
+  {
+    j.reset();
+    caso_.reset();
+    auto c = std::make_shared<Caso>(std::forward<A>(a)...);
+    caso_ = c;
+    return *c;
+  }
+  std::shared_ptr<void> caso_;
   std::unique_ptr<TwSHORTCKT> j;
 };
 

@@ -141,7 +141,7 @@ TEST_F(LinhaCurto, NomesEMutuasDaDivisao)
   };
   for (const Caso &c : casos) {
     SCOPED_TRACE(c.posicao);
-    CasoMutua caso(c.inicio, c.fim);
+    CasoMutua &caso = NovoCaso<CasoMutua>(c.inicio, c.fim);
     const std::string antes = Texto(caso.see.get());
     Abre();
     j->DefineLinha(caso.lt["F-A"]);
@@ -206,7 +206,7 @@ TEST_F(LinhaCurto, NomesEMutuasDaDivisao)
 // another model (1084); the next run tries again.
 TEST_F(LinhaCurto, RecusasNaoAlteramARede)
 {
-  CasoMutua caso(0.6, 0.6);
+  CasoMutua &caso = NovoCaso<CasoMutua>(0.6, 0.6);
   const std::string antes = Texto(caso.see.get());
   Abre();
   j->DefineLinha(caso.lt["F-A"]);
@@ -235,7 +235,7 @@ TEST_F(LinhaCurto, RecusasNaoAlteramARede)
 // not started. A split left standing when the window is deleted is undone as well.
 TEST_F(LinhaCurto, FalhaNoMeioDesfazTudo)
 {
-  CasoMutua caso(0.2, 0.6);
+  CasoMutua &caso = NovoCaso<CasoMutua>(0.2, 0.6);
   std::unique_ptr<MODEL> outro(newmodel("CAPACTR3ph#ser"));
   guardamodelo(caso.lt["F-B"], outro.get(), "LFLOW", 1);
   const std::string antes = Texto(caso.see.get());
@@ -266,7 +266,7 @@ TEST_F(LinhaCurto, FalhaNoMeioDesfazTudo)
 // point splits again, the bus page and back splits again, and closing gives the case back.
 TEST_F(LinhaCurto, CorrenteDosDoisCaminhos)
 {
-  DuasFontes caso;
+  DuasFontes &caso = NovoCaso<DuasFontes>();
   const std::string antes = Texto(caso.see.get());
   Abre();
   j->pgcDefeito->setCurrentWidget(j->tabLine);
@@ -335,7 +335,7 @@ TEST_F(LinhaCurto, CorrenteDosDoisCaminhos)
 // The line picker: its caption, a line chosen, then cancelled with the line kept.
 TEST_F(LinhaCurto, EscolheLinha)
 {
-  DuasFontes caso;
+  DuasFontes &caso = NovoCaso<DuasFontes>();
   Abre();
   j->pgcDefeito->setCurrentWidget(j->tabLine);
   EXPECT_FALSE(j->btnExec->isEnabled());
@@ -363,7 +363,7 @@ TEST_F(LinhaCurto, EscolheLinha)
 // a folder that does not exist shows why; after the restore no breaker is left.
 TEST_F(LinhaCurto, SalvaRedeDividida)
 {
-  DuasFontes caso;
+  DuasFontes &caso = NovoCaso<DuasFontes>();
   Abre();
   j->pgcDefeito->setCurrentWidget(j->tabLine);
   j->DefineLinha(caso.l);

@@ -88,7 +88,7 @@ protected:
 // No fault row chosen: "Curto" alone, its frame and one row per fault as the records hold them.
 TEST_F(PlanilhaCurto, SoCurtoSemVizinhanca)
 {
-  CasoCurto caso;
+  NovoCaso<CasoCurto>();
   Roda();
   const QString arquivo = pasta.filePath("curto.xlsx");
   ASSERT_EQ(j->GravaPlanilha(arquivo), 0);
@@ -157,7 +157,7 @@ TEST_F(PlanilhaCurto, SoCurtoSemVizinhanca)
 // device's empty terminal 1.
 TEST_F(PlanilhaCurto, TresFolhasEmUnidadesFisicas)
 {
-  CasoCurto caso;
+  NovoCaso<CasoCurto>();
   Roda(curto::AT, true);
   EscolheF();
   curto::TensaoPu = curto::CorrentePu = curto::PotenciaPu = false;
@@ -259,7 +259,7 @@ TEST_F(PlanilhaCurto, TresFolhasEmUnidadesFisicas)
 // A file that cannot be written: message 1048, nothing left behind.
 TEST_F(PlanilhaCurto, PastaInexistente)
 {
-  CasoCurto caso;
+  NovoCaso<CasoCurto>();
   Roda();
   const QString arquivo = pasta.filePath("nao/existe.xlsx");
   roteiro().EsperaArquivo(arquivo);
