@@ -736,14 +736,6 @@ void TwINTERF::FormShow()
 
 namespace {
 
-// A case no view refers to any more, to be deleted.
-struct CasoSolto
-{
-  SEE *sistema = nullptr;
-  EVENTS *eventos = nullptr;
-};
-// While set, FecharCaso leaves the case here instead of deleting it.
-CasoSolto *Adiado = nullptr;
 // The main window was closed while a case was being deleted.
 bool FecharDepois = false;
 
@@ -757,14 +749,14 @@ void FechaSePedido(QWidget *janela)
 
 // Deletes the case on a worker; nothing runs engine code meanwhile, the commands disabled as
 // during a read (atualiza updates them).
-void ApagaCaso(QWidget *janela, const CasoSolto &caso, const std::function<void()> &atualiza)
+void ApagaCaso(QWidget *janela, SEE *sistema, EVENTS *eventos, const std::function<void()> &atualiza)
 {
-  if (!caso.sistema && !caso.eventos)
+  if (!sistema && !eventos)
     return;
   const bool lendo = LendoCaso;
   LendoCaso = true;
   atualiza();
-  DescartaCaso(caso.sistema, caso.eventos, janela);
+  DescartaCaso(sistema, eventos, janela);
   LendoCaso = lendo;
   atualiza();
   FechaSePedido(janela);
@@ -1285,15 +1277,12 @@ void TwINTERF::FechaCasoAParte(const CasoAParte &anterior)
   const CasoAParte novo{SistemaAtual, EventosAtuais, AplicativoAtivo, temposimulacao};
   SistemaAtual = anterior.sistema;
   EventosAtuais = anterior.eventos;
-  CasoSolto solto;
-  Adiado = &solto;
-  FecharCaso();
-  Adiado = nullptr;
+  SoltaCaso();
   SistemaAtual = novo.sistema;
   EventosAtuais = novo.eventos;
   AplicativoAtivo = novo.aplicativo;
   temposimulacao = novo.tempo;
-  ApagaCaso(this, solto, [this] { actListUpdate(); });
+  ApagaCaso(this, anterior.sistema, anterior.eventos, [this] { actListUpdate(); });
 }
 
 bool TwINTERF::AbrirCaso(const QString &caminho)
@@ -1419,7 +1408,13 @@ void TwINTERF::DescartarCaso()
 void TwINTERF::FecharCaso()
 {
   // Every view and record lets the case go first; it is deleted on a worker after.
-  const CasoSolto caso{SistemaAtual, EventosAtuais};
+  const CasoAParte caso = SoltaCaso();
+  ApagaCaso(this, caso.sistema, caso.eventos, [this] { actListUpdate(); });
+}
+
+TwINTERF::CasoAParte TwINTERF::SoltaCaso()
+{
+  const CasoAParte caso{SistemaAtual, EventosAtuais, AplicativoAtivo, temposimulacao};
   SistemaAtual = nullptr;
   EventosAtuais = nullptr;
   DescartarCaso();
@@ -1440,10 +1435,7 @@ void TwINTERF::FecharCaso()
     AcoplarPainel(wLOGO);
   ExibirPainelRede(false);
   actListUpdate();
-  if (Adiado)
-    *Adiado = caso;
-  else
-    ApagaCaso(this, caso, [this] { actListUpdate(); });
+  return caso;
 }
 
 void TwINTERF::actFileNewExecute()

@@ -257,6 +257,9 @@ private:
   void RetomaCasoAParte(const CasoAParte &anterior);
   // The new case read: the one set aside is closed, and the new one stays current.
   void FechaCasoAParte(const CasoAParte &anterior);
+  // Takes every view and record off the current case and hands it over, no longer current;
+  // FecharCaso then deletes it.
+  CasoAParte SoltaCaso();
 
   QStringList argumentos_;
   CasoAParte importacao_;
