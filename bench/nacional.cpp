@@ -165,7 +165,7 @@ std::string sufixo(bool detalhado)
 }
 
 // Settled iterations after the solution (structure and plans in place): ten full Newton iterations
-// (assembly, factorisation, substitution, correction, mismatch), each part's fastest, which a
+// (assembly, factorisation, substitution, correction, mismatch) in one run (parameters held), each part's fastest, which a
 // loaded machine disturbs least, and the whole's fastest against its factorisation plus
 // substitution. VZ_BENCH_ASSENTADAS=<n> runs n of them instead (for profiling).
 // VZ_BENCH_PERF=<fifo>: "enable" and "disable" written there around them, for a profiler started
@@ -187,6 +187,8 @@ void assentada(benchmark::State &st, LFLOWgen &lf)
   const char *na = std::getenv("VZ_BENCH_ASSENTADAS");
   const int n = na && std::atoi(na) > 0 ? std::atoi(na) : 10;
   double melhor = HUGE_VAL, fs = HUGE_VAL, mont = HUGE_VAL, res = HUGE_VAL;
+  // One run, as resolve holds them.
+  const LINEARZ::Segura segura(lf);
   controleperf("enable");
   for (int k = 0; k < n; ++k) {
     const int64_t f0 = cr.total(3) + cr.total(7), m0 = cr.total(2), r0 = cr.total(4);

@@ -76,6 +76,9 @@ void ExecucaoFluxo::Prepara()
   lf.setoption(opcoes_.remotosBloqueados ? 0x10 : 0x20);
   lf.setcoord(opcoes_.coordenadas == 2 ? 2 : 1);
   lf.setmodelo(opcoes_.modoModelos);
+  // One run per analysis, and nothing edits the case while it lasts: the lines' and loads'
+  // parameters are copied once.
+  lf.seguraparametros(true);
 }
 
 int ExecucaoFluxo::Itera(const Relatos &relatos)

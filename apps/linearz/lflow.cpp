@@ -261,6 +261,8 @@ int LFLOWgen::resolve()
   // The states saved are those of this analysis's settings, which a failed run restores.
   retomaajustes();
   salvaestado();
+  // Nothing edits the lines' parameters during the run: copied once.
+  const Segura segura(*this);
   causa_.clear();
   devicedivergente_ = nullptr;
   bool moveu = false;

@@ -19,6 +19,12 @@
 #include <cstring>
 #include <string>
 
+struct LINEARZ::Carga {
+  const BUILTINSHT::Formulas *f = nullptr; // null: not a direct load in power mode
+  int modo = 0;
+  double d[BUILTINSHT::NDADOS + 1] = {};
+};
+
 namespace
 {
 
@@ -352,6 +358,8 @@ void LINEARZ::renumeracao()
 
 void LINEARZ::reaplicaajustes()
 {
+  // Settings written again may move the loads' data ("Vc") or modes: copied again.
+  geracaocopia_ = 0;
   APPS::reaplicaajustes();
   for (MODEL *m : modelos_)
     m->setintegr(metint_, passoint_);
@@ -604,6 +612,7 @@ bool LINEARZ::montadiretos()
   }
   pshunt_[(size_t)maxbarra() + 1] = (unsigned)shunts_.size();
   montaadianta();
+  copiaparametros();
   // Their states already hold the admittances: setting the mode updated every model, and so does
   // every change of a parameter.
   return !ramos_.empty();
@@ -641,8 +650,11 @@ void LINEARZ::montaadianta()
       continue;
     for (unsigned p = pshunt_[(size_t)i]; p < pshunt_[(size_t)i + 1]; ++p) {
       if (BUILTINSHT *c = shunts_[p]) {
-        c->enderecos(adianta_);
-        c->enderecos(adiantaj_, true);
+        // In power mode the passes read the copy of its data (copiaparametros).
+        if (modelo_ != 2) {
+          c->enderecos(adianta_);
+          c->enderecos(adiantaj_, true);
+        }
       } else if (MODEL *m = mshunt_[p]) {
         adianta_.push_back(m);
         adianta_.push_back(dshunt_[p]);
@@ -671,16 +683,18 @@ void LINEARZ::montaadianta()
           tensoesdogrupo(m, adianta_);
       }
     }
-    for (unsigned p = pramo_[(size_t)i]; p < pramo_[(size_t)i + 1]; ++p)
-      if (iramo_[p] >= 0)
-        for (VAROUT *f : ramos_[(size_t)iramo_[p]].fonte)
-          if (f) {
-            adianta_.push_back(&f->v);
-            adiantaj_.push_back(&f->v);
-          }
+    // The lines' admittances are read from the entries' copies (copiaparametros).
   }
   padianta_[(size_t)maxbarra() + 1] = (unsigned)adianta_.size();
   padiantaj_[(size_t)maxbarra() + 1] = (unsigned)adiantaj_.size();
+  acargas_.clear();
+  pacargas_.assign(shunts_.size() + 1, 0);
+  for (size_t p = 0; p < shunts_.size(); ++p) {
+    pacargas_[p] = (unsigned)acargas_.size();
+    if (modelo_ == 2 && shunts_[p])
+      shunts_[p]->enderecos(acargas_, true);
+  }
+  pacargas_[shunts_.size()] = (unsigned)acargas_.size();
 }
 
 bool LINEARZ::diretosvalidos() const
@@ -713,13 +727,56 @@ const LINEARZ::Ramo *LINEARZ::ramo(int i, int j) const
   return &ramos_[(size_t)iramo_[p]];
 }
 
+void LINEARZ::seguraparametros(bool sim)
+{
+  segura_ = sim;
+  // Taken again at the next pass.
+  geracaocopia_ = 0;
+}
+
+// The sources are plain parameters (oSERIE::fontesfixas): their value is the stored one.
+void LINEARZ::copiaparametros()
+{
+  constexpr size_t ADIANTERAMOS = 8;
+  const size_t n = ramos_.size();
+  for (size_t k = 0; k < n; ++k) {
+    if (k + ADIANTERAMOS < n)
+      for (const VAROUT *f : ramos_[k + ADIANTERAMOS].fonte)
+        if (f)
+          buscaadiante(&f->v);
+    Ramo &r = ramos_[k];
+    for (int q = 0; q < 6; ++q)
+      r.y[q] = r.fonte[q] ? r.fonte[q]->v : 0.0;
+  }
+  if (modelo_ == 2 && pacargas_.size() == shunts_.size() + 1) {
+    constexpr size_t ADIANTECARGAS = 8;
+    const size_t m = shunts_.size();
+    cargas_.resize(m);
+    for (size_t p = 0; p < m; ++p) {
+      if (p + ADIANTECARGAS < m)
+        for (unsigned k = pacargas_[p + ADIANTECARGAS]; k < pacargas_[p + ADIANTECARGAS + 1]; ++k)
+          buscaadiante(acargas_[k]);
+      Carga &k = cargas_[p];
+      k.f = nullptr;
+      if (BUILTINSHT *c = shunts_[p]) {
+        k.f = c->copiadados(k.d);
+        k.modo = c->modo();
+      }
+    }
+  } else {
+    cargas_.clear();
+  }
+  geracaocopia_ = geracaodir_;
+}
+
+complex LINEARZ::potenciacarga(unsigned p, complex V) const
+{
+  const Carga &c = cargas_[p];
+  return c.f ? c.f->potencia(c.d, V.real(), V.imag()) : shunts_[p]->potencia(V.real(), V.imag());
+}
+
 namespace
 {
-// The sources are plain parameters (oSERIE::fontesfixas): their value is the stored one.
-double valorfonte(const VAROUT *f)
-{
-  return f ? f->v : 0.0;
-}
 
 // A direct entry's terminal voltages, admittances (Y = Yh + Ys) and the current through its
 // admittances, I = Y Vt - Ys Vo, in real arithmetic: the complex products' checks for infinities
@@ -729,26 +786,29 @@ struct Ramal {
   double gs, bs, gy, by;  // Ys, Y
   double ir, ii;          // I
   double xr, xi;          // the injection's inputs
-  Ramal(complex Vt, complex Vo, VAROUT *const *fonte)
+  Ramal(complex Vt, complex Vo, const double *y)
   {
     vr = Vt.real();
     vi = Vt.imag();
     or_ = Vo.real();
     oi = Vo.imag();
-    gs = valorfonte(fonte[2]);
-    bs = valorfonte(fonte[3]);
-    gy = valorfonte(fonte[0]) + gs;
-    by = valorfonte(fonte[1]) + bs;
+    gs = y[2];
+    bs = y[3];
+    gy = y[0] + gs;
+    by = y[1] + bs;
     ir = (gy * vr - by * vi) - (gs * or_ - bs * oi);
     ii = (gy * vi + by * vr) - (gs * oi + bs * or_);
-    xr = valorfonte(fonte[4]);
-    xi = valorfonte(fonte[5]);
+    xr = y[4];
+    xi = y[5];
   }
 };
 } // namespace
 
 void LINEARZ::carregatensoes()
 {
+  // Only entries that stand: a stale one may name models no longer installed.
+  if ((!segura_ || geracaocopia_ != geracaodir_) && diretosvalidos())
+    copiaparametros();
   vbar_.resize((size_t)maxbarra() + 1);
   for (int i = 1; i <= maxbarra(); ++i) {
     adiantabarra(i + ADIANTEBARRA);
@@ -759,7 +819,7 @@ void LINEARZ::carregatensoes()
 
 complex LINEARZ::potenciadireta(const Ramo &r) const
 {
-  const Ramal m(vbar_[(size_t)r.it], vbar_[(size_t)r.io], r.fonte);
+  const Ramal m(vbar_[(size_t)r.it], vbar_[(size_t)r.io], r.y);
   // S = Vt conj(I) + the injection's share.
   double sr = m.vr * m.ir + m.vi * m.ii, si = m.vi * m.ir - m.vr * m.ii;
   if (r.tipo == 2) {
@@ -775,7 +835,7 @@ complex LINEARZ::potenciadireta(const Ramo &r) const
 // I plus the injection's current (a power injection taken at Vt).
 complex LINEARZ::correntedireta(const Ramo &r) const
 {
-  const Ramal m(vbar_[(size_t)r.it], vbar_[(size_t)r.io], r.fonte);
+  const Ramal m(vbar_[(size_t)r.it], vbar_[(size_t)r.io], r.y);
   double ir = m.ir, ii = m.ii;
   if (r.tipo == 1) {
     ir += m.xr;
@@ -791,7 +851,7 @@ complex LINEARZ::correntedireta(const Ramo &r) const
 // coordinate form of the rows.
 void LINEARZ::jacobianodireto(const Ramo &r)
 {
-  const Ramal m(vbar_[(size_t)r.it], vbar_[(size_t)r.io], r.fonte);
+  const Ramal m(vbar_[(size_t)r.it], vbar_[(size_t)r.io], r.y);
   // p + jq = Vt conj(Y), u + jw = Vt conj(Ys).
   const double p = m.vr * m.gy + m.vi * m.by, q = m.vi * m.gy - m.vr * m.by;
   const double u = m.vr * m.gs + m.vi * m.bs, w = m.vi * m.gs - m.vr * m.bs;
@@ -866,10 +926,18 @@ bool LINEARZ::shuntdireto(int i, int j, double d[4])
   // The copy carregatensoes took at the start of the assembly.
   const complex V = vbar_[(size_t)i];
   double a, c;
-  // Imaginary part on the first row of the pair, real part on the second.
-  m->derivada(2, V.real(), V.imag(), a, c);
+  // Imaginary part on the first row of the pair, real part on the second; from the copy of the
+  // load's data in power mode.
+  const Carga *k = p < cargas_.size() && cargas_[p].f ? &cargas_[p] : nullptr;
+  if (k)
+    k->f->derivada(k->d, k->modo, 2, V.real(), V.imag(), a, c);
+  else
+    m->derivada(2, V.real(), V.imag(), a, c);
   somapar(a, c, i, V, d[0], d[1]);
-  m->derivada(1, V.real(), V.imag(), a, c);
+  if (k)
+    k->f->derivada(k->d, k->modo, 1, V.real(), V.imag(), a, c);
+  else
+    m->derivada(1, V.real(), V.imag(), a, c);
   somapar(a, c, i, V, d[2], d[3]);
   return true;
 }

@@ -98,6 +98,18 @@ public:
   // own slots and gathered in the models' order, so every result is the same bits either way.
   void setthreads(int n);
   int threads() const { return threads_; }
+  // The plain parameters the direct entries read (the lines' and fixed transformers' admittances,
+  // in power mode the loads' and shunts' data) are read from copies in the analysis, taken when the entries are built and, by default, again
+  // at every pass. Between seguraparametros(true) and seguraparametros(false) — a run, during
+  // which nothing edits them — they are taken once, at the first pass (and again only when the
+  // entries are built again): a parameter edited between two runs is seen by the next one.
+  void seguraparametros(bool sim);
+  // Holds them for its own lifetime.
+  struct Segura {
+    LINEARZ &l;
+    explicit Segura(LINEARZ &a) : l(a) { l.seguraparametros(true); }
+    ~Segura() { l.seguraparametros(false); }
+  };
   // 0 model unknowns first, 1 network unknowns first; other values are ignored. A change empties
   // the Jacobian and the state matrix, which the getters then assemble in the new order. Returns
   // the argument.
@@ -188,6 +200,7 @@ protected:
     BARRA *bt = nullptr, *bo = nullptr; // the row's bus (the terminal's) and the other
     int it = 0, io = 0;                 // their positions in the analysis
     VAROUT *fonte[6] = {};              // see oSERIE::fontesfixas
+    double y[6] = {};                   // their values (0 without), as copiaparametros took them
     int tipo = 2;                       // of the injection inputs: 1 current, 2 power
     unsigned lt = 0, lo = 0;            // global index before each bus's pair of unknowns
     double *el[8] = {};                 // rows lt+1, lt+2 x columns lt+1, lt+2, lo+1, lo+2
@@ -205,16 +218,21 @@ protected:
   // model.
   const Ramo *ramo(int i, int j) const;
   // Power (power mode) or current (current mode) into the device at the row's terminal.
-  // Both read the terminal voltages from the copy of the last carregatensoes.
+  // Both read the terminal voltages from the copy of the last carregatensoes, the admittances and
+  // the injection from the entry's copy of its sources.
   complex potenciadireta(const Ramo &r) const;
   complex correntedireta(const Ramo &r) const;
   // Copies the first component of every bus voltage into one array, which the direct entries read:
-  // called before a pass over them, after the voltages were last moved.
+  // called before a pass over them, after the voltages were last moved. The entries' sources are
+  // copied again too, unless a run holds them (seguraparametros).
   void carregatensoes();
   // The built-in load or shunt j of bus i summed directly in power mode, its device state left as
   // it was until atualizacargas; in current mode one whose state needs no update (null: through
   // its model).
   BUILTINSHT *cargadireta(int i, int j) const;
+  // In power mode, the power drawn by the load at shunt position p (cargaem(p) not null) at its
+  // bus voltage V, from the copy of its data (BUILTINSHT::potencia's arithmetic).
+  complex potenciacarga(unsigned p, complex V) const;
   // Position of shunt device j of bus i among every bus's shunt devices while the direct entries
   // stand (0-based, below nshuntsdiretos()); -1 otherwise.
   int posicaoshunt(int i, int j) const;
@@ -315,6 +333,17 @@ private:
   bool montadiretos();
   // The addresses adianta fetches, from the direct entries just built.
   void montaadianta();
+  // Every direct entry's copy of its sources' values and, in power mode, every direct load's copy
+  // of its data.
+  void copiaparametros();
+  // Per shunt device of every bus (as shunts_): a direct load's formulas, output block's mode and
+  // data, in power mode (linearz.cpp).
+  struct Carga;
+  std::vector<Carga> cargas_;
+  std::vector<const void *> acargas_; // what the copy of each load reads, load by load
+  std::vector<unsigned> pacargas_;     // per shunt position (and one past): first in acargas_
+  bool segura_ = false;
+  unsigned long geracaocopia_ = 0; // builds of the entries (geracaodir_) when copied, 0 none
   void jacobianodireto(const Ramo &r);
   // The rows of shunt device j of bus i added into d (the bus's own 2 x 2 block, row by row) when
   // its model is a built-in one-terminal model; false otherwise.

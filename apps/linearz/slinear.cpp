@@ -91,8 +91,7 @@ void SLINEAR::somaplana(int i, complex *S, int stamp, bool shunts, bool mutuas, 
     for (unsigned p = primshunt(i); p < primshunt(i + 1); ++p) {
       BUILTINSHT *carga = cargaem(p);
       if (carga && modo == 2) {
-        const complex V = tensaobarra(i);
-        S[1] += carga->potencia(V.real(), V.imag());
+        S[1] += potenciacarga(p, tensaobarra(i));
         cargaspendentes_ = true;
         continue;
       }

@@ -100,9 +100,32 @@ void BUILTINSHT::enderecos(std::vector<const void *> &a, bool derivadas) const
     a.push_back(&saida->modo_);
 }
 
-void BUILTINSHT::derivada(int, double, double, double &a, double &b)
+void BUILTINSHT::derivada(int parte, double x, double y, double &a, double &b)
 {
-  a = b = 0.0;
+  double d[NDADOS + 1];
+  if (const Formulas *f = copiadados(d))
+    f->derivada(d, modo(), parte, x, y, a, b);
+  else
+    a = b = 0.0;
+}
+
+complex BUILTINSHT::potencia(double x, double y)
+{
+  double d[NDADOS + 1];
+  const Formulas *f = copiadados(d);
+  return f ? f->potencia(d, x, y) : complex(0.0);
+}
+
+const BUILTINSHT::Formulas *BUILTINSHT::copiadados(double *)
+{
+  return nullptr;
+}
+
+void BUILTINSHT::copia(int n, double c, double *d)
+{
+  d[0] = c;
+  for (int k = 1; k <= n; ++k)
+    d[k] = pos(k);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -156,12 +179,13 @@ int CARGApcte::inicializa()
   return fiminicializa();
 }
 
-void CARGApcte::derivada(int parte, double x, double y, double &a, double &b)
+namespace
 {
-  double n = pos(3), Pt = n * pos(1), Qt = n * pos(2), Vc = pos(9);
+void derivadapcte(const double *d, int m, int parte, double x, double y, double &a, double &b)
+{
+  double n = d[3], Pt = n * d[1], Qt = n * d[2], Vc = d[9];
   double W = x * x + y * y, V = std::sqrt(W);
   a = b = 0.0;
-  int m = modo();
   if (V < Vc) {
     double kc = 1.0 / (Vc * Vc);
     if (m == 2) {
@@ -184,13 +208,22 @@ void CARGApcte::derivada(int parte, double x, double y, double &a, double &b)
   }
 }
 
-complex CARGApcte::potencia(double x, double y)
+complex potenciapcte(const double *d, double x, double y)
 {
-  double n = pos(3), Vc = pos(9), W = x * x + y * y, V = std::sqrt(W);
-  double d = V >= Vc ? V : Vc;
-  if (!(d > 0.0))
+  double n = d[3], Vc = d[9], W = x * x + y * y, V = std::sqrt(W);
+  double e = V >= Vc ? V : Vc;
+  if (!(e > 0.0))
     return 0.0;
-  return complex(n * pos(1), n * pos(2)) * (W / (d * d));
+  return complex(n * d[1], n * d[2]) * (W / (e * e));
+}
+
+const BUILTINSHT::Formulas FORMULASPCTE{potenciapcte, derivadapcte};
+} // namespace
+
+const BUILTINSHT::Formulas *CARGApcte::copiadados(double *d)
+{
+  copia(9, 0.0, d);
+  return &FORMULASPCTE;
 }
 
 ALIMTDRpcte::ALIMTDRpcte()
@@ -237,11 +270,12 @@ int CARGAzcte::inicializa()
   return fiminicializa();
 }
 
-void CARGAzcte::derivada(int parte, double x, double y, double &a, double &b)
+namespace
 {
-  double n = pos(3), Pt = n * pos(1), Qt = n * pos(2), Vo = pos(4), k = 1.0 / (Vo * Vo);
+void derivadazcte(const double *d, int m, int parte, double x, double y, double &a, double &b)
+{
+  double n = d[3], Pt = n * d[1], Qt = n * d[2], Vo = d[4], k = 1.0 / (Vo * Vo);
   a = b = 0.0;
-  int m = modo();
   if (m == 2) {
     double c = parte == 1 ? Pt : Qt;
     a = 2.0 * c * x * k;
@@ -252,10 +286,19 @@ void CARGAzcte::derivada(int parte, double x, double y, double &a, double &b)
   }
 }
 
-complex CARGAzcte::potencia(double x, double y)
+complex potenciazcte(const double *d, double x, double y)
 {
-  double n = pos(3), Vo = pos(4);
-  return complex(n * pos(1), n * pos(2)) * ((x * x + y * y) / (Vo * Vo));
+  double n = d[3], Vo = d[4];
+  return complex(n * d[1], n * d[2]) * ((x * x + y * y) / (Vo * Vo));
+}
+
+const BUILTINSHT::Formulas FORMULASZCTE{potenciazcte, derivadazcte};
+} // namespace
+
+const BUILTINSHT::Formulas *CARGAzcte::copiadados(double *d)
+{
+  copia(4, 0.0, d);
+  return &FORMULASZCTE;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -308,10 +351,12 @@ int CARGAzip::inicializa()
   return fiminicializa();
 }
 
-void CARGAzip::derivada(int parte, double x, double y, double &a, double &b)
+namespace
 {
-  double n = pos(7), Pt = n * pos(1), Qt = n * pos(2), Vo = pos(8), k = 1.0 / (Vo * Vo);
-  double P1 = pos(3), P2 = pos(4), Q1 = pos(5), Q2 = pos(6);
+void derivadazip(const double *d, int m, int parte, double x, double y, double &a, double &b)
+{
+  double n = d[7], Pt = n * d[1], Qt = n * d[2], Vo = d[8], k = 1.0 / (Vo * Vo);
+  double P1 = d[3], P2 = d[4], Q1 = d[5], Q2 = d[6];
   double W = x * x + y * y, V = std::sqrt(W);
   // Derivatives of the active and reactive power drawn; |V| has none at V = 0, where the
   // constant-current share contributes nothing.
@@ -319,7 +364,6 @@ void CARGAzip::derivada(int parte, double x, double y, double &a, double &b)
   double dPx = Pt * (P1 * x * u + 2.0 * P2 * x * k), dPy = Pt * (P1 * y * u + 2.0 * P2 * y * k);
   double dQx = Qt * (Q1 * x * u + 2.0 * Q2 * x * k), dQy = Qt * (Q1 * y * u + 2.0 * Q2 * y * k);
   a = b = 0.0;
-  int m = modo();
   if (m == 2) {
     a = parte == 1 ? dPx : dQx;
     b = parte == 1 ? dPy : dQy;
@@ -335,13 +379,22 @@ void CARGAzip::derivada(int parte, double x, double y, double &a, double &b)
   }
 }
 
-complex CARGAzip::potencia(double x, double y)
+complex potenciazip(const double *d, double x, double y)
 {
-  double n = pos(7), Vo = pos(8);
-  double P1 = pos(3), P2 = pos(4), Q1 = pos(5), Q2 = pos(6);
+  double n = d[7], Vo = d[8];
+  double P1 = d[3], P2 = d[4], Q1 = d[5], Q2 = d[6];
   double r = std::hypot(x, y) / Vo;
-  return complex(n * pos(1) * (P1 * r + (1.0 - P1 - P2) + P2 * r * r),
-                 n * pos(2) * (Q1 * r + (1.0 - Q1 - Q2) + Q2 * r * r));
+  return complex(n * d[1] * (P1 * r + (1.0 - P1 - P2) + P2 * r * r),
+                 n * d[2] * (Q1 * r + (1.0 - Q1 - Q2) + Q2 * r * r));
+}
+
+const BUILTINSHT::Formulas FORMULASZIP{potenciazip, derivadazip};
+} // namespace
+
+const BUILTINSHT::Formulas *CARGAzip::copiadados(double *d)
+{
+  copia(8, 0.0, d);
+  return &FORMULASZIP;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -378,13 +431,15 @@ int SHTzcte::inicializa()
   return fiminicializa();
 }
 
-void SHTzcte::derivada(int parte, double x, double y, double &a, double &b)
+namespace
 {
-  double Vo = pos(3), Qt = pos(2) * pos(1), k = 1.0 / (Vo * Vo);
+// d[0]: the sign of the susceptance.
+void derivadasht(const double *d, int m, int parte, double x, double y, double &a, double &b)
+{
+  double Vo = d[3], Qt = d[2] * d[1], k = 1.0 / (Vo * Vo);
   // The capacitor is the reactor with the sign of its susceptance turned.
-  double q = -sinal_ * Qt;
+  double q = -d[0] * Qt;
   a = b = 0.0;
-  int m = modo();
   if (m == 2 && parte == 2) {
     a = 2.0 * q * x * k;
     b = 2.0 * q * y * k;
@@ -394,10 +449,19 @@ void SHTzcte::derivada(int parte, double x, double y, double &a, double &b)
   }
 }
 
-complex SHTzcte::potencia(double x, double y)
+complex potenciasht(const double *d, double x, double y)
 {
-  double Vo = pos(3);
-  return complex(0.0, -sinal_ * pos(2) * pos(1) / (Vo * Vo) * (x * x + y * y));
+  double Vo = d[3];
+  return complex(0.0, -d[0] * d[2] * d[1] / (Vo * Vo) * (x * x + y * y));
+}
+
+const BUILTINSHT::Formulas FORMULASSHT{potenciasht, derivadasht};
+} // namespace
+
+const BUILTINSHT::Formulas *SHTzcte::copiadados(double *d)
+{
+  copia(3, sinal_, d);
+  return &FORMULASSHT;
 }
 
 REATORzcte::REATORzcte() : SHTzcte("REATOR#zcte", -1.0) {}

@@ -36,11 +36,21 @@ public:
   // Derivatives (a, b) of the real (part 1) or imaginary (part 2) part of the current (mode 1) or
   // power (mode 2) drawn, with respect to the real and imaginary parts x, y of the terminal
   // voltage; none in the base. The load flow also calls it directly with the bus voltage.
-  virtual void derivada(int parte, double x, double y, double &a, double &b);
+  void derivada(int parte, double x, double y, double &a, double &b);
   // The power drawn at the terminal voltage x + jy (per unit, consumption positive): what the
   // device state holds after an update at that voltage, without the update. The load flow sums it
   // directly and updates the model once at the end.
-  virtual complex potencia(double x, double y) = 0;
+  complex potencia(double x, double y);
+  // Both on a copy of the data, for an analysis that keeps its loads' data in its own arrays while
+  // nothing edits them (a load-flow run): d[1..NDADOS] the values of pos(1..NDADOS) as far as the
+  // model has data, d[0] a constant of the class, modo the output block's mode.
+  static constexpr int NDADOS = 9;
+  struct Formulas {
+    complex (*potencia)(const double *d, double x, double y);
+    void (*derivada)(const double *d, int modo, int parte, double x, double y, double &a, double &b);
+  };
+  // Fills d[0..NDADOS] as the data stand; the formulas (null in the base: it draws nothing).
+  virtual const Formulas *copiadados(double *d);
   // Whether what it draws is its admittance alone, fixed by its data: its state then answers for
   // any voltage without an update (constant impedance loads, reactors, capacitors).
   virtual bool admitanciafixa() const { return false; }
@@ -59,6 +69,8 @@ protected:
   // magnitude it holds, per unit.
   STATEsht *estado();
   bool potenciaestado(complex *S, double *V);
+  // The data's first n values into d[1..n], c into d[0] (copiadados).
+  void copia(int n, double c, double *d);
   // Ends an initialisation: derive, status 0.
   int fiminicializa();
   // Whether the model drives a one-terminal device; the rows are filled only then.
@@ -75,8 +87,7 @@ public:
   void atualiza(int stamp, int flag) override;
   // Below "Vc" the state's power is referred to "Vc", so the run starts in equilibrium.
   int inicializa() override;
-  void derivada(int parte, double x, double y, double &a, double &b) override;
-  complex potencia(double x, double y) override;
+  const Formulas *copiadados(double *d) override;
 };
 
 class ALIMTDRpcte : public CARGApcte
@@ -93,8 +104,7 @@ public:
   const char *classe() const override { return "CARGAzcte"; }
   void atualiza(int stamp, int flag) override;
   int inicializa() override;
-  void derivada(int parte, double x, double y, double &a, double &b) override;
-  complex potencia(double x, double y) override;
+  const Formulas *copiadados(double *d) override;
   bool admitanciafixa() const override { return true; }
 };
 
@@ -105,8 +115,7 @@ public:
   const char *classe() const override { return "CARGAzip"; }
   void atualiza(int stamp, int flag) override;
   int inicializa() override;
-  void derivada(int parte, double x, double y, double &a, double &b) override;
-  complex potencia(double x, double y) override;
+  const Formulas *copiadados(double *d) override;
 };
 
 // Shunt reactor (absorbs) and capacitor (supplies): a constant susceptance.
@@ -116,8 +125,7 @@ public:
   void atualiza(int stamp, int flag) override;
   // The magnitude of the state's reactive power: the sign is the model's own.
   int inicializa() override;
-  void derivada(int parte, double x, double y, double &a, double &b) override;
-  complex potencia(double x, double y) override;
+  const Formulas *copiadados(double *d) override;
   bool admitanciafixa() const override { return true; }
 
 protected:

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -403,4 +404,78 @@ TEST(LFLOWgen, ParametrosEOpcoes)
   lf.atualiza(0);
   EXPECT_EQ(lf.tapsuspenso(), 1);
   EXPECT_EQ(o->model()->valor("CTAP"), 1.0);
+}
+
+namespace
+{
+// The model of the series device between buses i and j, or of the load of bus i (j = 0).
+MODEL *modelode(Rede &r, int i, int j)
+{
+  BARRA *b = r.bus(i);
+  if (j == 0) {
+    for (int k = 1; k <= b->maxshunt(); ++k)
+      if (dynamic_cast<CARGA *>(b->shunt(k)))
+        return b->shunt(k)->model();
+    return nullptr;
+  }
+  for (int k = 1; k <= b->maxserie(); ++k) {
+    SERIE *s = b->serie(k);
+    if (s->barra01() == r.bus(j) || s->barra02() == r.bus(j))
+      return s->model();
+  }
+  return nullptr;
+}
+
+// A run from the smart start to 1e-10 pu.
+int resolve14(LFLOWgen &lf)
+{
+  lf.setparam(1, 1e-10);
+  lf.setoption(8);
+  return lf.resolve();
+}
+} // namespace
+
+// A line's, a transformer's or a load's parameter edited between two runs of one analysis (as its
+// dialog edits it) is seen by the next run, whole or driven by its caller one iteration at a time:
+// its solution is that of the network built with the new value.
+TEST(LFLOWgen, ParametroEditadoEntreCorridasVistoNaSeguinte)
+{
+  struct Caso {
+    const char *nome;
+    int de, para;
+    const char *parm;
+    double valor;
+    bool laco;
+  };
+  for (Caso c : {Caso{"linha R", 1, 2, "R", 0.05, false}, Caso{"linha X, laco do chamador", 2, 4, "X", 0.3, true},
+                 Caso{"transformador tap", 4, 9, "tap", 1.03, false}, Caso{"carga P", 3, 0, "P", 1.1, false}}) {
+    Ieee14 r;
+    LFLOWgen lf(&r.see, 2);
+    ASSERT_EQ(resolve14(lf), 0) << c.nome;
+    const std::vector<complex> antes = tensoes(r, 14);
+    MODEL *m = modelode(r, c.de, c.para);
+    ASSERT_NE(m, nullptr) << c.nome;
+    m->setvalor(c.parm, c.valor, nullptr);
+    if (c.laco) {
+      lf.salvaestado();
+      int n = 0;
+      while (lf.residuo(0) > 1e-10 && n < 20) {
+        lf.atualiza(0);
+        ++n;
+      }
+      ASSERT_LT(n, 20) << c.nome;
+    } else {
+      ASSERT_EQ(lf.resolve(), 0) << c.nome;
+    }
+    Ieee14 ref;
+    modelode(ref, c.de, c.para)->setvalor(c.parm, c.valor, nullptr);
+    LFLOWgen lr(&ref.see, 2);
+    ASSERT_EQ(resolve14(lr), 0) << c.nome;
+    double moveu = 0.0;
+    for (int i = 1; i <= 14; ++i) {
+      EXPECT_LT(std::abs(r.V(i) - ref.V(i)), 1e-8) << c.nome << " barra " << i;
+      moveu = std::max(moveu, std::abs(r.V(i) - antes[(size_t)i - 1]));
+    }
+    EXPECT_GT(moveu, 1e-3) << c.nome;
+  }
 }
