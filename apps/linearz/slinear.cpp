@@ -299,6 +299,8 @@ double SLINEAR::residuo(int k)
     MODEL *m = modelos_[km];
     {
       PROGRAMAS *pg = comprogramas ? programas(m, gprogmdl_[(size_t)km - 1]) : nullptr;
+      if (pg)
+        adiantaprogramas(km, k == 0 ? PROGRAMA::HISTORIA : PROGRAMA::RESIDUOS);
       PROGRAMADO *pr = emparalelo ? passemdl_[(size_t)km] : achaprograma(km);
       if (pr) {
         const PROGRAMA &p = pr->p;
@@ -392,6 +394,40 @@ double SLINEAR::residuo(int k)
   resmax_ = resmodelo > resrede ? resmodelo : resrede;
   cronometro.para(4);
   return resmax_;
+}
+
+void SLINEAR::adiantaprogramas(int km, PROGRAMA::PASSE passe) const
+{
+  // Slots refreshed this pass share the present programs' generation with km's, just asked for:
+  // only such a slot's record, the very model's, is read.
+  const unsigned long geracao = gprogmdl_[(size_t)km - 1].geracao;
+  auto registro = [&](int j) -> PROGRAMAS * {
+    if (j > modelos_.n)
+      return nullptr;
+    const GuardaProgramas &g = gprogmdl_[(size_t)j - 1];
+    return g.p && g.m == modelos_[j] && g.geracao == geracao ? g.p : nullptr;
+  };
+  // Each step reads only what the step before fetched. The model's object up to its first
+  // unknown (its variables' count lies before it), which the loop reads first, with the record.
+  if (PROGRAMAS *a = registro(km + 3 * ADIANTEPROGRAMA)) {
+    const MODEL *m = modelos_[km + 3 * ADIANTEPROGRAMA];
+    const char *fim = reinterpret_cast<const char *>(&m->indbase);
+    for (const char *o = reinterpret_cast<const char *>(m); o <= fim; o += 64)
+      buscaadiante(o);
+    buscaadiante(a);
+  }
+  if (PROGRAMAS *a = registro(km + 2 * ADIANTEPROGRAMA))
+    if (const PROGRAMADO *r = a->passes[passe].get()) {
+      buscaadiante(&r->p);
+      buscaadiante(&r->v);
+    }
+  if (PROGRAMAS *a = registro(km + ADIANTEPROGRAMA))
+    if (const PROGRAMADO *r = a->passes[passe].get()) {
+      const char *v = reinterpret_cast<const char *>(r->v.data());
+      const size_t n = r->v.size() * sizeof(double);
+      for (size_t o = 0; o < n; o += 64)
+        buscaadiante(v + o);
+    }
 }
 
 const PROGRAMA::TENSOES *SLINEAR::tensoesprograma(int km, int passe, const PROGRAMADO &pr, unsigned long geracao,

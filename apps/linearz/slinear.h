@@ -117,6 +117,11 @@ private:
     std::vector<int> posicao; // by target of the program: its voltage block's bus position, 0 none
   };
   std::vector<TensoesModelo> tensmdl_[2];
+  // Fetch-ahead hints for the mismatch's model loop at listed model km (whose slot of programas
+  // this pass has just refreshed): the records of the models' programs, their pass's program and
+  // its values, in steps of ADIANTEPROGRAMA models, each reading only what the one before fetched.
+  void adiantaprogramas(int km, PROGRAMA::PASSE passe) const;
+  static constexpr int ADIANTEPROGRAMA = 3; // models ahead per step
   std::vector<const BARRA *> barras_; // by position, for the direct entries' build barrasdir_
   unsigned long barrasdir_ = 0;
 
