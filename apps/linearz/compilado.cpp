@@ -11,6 +11,7 @@
 #include "see/nvdevcs.h"
 #include "see/state/state.h"
 
+#include <cstdint>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -357,10 +358,18 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
       p.inj[t].ok = false;
     }
   }
+  // One address per memory line (64 bytes), in the order of first use: a block, its inputs and
+  // the outputs they read often share lines, and a second fetch of a line is a wasted instruction
+  // in a loop that waits on the memory.
   p.busca.clear();
   auto poe = [&p](const void *a) {
-    if (a)
-      p.busca.push_back(a);
+    if (!a)
+      return;
+    const auto linha = reinterpret_cast<std::uintptr_t>(a) >> 6;
+    for (const void *b : p.busca)
+      if (reinterpret_cast<std::uintptr_t>(b) >> 6 == linha)
+        return;
+    p.busca.push_back(a);
   };
   for (const PLANO::No &n : p.nos) {
     poe(n.blc);
