@@ -525,6 +525,7 @@ oSHUNT::oSHUNT(const char *nome, int tipo, int modo, int model) : BLCOUT(nome, -
   tipo_ = tipo == 0 ? 2 : tipo;
   modo_ = modo == 0 ? 2 : modo;
   int n = nodes();
+  inputs.setcapacidade(2 * n + 2 * n * n);
   entradasinj(this, "", tipo_, n);
   entradasmatriz(this, "", n);
   vtrm_ = new iTENS("Vtrm", 1, 1, model);
@@ -706,6 +707,8 @@ oSERIE::oSERIE(const char *nome, int tipo, int modo, int model) : BLCOUT(nome, -
   tipo_ = tipo == 0 ? 2 : tipo;
   modo_ = modo == 0 ? 2 : modo;
   int n = nodes();
+  // Every line and transformer holds one: its lists sized to what they hold.
+  inputs.setcapacidade(6 * n * n + 4 * n);
   entradasmatriz(this, "ser", n);
   entradasinj(this, "1", tipo_, n);
   entradasmatriz(this, "1", n);
@@ -1001,6 +1004,7 @@ oMUTUA::oMUTUA(const char *nome, int modo, int model) : BLCOUT(nome, -1)
   _model = (unsigned)model;
   VERIFICA(_model == MOD_SEQPOS || _model == MOD_PHASES);
   modo_ = modo == 0 ? 2 : modo;
+  inputs.setcapacidade(2 * nodes() * nodes());
   entradasmatriz(this, "mut", nodes());
 }
 
@@ -1392,9 +1396,18 @@ iTENS::iTENS(const char *nome, int forma, int term, int model)
     : INPNO(nome, -1, term), forma_(forma), _model(model)
 {
   VERIFICA(_model == MOD_SEQPOS || _model == MOD_SEQPNZ || _model == MOD_PHASES);
+  if (ncomp(_model) > 1)
+    tres();
+  outputs.setcapacidade(2 * ncomp(_model));
   for (int i = 1; i <= 2 * ncomp(_model); ++i)
     addout(" ");
   nomeia();
+}
+
+void iTENS::tres()
+{
+  if (!mais_)
+    mais_.reset(new Comp[2]());
 }
 
 void iTENS::nomeia()
@@ -1435,24 +1448,26 @@ void iTENS::inic()
     static const double ang[4] = {0.0, 0.0, -2.0943951023931957, 2.0943951023931957};
     for (int k = 1; k <= n; ++k) {
       bool zero = _model == MOD_SEQPNZ && k > 1;
-      x_[k] = zero ? complex(0.0) : k == 1 ? complex(1.0) : complex(-0.5, (k == 2 ? -0.5 : 0.5) * RAIZ3);
-      out(2 * k - 1)->v = forma_ == 2 ? (zero ? 0.0 : 1.0) : x_[k].real();
-      out(2 * k)->v = forma_ == 2 ? (zero ? 0.0 : ang[k]) : x_[k].imag();
+      x(k) = zero ? complex(0.0) : k == 1 ? complex(1.0) : complex(-0.5, (k == 2 ? -0.5 : 0.5) * RAIZ3);
+      out(2 * k - 1)->v = forma_ == 2 ? (zero ? 0.0 : 1.0) : x(k).real();
+      out(2 * k)->v = forma_ == 2 ? (zero ? 0.0 : ang[k]) : x(k).imag();
     }
     return;
   }
   const STATEbar *st = b->state();
   int m = st->model3ph(), nm = ncomp(m);
+  if (nm > 1)
+    tres();
   // The same bits in, the same bits out: skipped when neither the bus voltages nor the outputs
   // changed since the last evaluation.
   bool igual = b == bant_ && m == mant_;
   for (int c = 1; c <= nm; ++c) {
     const complex V = st->tensao(c);
-    igual = igual && mesmosbits(V.real(), vb_[c].real()) && mesmosbits(V.imag(), vb_[c].imag());
-    vb_[c] = V;
+    igual = igual && mesmosbits(V.real(), vb(c).real()) && mesmosbits(V.imag(), vb(c).imag());
+    vb(c) = V;
   }
   for (int i = 1; igual && i <= 2 * n; ++i)
-    igual = mesmosbits(out(i)->v, sai_[i]);
+    igual = mesmosbits(out(i)->v, sai(i));
   if (igual)
     return;
   bant_ = nullptr;
@@ -1461,11 +1476,11 @@ void iTENS::inic()
     for (int c = 1; c <= nm; ++c) {
       complex w = peso(_model, m, k, c);
       if (w == 1.0)
-        X += vb_[c];
+        X += vb(c);
       else if (w != 0.0)
-        X += w * vb_[c];
+        X += w * vb(c);
     }
-    x_[k] = X;
+    x(k) = X;
     double re = X.real(), im = X.imag();
     if (forma_ == 2) {
       out(2 * k - 1)->v = std::sqrt(re * re + im * im);
@@ -1476,7 +1491,7 @@ void iTENS::inic()
     }
   }
   for (int i = 1; i <= 2 * n; ++i)
-    sai_[i] = out(i)->v;
+    sai(i) = out(i)->v;
   bant_ = b;
   mant_ = m;
 }
@@ -1487,14 +1502,14 @@ void iTENS::inic(const BARRA *b, complex V)
     inic();
     return;
   }
-  if (b == bant_ && mant_ == MOD_SEQPOS && mesmosbits(V.real(), vb_[1].real()) && mesmosbits(V.imag(), vb_[1].imag()) &&
-      mesmosbits(out(1)->v, sai_[1]) && mesmosbits(out(2)->v, sai_[2]))
+  if (b == bant_ && mant_ == MOD_SEQPOS && mesmosbits(V.real(), c1_.vb.real()) && mesmosbits(V.imag(), c1_.vb.imag()) &&
+      mesmosbits(out(1)->v, c1_.sai[0]) && mesmosbits(out(2)->v, c1_.sai[1]))
     return;
   // What inic computes from a bus of one positive-sequence component (weight 1).
-  vb_[1] = V;
+  c1_.vb = V;
   complex X = 0.0;
-  X += vb_[1];
-  x_[1] = X;
+  X += c1_.vb;
+  c1_.x = X;
   const double re = X.real(), im = X.imag();
   if (forma_ == 2) {
     out(1)->v = std::sqrt(re * re + im * im);
@@ -1503,8 +1518,8 @@ void iTENS::inic(const BARRA *b, complex V)
     out(1)->v = re;
     out(2)->v = im;
   }
-  sai_[1] = out(1)->v;
-  sai_[2] = out(2)->v;
+  c1_.sai[0] = out(1)->v;
+  c1_.sai[1] = out(2)->v;
   bant_ = b;
   mant_ = MOD_SEQPOS;
 }
@@ -1530,7 +1545,7 @@ void iTENS::addbarra(dP *linha, int c, double dre, double dim)
   // What the row's pair for bus component c must receive, in the row's coordinates.
   double t1 = dre, t2 = dim;
   if (linha->forma == 2) {
-    complex V = vb_[c];
+    complex V = vb(c);
     double th = (V.real() == 0.0 && V.imag() == 0.0) ? 0.0 : std::atan2(V.imag(), V.real());
     t1 = dre * std::cos(th) + dim * std::sin(th);
     t2 = -dre * V.imag() + dim * V.real();
@@ -1577,7 +1592,7 @@ double iTENS::dp(dP *linha, VAROUT *out)
     linha->addnet(new dFdX(out, 1.0, k));
     return 0.0;
   }
-  const complex X = x_[k];
+  const complex X = x(k);
   double m2 = std::norm(X);
   for (int c = 1; c <= ncomp(m); ++c) {
     complex w = peso(_model, m, k, c);

@@ -23,6 +23,7 @@
 #include "see/models/blcs.h"
 #include "utils/numeric/denso.h"
 
+#include <memory>
 #include <string>
 
 class DEVICE;
@@ -398,15 +399,28 @@ private:
   // row's coordinates whatever the block's form.
   void addbarra(dP *linha, int c, double dre, double dim);
 
+  // One component k: the block's rectangular value, the bus voltage component k read at the last
+  // evaluation and the block's outputs 2k - 1, 2k then.
+  struct Comp {
+    complex x, vb;
+    double sai[2];
+  };
+  // The first component in the block, the second and third (blocks or buses of three components)
+  // made when first needed: most blocks read a positive-sequence bus.
+  Comp &comp(int k) { return k == 1 ? c1_ : mais_[k - 2]; }
+  complex &x(int k) { return comp(k).x; }
+  complex &vb(int c) { return comp(c).vb; }
+  double &sai(int i) { return comp((i + 1) / 2).sai[(i - 1) % 2]; }
+  void tres();
+
   int forma_;
   int _model;
-  complex x_[4];  // rectangular values of the components (1-based)
-  complex vb_[4]; // bus voltages read at the last evaluation (1-based)
   // What the last evaluation from a bus read and wrote: a model reads its terminal voltages many
   // times between changes of the bus state, and the outputs it would compute are the ones it holds.
   const BARRA *bant_ = nullptr; // null: no evaluation to reuse
   int mant_ = 0;                // the bus's representation then
-  double sai_[7] = {};          // the outputs then (1-based)
+  Comp c1_{};
+  std::unique_ptr<Comp[]> mais_; // components 2 and 3, null until a three-component use
 };
 
 // Frequency of the bus ('B') or of its island ('S'), per unit.

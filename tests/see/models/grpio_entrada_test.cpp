@@ -173,6 +173,40 @@ TEST(TensaoCasos, ZeroPolarESaidaDeOutroBloco)
   EXPECT_EQ(v.out(1)->val(), 99.0);
 }
 
+// A positive-sequence block read first on a bus of one component and then on a bus of three gives
+// what a block made for the second bus gives, values and rows, and back on the first bus again what
+// it gave there.
+TEST(TensaoCasos, MesmoBlocoEmBarrasDeUmaETresComponentes)
+{
+  for (int m : {MOD_SEQPNZ, MOD_PHASES})
+    for (int forma : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << "m " << m << " forma " << forma);
+      Rede uma(MOD_SEQPOS, MOD_SEQPOS), tres(m, MOD_SEQPOS);
+      iTENS movido("V", forma, 1, MOD_SEQPOS), novo("V", forma, 1, MOD_SEQPOS);
+      movido.setno(uma.no(2));
+      movido.inic();
+      const double antes[2] = {movido.out(1)->val(), movido.out(2)->val()};
+      movido.setno(tres.no(2));
+      novo.setno(tres.no(2));
+      movido.inic();
+      novo.inic();
+      for (int j = 1; j <= 2; ++j) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(movido.out(j)->v), std::bit_cast<std::uint64_t>(novo.out(j)->v)) << j;
+        for (int fl : {1, 2}) {
+          dP lm(fl), ln(fl);
+          movido.dp(&lm, movido.out(j));
+          novo.dp(&ln, novo.out(j));
+          for (int cc = 1; cc <= 3; ++cc)
+            EXPECT_EQ(parrede(&lm, &movido, cc), parrede(&ln, &novo, cc)) << j << " linha " << fl << " cmp " << cc;
+        }
+      }
+      movido.setno(uma.no(2));
+      movido.inic();
+      EXPECT_EQ(movido.out(1)->val(), antes[0]);
+      EXPECT_EQ(movido.out(2)->val(), antes[1]);
+    }
+}
+
 // Given its bus and the bus voltage, a block of one positive-sequence component gives the very bits
 // of its own evaluation from the bus: signed zeros, both forms, a voltage that moves, outputs written
 // by someone else in between; a block of phases evaluates itself from the bus.
