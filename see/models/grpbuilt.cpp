@@ -304,6 +304,9 @@ LTpi::LTpi(int model, int seq) : BUILTIN("", new oSERIE("OUT", 2, 2, model)), se
       derivado(n);
     for (const char *n : {"CCGg", "CCBg", "CCapl", "CCpos"})
       oculto(n, 0.0);
+    // Built-in models are made by the thousand and never get more parameters: each list ends
+    // sized to what it holds.
+    parms.setcapacidade(parms.n);
     return;
   }
   oculto("MUTUA", 0.0);
@@ -323,6 +326,7 @@ LTpi::LTpi(int model, int seq) : BUILTIN("", new oSERIE("OUT", 2, 2, model)), se
     oculto(n, 0.0);
   for (const char *pre : {"Gser", "Bser", "G1", "B1", "G2", "B2"})
     espelha(this, saida, pre);
+  parms.setcapacidade(parms.n);
 }
 
 LTpi::~LTpi() = default;
@@ -585,6 +589,7 @@ MUTUAlt::MUTUAlt(int model, int seq) : BUILTIN("", new oMUTUA("OUT", 1, model)),
     espelha(this, saida, "Gmut");
     espelha(this, saida, "Bmut");
   }
+  parms.setcapacidade(parms.n);
 }
 
 MUTUAlt::~MUTUAlt() = default;
@@ -649,6 +654,7 @@ CAPREATser::CAPREATser(int model, int reator)
     derivado("Bserbb");
     derivado("Bsercc");
   }
+  parms.setcapacidade(parms.n);
 }
 
 CAPREATser::~CAPREATser() = default;

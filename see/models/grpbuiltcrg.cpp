@@ -142,6 +142,7 @@ CARGApcte::CARGApcte() : BUILTINSHT("CARGA#pcte", 1)
   derivado("G");
   derivado("B");
   dado("Vc", 0.7, "pu");
+  parms.setcapacidade(parms.n);
 }
 
 void CARGApcte::atualiza(int stamp, int)
@@ -243,6 +244,7 @@ CARGAzcte::CARGAzcte() : BUILTINSHT("CARGA#zcte", 1)
   derivado("G");
   derivado("B");
   dado("Vc", 0.7, "pu");
+  parms.setcapacidade(parms.n);
 }
 
 void CARGAzcte::atualiza(int stamp, int)
@@ -319,6 +321,7 @@ CARGAzip::CARGAzip() : BUILTINSHT("CARGA#zip", 2)
   dado("Vo", 1.0, "pu");
   derivado("Pzip");
   derivado("Qzip");
+  parms.setcapacidade(parms.n);
 }
 
 void CARGAzip::atualiza(int stamp, int)
@@ -406,6 +409,7 @@ SHTzcte::SHTzcte(const char *nome, double sinal) : BUILTINSHT(nome, 1), sinal_(s
   dado("unids", 1.0, " ");
   dado("Vo", 1.0, "pu");
   derivado("B");
+  parms.setcapacidade(parms.n);
 }
 
 void SHTzcte::atualiza(int stamp, int)
