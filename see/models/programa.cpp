@@ -569,8 +569,10 @@ void PROGRAMA::emite(OP op, const std::vector<int> &ent, int nslots)
   if (op.tipo == O_SELECAO || op.tipo == O_HISTLAG || op.tipo == O_HISTINT || op.tipo == O_HISTDER ||
       op.tipo == O_INTEGRAL || op.tipo == O_ZPASSO)
     le(op.saida);
-  if (op.tipo == O_EXPRESSAO && op.alvo >= 0)
+  if (op.tipo == O_EXPRESSAO && op.alvo >= 0) {
     op.memo = privados(op.n + 2);
+    compilaexpressao(op, *static_cast<const EXPRESSAO *>(alvosop_[(size_t)op.alvo].first), ent);
+  }
   if (op.tipo == O_ENTRADA)
     for (int k : ent)
       escrito_[(size_t)k] = 1;
@@ -596,6 +598,49 @@ void PROGRAMA::emite(OP op, const std::vector<int> &ent, int nslots)
     f.vsai2 = op.saida2 >= 0 ? versao_[(size_t)op.saida2] : 0;
   }
   k_->ops.push_back(op);
+}
+
+void PROGRAMA::compilaexpressao(OP &op, const EXPRESSAO &x, const std::vector<int> &ent)
+{
+  std::vector<EXPRESSAO::PASSO> passos;
+  EXPRESSAO::OPERANDO res;
+  int ntemps = 0;
+  x.tresenderecos(passos, res, ntemps);
+  while ((int)temporarios_.size() < ntemps)
+    temporarios_.push_back(privados(1));
+  auto numero = [&](double d) {
+    std::uint64_t b;
+    std::memcpy(&b, &d, sizeof b);
+    auto [it, novo] = numeros_.emplace(b, 0);
+    if (novo) {
+      it->second = privados(1);
+      k_->numeros.emplace_back(it->second, d);
+    }
+    return it->second;
+  };
+  auto slotde = [&](const EXPRESSAO::OPERANDO &o) {
+    switch (o.tipo) {
+    case EXPRESSAO::OPERANDO::SIMBOLO: {
+      const int e = ent[(size_t)o.i];
+      return e >= 0 ? e : numero(0.0);
+    }
+    case EXPRESSAO::OPERANDO::NUMERO:
+      return numero(o.n);
+    default:
+      return temporarios_[(size_t)o.i];
+    }
+  };
+  op.corpo = (int)k_->xops.size();
+  for (const EXPRESSAO::PASSO &p : passos) {
+    XOP o{(XTIPO)(X_NEG + (int)p.op), 0, temporarios_[(size_t)p.destino], slotde(p.arg[0])};
+    if (p.op == EXPRESSAO::PASSO::FN)
+      o.f = (std::uint8_t)p.funcao;
+    o.b = p.nargs > 1 ? slotde(p.arg[1]) : o.a;
+    o.c = p.nargs > 2 ? slotde(p.arg[2]) : o.a;
+    k_->xops.push_back(o);
+  }
+  op.ncorpo = (int)k_->xops.size() - op.corpo;
+  op.resultado = slotde(res);
 }
 
 // The operations of o's block when o is asked for (its calc), after the inputs it asks for.
@@ -923,6 +968,8 @@ void PROGRAMA::carrega(double *v) const
   void *const *l = liga_.data();
   for (int i : k.cargas)
     v[i] = *static_cast<const double *>(l[i]);
+  for (const auto &[i, x] : k.numeros)
+    v[i] = x;
   for (int i : k.especiais) {
     switch (k.tipos[(size_t)i]) {
     case F_DUPLO:
@@ -983,8 +1030,6 @@ int PROGRAMA::executa(double *v, int carimbo, bool rede, const TENSOES *tensoes)
   const CODIGO &c = *c_;
   const int *a = c.args.data();
   void *const *alvos = liga_.data() + c.tipos.size();
-  double buf[64];
-  std::vector<double> grande;
   if (!rede)
     for (const auto &[g, valor] : c.guardas)
       if (v[g] != valor)
@@ -1053,31 +1098,49 @@ int PROGRAMA::executa(double *v, int carimbo, bool rede, const TENSOES *tensoes)
     case O_EXPRESSAO: {
       if (op.alvo < 0)
         break;
-      double *s = buf;
-      if (op.n > 64) {
-        grande.resize((size_t)op.n);
-        s = grande.data();
-      }
       // The result of the last run when the inputs have the same bits (the expression is a
       // function of them alone).
       double *memo = v + op.memo;
       bool mesmo = memo[0] != 0.0;
-      for (int i = 0; i < op.n; ++i) {
-        s[i] = x(i);
-        mesmo = mesmo && mesmosbits(s[i], memo[2 + i]);
-      }
+      for (int i = 0; mesmo && i < op.n; ++i)
+        mesmo = mesmosbits(x(i), memo[2 + i]);
       if (mesmo) {
         y = memo[1];
         break;
       }
-      int div = -1;
-      y = static_cast<const EXPRESSAO *>(alvos[op.alvo])->executa(s, &div);
-      if (div >= 0)
-        return (int)k;
+      // The expression's own operations over the slots; a zero divisor leaves it to the block.
+      for (const XOP *p = c.xops.data() + op.corpo, *fimx = p + op.ncorpo; p < fimx; ++p) {
+        const double a = v[p->a], b = v[p->b];
+        switch (p->tipo) {
+        case X_NEG:
+          v[p->r] = -a;
+          break;
+        case X_SOMA:
+          v[p->r] = a + b;
+          break;
+        case X_SUB:
+          v[p->r] = a - b;
+          break;
+        case X_MULT:
+          v[p->r] = a * b;
+          break;
+        case X_DIV:
+          if (b == 0.0)
+            return (int)k;
+          v[p->r] = a / b;
+          break;
+        case X_FUNCAO: {
+          const double u[3] = {a, b, v[p->c]};
+          v[p->r] = EXPRESSAO::funcao(p->f, u);
+          break;
+        }
+        }
+      }
+      y = v[op.resultado];
       memo[0] = 1.0;
       memo[1] = y;
       for (int i = 0; i < op.n; ++i)
-        memo[2 + i] = s[i];
+        memo[2 + i] = x(i);
       break;
     }
     case O_CONSTANTE:

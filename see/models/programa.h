@@ -190,7 +190,18 @@ private:
     int menos = -1;           // a residual: the unknown's slot, subtracted from the value
     int memo = -1;            // an expression: its last run (done, result, inputs), private slots
     int alvo = -1;            // the binding's expression, input block's output or function block
+    // An expression: its code as operations over slots (XOP: ncorpo from corpo) and the slot
+    // holding its value after them.
+    int corpo = -1, ncorpo = 0, resultado = -1;
     bool operator==(const OP &) const = default;
+  };
+  // One operation of an expression's code: r = a op b, or the function f of a, b, c.
+  enum XTIPO : std::uint8_t { X_NEG, X_SOMA, X_SUB, X_MULT, X_DIV, X_FUNCAO };
+  struct XOP {
+    XTIPO tipo;
+    std::uint8_t f = 0;
+    int r, a, b = 0, c = 0;
+    bool operator==(const XOP &) const = default;
   };
   // Where an address of the binding lies: an object of the structure (ESTRUTURA::objetos) and the
   // bytes from its start; objeto -1: no address.
@@ -210,6 +221,9 @@ private:
     std::vector<FONTE> tipos; // by slot
     std::vector<OP> ops;
     std::vector<int> args; // input slots (-1 unconnected) and signs of sums
+    std::vector<XOP> xops; // the expressions' code
+    // Private slots holding the expressions' numbers, set by carrega.
+    std::vector<std::pair<int, double>> numeros;
     std::vector<int> residuos, mudancas;
     // The slots read before the program writes them, the only ones loaded: doubles of the model,
     // and the others.
@@ -264,6 +278,8 @@ private:
   // Appends an operation unless the same one already ran on the same values with its outputs
   // still as it left them; the first nslots inputs are slots (the rest, a sum's signs, are not).
   void emite(OP op, const std::vector<int> &ent, int nslots);
+  // An expression's code over the slots of its symbols (ent, -1 for 0) into the program.
+  void compilaexpressao(OP &op, const EXPRESSAO &x, const std::vector<int> &ent);
   void novaepoca();
   void fecha();
   void recusa(const std::string &motivo);
@@ -296,6 +312,8 @@ private:
   };
   std::unordered_map<const void *, FEITO> feitos_; // by output slot and operation
   int trecho_ = 0;
+  std::vector<int> temporarios_; // private slots of the expressions' temporaries, shared by all
+  std::unordered_map<std::uint64_t, int> numeros_; // private slot by a number's bits
   std::vector<VAROUT *> pedidas_; // outputs asked for in the part under way
   std::vector<int> epocaspedidas_;
 };

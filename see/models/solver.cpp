@@ -8,6 +8,7 @@
 #include "utils/numeric/excecao.h"
 #include "utils/verifica.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -854,6 +855,75 @@ double EXPRESSAO::executa(const double *valores, int *divisor) const
   }
   VERIFICA(n == 1);
   return s[0];
+}
+
+double EXPRESSAO::funcao(int f, const double *args)
+{
+  return aplica(f, args);
+}
+
+void EXPRESSAO::tresenderecos(std::vector<PASSO> &passos, OPERANDO &resultado, int &ntemps) const
+{
+  VERIFICA(ok_);
+  passos.clear();
+  ntemps = 0;
+  std::vector<OPERANDO> pilha;
+  auto numero = [&](int k) { return OPERANDO{OPERANDO::NUMERO, 0, nums_[(size_t)k]}; };
+  auto simbolo = [](int k) { return OPERANDO{OPERANDO::SIMBOLO, k, 0.0}; };
+  // The step's value lands at depth d of the stack: temporary d.
+  auto poe = [&](PASSO p, int d) {
+    p.destino = d;
+    ntemps = std::max(ntemps, d + 1);
+    passos.push_back(p);
+    if ((int)pilha.size() <= d)
+      pilha.resize((size_t)d + 1);
+    pilha[(size_t)d] = OPERANDO{OPERANDO::TEMPORARIO, d, 0.0};
+  };
+  auto binario = [&](int k, const OPERANDO &a, const OPERANDO &b, int d) {
+    PASSO p;
+    p.op = (PASSO::TIPO)(PASSO::ADD + k);
+    p.nargs = 2;
+    p.arg[0] = a;
+    p.arg[1] = b;
+    poe(p, d);
+  };
+  for (const INSTR &i : cod_) {
+    const int op = i.op;
+    const int n = (int)pilha.size();
+    if (op == OP_NUM) {
+      pilha.push_back(numero(i.arg));
+    } else if (op == OP_SIM) {
+      pilha.push_back(simbolo(i.arg));
+    } else if (op == OP_NEG) {
+      PASSO p;
+      p.arg[0] = pilha.back();
+      poe(p, n - 1);
+    } else if (op >= OP_ADD && op <= OP_DIV) {
+      const OPERANDO b = pilha.back();
+      pilha.pop_back();
+      binario(op - OP_ADD, pilha.back(), b, n - 2);
+    } else if (op == OP_FN) {
+      const int k = funcoes[i.arg].nargs;
+      PASSO p;
+      p.op = PASSO::FN;
+      p.funcao = i.arg;
+      p.nargs = k;
+      for (int a = 0; a < k; ++a)
+        p.arg[a] = pilha[(size_t)(n - k + a)];
+      pilha.resize((size_t)(n - k));
+      poe(p, n - k);
+    } else if (op >= OP_ADDN && op <= OP_DIVN) {
+      binario(op - OP_ADDN, pilha.back(), numero(i.arg), n - 1);
+    } else if (op >= OP_ADDS && op <= OP_DIVS) {
+      binario(op - OP_ADDS, pilha.back(), simbolo(i.arg), n - 1);
+    } else {
+      const int x = op - OP_PAR, tipos = x / 4;
+      binario(x % 4, tipos & 2 ? simbolo(i.arg) : numero(i.arg), tipos & 1 ? simbolo(i.arg2) : numero(i.arg2),
+              n);
+    }
+  }
+  VERIFICA(pilha.size() == 1);
+  resultado = pilha[0];
 }
 
 namespace

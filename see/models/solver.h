@@ -79,6 +79,26 @@ public:
   bool executa4(const double *valores, const unsigned char *varia, const double *passos,
                 double *f) const;
 
+  // The code in three-address form, for a caller that holds the symbols' values in slots of its
+  // own: each step computes one temporary (numbered by the depth of executa's stack it lands at)
+  // from symbols, numbers and earlier temporaries, with executa's operations in executa's order
+  // (the same bits). resultado is the operand left as the value; ntemps the temporaries used.
+  struct OPERANDO {
+    enum : std::uint8_t { SIMBOLO, NUMERO, TEMPORARIO } tipo = NUMERO;
+    int i = 0;      // symbol or temporary
+    double n = 0.0; // number
+  };
+  struct PASSO {
+    enum TIPO : std::uint8_t { NEG, ADD, SUB, MUL, DIV, FN } op = NEG;
+    int funcao = -1; // FN: the function, of nargs arguments
+    int nargs = 1;
+    int destino = 0; // temporary
+    OPERANDO arg[3];
+  };
+  void tresenderecos(std::vector<PASSO> &passos, OPERANDO &resultado, int &ntemps) const;
+  // Function f of the table applied to its arguments, as executa applies it.
+  static double funcao(int f, const double *args);
+
 private:
   struct INSTR {
     std::uint8_t op;
