@@ -168,7 +168,8 @@ std::string sufixo(bool detalhado)
 // (assembly, factorisation, substitution, correction, mismatch) in one run (parameters held), each part's fastest, which a
 // loaded machine disturbs least, and the whole's fastest against its factorisation plus
 // substitution. VZ_BENCH_ASSENTADAS=<n> runs n of them instead (for profiling).
-// VZ_BENCH_PERF=<fifo>: "enable" and "disable" written there around them, for a profiler started
+// VZ_BENCH_PERF=<fifo>: "enable" and "disable" written there around them (and around the
+// simulations' steps), for a profiler started
 // disabled on that control fifo (perf record -D -1 --control fifo:<fifo>), so that its samples are
 // those of the settled iterations alone.
 void controleperf(const char *ordem)
@@ -392,6 +393,7 @@ template <class SIM> void simula(benchmark::State &st, bool detalhado, double h 
     const char *env = std::getenv("VZ_BENCH_PASSOS");
     const int passos = env ? std::max(1, std::atoi(env)) : (int)std::lround(tfim / h);
     long iter = 0, falhas = 0;
+    controleperf("enable");
     for (int k = 1; k <= passos; ++k) {
       if (sim->passo(&ev, k * h) != 0)
         ++falhas;
@@ -401,6 +403,7 @@ template <class SIM> void simula(benchmark::State &st, bool detalhado, double h 
         iter += sim->iteracao();
     }
     const double t2 = agora();
+    controleperf("disable");
     st.PauseTiming();
     // Outside the timing: every bus voltage after the last step, exactly.
     if (const char *arq = std::getenv("VZ_BENCH_TENSOES")) {

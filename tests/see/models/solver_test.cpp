@@ -389,16 +389,82 @@ TEST(Avaliador, PropagacaoDeParametrosPorFuncoes)
   EXPECT_DOUBLE_EQ(f->out(1)->v, 3.0);
 }
 
+// Every operator form the compiler folds, functions of one to three arguments, signs, nesting.
+const char *const textosavaliador[] = {
+    "a*b+c",     "a/b-c/a",         "-a*-b/(c+2)",        "sqrt(a*a+1)*cos(b)-sin(c)",
+    "2*a+3",     "a-3*b/4+c*c",     "pow(a,2)+hypot(b,c)", "if(a-b,c,-c)+max(a,b)-min(b,c)",
+    "(a+b)*(b+c)/(a-c+10)", "exp(-a/b)/(1+exp(-a/b))", "atan2(a,b)+fmod(c,1.5)", "a",
+    "2/4+a/2",   "sign(a,b)*abs(c)", "tanh(a)*(b-(c-(a-(b-c))))", "1.5",
+    "-a",        "0*a-b*0",         "-(a-b)",             "a/(b-c)",
+};
+
+// The three-address form run over slots gives the evaluator's bits (signed zeros included) and
+// meets a zero divisor exactly where the evaluator does.
+TEST(Avaliador, TresEnderecosDaoOsBitsDoAvaliador)
+{
+  std::uint64_t semente = 777;
+  auto sorteia = [&] {
+    semente = semente * 6364136223846793005ULL + 1442695040888963407ULL;
+    return (double)(semente >> 11) / 9007199254740992.0 * 4.0 - 2.0;
+  };
+  for (const char *t : textosavaliador) {
+    EXPRESSAO e;
+    ASSERT_TRUE(e.compila(t, nullptr, nullptr)) << t;
+    std::vector<EXPRESSAO::PASSO> passos;
+    EXPRESSAO::OPERANDO res;
+    int ntemps = 0;
+    e.tresenderecos(passos, res, ntemps);
+    std::vector<double> temps((size_t)ntemps + 1);
+    for (int rodada = 0; rodada < 30; ++rodada) {
+      // Zeros of both signs and equal symbols in some rounds.
+      double val[3];
+      for (double &v : val)
+        v = rodada < 8 ? ((rodada >> 1) & 1 ? -0.0 : 0.0) : sorteia();
+      if (rodada % 5 == 4)
+        val[2] = val[1];
+      auto le = [&](const EXPRESSAO::OPERANDO &o) {
+        return o.tipo == EXPRESSAO::OPERANDO::SIMBOLO  ? val[o.i]
+               : o.tipo == EXPRESSAO::OPERANDO::NUMERO ? o.n
+                                                       : temps[(size_t)o.i];
+      };
+      bool zero = false;
+      for (const EXPRESSAO::PASSO &p : passos) {
+        const double a = le(p.arg[0]), b = p.nargs > 1 ? le(p.arg[1]) : 0.0;
+        double &r = temps[(size_t)p.destino];
+        switch (p.op) {
+        case EXPRESSAO::PASSO::NEG: r = -a; break;
+        case EXPRESSAO::PASSO::ADD: r = a + b; break;
+        case EXPRESSAO::PASSO::SUB: r = a - b; break;
+        case EXPRESSAO::PASSO::MUL: r = a * b; break;
+        case EXPRESSAO::PASSO::DIV:
+          zero = zero || b == 0.0;
+          r = a / b;
+          break;
+        case EXPRESSAO::PASSO::FN: {
+          const double u[3] = {a, b, p.nargs > 2 ? le(p.arg[2]) : 0.0};
+          r = EXPRESSAO::funcao(p.funcao, u);
+          break;
+        }
+        }
+        if (zero)
+          break;
+      }
+      int div = -1;
+      const double esperado = e.executa(val, &div);
+      ASSERT_EQ(zero, div >= 0) << t << " rodada " << rodada;
+      if (!zero) {
+        const double r = le(res);
+        EXPECT_EQ(std::memcmp(&r, &esperado, sizeof r), 0) << t << " rodada " << rodada;
+      }
+    }
+  }
+}
+
 // The four perturbed points of a five-point difference evaluated together give each point's own
 // bits, whichever symbols vary; a zero divisor in any point is reported, never a value.
 TEST(Avaliador, QuatroPontosDaoOsBitsDeCadaPonto)
 {
-  const char *textos[] = {
-      "a*b+c",     "a/b-c/a",         "-a*-b/(c+2)",        "sqrt(a*a+1)*cos(b)-sin(c)",
-      "2*a+3",     "a-3*b/4+c*c",     "pow(a,2)+hypot(b,c)", "if(a-b,c,-c)+max(a,b)-min(b,c)",
-      "(a+b)*(b+c)/(a-c+10)", "exp(-a/b)/(1+exp(-a/b))", "atan2(a,b)+fmod(c,1.5)", "a",
-      "2/4+a/2",   "sign(a,b)*abs(c)", "tanh(a)*(b-(c-(a-(b-c))))", "1.5",
-  };
+  const auto &textos = textosavaliador;
   const double passos[4] = {0.00148, 0.00074, -0.00074, -0.00148};
   std::uint64_t semente = 12345;
   auto sorteia = [&] {
