@@ -273,13 +273,16 @@ double SLINEAR::residuo(int k)
     std::unordered_map<const PROGRAMADO *, int> &m;
     ~Esquece() { m.clear(); }
   } esquece{saidaadiantada_};
+  // Every model's program found first, so that the memory of the next one is asked for while one
+  // runs.
+  passemdl_.assign((size_t)modelos_.n + 2, nullptr);
+  for (int km = 1; km <= modelos_.n; ++km)
+    passemdl_[(size_t)km] = achaprograma(km);
+  adiantado_.assign((size_t)modelos_.n + 2, NAOADIANTADO);
   if (emparalelo) {
-    passemdl_.assign((size_t)modelos_.n + 1, nullptr);
-    adiantado_.assign((size_t)modelos_.n + 1, NAOADIANTADO);
     adiantados_.clear();
     for (int km = 1; km <= modelos_.n; ++km) {
-      PROGRAMADO *pr = achaprograma(km);
-      passemdl_[(size_t)km] = pr;
+      PROGRAMADO *pr = passemdl_[(size_t)km];
       if (pr && pr->p.compartilhavel() && isolado(km))
         adiantados_.push_back(km);
     }
@@ -301,11 +304,13 @@ double SLINEAR::residuo(int k)
       PROGRAMAS *pg = comprogramas ? programas(m, gprogmdl_[(size_t)km - 1]) : nullptr;
       if (pg)
         adiantaprogramas(km, k == 0 ? PROGRAMA::HISTORIA : PROGRAMA::RESIDUOS);
-      PROGRAMADO *pr = emparalelo ? passemdl_[(size_t)km] : achaprograma(km);
+      PROGRAMADO *pr = passemdl_[(size_t)km];
+      if (PROGRAMADO *prox = passemdl_[(size_t)km + 1]; prox && adiantado_[(size_t)km + 1] == NAOADIANTADO)
+        prox->p.adianta();
       if (pr) {
         const PROGRAMA &p = pr->p;
         double *v = pr->v.data();
-        int feito = emparalelo ? adiantado_[(size_t)km] : NAOADIANTADO;
+        int feito = adiantado_[(size_t)km];
         if (feito == NAOADIANTADO) {
           p.carrega(v);
           PROGRAMA::TENSOES tp;

@@ -1004,6 +1004,13 @@ void PROGRAMA::carrega(double *v) const
   }
 }
 
+void PROGRAMA::adianta() const
+{
+  void *const *l = liga_.data();
+  for (int i : c_->cargas)
+    __builtin_prefetch(l[i]);
+}
+
 void PROGRAMA::devolve(const double *v, int carimbo, bool rede) const
 {
   const CODIGO &k = *c_;

@@ -113,6 +113,9 @@ public:
   // writing it, into v (nvalores() long; the program's own slots keep what an earlier run left,
   // 0 in a new array).
   void carrega(double *v) const;
+  // Asks the memory ahead for the model's values carrega loads, for a caller about to run this
+  // program after another.
+  void adianta() const;
   // The pass over v, input blocks evaluated under carimbo; with rede, the output block's update
   // after it (from v as the pass left it). -1 done; -2 a residual moved its own variable; else the
   // operation whose block raises an error (its own evaluation raises it).
