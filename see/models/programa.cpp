@@ -569,10 +569,8 @@ void PROGRAMA::emite(OP op, const std::vector<int> &ent, int nslots)
   if (op.tipo == O_SELECAO || op.tipo == O_HISTLAG || op.tipo == O_HISTINT || op.tipo == O_HISTDER ||
       op.tipo == O_INTEGRAL || op.tipo == O_ZPASSO)
     le(op.saida);
-  if (op.tipo == O_EXPRESSAO && op.alvo >= 0) {
-    op.memo = privados(op.n + 2);
+  if (op.tipo == O_EXPRESSAO && op.alvo >= 0)
     compilaexpressao(op, *static_cast<const EXPRESSAO *>(alvosop_[(size_t)op.alvo].first), ent);
-  }
   if (op.tipo == O_ENTRADA)
     for (int k : ent)
       escrito_[(size_t)k] = 1;
@@ -1105,17 +1103,9 @@ int PROGRAMA::executa(double *v, int carimbo, bool rede, const TENSOES *tensoes)
     case O_EXPRESSAO: {
       if (op.alvo < 0)
         break;
-      // The result of the last run when the inputs have the same bits (the expression is a
-      // function of them alone).
-      double *memo = v + op.memo;
-      bool mesmo = memo[0] != 0.0;
-      for (int i = 0; mesmo && i < op.n; ++i)
-        mesmo = mesmosbits(x(i), memo[2 + i]);
-      if (mesmo) {
-        y = memo[1];
-        break;
-      }
       // The expression's own operations over the slots; a zero divisor leaves it to the block.
+      // (No result is kept between runs: a program never meets the same inputs twice in a row,
+      // each repetition within a pass being left out when it compiles.)
       for (const XOP *p = c.xops.data() + op.corpo, *fimx = p + op.ncorpo; p < fimx; ++p) {
         const double a = v[p->a], b = v[p->b];
         switch (p->tipo) {
@@ -1144,10 +1134,6 @@ int PROGRAMA::executa(double *v, int carimbo, bool rede, const TENSOES *tensoes)
         }
       }
       y = v[op.resultado];
-      memo[0] = 1.0;
-      memo[1] = y;
-      for (int i = 0; i < op.n; ++i)
-        memo[2 + i] = x(i);
       break;
     }
     case O_CONSTANTE:

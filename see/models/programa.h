@@ -167,8 +167,9 @@ private:
   };
   // What a slot is loaded from and written back to: a double of the model (an output's value, a
   // parameter, a block constant or history), a process constant, a block's switch or choice.
-  // F_PRIVADO: the program's own (residuals, the expressions' last inputs and results), kept in
-  // the array between runs, never loaded nor written back.
+  // F_PRIVADO: the program's own (residuals, the expressions' temporaries, and their numbers,
+  // which carrega sets), kept in the array between runs, never loaded from the model nor written
+  // back.
   enum FONTE : std::uint8_t {
     F_DUPLO,
     F_PI,
@@ -191,7 +192,6 @@ private:
     int saida2 = -1;          // a washout's or lead-lag's state: written (estado) or read
     bool estado = false;      // a washout's or lead-lag's state computed again, not its output asked
     int menos = -1;           // a residual: the unknown's slot, subtracted from the value
-    int memo = -1;            // an expression: its last run (done, result, inputs), private slots
     int alvo = -1;            // the binding's expression, input block's output or function block
     // An expression: its code as operations over slots (XOP: ncorpo from corpo) and the slot
     // holding its value after them.
