@@ -256,7 +256,7 @@ bool LINEARZ::compilainjecao(MODEL *m, PLANO &p, int t)
   BLCOUT *o = m->saida;
   if (!dev || !o || o->nodes() != 1 || o->model3ph() != MOD_SEQPOS || o->modo_ != modelo_)
     return false;
-  PLANO::Injecao &in = p.inj[t];
+  PLANO::Injecao &in = p.injecao(t);
   int idx[6];
   BARRA *bt = nullptr, *bo = nullptr;
   const char *g = grupodevice(dev);
@@ -349,13 +349,13 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
   }
   p.nlinhas = (unsigned)p.vars.size();
   for (int t = 1; t <= 2; ++t) {
-    PLANO::Injecao salvo = p.inj[t];
+    PLANO::Injecao salvo = p.injecao(t);
     if (compilainjecao(m, p, t)) {
-      p.inj[t].linha = p.nlinhas;
+      p.injecao(t).linha = p.nlinhas;
       p.nlinhas += 2;
     } else {
-      p.inj[t] = salvo;
-      p.inj[t].ok = false;
+      p.injecao(t) = salvo;
+      p.injecao(t).ok = false;
     }
   }
   // One address per memory line (64 bytes), in the order of first use: a block, its inputs and
@@ -388,13 +388,19 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
   for (const PLANO::Var &r : p.vars)
     poe(r.dono);
   for (int t = 1; t <= 2; ++t)
-    if (p.inj[t].ok)
-      for (VAROUT *f : p.inj[t].fonte)
+    if (p.injecao(t).ok)
+      for (VAROUT *f : p.injecao(t).fonte)
         if (f) {
           poe(f);
           poe(&f->v);
         }
-  p.d.assign(p.nos.size() * PLANO::MAXCOL, 0.0);
+  // Built by appending: only what the plan holds stays (a model's plan is kept per device).
+  p.nos.shrink_to_fit();
+  p.entradas.shrink_to_fit();
+  p.colunas.shrink_to_fit();
+  p.vars.shrink_to_fit();
+  p.busca.shrink_to_fit();
+  p.d.assign(p.nos.size() * p.colunas.size(), 0.0);
   p.mascara.assign(p.nos.size(), 0);
   p.el.assign((size_t)p.nlinhas * p.colunas.size(), nullptr);
   p.geracao = jac_.geracao();
@@ -576,9 +582,9 @@ void LINEARZ::somatensao(int barra, complex V, double re, double im, int c, doub
 // derivatives through the inputs' rows and on both terminal voltages.
 bool LINEARZ::poeinjecao(PLANO &p, int t)
 {
-  if (t < 1 || t > 2 || !p.inj[t].ok || !avaliaplano(p))
+  if (t < 1 || t > 2 || !p.injecao(t).ok || !avaliaplano(p))
     return false;
-  const PLANO::Injecao &in = p.inj[t];
+  const PLANO::Injecao &in = p.injecao(t);
   const size_t nc = p.colunas.size();
   double R[PLANO::MAXCOL] = {}, M[PLANO::MAXCOL] = {};
   std::uint32_t mr = 0, mm = 0;

@@ -68,14 +68,14 @@ struct PLANO {
   std::vector<unsigned> colunas;  // global index per column
   std::vector<Var> vars;          // compiled rows of the model's unknowns
   std::vector<int> var;           // per variable number (1-based): position in vars, -1 generic
-  Injecao inj[3];                 // by terminal (1, 2)
+  Injecao inj[2];                 // by terminal 1, 2 (injecao(t))
   unsigned nlinhas = 0;
   // What an evaluation reads of the model, asked for ahead (LINEARZ::adiantaplano): the blocks,
   // their inputs and the values those read, the nodes' outputs and the injections' sources.
   std::vector<const void *> busca;
 
   // Per evaluation.
-  std::vector<double> d;          // nos.size() x MAXCOL derivatives
+  std::vector<double> d;          // nos.size() x colunas.size() derivatives
   std::vector<std::uint32_t> mascara;
   std::vector<double> parc;       // scratch for the partial derivatives
   std::vector<double *> el;       // nlinhas x colunas.size() element addresses
@@ -83,7 +83,9 @@ struct PLANO {
   unsigned long passe = 0;        // assembly evaluated for
   bool falhou = false;            // an evaluation found the plan stale: rows go through the blocks
 
-  double *der(int no) { return &d[(std::size_t)no * MAXCOL]; }
+  Injecao &injecao(int t) { return inj[t - 1]; }
+  // The derivatives of a node, one per column.
+  double *der(int no) { return d.data() + (std::size_t)no * colunas.size(); }
 };
 
 #endif

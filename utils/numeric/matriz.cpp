@@ -51,6 +51,63 @@ template <class C> C *ReservaCel<C>::novo()
   return &blocos_[bloco_][0];
 }
 
+template <class C> C *ReservaCel<C>::vaga(size_t i)
+{
+  if (bvaga_ >= blocos_.size() || i < ivaga_)
+    bvaga_ = ivaga_ = 0;
+  while (i - ivaga_ >= tam_[bvaga_]) {
+    ivaga_ += tam_[bvaga_];
+    ++bvaga_;
+  }
+  return &blocos_[bvaga_][i - ivaga_];
+}
+
+template <class C> void ReservaCel<C>::limpavagas()
+{
+  for (size_t b = 0; b < blocos_.size(); ++b)
+    for (size_t k = 0; k < tam_[b]; ++k)
+      blocos_[b][k].proxcol = nullptr;
+  livres_ = nullptr;
+}
+
+template <class C> void ReservaCel<C>::arruma(size_t n)
+{
+  // Each chain of displaced elements is followed from an element out of place until it reaches a
+  // slot nobody is in: a proxcol on its own slot marks an element in place, a null one a free slot.
+  const size_t cap = capacidade();
+  for (size_t i = 0; i < cap; ++i) {
+    C *a = vaga(i);
+    if (!a->proxcol || a->proxcol == a)
+      continue;
+    C em = *a;
+    a->proxcol = nullptr;
+    for (;;) {
+      C *destino = em.proxcol;
+      const bool ocupado = destino->proxcol != nullptr;
+      const C seguinte = *destino;
+      *destino = em;
+      destino->proxcol = destino;
+      if (!ocupado)
+        break;
+      em = seguinte;
+    }
+  }
+  // Blocks past slot n hold nothing now.
+  size_t b = 0, base = 0;
+  while (b < blocos_.size() && base + tam_[b] < n) {
+    base += tam_[b];
+    ++b;
+  }
+  if (b < blocos_.size()) {
+    blocos_.resize(n > 0 ? b + 1 : 0);
+    tam_.resize(blocos_.size());
+  }
+  bloco_ = n > 0 ? b : 0;
+  usados_ = n > 0 ? n - base : 0;
+  livres_ = nullptr;
+  bvaga_ = ivaga_ = 0;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Construction, copy and transfer
 
@@ -761,33 +818,27 @@ template <class T> int Matriz<T>::fatora()
   return nfill;
 }
 
-// Rebuilds every element, row by row, into a single new block; the old blocks are freed.
+// Moves every element, row by row, into the pool's first slots in place (a copy would hold the
+// matrix twice at the load flow's peak), then links them again in that order; blocks left empty
+// are freed.
 template <class T> void Matriz<T>::compacta()
 {
-  ReservaCel<Cel> nova;
-  try {
-    nova.bloco(cnt_);
-  } catch (const std::bad_alloc &) {
-    return; // the scattered layout works as well, only slower
-  }
+  reserva_.limpavagas();
+  size_t k = 0;
+  for (unsigned i = 1; i <= nlin_; ++i)
+    for (Cel *e = plin_[i]; e; e = e->proxlin)
+      e->proxcol = reserva_.vaga(k++);
+  VERIFICA(k == cnt_);
+  reserva_.arruma(k);
+  std::fill(plin_.begin(), plin_.end(), nullptr);
+  std::fill(ulin_.begin(), ulin_.end(), nullptr);
   std::fill(pcol_.begin(), pcol_.end(), nullptr);
   std::fill(ucol_.begin(), ucol_.end(), nullptr);
   std::fill(pdiag_.begin(), pdiag_.end(), nullptr);
-  const unsigned total = cnt_;
   cnt_ = 0;
-  for (unsigned i = 1; i <= nlin_; ++i) {
-    const Cel *e = plin_[i];
-    plin_[i] = ulin_[i] = nullptr;
-    for (; e; e = e->proxlin) {
-      Cel *c = nova.novo();
-      c->lin = e->lin;
-      c->col = e->col;
-      c->val = e->val;
-      apendice(c);
-    }
-  }
-  VERIFICA(cnt_ == total);
-  reserva_ = std::move(nova);
+  for (size_t q = 0; q < k; ++q)
+    apendice(reserva_.vaga(q));
+  VERIFICA(cnt_ == k);
   novageracao();
   cur_ = nullptr;
 }

@@ -8,9 +8,9 @@
 // recycles them, limpa returns the whole pool at once, and a matrix reassembled on the same pattern
 // (zera, or the linear system's reinicia) allocates nothing, fill-in included.
 //
-// A first factorisation of a large matrix moves the elements, fill-in included, into one block in
-// row order, so that the row sweeps of later factorisations and solutions run through memory in
-// order (elements are not to be held across fatora). A factorisation on a structure that already
+// A first factorisation of a large matrix moves the elements, fill-in included, into row order
+// in place (the pool's slots taken in order), so that the row sweeps of later factorisations and
+// solutions run through memory in order (elements are not to be held across fatora). A factorisation on a structure that already
 // holds its fill-in (the same pattern assembled again after zera or the linear system's reinicia)
 // runs row by row with a dense work row instead of walking columns; it performs the same operations
 // in the same order, so the factors are identical.
@@ -41,16 +41,6 @@ template <class C> class ReservaCel
 {
 public:
   C *novo(); // throws std::bad_alloc
-  // Adds a block of n elements (the next ones handed out).
-  void bloco(size_t n)
-  {
-    blocos_.reserve(blocos_.size() + 1);
-    tam_.reserve(tam_.size() + 1);
-    blocos_.emplace_back(new C[n]);
-    tam_.push_back(n);
-    bloco_ = blocos_.size() - 1;
-    usados_ = 0;
-  }
   void devolve(C *c)
   {
     c->proxcol = livres_;
@@ -70,12 +60,21 @@ public:
       s += t;
     return s;
   }
+  // Slot i of the blocks taken in order (i below capacidade()); sequential calls cost O(1).
+  C *vaga(size_t i);
+  // Rearranging in place: limpavagas clears every slot's proxcol (the free list is dropped); the
+  // caller then names in the proxcol of each element in use a distinct slot among the first n;
+  // arruma moves every element there, leaving each one's proxcol on itself, releases the blocks
+  // past slot n and hands out slot n next, nothing being free.
+  void limpavagas();
+  void arruma(size_t n);
 
 private:
   std::vector<std::unique_ptr<C[]>> blocos_;
   std::vector<size_t> tam_;
   size_t bloco_ = 0, usados_ = 0;
   C *livres_ = nullptr;
+  size_t bvaga_ = 0, ivaga_ = 0; // vaga's last block and its first slot
 };
 
 template <class T> class Matriz

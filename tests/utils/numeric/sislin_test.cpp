@@ -501,7 +501,18 @@ TEST(SisLin, GradeGrandeEmOrdemNatural)
   rMatriz a0(s.A);
   s.fatora();
   EXPECT_GT((size_t)s.A.nelem() * sizeof(CelMat<double>), size_t(1) << 20);
-  EXPECT_EQ(s.A.capacidade(), s.A.nelem()); // one block, in row order
+  // Moved in place into row order: walking the rows steps to the next slot of the pool except
+  // where one of its blocks ends, and the blocks left empty are gone.
+  size_t saltos = 0;
+  const CelMat<double> *ant = nullptr;
+  for (unsigned i = 1; i <= n; ++i)
+    for (const CelMat<double> *e = s.A.primlin(i); e; e = e->proxlin) {
+      if (ant && e != ant + 1)
+        ++saltos;
+      ant = e;
+    }
+  EXPECT_LT(saltos, 12u);
+  EXPECT_LT(s.A.capacidade() - s.A.nelem(), size_t(65536));
   EXPECT_TRUE(s.A.integra());
   auto residuo = [&] {
     double pior = 0;
