@@ -611,6 +611,13 @@ bool LINEARZ::montadiretos()
     }
   }
   pshunt_[(size_t)maxbarra() + 1] = (unsigned)shunts_.size();
+  // Built by appending and kept until the network changes: only what they hold stays.
+  ramos_.shrink_to_fit();
+  iramo_.shrink_to_fit();
+  mserie_.shrink_to_fit();
+  shunts_.shrink_to_fit();
+  dshunt_.shrink_to_fit();
+  mshunt_.shrink_to_fit();
   montaadianta();
   copiaparametros();
   // Their states already hold the admittances: setting the mode updated every model, and so does
@@ -695,6 +702,8 @@ void LINEARZ::montaadianta()
       shunts_[p]->enderecos(acargas_, true);
   }
   pacargas_[shunts_.size()] = (unsigned)acargas_.size();
+  adianta_.shrink_to_fit();
+  adiantaj_.shrink_to_fit();
 }
 
 bool LINEARZ::diretosvalidos() const

@@ -1,6 +1,7 @@
 #include "see/data/data.h"
 
 #include "io/ioxml/iomodel.h"
+#include "see/models/blcs.h"
 #include "see/models/models.h"
 #include "see/nvdevc.h"
 #include "utils/global.h"
@@ -8,6 +9,11 @@
 
 #include <cstring>
 #include <memory>
+
+static const std::string *unico(const char *texto)
+{
+  return textounico(texto ? texto : "");
+}
 
 static void notifica(int op, void *obj, const char *msg)
 {
@@ -20,7 +26,7 @@ static void notifica(int op, void *obj, const char *msg)
 VALUE::VALUE(const char *nome, DATA *dono) : VALUE(nome, dono, OUTRA) {}
 
 VALUE::VALUE(const char *nome, DATA *dono, Classe c)
-    : owner_(dono), nome_(nome ? nome : ""), temnome_(nome != nullptr), classe_(c)
+    : owner_(dono), nome_(unico(nome)), temnome_(nome != nullptr), classe_(c)
 {
 }
 
@@ -37,21 +43,20 @@ VALUE::~VALUE()
 
 const char *VALUE::setname(const char *texto)
 {
-  std::string novo = texto ? texto : "";
+  const std::string *novo = unico(texto);
   if (notificaalteracao && temnome_ && novo != nome_)
     notifica(0, this, "ALTERADO NOME DE ID. DE VALUE");
-  nome_ = std::move(novo);
+  nome_ = novo;
   temnome_ = true;
-  return nome_.c_str();
+  return nome_->c_str();
 }
 
 // ---- Plain values --------------------------------------------------------------------------------
 
-VLINT::VLINT(const char *nome, DATA *dono) : VALUE(nome, dono, INT)
+VLINT::VLINT(const char *nome, DATA *dono) : VALUE(nome, dono, INT), unid_(unico("INDEFINIDA"))
 {
   if (dono)
     dono->add(this);
-  unid_ = "INDEFINIDA";
 }
 
 VLINT::VLINT(const VLINT &fonte) : VALUE(fonte, INT), unid_(fonte.unid_)
@@ -69,18 +74,17 @@ int VLINT::setvalor(int v)
 
 const char *VLINT::setunidade(const char *texto)
 {
-  std::string novo = texto ? texto : "";
+  const std::string *novo = unico(texto);
   if (novo != unid_)
     notifica(0, this, "ALTERADO UNIDADE DE DATA INTEIRO");
-  unid_ = std::move(novo);
-  return unid_.c_str();
+  unid_ = novo;
+  return unid_->c_str();
 }
 
-VLREAL::VLREAL(const char *nome, DATA *dono) : VALUE(nome, dono, REAL)
+VLREAL::VLREAL(const char *nome, DATA *dono) : VALUE(nome, dono, REAL), unid_(unico("INDEFINIDA"))
 {
   if (dono)
     dono->add(this);
-  unid_ = "INDEFINIDA";
 }
 
 VLREAL::VLREAL(const VLREAL &fonte) : VALUE(fonte, REAL), unid_(fonte.unid_)
@@ -98,11 +102,11 @@ double VLREAL::setvalor(double v)
 
 const char *VLREAL::setunidade(const char *texto)
 {
-  std::string novo = texto ? texto : "";
+  const std::string *novo = unico(texto);
   if (novo != unid_)
     notifica(0, this, "ALTERADO UNIDADE DE DATA REAL");
-  unid_ = std::move(novo);
-  return unid_.c_str();
+  unid_ = novo;
+  return unid_->c_str();
 }
 
 VLSTRING::VLSTRING(const char *nome, DATA *dono) : VALUE(nome, dono, STRING)
@@ -148,7 +152,7 @@ double VLDATE::setvalor(double v)
 
 // ---- VLXML ---------------------------------------------------------------------------------------
 
-VLXML::VLXML(const char *nome, DATA *dono) : VALUE(nome, dono, XML)
+VLXML::VLXML(const char *nome, DATA *dono) : VALUE(nome, dono, XML), id_(unico("")), tag_(id_)
 {
   if (dono)
     dono->add(this);
@@ -166,17 +170,17 @@ VLXML::VLXML(const VLXML &fonte)
 
 const char *VLXML::setid(const char *texto)
 {
-  std::string novo = texto ? texto : "";
+  const std::string *novo = unico(texto);
   if (novo != id_)
     notifica(0, this, "ALTERADO NOME DE ID. DE DATA XML");
-  id_ = std::move(novo);
-  return id_.c_str();
+  id_ = novo;
+  return id_->c_str();
 }
 
 const char *VLXML::settag(const char *texto)
 {
-  tag_ = texto ? texto : "";
-  return tag_.c_str();
+  tag_ = unico(texto);
+  return tag_->c_str();
 }
 
 void VLXML::setativo(int flag)
@@ -407,7 +411,7 @@ void DATA::marcaativo(VLXML *def)
 
 int DATA::ativa(const char *tag)
 {
-  if (tipo_ != "DEVICE" || !dev_)
+  if (std::strcmp(tipo_, "DEVICE") != 0 || !dev_)
     return 0;
   VLXML *def = nullptr;
   for (VALUE *v : modelos) {
@@ -442,7 +446,7 @@ int DATA::ativa(const char *tag)
 
 int DATA::desativa()
 {
-  if (tipo_ != "DEVICE" || !dev_)
+  if (std::strcmp(tipo_, "DEVICE") != 0 || !dev_)
     return 0;
   VLXML *ativo = nullptr;
   for (VALUE *v : modelos)

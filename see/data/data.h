@@ -35,7 +35,7 @@ public:
   VALUE &operator=(const VALUE &) = delete;
   virtual ~VALUE();
 
-  const char *name() const { return nome_.c_str(); }
+  const char *name() const { return nome_->c_str(); }
   const char *setname(const char *texto);
   DATA *owner() const { return owner_; }
   Classe classe() const { return classe_; }
@@ -48,7 +48,9 @@ protected:
 private:
   friend class DATA;
   DATA *owner_;
-  std::string nome_;
+  // Names, units, identifiers and tags repeat from device to device: each is held once per
+  // process (textounico) and the value keeps a pointer.
+  const std::string *nome_;
   bool temnome_;
   Classe classe_;
 };
@@ -60,12 +62,12 @@ public:
   VLINT(const VLINT &fonte);
   int valor() const { return valor_; }
   int setvalor(int v);
-  const char *unidade() const { return unid_.c_str(); }
+  const char *unidade() const { return unid_->c_str(); }
   const char *setunidade(const char *texto);
 
 private:
   int valor_ = 0;
-  std::string unid_;
+  const std::string *unid_;
 };
 
 class VLREAL : public VALUE
@@ -75,12 +77,12 @@ public:
   VLREAL(const VLREAL &fonte);
   double valor() const { return valor_; }
   double setvalor(double v);
-  const char *unidade() const { return unid_.c_str(); }
+  const char *unidade() const { return unid_->c_str(); }
   const char *setunidade(const char *texto);
 
 private:
   double valor_ = 0.0;
-  std::string unid_;
+  const std::string *unid_;
 };
 
 class VLSTRING : public VALUE
@@ -117,9 +119,9 @@ public:
   // The stored model is rewritten through readmodel and writemodel.
   VLXML(const VLXML &fonte);
 
-  const char *id() const { return id_.c_str(); }
+  const char *id() const { return id_->c_str(); }
   const char *setid(const char *texto);
-  const char *tag() const { return tag_.c_str(); }
+  const char *tag() const { return tag_->c_str(); }
   const char *settag(const char *texto);
   int ativo() const { return ativo_; }
   int padrao() const { return default_; }
@@ -141,8 +143,8 @@ public:
 private:
   void guarda(const pugi::xml_document &d);
 
-  std::string id_;
-  std::string tag_;
+  const std::string *id_;
+  const std::string *tag_;
   int ativo_ = 0;
   int default_ = 0;
   std::string texto_;
@@ -157,7 +159,7 @@ public:
   DATA(const DATA &fonte, DATA *dono);
   ~DATA() override;
 
-  const char *type() const { return tipo_.c_str(); }
+  const char *type() const { return tipo_; }
   DEVICE *device() const { return dev_; }
   NO *no() const { return no_; }
   CONTAINER *container() const { return cont_; }
@@ -193,7 +195,7 @@ private:
   List<VALUE *> *lista(VALUE::Classe c);
   void marcaativo(VLXML *def);
 
-  std::string tipo_;
+  const char *tipo_; // "DEVICE", "NO" or "CONTAINER"
   DEVICE *dev_ = nullptr;
   NO *no_ = nullptr;
   CONTAINER *cont_ = nullptr;
