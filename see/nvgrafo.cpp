@@ -28,7 +28,9 @@ template <class T> static bool tiralista(List<T *> &l, T *x)
 
 // ---- NO ------------------------------------------------------------------------------------------
 
-NO::NO(int id) : id_(id), data_(new DATA("", this)) {}
+// A node's attribute data is made at its first request: a busbar section answers with its
+// device's, so most nodes never need their own.
+NO::NO(int id) : id_(id), data_(nullptr) {}
 
 NO::~NO()
 {
@@ -48,6 +50,8 @@ NO::~NO()
 
 DATA *NO::data()
 {
+  if (!data_)
+    data_ = new DATA("", this);
   return data_;
 }
 int *NO::usr1()
