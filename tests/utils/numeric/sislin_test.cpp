@@ -491,6 +491,43 @@ TEST(Fatora, PivoZeroNaRefatoracao)
   EXPECT_DOUBLE_EQ(s.x.valor(2), 1);
 }
 
+TEST(SisLin, GradeGrandeMovidaComVagasLivres)
+{
+  // Elements inserted and deleted before the first factorisation leave free slots among those in
+  // use; moving the factors into row order in place must give the factors and solution of the
+  // same matrix assembled without them, to the bit.
+  const unsigned k = 40, n = k * k;
+  const auto ramos = grade(k);
+  rSisLin limpo(n), movido(n);
+  preenche(limpo.A, ramos, 21);
+  for (unsigned i = 1; i <= n; i += 3)
+    movido.A.elem(i, n + 1 - i) = 0.0;
+  preenche(movido.A, ramos, 21);
+  for (unsigned i = 1; i <= n; i += 3)
+    if (limpo.A.busca(i, n + 1 - i) == nullptr)
+      movido.A.remove(i, n + 1 - i);
+  ASSERT_EQ(movido.A.nelem(), limpo.A.nelem());
+  limpo.fatora();
+  movido.fatora();
+  EXPECT_TRUE(movido.A.integra());
+  for (unsigned i = 1; i <= n; ++i) {
+    const CelMat<double> *a = limpo.A.primlin(i), *b = movido.A.primlin(i);
+    for (; a && b; a = a->proxlin, b = b->proxlin) {
+      ASSERT_EQ(a->col, b->col) << i;
+      ASSERT_EQ(a->val, b->val) << i << " " << a->col;
+    }
+    ASSERT_TRUE(!a && !b) << i;
+  }
+  for (unsigned i = 1; i <= n; i += 5) {
+    limpo.b.elem(i) = std::sin(i);
+    movido.b.elem(i) = std::sin(i);
+  }
+  limpo.resolve();
+  movido.resolve();
+  for (unsigned i = 1; i <= n; ++i)
+    ASSERT_EQ(limpo.x.valor(i), movido.x.valor(i)) << i;
+}
+
 TEST(SisLin, GradeGrandeEmOrdemNatural)
 {
   // Enough fill-in for the factors to be moved into row order after the first factorisation.
