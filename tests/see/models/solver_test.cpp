@@ -389,6 +389,19 @@ TEST(Avaliador, PropagacaoDeParametrosPorFuncoes)
   EXPECT_DOUBLE_EQ(f->out(1)->v, 3.0);
 }
 
+namespace
+{
+// Values in [-2, 2) from a fixed seed, the same sequence on every platform.
+struct Sorteio {
+  std::uint64_t semente;
+  double operator()()
+  {
+    semente = semente * 6364136223846793005ULL + 1442695040888963407ULL;
+    return (double)(semente >> 11) / 9007199254740992.0 * 4.0 - 2.0;
+  }
+};
+} // namespace
+
 // Every operator form the compiler folds, functions of one to three arguments, signs, nesting.
 const char *const textosavaliador[] = {
     "a*b+c",     "a/b-c/a",         "-a*-b/(c+2)",        "sqrt(a*a+1)*cos(b)-sin(c)",
@@ -402,11 +415,7 @@ const char *const textosavaliador[] = {
 // meets a zero divisor exactly where the evaluator does.
 TEST(Avaliador, TresEnderecosDaoOsBitsDoAvaliador)
 {
-  std::uint64_t semente = 777;
-  auto sorteia = [&] {
-    semente = semente * 6364136223846793005ULL + 1442695040888963407ULL;
-    return (double)(semente >> 11) / 9007199254740992.0 * 4.0 - 2.0;
-  };
+  Sorteio sorteia{777};
   for (const char *t : textosavaliador) {
     EXPRESSAO e;
     ASSERT_TRUE(e.compila(t, nullptr, nullptr)) << t;
@@ -466,11 +475,7 @@ TEST(Avaliador, QuatroPontosDaoOsBitsDeCadaPonto)
 {
   const auto &textos = textosavaliador;
   const double passos[4] = {0.00148, 0.00074, -0.00074, -0.00148};
-  std::uint64_t semente = 12345;
-  auto sorteia = [&] {
-    semente = semente * 6364136223846793005ULL + 1442695040888963407ULL;
-    return (double)(semente >> 11) / 9007199254740992.0 * 4.0 - 2.0;
-  };
+  Sorteio sorteia{12345};
   for (const char *t : textos) {
     EXPRESSAO e;
     ASSERT_TRUE(e.compila(t, nullptr, nullptr)) << t;
