@@ -8,6 +8,7 @@
 #include "io/ioxml/ioevent.h"
 #include "io/ioxml/iograph.h"
 #include "io/ioxml/loadxml.h"
+#include "see/data/data.h"
 #include "see/devcmut.h"
 #include "see/nvdistr.h"
 #include "see/nvgrafo.h"
@@ -23,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -464,4 +466,100 @@ TEST_F(Exemplos, ProtecaoDeGeradorConverge)
   for (int i = 1; i <= usina->maxrele(); ++i)
     medem += usina->rele(i)->mede(g) || usina->rele(i)->medeno(static_cast<SHUNT *>(g)->no());
   EXPECT_EQ(medem, 16);
+}
+
+namespace
+{
+
+std::string TextoModelo(MODEL *m)
+{
+  std::string t;
+  if (m && !textomodelo(m, 1, t)) {
+    pugi::xml_document d;
+    writemodel(d.append_child("MODEL"), m, 1);
+    std::ostringstream s;
+    d.save(s, "", pugi::format_raw | pugi::format_no_declaration);
+    t = s.str();
+  }
+  return t;
+}
+
+VLXML *DefinicaoFluxo(DEVICE *d)
+{
+  for (int i = 1; i <= d->data()->maxxml(); ++i)
+    if (std::strcmp(d->data()->xml(i)->tag(), "LFLOW") == 0)
+      return d->data()->xml(i);
+  return nullptr;
+}
+
+} // namespace
+
+// Lines read from one definition (the case load lends one model per definition) keep models of
+// their own: one line's model edited as its dialog does it (the stored definition rewritten with
+// new values or a parameter more, then applied; or the installed model's values set in place)
+// changes no other line's model, installed or stored.
+TEST_F(Exemplos, ModeloEditadoNumaLinhaNaoMudaOutra)
+{
+  struct Edicao {
+    const char *nome;
+    std::function<void(LT *)> edita;
+  };
+  const Edicao edicoes[] = {
+      {"valores da definicao",
+       [](LT *a) {
+         VLXML *def = DefinicaoFluxo(a);
+         std::unique_ptr<MODEL> m(def->model());
+         m->setvalor("R", 0.5, nullptr);
+         m->setvalor("B", 0.0, nullptr);
+         def->setmodel(m.get(), 0);
+         a->data()->ativa("LFLOW");
+       }},
+      {"estrutura da definicao",
+       [](LT *a) {
+         VLXML *def = DefinicaoFluxo(a);
+         std::unique_ptr<MODEL> m(def->model());
+         m->addparm(new PARM("EXTRA", 2.0, 1), 0);
+         m->setvalor("X", 0.3, nullptr);
+         def->setmodel(m.get(), 0);
+         a->data()->ativa("LFLOW");
+       }},
+      {"valores do modelo instalado",
+       [](LT *a) {
+         a->model()->setvalor("X", 0.25, nullptr);
+         a->model()->setvalor("CCpos", 0.5, nullptr);
+       }},
+  };
+  for (const Edicao &e : edicoes) {
+    SCOPED_TRACE(e.nome);
+    Aberto c("ieee9.fdx");
+    ASSERT_EQ(c.fluxo, LFLOWgen::CONVERGIU);
+    std::vector<LT *> linhas;
+    for (SUBEST *s : c.subestacoes())
+      for (int i = 1; i <= s->maxlt(); ++i)
+        if (std::find(linhas.begin(), linhas.end(), s->lt(i)) == linhas.end())
+          linhas.push_back(s->lt(i));
+    ASSERT_EQ(linhas.size(), 6u);
+    struct Antes {
+      MODEL *instalado;
+      std::string texto, guardado;
+    };
+    std::vector<Antes> antes;
+    for (LT *l : linhas) {
+      ASSERT_TRUE(l->model() && DefinicaoFluxo(l));
+      antes.push_back({l->model(), TextoModelo(l->model()), DefinicaoFluxo(l)->texto()});
+    }
+    LT *a = linhas[0];
+    e.edita(a);
+    EXPECT_NE(TextoModelo(a->model()) + DefinicaoFluxo(a)->texto(), antes[0].texto + antes[0].guardado);
+    for (size_t k = 1; k < linhas.size(); ++k) {
+      LT *b = linhas[k];
+      SCOPED_TRACE(b->name());
+      EXPECT_EQ(b->model(), antes[k].instalado);
+      EXPECT_NE(b->model(), a->model());
+      EXPECT_EQ(TextoModelo(b->model()), antes[k].texto);
+      EXPECT_EQ(DefinicaoFluxo(b)->texto(), antes[k].guardado);
+      std::unique_ptr<MODEL> lido(b->data()->model("LFLOW"));
+      EXPECT_EQ(TextoModelo(lido.get()), antes[k].texto);
+    }
+  }
 }
