@@ -343,7 +343,7 @@ const std::vector<APPS::Inercia> &APPS::inercias(int i)
   return inercias_[(size_t)i];
 }
 
-bool pifixo(SERIE *s, int t, int modo, VAROUT *fontes[6])
+bool pifixo(SERIE *s, int t, int modo, const double *fontes[6])
 {
   MODEL *m = s ? s->model() : nullptr;
   if (!m || s->model3ph() != MOD_SEQPOS || (t != 1 && t != 2))

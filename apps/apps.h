@@ -67,7 +67,7 @@ bool transferencia(SERIE *s, int t, complex &k);
 // Whether series device s carries a built-in pi model (line, lateral, fixed transformer) outside
 // any mutual coupling, its output block in mode modo, whose terminal t's injection is a fixed
 // function of the terminal voltages: the sources of oSERIE::fontesfixas, given back in fontes.
-bool pifixo(SERIE *s, int t, int modo, VAROUT *fontes[6]);
+bool pifixo(SERIE *s, int t, int modo, const double *fontes[6]);
 
 // Size of a mismatch or change for a convergence test: a value that is not finite is infinite, so
 // that a state gone bad is divergence, never convergence (NaN compares false with everything).

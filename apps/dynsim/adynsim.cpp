@@ -229,7 +229,7 @@ void DYNSIMa::montafixos()
     }
     for (int j = 1; j <= b->maxserie(); ++j) {
       SERIE *s = b->serie(j);
-      VAROUT *fontes[6];
+      const double *fontes[6];
       complex k;
       fixos_.push_back((um && pifixo(s, s->terminal(b), 1, fontes) && !fontes[4] && !fontes[5] ? FIXO : 0) |
                        (transferencia(s, s->terminal(b), k) ? TRANSFERE : 0));

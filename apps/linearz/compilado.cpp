@@ -254,7 +254,8 @@ bool LINEARZ::compilainjecao(MODEL *m, PLANO &p, int t)
 {
   DEVICE *dev = m->device();
   BLCOUT *o = m->saida;
-  if (!dev || !o || o->nodes() != 1 || o->model3ph() != MOD_SEQPOS || o->modo_ != modelo_)
+  // A block reading its values from its model has no inputs to follow.
+  if (!dev || !o || o->fixos() || o->nodes() != 1 || o->model3ph() != MOD_SEQPOS || o->modo_ != modelo_)
     return false;
   PLANO::Injecao &in = p.injecao(t);
   int idx[6];

@@ -750,12 +750,12 @@ void LINEARZ::copiaparametros()
   const size_t n = ramos_.size();
   for (size_t k = 0; k < n; ++k) {
     if (k + ADIANTERAMOS < n)
-      for (const VAROUT *f : ramos_[k + ADIANTERAMOS].fonte)
+      for (const double *f : ramos_[k + ADIANTERAMOS].fonte)
         if (f)
-          buscaadiante(&f->v);
+          buscaadiante(f);
     Ramo &r = ramos_[k];
     for (int q = 0; q < 6; ++q)
-      r.y[q] = r.fonte[q] ? r.fonte[q]->v : 0.0;
+      r.y[q] = r.fonte[q] ? *r.fonte[q] : 0.0;
   }
   if (modelo_ == 2 && pacargas_.size() == shunts_.size() + 1) {
     constexpr size_t ADIANTECARGAS = 8;

@@ -199,7 +199,7 @@ protected:
   struct Ramo {
     BARRA *bt = nullptr, *bo = nullptr; // the row's bus (the terminal's) and the other
     int it = 0, io = 0;                 // their positions in the analysis
-    VAROUT *fonte[6] = {};              // see oSERIE::fontesfixas
+    const double *fonte[6] = {};        // see oSERIE::fontesfixas
     double y[6] = {};                   // their values (0 without), as copiaparametros took them
     int tipo = 2;                       // of the injection inputs: 1 current, 2 power
     unsigned lt = 0, lo = 0;            // global index before each bus's pair of unknowns

@@ -8,6 +8,7 @@
 #include "io/ioxml/iomodelw.h"
 #include "see/models/grpio.h"
 #include "see/models/avalia.h"
+#include "see/models/grpbuilt.h"
 #include "see/models/models.h"
 #include "utils/global.h"
 #include "utils/numeric/excecao.h"
@@ -774,6 +775,11 @@ void readset(pugi::xml_node elem, GRP *g)
   VERIFICA(g);
   const char *nome = texto(elem, "parm");
   const char *expr = texto(elem, "exprs");
+  // A compact line takes its values by name and stays compact.
+  if (auto *l = dynamic_cast<LTpi *>(g); l && !*expr && l->temparm(nome)) {
+    l->setvalor(nome, real(elem, "value"), nullptr);
+    return;
+  }
   if (PARM *p = g->parm(nome)) {
     if (*expr) {
       p->setexpr(expr);

@@ -8,6 +8,8 @@
 #include "utils/values/monofas.h"
 #include "utils/verifica.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -293,20 +295,51 @@ const char *const DADOSSEQ[6] = {"Rpos", "Xpos", "Bpos", "Rzer", "Xzer", "Bzer"}
 
 } // namespace
 
-LTpi::LTpi(int model, int seq) : BUILTIN("", new oSERIE("OUT", 2, 2, model)), seq_(seq ? 1 : 0)
+namespace
+{
+
+// The one-component line's parameters in creation order: data, derived (wired by name to the
+// output block's inputs), hidden.
+enum { DADO, DERIVADO, OCULTO };
+struct ParmLinha {
+  const char *nome;
+  double valor;
+  int tipo;
+};
+const ParmLinha PARMSLINHA[13] = {{"R", 0.0, DADO},      {"X", 0.1, DADO},      {"B", 0.0, DADO},
+                                  {"Gser", 0.0, DERIVADO}, {"Bser", 0.0, DERIVADO}, {"G1", 0.0, DERIVADO},
+                                  {"B1", 0.0, DERIVADO},   {"G2", 0.0, DERIVADO},   {"B2", 0.0, DERIVADO},
+                                  {"CCGg", 0.0, OCULTO},   {"CCBg", 0.0, OCULTO},   {"CCapl", 0.0, OCULTO},
+                                  {"CCpos", 0.0, OCULTO}};
+// The output block's inputs (series G, B; terminal 1's P, Q, G, B; terminal 2's) and the
+// parameter each reads, -1 for none.
+const signed char ENTRADASLINHA[10] = {3, 4, -1, -1, 5, 6, -1, -1, 7, 8};
+enum { P_CCGG = 9, P_CCBG, P_CCAPL, P_CCPOS };
+
+int parmlinha(const char *nome)
+{
+  if (!nome)
+    return -1;
+  for (int i = 0; i < 13; ++i)
+    if (std::strcmp(PARMSLINHA[i].nome, nome) == 0)
+      return i;
+  return -1;
+}
+
+std::atomic<long> nestruturados{0};
+
+} // namespace
+
+LTpi::LTpi(int model, int seq)
+    : BUILTIN("", new oSERIE("OUT", 2, 2, model, model == MOD_PHASES)), seq_(seq ? 1 : 0)
 {
   setname(idlinha("LT", model, seq));
   if (model != MOD_PHASES) {
-    dado("R", 0.0, "%");
-    dado("X", 0.1, "%");
-    dado("B", 0.0, "%");
-    for (const char *n : {"Gser", "Bser", "G1", "B1", "G2", "B2"})
-      derivado(n);
-    for (const char *n : {"CCGg", "CCBg", "CCapl", "CCpos"})
-      oculto(n, 0.0);
-    // Built-in models are made by the thousand and never get more parameters: each list ends
-    // sized to what it holds.
-    parms.setcapacidade(parms.n);
+    static_assert(NCOMPACTO == 13);
+    for (int i = 0; i < NCOMPACTO; ++i)
+      val_[i] = PARMSLINHA[i].valor;
+    compacto_ = true;
+    saida->setfixos(val_, ENTRADASLINHA);
     return;
   }
   oculto("MUTUA", 0.0);
@@ -331,8 +364,152 @@ LTpi::LTpi(int model, int seq) : BUILTIN("", new oSERIE("OUT", 2, 2, model)), se
 
 LTpi::~LTpi() = default;
 
+bool LTpi::temparm(const char *nome) const
+{
+  return compacto_ && parmlinha(nome) >= 0;
+}
+
+long LTpi::estruturados()
+{
+  return nestruturados.load(std::memory_order_relaxed);
+}
+
+void LTpi::estrutura()
+{
+  if (!compacto_)
+    return;
+  compacto_ = false;
+  nestruturados.fetch_add(1, std::memory_order_relaxed);
+  auto *o = static_cast<oSERIE *>(saida);
+  // The inputs go into the name index as they are made, before the parameters wired to them.
+  o->criaentradas();
+  for (int i = 0; i < NCOMPACTO; ++i) {
+    const ParmLinha &d = PARMSLINHA[i];
+    PARM *p = d.tipo == DADO ? dado(d.nome, val_[i], "%") : d.tipo == DERIVADO ? derivado(d.nome) : oculto(d.nome, 0.0);
+    p->v = val_[i];
+    if (salvo_)
+      p->vsalvo = salvo_[i];
+  }
+  parms.setcapacidade(parms.n);
+  salvo_.reset();
+  for (int k = 1; k <= o->ninp(); ++k)
+    VERIFICA(ENTRADASLINHA[k - 1] < 0 ? !o->inp(k)->ptrcnx : o->inp(k)->ptrcnx == parms[ENTRADASLINHA[k - 1] + 1]);
+}
+
+void LTpi::poe1(int i, double x)
+{
+  if (compacto_)
+    val_[i - 1] = x;
+  else
+    parms[i]->setval(x);
+}
+
+double LTpi::valor(const char *nome)
+{
+  if (compacto_) {
+    int i = parmlinha(nome);
+    return i >= 0 ? val_[i] : 0.0;
+  }
+  return GRP::valor(nome);
+}
+
+int LTpi::maxparm()
+{
+  estrutura();
+  return BUILTIN::maxparm();
+}
+PARM *LTpi::parm(int i)
+{
+  estrutura();
+  return BUILTIN::parm(i);
+}
+PARM *LTpi::parm(const char *nome)
+{
+  estrutura();
+  return BUILTIN::parm(nome);
+}
+
+PARM *LTpi::findparm(const char *nome)
+{
+  estrutura();
+  return BUILTIN::findparm(nome);
+}
+REF *LTpi::findref(const char *nome)
+{
+  // A line has no references.
+  if (compacto_)
+    return nullptr;
+  return BUILTIN::findref(nome);
+}
+VARINP *LTpi::findinp(const char *nome)
+{
+  estrutura();
+  return BUILTIN::findinp(nome);
+}
+VAROUT *LTpi::findout(const char *nome)
+{
+  estrutura();
+  return BUILTIN::findout(nome);
+}
+PARM *LTpi::addparm(PARM *p, int liga)
+{
+  estrutura();
+  return BUILTIN::addparm(p, liga);
+}
+BLC *LTpi::addblc(BLC *b, int liga)
+{
+  estrutura();
+  return BUILTIN::addblc(b, liga);
+}
+bool LTpi::delblc(BLC *b)
+{
+  estrutura();
+  return BUILTIN::delblc(b);
+}
+
+void LTpi::salva()
+{
+  if (compacto_) {
+    if (!salvo_)
+      salvo_.reset(new double[NCOMPACTO]);
+    std::copy(val_, val_ + NCOMPACTO, salvo_.get());
+  }
+  BUILTIN::salva();
+}
+
+void LTpi::restaura()
+{
+  // As the parameters' saved values, 0 before any salva.
+  if (compacto_) {
+    if (salvo_)
+      std::copy(salvo_.get(), salvo_.get() + NCOMPACTO, val_);
+    else
+      std::fill(val_, val_ + NCOMPACTO, 0.0);
+  }
+  BUILTIN::restaura();
+}
+
 VARMDL *LTpi::setvalor(const char *nome, double x, const char *unid)
 {
+  if (compacto_) {
+    const int i = parmlinha(nome);
+    if (i < 0)
+      return nullptr;
+    if (unid) {
+      estrutura();
+      return setvalor(nome, x, unid);
+    }
+    const double antes = val_[i];
+    val_[i] = x;
+    try {
+      deriva1();
+    } catch (...) {
+      val_[i] = antes;
+      throw;
+    }
+    atualiza(0, 0);
+    return nullptr;
+  }
   PARM *p = parm(nome);
   if (!p)
     return nullptr;
@@ -366,8 +543,8 @@ void LTpi::deriva()
 
 void LTpi::deriva1()
 {
-  complex Z(pos(1), pos(2));
-  complex Ysh(0.0, pos(3) / 2.0);
+  complex Z(dado1(1), dado1(2));
+  complex Ysh(0.0, dado1(3) / 2.0);
   if (std::abs(Z) == 0.0)
     errobuiltin(101, this);
   complex Y = 1.0 / Z, Ys = Y, Y1 = Ysh, Y2 = Ysh;
@@ -384,12 +561,13 @@ void LTpi::deriva1()
     Y1 = p * Ysh + (Ysh + Yf) * Zt * Y / p;
     Y2 = (1.0 - p) * Ysh + (Ysh + Yf) * Zt * Y / (1.0 - p);
   }
-  poe("Gser", Ys.real());
-  poe("Bser", Ys.imag());
-  poe("G1", Y1.real());
-  poe("B1", Y1.imag());
-  poe("G2", Y2.real());
-  poe("B2", Y2.imag());
+  // Gser, Bser, G1, B1, G2, B2 follow the data.
+  poe1(4, Ys.real());
+  poe1(5, Ys.imag());
+  poe1(6, Y1.real());
+  poe1(7, Y1.imag());
+  poe1(8, Y2.real());
+  poe1(9, Y2.imag());
 }
 
 void LTpi::deriva3()
@@ -493,6 +671,7 @@ bool LTpi::secciona(double x, bool hiperbolico)
 {
   if (!(x > 0.0))
     return false;
+  estrutura();
   if (valor("CCapl") > LIGADO)
     return false;
   // Pairs (series impedance, shunt susceptance) as stored, positions of R, X, B.

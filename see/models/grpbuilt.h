@@ -16,6 +16,7 @@
 #include "see/models/models.h"
 
 #include <complex>
+#include <memory>
 #include <string>
 
 class BLCOUT;
@@ -75,6 +76,15 @@ const char *textoerrobuiltin(int codigo);
 
 // Line pi model: "LT#pi" (representation 1), "LT3ph#pi:seq" (3, sequence data, seq 1) and
 // "LT3ph#pi" (3, phase data, seq 0).
+//
+// A positive-sequence line is made compact: its 13 parameter values sit in the model and its
+// output block reads them in place of inputs (BLCOUT::setfixos), without parameter objects,
+// inputs or names. Its values are read and set by name, it is updated, initialised and solved
+// as ever; anything that asks for its structure (a parameter object, a variable by name, an added
+// or removed part, a unit, sectioning) first makes the parameters and inputs as the full model
+// has them, wired alike and holding the same values, and the line stays full from then on. Its
+// blocks (the output block and its terminal-voltage blocks) are the same in both forms; the output
+// block of a compact line has no inputs (BLCOUT::fixos).
 class LTpi : public BUILTIN
 {
 public:
@@ -82,8 +92,30 @@ public:
   ~LTpi() override;
   const char *classe() const override { return "LTpi"; }
 
-  double valor(const char *nome) override { return GRP::valor(nome); }
+  double valor(const char *nome) override;
   VARMDL *setvalor(const char *nome, double valor, const char *unid) override;
+
+  int maxparm() override;
+  PARM *parm(int i) override;
+  PARM *parm(const char *nome) override;
+  PARM *findparm(const char *nome) override;
+  REF *findref(const char *nome) override;
+  VARINP *findinp(const char *nome) override;
+  VAROUT *findout(const char *nome) override;
+  PARM *addparm(PARM *p, int liga) override;
+  BLC *addblc(BLC *b, int liga) override;
+  bool delblc(BLC *b) override;
+  void salva() override;
+  void restaura() override;
+
+  // Whether the line holds its values only (no parameter objects yet).
+  bool compacto() const { return compacto_; }
+  // Whether a compact line has a parameter of that name (setvalor then takes it compactly).
+  bool temparm(const char *nome) const;
+  // Makes the parameters and the output block's inputs of a compact line; nothing otherwise.
+  void estrutura();
+  // Lines made full from the compact form in this process (a measure for the benchmarks).
+  static long estruturados();
   void atualiza(int stamp, int flag) override;
   double dpinj(List<dP *> &linhas, int terminal, int filtro) override;
   void setintegr(int, double) override {}
@@ -101,7 +133,14 @@ private:
   void deriva();
   void deriva1();
   void deriva3();
+  // Parameter i (1-based, creation order) of the one-component line, compact or not.
+  double dado1(int i) { return compacto_ ? val_[i - 1] : parms[i]->v; }
+  void poe1(int i, double x);
 
+  static constexpr int NCOMPACTO = 13;
+  double val_[NCOMPACTO] = {};
+  std::unique_ptr<double[]> salvo_; // the values salva kept, compact form only
+  bool compacto_ = false;
   unsigned char seq_;
 };
 

@@ -128,9 +128,14 @@ struct Terminal {
   BLCINP *vt = nullptr, *vo = nullptr;
   complex Vt[4], Vo[4];
 
-  VAROUT *fonte(int i) { return b->inp(i)->ptrcnx; }
+  // Fixed values (BLCOUT::setfixos) are plain parameters' values: no source, no row.
+  VAROUT *fonte(int i) { return b->fixos() ? nullptr : b->inp(i)->ptrcnx; }
   double val(int i)
   {
+    if (b->fixos()) {
+      const double *f = b->fixo(i);
+      return f ? *f : 0.0;
+    }
     VAROUT *s = fonte(i);
     return s ? s->val() : 0.0;
   }
@@ -469,6 +474,8 @@ int BLCOUT::nodes() const
 
 double BLCOUT::x(int i)
 {
+  if (fixos_)
+    return mapafixos_[i - 1] >= 0 ? fixos_[mapafixos_[i - 1]] : 0.0;
   VAROUT *s = inputs[i]->ptrcnx;
   return s ? s->val() : 0.0;
 }
@@ -700,12 +707,22 @@ double oSHUNT::residuo(Vet<double> &desvio)
 
 // ---- oSERIE -----------------------------------------------------------------------------------
 
-oSERIE::oSERIE(const char *nome, int tipo, int modo, int model) : BLCOUT(nome, -1)
+oSERIE::oSERIE(const char *nome, int tipo, int modo, int model, bool entradas) : BLCOUT(nome, -1)
 {
   _model = (unsigned)model;
   VERIFICA(_model == MOD_SEQPOS || _model == MOD_PHASES);
   tipo_ = tipo == 0 ? 2 : tipo;
   modo_ = modo == 0 ? 2 : modo;
+  if (entradas)
+    criaentradas();
+  v1_ = new iTENS("V1trm", 1, 1, model);
+  v2_ = new iTENS("V2trm", 1, 2, model);
+}
+
+void oSERIE::criaentradas()
+{
+  VERIFICA(inputs.n == 0);
+  setfixos(nullptr, nullptr);
   int n = nodes();
   // Every line and transformer holds one: its lists sized to what they hold.
   inputs.setcapacidade(6 * n * n + 4 * n);
@@ -714,8 +731,6 @@ oSERIE::oSERIE(const char *nome, int tipo, int modo, int model) : BLCOUT(nome, -
   entradasmatriz(this, "1", n);
   entradasinj(this, "2", tipo_, n);
   entradasmatriz(this, "2", n);
-  v1_ = new iTENS("V1trm", 1, 1, model);
-  v2_ = new iTENS("V2trm", 1, 2, model);
 }
 
 oSERIE::~oSERIE()
@@ -742,7 +757,7 @@ int oSERIE::base(int g) const
   }
 }
 
-bool oSERIE::fontesfixas(int t, VAROUT *fontes[6])
+bool oSERIE::fontesfixas(int t, const double *fontes[6])
 {
   if (!dev_ || (t != 1 && t != 2) || model3ph() != MOD_SEQPOS || nodes() != 1)
     return false;
@@ -751,11 +766,16 @@ bool oSERIE::fontesfixas(int t, VAROUT *fontes[6])
       return false;
   const int proprio = base(t == 1 ? 2 : 4), inj = base(t == 1 ? 1 : 3);
   const int idx[6] = {proprio + 1, proprio + 2, base(0) + 1, base(0) + 2, inj + 1, inj + 2};
+  if (fixos()) {
+    for (int k = 0; k < 6; ++k)
+      fontes[k] = fixo(idx[k]);
+    return true;
+  }
   for (int k = 0; k < 6; ++k) {
     VAROUT *f = inp(idx[k])->ptrcnx;
     if (f && !(f->e(TV_PARM) && !f->e(TV_REF)))
       return false;
-    fontes[k] = f;
+    fontes[k] = f ? &f->v : nullptr;
   }
   return true;
 }

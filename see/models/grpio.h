@@ -95,6 +95,18 @@ public:
   int model3ph() const { return (int)_model; }
   int nodes() const;
 
+  // Input values held by the model in place of the block's own inputs (a built-in model made by
+  // the thousand): input i reads valores[mapa[i - 1]], 0 where mapa has -1. The block then has
+  // no inputs; both pointers stay the model's. Null: the block's own inputs.
+  void setfixos(const double *valores, const signed char *mapa)
+  {
+    fixos_ = valores;
+    mapafixos_ = mapa;
+  }
+  bool fixos() const { return fixos_ != nullptr; }
+  // Where input i's value sits, null when unconnected (fixed values only).
+  const double *fixo(int i) const { return mapafixos_[i - 1] >= 0 ? fixos_ + mapafixos_[i - 1] : nullptr; }
+
 protected:
   // Current value of input i; 0 when unconnected.
   double x(int i);
@@ -110,6 +122,10 @@ protected:
   static int prende(DEVICE *dev, DEVICE *&dono, int &chave);
   // Releases the held device and its key.
   static void solta(DEVICE *&dono, int &chave);
+
+private:
+  const double *fixos_ = nullptr;
+  const signed char *mapafixos_ = nullptr;
 };
 
 // One-terminal (shunt) output block.
@@ -152,7 +168,9 @@ private:
 class oSERIE : public BLCOUT
 {
 public:
-  oSERIE(const char *nome, int tipo, int modo, int model);
+  // Without inputs (entradas false) the block reads its values from the model (setfixos) until
+  // criaentradas makes them.
+  oSERIE(const char *nome, int tipo, int modo, int model, bool entradas = true);
   ~oSERIE() override;
   const char *classe() const override { return "oSERIE"; }
 
@@ -172,7 +190,10 @@ public:
   // parts), each a plain parameter or null when unconnected. False when any of them has a
   // derivative row (a model variable, a reference) or the terminal voltages are read in another
   // representation: the injection is then no fixed function of the terminal voltages.
-  bool fontesfixas(int t, VAROUT *fontes[6]);
+  // Each source is given as the place of its value.
+  bool fontesfixas(int t, const double *fontes[6]);
+  // Makes the inputs (named, unconnected) of a block built without them; the fixed values go.
+  void criaentradas();
 
   // Inputs before group g: 0 series admittance, 1 and 3 the terminals' injections, 2 and 4
   // their own admittances.

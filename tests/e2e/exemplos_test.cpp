@@ -10,6 +10,7 @@
 #include "io/ioxml/loadxml.h"
 #include "see/data/data.h"
 #include "see/devcmut.h"
+#include "see/models/grpbuilt.h"
 #include "see/nvdistr.h"
 #include "see/nvgrafo.h"
 #include "see/state/state.h"
@@ -367,10 +368,11 @@ TEST_F(Exemplos, LinhasComAcoplamentoMutuo)
   const complex aberto(0.0, 1e9);
   ev.addevento(new APCB(no, 0.1, complex(0.0, 0.0), complex(0.0, 0.0), aberto, aberto));
   ev.addevento(new RMCB(no, 0.2));
-  STATEbar *st = no->barra()->state();
-  ASSERT_EQ(st->nodes(), 3);
+  ASSERT_EQ(no->barra()->state()->nodes(), 3);
   double minimo[3] = {9, 9, 9}, depois = 9;
   const Desvios d = Simula(c.see, &ev, 1.0, [&](double t) {
+    // The simulation builds the topology again: the node's bus is read at every step.
+    STATEbar *st = no->barra()->state();
     for (int f = 0; f < 3; ++f)
       if (t > 0.12 && t < 0.18)
         minimo[f] = std::min(minimo[f], std::abs(st->tensao(f + 1)));
@@ -561,5 +563,25 @@ TEST_F(Exemplos, ModeloEditadoNumaLinhaNaoMudaOutra)
       std::unique_ptr<MODEL> lido(b->data()->model("LFLOW"));
       EXPECT_EQ(TextoModelo(lido.get()), antes[k].texto);
     }
+  }
+}
+
+// The lines of a case opened and solved keep their values only: nothing on the way (the case
+// load, the activation and the load flow) asks for their structure.
+TEST_F(Exemplos, LinhasFicamCompactasNoFluxo)
+{
+  for (const char *arquivo : {"ieee9.fdx", "duas-areas.fdx"}) {
+    SCOPED_TRACE(arquivo);
+    Aberto c(arquivo);
+    ASSERT_EQ(c.fluxo, LFLOWgen::CONVERGIU);
+    int compactas = 0;
+    for (SUBEST *s : c.subestacoes())
+      for (int i = 1; i <= s->maxlt(); ++i) {
+        auto *m = dynamic_cast<LTpi *>(s->lt(i)->model());
+        ASSERT_TRUE(m) << s->lt(i)->name();
+        EXPECT_TRUE(m->compacto()) << s->lt(i)->name();
+        compactas += m->compacto();
+      }
+    EXPECT_GT(compactas, 0);
   }
 }

@@ -5,7 +5,9 @@
 #include "see/models/grpdin.h"
 #include "see/models/grpnlin.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 namespace
@@ -182,6 +184,77 @@ TEST(LinhaPi, SequenciaPositiva)
   EXPECT_EQ(e.substr(0, e.find('\n')), textoerrobuiltin(101));
   EXPECT_EQ(z.valor("X"), 0.2);
   perto(par(&z, "Gser", "Bser"), C(0.0, -5.0), 1e-12);
+}
+
+// A positive-sequence line holds its values only until something asks for its structure; made
+// full at any point it holds the same values, writes the same state and the same text, and does
+// the same on every set that follows, failed ones included.
+TEST(LinhaPi, CompactaEComoACompleta)
+{
+  struct Passo {
+    const char *nome;
+    double valor;
+  };
+  const std::vector<std::vector<Passo>> casos = {
+      {{"R", 0.01}, {"X", 0.12}, {"B", 0.3}},
+      {{"X", 0.2}, {"X", 0.0}, {"R", 0.02}},
+      {{"R", 0.01}, {"B", 0.2}, {"CCGg", 1.5}, {"CCBg", -3.0}, {"CCpos", 0.3}, {"CCapl", 1.0}, {"CCpos", 1.2}},
+      {{"Gser", 7.0}, {"P1", 5.0}, {"B", -0.1}},
+  };
+  const char *const nomes[] = {"R",  "X",  "B",    "Gser", "Bser", "G1",    "B1",
+                               "G2", "B2", "CCGg", "CCBg", "CCapl", "CCpos"};
+  auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  for (size_t c = 0; c < casos.size(); ++c)
+    for (size_t quando = 0; quando <= casos[c].size(); ++quando) {
+      SCOPED_TRACE("caso " + std::to_string(c) + ", completa antes do passo " + std::to_string(quando));
+      RedeB ra(1), rb(1);
+      auto *a = new LTpi(1, 1), *b = new LTpi(1, 1);
+      b->estrutura();
+      EXPECT_TRUE(a->compacto());
+      EXPECT_FALSE(b->compacto());
+      ra.lt->setmodel(a);
+      rb.lt->setmodel(b);
+      for (size_t k = 0; k < casos[c].size(); ++k) {
+        if (k == quando)
+          a->estrutura();
+        const Passo &p = casos[c][k];
+        std::string ea = erroem([&] { a->setvalor(p.nome, p.valor, nullptr); });
+        std::string eb = erroem([&] { b->setvalor(p.nome, p.valor, nullptr); });
+        EXPECT_EQ(ea, eb) << p.nome;
+        for (const char *n : nomes)
+          EXPECT_EQ(bits(a->valor(n)), bits(b->valor(n))) << n;
+        for (int t = 1; t <= 2; ++t) {
+          EXPECT_EQ(C(ra.lt->state()->corrente(t, 1)), C(rb.lt->state()->corrente(t, 1)));
+          EXPECT_EQ(C(ra.lt->state()->admt(t, 1, 1)), C(rb.lt->state()->admt(t, 1, 1)));
+        }
+      }
+      EXPECT_EQ(a->compacto(), quando == casos[c].size());
+      // Saved, changed and restored alike; then made full, with the same parameters.
+      a->salva();
+      b->salva();
+      a->setvalor("R", 0.05, nullptr);
+      b->setvalor("R", 0.05, nullptr);
+      a->restaura();
+      b->restaura();
+      ASSERT_EQ(a->maxparm(), b->maxparm());
+      EXPECT_FALSE(a->compacto());
+      for (int i = 1; i <= b->maxparm(); ++i) {
+        PARM *pa = a->parm(i), *pb = b->parm(i);
+        EXPECT_STREQ(pa->name(), pb->name());
+        EXPECT_EQ(bits(pa->v), bits(pb->v)) << pb->name();
+        EXPECT_STREQ(pa->unid(), pb->unid());
+        EXPECT_EQ(int(pa->lista), int(pb->lista));
+        EXPECT_EQ(int(pa->modificavel), int(pb->modificavel));
+        EXPECT_EQ(bits(pa->vsalvo), bits(pb->vsalvo)) << pb->name();
+      }
+      ASSERT_EQ(a->saida->ninp(), b->saida->ninp());
+      for (int i = 1; i <= b->saida->ninp(); ++i) {
+        VAROUT *fa = a->saida->inp(i)->ptrcnx, *fb = b->saida->inp(i)->ptrcnx;
+        EXPECT_STREQ(a->saida->inp(i)->name(), b->saida->inp(i)->name());
+        EXPECT_EQ(fa ? fa->name() : std::string(), fb ? fb->name() : std::string());
+      }
+      EXPECT_EQ(a->findinp("G1"), a->saida->inp("G1"));
+    }
 }
 
 TEST(LinhaPi, TresFasesSequenciaEFases)
