@@ -425,12 +425,17 @@ PARM *LTpi::parm(int i)
 }
 PARM *LTpi::parm(const char *nome)
 {
+  // Names a line does not have are asked of every series model (transfer factors): none.
+  if (compacto_ && !owner && parmlinha(nome) < 0)
+    return nullptr;
   estrutura();
   return BUILTIN::parm(nome);
 }
 
 PARM *LTpi::findparm(const char *nome)
 {
+  if (compacto_ && parmlinha(nome) < 0)
+    return nullptr;
   estrutura();
   return BUILTIN::findparm(nome);
 }

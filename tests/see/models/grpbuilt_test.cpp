@@ -212,6 +212,12 @@ TEST(LinhaPi, CompactaEComoACompleta)
       b->estrutura();
       EXPECT_TRUE(a->compacto());
       EXPECT_FALSE(b->compacto());
+      // Names a line does not have are none in both forms, and leave it compact.
+      for (const char *n : {"k1g", "P1", "MUTUA"}) {
+        EXPECT_EQ(a->parm(n), b->parm(n));
+        EXPECT_EQ(a->findparm(n), b->findparm(n));
+      }
+      EXPECT_TRUE(a->compacto());
       ra.lt->setmodel(a);
       rb.lt->setmodel(b);
       for (size_t k = 0; k < casos[c].size(); ++k) {
