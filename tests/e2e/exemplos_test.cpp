@@ -473,17 +473,16 @@ TEST_F(Exemplos, ProtecaoDeGeradorConverge)
 namespace
 {
 
+// The model as the case writer stores it.
 std::string TextoModelo(MODEL *m)
 {
-  std::string t;
-  if (m && !textomodelo(m, 1, t)) {
-    pugi::xml_document d;
-    writemodel(d.append_child("MODEL"), m, 1);
-    std::ostringstream s;
-    d.save(s, "", pugi::format_raw | pugi::format_no_declaration);
-    t = s.str();
-  }
-  return t;
+  if (!m)
+    return {};
+  pugi::xml_document d;
+  writemodel(d.append_child("MODEL"), m, 1);
+  std::ostringstream s;
+  d.save(s, "", pugi::format_raw | pugi::format_no_declaration);
+  return s.str();
 }
 
 VLXML *DefinicaoFluxo(DEVICE *d)
