@@ -46,6 +46,12 @@ void CopiaGrupo(GRP *fonte, GRP *destino)
   }
 }
 
+// A parameter's value as the grid shows it: in its unit, to 8 decimals.
+QString TextoValor(MODEL *model, PARM *p)
+{
+  return FormatFloat("0.########", model->valor(p->name()) * FatorUnidade(DoMotor(p->unid())));
+}
+
 // Whether the grid shows parameters to be written.
 bool GradeComParametros(GradeTexto *grade)
 {
@@ -97,10 +103,9 @@ void MostraParametrosModelo(GradeTexto *grade, MODEL *model, QLineEdit *id)
     PARM *p = model->parm(i);
     if (!Impresso(p))
       continue;
-    const QString unidade = DoMotor(p->unid());
     grade->PoeCelula(l, 0, DoMotor(p->name()));
-    grade->PoeCelula(l, 1, unidade);
-    grade->PoeCelula(l, 2, FormatFloat("0.########", model->valor(p->name()) * FatorUnidade(unidade)));
+    grade->PoeCelula(l, 1, DoMotor(p->unid()));
+    grade->PoeCelula(l, 2, TextoValor(model, p));
     ++l;
   }
 }
@@ -115,7 +120,8 @@ void GravaParametrosModelo(GradeTexto *grade, MODEL *model)
     for (int i = 1; i <= model->maxparm() && !p; ++i)
       if (std::strcmp(model->parm(i)->name(), nome.c_str()) == 0)
         p = model->parm(i);
-    if (!p)
+    // A cell still showing the value keeps it whole: the text may round it.
+    if (!p || grade->Celula(l, 2) == TextoValor(model, p))
       continue;
     try {
       const double v = TextoParaReal(grade->Celula(l, 2)) / FatorUnidade(DoMotor(p->unid()));

@@ -37,7 +37,9 @@ GradeTexto *CriaGradeValores(QWidget *pai, const char *nome, const QStringList &
 void MostraParametrosModelo(GradeTexto *grade, MODEL *model, QLineEdit *id = nullptr);
 // Writes the value column into the same-named parameters of the model (printed or not); rows
 // naming no parameter are skipped, an empty cell writes 0. Nothing when the grid was hidden
-// (QWidget::hide) or shows no parameter. The cells must have passed ParametrosValidos.
+// (QWidget::hide) or shows no parameter. A cell that still reads as MostraParametrosModelo shows
+// the parameter's present value writes nothing, so that a value the text rounds stays whole. The
+// cells must have passed ParametrosValidos.
 void GravaParametrosModelo(GradeTexto *grade, MODEL *model);
 // Copies the printed parameter values of the source into the same-named printed parameters of
 // the target's own group, and of each same-named sub-group one level down; nothing is created.

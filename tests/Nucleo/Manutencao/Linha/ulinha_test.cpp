@@ -1,7 +1,8 @@
 // The transmission-line and mutual-coupling dialogs on a case of two substations in two areas
 // built through the engine: captions and model pages, what they show, the circuit computed as
 // points change, the checks of OK in their order (nothing written on a refusal), what OK writes,
-// the second line chosen in the network picker, and pictures of both dialogs.
+// the second line chosen in the network picker, and pictures of both dialogs. Then one line of
+// the nine-bus example, whose lines share one definition, edited through its dialog.
 #include "../../rede.h"
 #include "../dialogos.h"
 #include "../impressao.h"
@@ -9,21 +10,34 @@
 #include "Nucleo/Manutencao/Linha/uLINHA.h"
 #include "Nucleo/Manutencao/Linha/uMUTUA.h"
 #include "Nucleo/Plataforma/GradeTexto.h"
+#include "Nucleo/Plataforma/Numeros.h"
 #include "Nucleo/Ukavelmodels.h"
+#include "apps/linearz/lflow.h"
+#include "io/ioxml/iograph.h"
 #include "io/ioxml/iomodel.h"
+#include "io/ioxml/loadxml.h"
 #include "roteiro.h"
+#include "see/data/data.h"
 #include "see/devcmut.h"
+#include "see/models/grpbuilt.h"
 #include "see/nvdevcs.h"
+#include "see/state/state.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -337,4 +351,197 @@ TEST_F(DialogosLinha, MutuaAbertaDaPontaDaLinha2)
     EXPECT_EQ(d->cmbLT01->currentText(), "LA");
     d->btnCancel->click();
   });
+}
+
+namespace {
+
+// The nine-bus example as the current network, its load flow solved with the "LFLOW" models
+// active: six lines of one definition ("LT#pi"), each holding its values only.
+class LinhasDeUmaDefinicao : public testing::Test
+{
+protected:
+  static void SetUpTestSuite()
+  {
+    ASSERT_EQ(openlibmodels(VZ_SOURCE_DIR "/LIBS/LIBMODELS.xml"), 0);
+    ASSERT_EQ(openlibgraphs(VZ_SOURCE_DIR "/LIBS/LIBGRAPHS.xml"), 0);
+  }
+  static void TearDownTestSuite()
+  {
+    closelibgraphs();
+    closelibmodels();
+  }
+  void SetUp() override
+  {
+    wKAVELMODELS = new TwKAVELMODELS;
+    wKAVELMODELS->Preenche();
+    ASSERT_EQ(Abre(*rede.see), 0);
+    AplicativoAtivo = GrupoEstatico;
+    linhas = Linhas(rede.raiz());
+    ASSERT_EQ(linhas.size(), 6u);
+  }
+  void TearDown() override
+  {
+    delete wKAVELMODELS;
+    wKAVELMODELS = nullptr;
+  }
+  static int Abre(SEE &see)
+  {
+    see.area()->setname("Area Base");
+    if (int erro = loadsee(VZ_SOURCE_DIR "/examples/ieee9.fdx", &see, "KAVEL"))
+      return erro;
+    see.montatopologia(1);
+    see.ativadata(GrupoEstatico);
+    return Fluxo(see);
+  }
+  static int Fluxo(SEE &see)
+  {
+    LFLOWgen lf(&see, 2);
+    lf.setparam(1, 1e-9);
+    lf.setparam(2, 30);
+    return lf.resolve();
+  }
+  // Every line under the area, once.
+  static std::vector<LT *> Linhas(AREA *a)
+  {
+    std::vector<LT *> r;
+    for (int i = 1; i <= a->maxarea(); ++i)
+      for (LT *l : Linhas(a->area(i)))
+        r.push_back(l);
+    for (int i = 1; i <= a->maxsubest(); ++i)
+      for (int j = 1; j <= a->subest(i)->maxlt(); ++j)
+        if (LT *l = a->subest(i)->lt(j); std::find(r.begin(), r.end(), l) == r.end())
+          r.push_back(l);
+    return r;
+  }
+  static VLXML *Definicao(LT *l)
+  {
+    for (int i = 1; i <= l->data()->maxxml(); ++i)
+      if (std::string(l->data()->xml(i)->tag()) == GrupoEstatico)
+        return l->data()->xml(i);
+    return nullptr;
+  }
+
+  // What a line holds, read without asking for its structure: the installed model, whether it
+  // is compact, its values by name, the stored definition.
+  struct Estado
+  {
+    MODEL *instalado = nullptr;
+    bool compacto = false;
+    std::vector<double> valores;
+    std::string guardado;
+    bool operator==(const Estado &) const = default;
+  };
+  static Estado Le(LT *l)
+  {
+    auto *m = dynamic_cast<LTpi *>(l->model());
+    Estado e{l->model(), m && m->compacto(), {}, Definicao(l) ? Definicao(l)->texto() : std::string()};
+    for (const char *n : {"R", "X", "B", "Gser", "Bser", "G1", "B1", "G2", "B2", "CCGg", "CCBg", "CCapl", "CCpos"})
+      e.valores.push_back(l->model()->valor(n));
+    return e;
+  }
+
+  // A value typed into the flow grid's cell of a parameter as a user does: the cell made current
+  // (which opens its editor), its text replaced, Enter (which commits from the event loop).
+  static void Digita(GradeTexto *g, const char *parametro, const char *texto)
+  {
+    int linha = -1;
+    for (int l = 0; l < g->rowCount() && linha < 0; ++l)
+      if (g->Celula(l, 0) == parametro)
+        linha = l;
+    ASSERT_GE(linha, 0) << parametro;
+    auto editor = [g]() -> QLineEdit * {
+      for (QLineEdit *e : g->viewport()->findChildren<QLineEdit *>())
+        if (e->isVisible())
+          return e;
+      return nullptr;
+    };
+    g->setCurrentCell(linha, 2);
+    if (!editor())
+      g->editItem(g->item(linha, 2));
+    QLineEdit *e = editor();
+    ASSERT_NE(e, nullptr) << parametro;
+    e->selectAll();
+    QTest::keyClicks(e, texto);
+    QTest::keyClick(e, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g->Celula(linha, 2), texto);
+  }
+
+  RedeAtual rede;
+  std::vector<LT *> linhas;
+};
+
+} // namespace
+
+// One line of six read from one definition, edited through its dialog: the flow page shows the
+// line's data; Cancel leaves every line as it was; R and X typed and accepted reach that line's
+// installed and stored model and its load flow (as the engine gives with those values), B left
+// as shown keeps its value to the bit, and the other five lines keep their installed model,
+// compact, with its values, and their stored definition.
+TEST_F(LinhasDeUmaDefinicao, DialogoEditaSoALinha)
+{
+  LT *a = linhas[0];
+  std::vector<Estado> antes;
+  for (LT *l : linhas) {
+    antes.push_back(Le(l));
+    EXPECT_TRUE(antes.back().compacto) << l->name();
+  }
+  const double R = a->model()->valor("R"), X = a->model()->valor("X"), B = a->model()->valor("B");
+
+  for (bool aceita : {false, true}) {
+    SCOPED_TRACE(aceita ? "OK" : "Cancelar");
+    TwLINHA dlg(nullptr, 0, a);
+    const int r = ExecutaModal<TwLINHA>(dlg, [&](TwLINHA *d) {
+      ASSERT_TRUE(d->PaginaVisivel(d->tabFlow));
+      EXPECT_EQ(d->cmbModelFlow->currentText(), "LT Modelo Pi Nominal");
+      EXPECT_EQ(ColunaGrade(d->grdFlowParm, 0), QStringList({"R", "X", "B"}));
+      EXPECT_EQ(ColunaGrade(d->grdFlowParm, 1), QStringList({"%", "%", "%"}));
+      EXPECT_EQ(ColunaGrade(d->grdFlowParm, 2),
+                QStringList({FormatFloat("0.########", R * 100), FormatFloat("0.########", X * 100),
+                             FormatFloat("0.########", B * 100)}));
+      d->pagModels->setCurrentWidget(d->tabFlow);
+      if (!aceita)
+        SalvaFoto(d, "wLINHA_compacta");
+      Digita(d->grdFlowParm, "R", "2.5");
+      Digita(d->grdFlowParm, "X", "12");
+      (aceita ? d->btnOK : d->btnCancel)->click();
+    });
+    EXPECT_EQ(r, aceita ? Resultado::Ok : Resultado::Cancela);
+    for (size_t k = aceita ? 1 : 0; k < linhas.size(); ++k) {
+      SCOPED_TRACE(linhas[k]->name());
+      const Estado e = Le(linhas[k]);
+      EXPECT_EQ(e.instalado, antes[k].instalado);
+      EXPECT_EQ(e.valores, antes[k].valores);
+      EXPECT_EQ(e.guardado, antes[k].guardado);
+      // The edited line's installed model is made full when the dialog reads its values.
+      if (k > 0) {
+        EXPECT_TRUE(e.compacto);
+      }
+    }
+  }
+
+  std::unique_ptr<MODEL> guardado(Definicao(a)->model());
+  for (MODEL *m : {a->model(), guardado.get()}) {
+    ASSERT_NE(m, nullptr);
+    EXPECT_DOUBLE_EQ(m->valor("R"), 0.025);
+    EXPECT_DOUBLE_EQ(m->valor("X"), 0.12);
+    EXPECT_EQ(m->valor("B"), B);
+  }
+  const complex antesFluxo = a->state()->potencia(1, 1);
+  ASSERT_EQ(Fluxo(*rede.see), LFLOWgen::CONVERGIU);
+  const complex depois = a->state()->potencia(1, 1);
+  EXPECT_GT(std::abs(depois - antesFluxo), 1e-4);
+
+  // The same case with the line's values set in the engine.
+  SEE outro("Outro");
+  ASSERT_EQ(Abre(outro), 0);
+  const std::vector<LT *> outras = Linhas(outro.area());
+  auto achada = std::find_if(outras.begin(), outras.end(),
+                             [a](LT *l) { return std::string(l->name()) == a->name(); });
+  ASSERT_NE(achada, outras.end());
+  LT *igual = *achada;
+  igual->model()->setvalor("R", 0.025, nullptr);
+  igual->model()->setvalor("X", 0.12, nullptr);
+  ASSERT_EQ(Fluxo(outro), LFLOWgen::CONVERGIU);
+  EXPECT_NEAR(std::abs(depois - igual->state()->potencia(1, 1)), 0.0, 1e-9);
 }
