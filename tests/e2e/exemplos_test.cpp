@@ -5,6 +5,7 @@
 #include "apps/dynsim/adynsim.h"
 #include "apps/events.h"
 #include "apps/eventscc.h"
+#include "apps/linearz/dynsim.h"
 #include "io/ioxml/ioevent.h"
 #include "io/ioxml/iograph.h"
 #include "io/ioxml/loadxml.h"
@@ -19,7 +20,9 @@
 #include "tests/e2e/caso.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -583,4 +586,59 @@ TEST_F(Exemplos, LinhasFicamCompactasNoFluxo)
       }
     EXPECT_GT(compactas, 0);
   }
+}
+
+// A parameter event on a compact line makes its structure in the middle of a simultaneous
+// simulation on two threads (the event looks the parameter up by object): the run gives every bus
+// voltage at every step bit for bit as the same run with the line made full before it starts, and
+// not as the run without the event.
+TEST_F(Exemplos, EventoNumaLinhaCompactaComoNaCompleta)
+{
+  enum Caso { COMPACTA, COMPLETA, SEM_EVENTO };
+  auto roda = [](Caso caso) {
+    std::vector<std::uint64_t> bits;
+    Aberto c("ieee9.fdx");
+    EXPECT_EQ(c.fluxo, LFLOWgen::CONVERGIU);
+    LT *lt = nullptr;
+    for (SUBEST *se : c.subestacoes())
+      if (!lt && se->maxlt() > 0)
+        lt = se->lt(1);
+    auto *m = lt ? dynamic_cast<LTpi *>(lt->model()) : nullptr;
+    if (!m || !m->compacto()) {
+      ADD_FAILURE() << "sem linha compacta";
+      return bits;
+    }
+    if (caso == COMPLETA)
+      m->estrutura();
+    const double X = m->valor("X");
+    EVENTS ev;
+    if (caso != SEM_EVENTO) {
+      auto *e = new MDPR(lt, 0.02);
+      e->setparm("X");
+      e->valornovo = 2.0 * X;
+      ev.addevento(e);
+    }
+    c.see.ativadata("DYNAMIC");
+    DYNSIMs s(&c.see, 2);
+    s.setthreads(2);
+    EXPECT_EQ(s.threads(), 2);
+    for (int k = 1; k <= 60; ++k) {
+      EXPECT_EQ(s.passo(&ev, k * 0.001), 0) << k;
+      for (int i = 1; i <= s.maxbarra(); ++i) {
+        const complex V = s.barra(i)->state()->tensao(1);
+        bits.push_back(std::bit_cast<std::uint64_t>(V.real()));
+        bits.push_back(std::bit_cast<std::uint64_t>(V.imag()));
+      }
+      if (k == 10) {
+        EXPECT_EQ(m->compacto(), caso != COMPLETA);
+      }
+    }
+    EXPECT_EQ(m->compacto(), caso == SEM_EVENTO);
+    EXPECT_EQ(m->valor("X"), caso == SEM_EVENTO ? X : 2.0 * X);
+    return bits;
+  };
+  const std::vector<std::uint64_t> compacta = roda(COMPACTA);
+  ASSERT_FALSE(compacta.empty());
+  EXPECT_TRUE(compacta == roda(COMPLETA));
+  EXPECT_FALSE(compacta == roda(SEM_EVENTO));
 }
