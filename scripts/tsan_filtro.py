@@ -9,7 +9,12 @@ checker. A report is Qt's own hand-over when
   - both accesses are made by Qt's compiled code (the first frame past the sanitizer's
     interceptor lies in a Qt library), e.g. the post-event list that a worker's queued call and
     the GUI thread both append to under Qt's mutex. Project code reaching a Qt container inlines
-    Qt's accessors, so its accesses show up in project frames and stay findings.
+    Qt's accessors, so its accesses show up in project frames and stay findings; or
+  - one access is Qt's compiled code freeing a block, and the other was made by a thread that
+    QThread::start made and that has finished, with a stack the checker could no longer restore:
+    a worker object deleted after its thread ended (~QThread after QThread::wait, a Qt lock)
+    frees the thread's private data, which Qt's own code read last on that thread when the
+    thread finished, past the worker's last hand-over through std::mutex.
 Every other report is printed. Exit status: 0 when none is left, 1 otherwise.
 Usage: tsan_filtro.py LOG...
 """
@@ -20,6 +25,8 @@ ACESSO = re.compile(
     r"^  (?:Previous )?(?:[Aa]tomic )?(?:[Ww]rite|[Rr]ead)[^\n]* by (main thread|thread T\d+)[^\n]*:\n"
     r"((?:    #\d+ [^\n]*\n)*)", re.M)
 POOL = re.compile(r"^  Thread (T\d+) 'Thread \(pooled\)'", re.M)
+QTHREAD_FINDA = re.compile(
+    r"^  Thread (T\d+) [^\n]*\bfinished\) created by [^\n]*:\n(?:    #\d+ [^\n]*\n)*?    #\d+ QThread::start\(", re.M)
 
 
 def primeiro_quadro(pilha):
@@ -36,7 +43,21 @@ def do_qt(relato):
     pool = set(POOL.findall(relato))
     if any(t.replace("thread ", "") in pool for t, _ in acessos):
         return True
-    return all("libQt6" in primeiro_quadro(p) for _, p in acessos)
+    if all("libQt6" in primeiro_quadro(p) for _, p in acessos):
+        return True
+    return fim_de_qthread(relato, acessos)
+
+
+def fim_de_qthread(relato, acessos):
+    if len(acessos) != 2:
+        return False
+    findas = set(QTHREAD_FINDA.findall(relato))
+    for (_, liberacao), (quem, pilha) in (acessos, acessos[::-1]):
+        libera = liberacao.split("\n", 1)[0]
+        if (re.search(r"#0 (free|operator delete)\b", libera) and "libQt6" in primeiro_quadro(liberacao)
+                and not pilha.strip() and quem.replace("thread ", "") in findas):
+            return True
+    return False
 
 
 def main():
