@@ -8,7 +8,6 @@
 #include "io/ioxml/iomodelw.h"
 #include "see/models/grpio.h"
 #include "see/models/avalia.h"
-#include "see/models/grpbuilt.h"
 #include "see/models/models.h"
 #include "utils/global.h"
 #include "utils/numeric/excecao.h"
@@ -775,23 +774,17 @@ void readset(pugi::xml_node elem, GRP *g)
   VERIFICA(g);
   const char *nome = texto(elem, "parm");
   const char *expr = texto(elem, "exprs");
-  // A compact line takes its values by name and stays compact.
-  if (auto *l = dynamic_cast<LTpi *>(g); l && !*expr && l->temparm(nome)) {
-    l->setvalor(nome, real(elem, "value"), nullptr);
+  if (!*expr) {
+    // By the model itself: one holding its values only keeps that form.
+    if (g->carregavalor(nome, real(elem, "value")))
+      return;
+  } else if (PARM *p = g->parm(nome)) {
+    p->setexpr(expr);
+    // Through the model as well, so that a model deriving quantities from it recomputes them.
+    g->setvalor(p->name(), p->val(), nullptr);
     return;
-  }
-  if (PARM *p = g->parm(nome)) {
-    if (*expr) {
-      p->setexpr(expr);
-      // Through the model as well, so that a model deriving quantities from it recomputes them.
-      g->setvalor(p->name(), p->val(), nullptr);
-    } else {
-      g->setvalor(p->name(), real(elem, "value"), nullptr);
-    }
-    return;
-  }
-  if (VARMDL *v = g->var(nome)) {
-    g->setvar(v->name(), *expr ? avaliaexpr(g, expr) : real(elem, "value"));
+  } else if (VARMDL *v = g->var(nome)) {
+    g->setvar(v->name(), avaliaexpr(g, expr));
     return;
   }
   if (notificamsg) {

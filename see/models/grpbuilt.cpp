@@ -190,6 +190,179 @@ int BUILTIN::inicializa()
   return 0;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Compact form
+
+namespace
+{
+std::atomic<long> nestruturados{0};
+} // namespace
+
+void BUILTIN::compacta(const Parametro *tabela, int n, double *valores, const signed char *entradas)
+{
+  VERIFICA(tabela && valores && entradas && n > 0 && n <= 255 && parms.n == 0 && saida->ninp() == 0);
+  tabela_ = tabela;
+  entradas_ = entradas;
+  val_ = valores;
+  nparms_ = (unsigned char)n;
+  for (int i = 0; i < n; ++i)
+    val_[i] = tabela[i].valor;
+  compacto_ = true;
+  saida->setfixos(val_, entradas_);
+}
+
+long BUILTIN::estruturados()
+{
+  return nestruturados.load(std::memory_order_relaxed);
+}
+
+int BUILTIN::indicecompacto(const char *nome) const
+{
+  if (!compacto_ || !nome)
+    return -1;
+  for (int i = 0; i < nparms_; ++i)
+    if (std::strcmp(tabela_[i].nome, nome) == 0)
+      return i;
+  return -1;
+}
+
+void BUILTIN::estrutura()
+{
+  if (!compacto_)
+    return;
+  compacto_ = false;
+  nestruturados.fetch_add(1, std::memory_order_relaxed);
+  // The inputs go into the name index as they are made (renamed after the parameter they read
+  // where the names differ), before the parameters wired to them.
+  if (auto *s = dynamic_cast<oSERIE *>(saida))
+    s->criaentradas();
+  else
+    static_cast<oSHUNT *>(saida)->criaentradas();
+  for (int k = 1; k <= saida->ninp(); ++k)
+    if (entradas_[k - 1] >= 0 && std::strcmp(saida->inp(k)->name(), tabela_[entradas_[k - 1]].nome) != 0)
+      saida->inp(k)->setname(tabela_[entradas_[k - 1]].nome);
+  for (int i = 0; i < nparms_; ++i) {
+    const Parametro &d = tabela_[i];
+    PARM *p = d.tipo == DADO       ? dado(d.nome, val_[i], d.unid)
+              : d.tipo == DERIVADO ? derivado(d.nome)
+                                   : oculto(d.nome, 0.0);
+    p->v = val_[i];
+    if (salvo_)
+      p->vsalvo = salvo_[i];
+  }
+  parms.setcapacidade(parms.n);
+  salvo_.reset();
+  for (int k = 1; k <= saida->ninp(); ++k)
+    VERIFICA(entradas_[k - 1] < 0 ? !saida->inp(k)->ptrcnx
+                                  : saida->inp(k)->ptrcnx == parms[entradas_[k - 1] + 1]);
+}
+
+void BUILTIN::poe(int i, double x)
+{
+  if (compacto_)
+    val_[i - 1] = x;
+  else
+    parms[i]->setval(x);
+}
+
+double BUILTIN::valor(const char *nome)
+{
+  if (compacto_) {
+    int i = indicecompacto(nome);
+    return i >= 0 ? val_[i] : 0.0;
+  }
+  return GRP::valor(nome);
+}
+
+int BUILTIN::maxparm()
+{
+  estrutura();
+  return MODEL::maxparm();
+}
+PARM *BUILTIN::parm(int i)
+{
+  estrutura();
+  return MODEL::parm(i);
+}
+PARM *BUILTIN::parm(const char *nome)
+{
+  // Names the model does not have are asked of many models (a line's transfer factors): none.
+  if (compacto_ && !owner && indicecompacto(nome) < 0)
+    return nullptr;
+  estrutura();
+  return MODEL::parm(nome);
+}
+PARM *BUILTIN::findparm(const char *nome)
+{
+  if (compacto_ && indicecompacto(nome) < 0)
+    return nullptr;
+  estrutura();
+  return MODEL::findparm(nome);
+}
+REF *BUILTIN::findref(const char *nome)
+{
+  // A compact model has no references.
+  if (compacto_)
+    return nullptr;
+  return MODEL::findref(nome);
+}
+VARINP *BUILTIN::findinp(const char *nome)
+{
+  estrutura();
+  return MODEL::findinp(nome);
+}
+VAROUT *BUILTIN::findout(const char *nome)
+{
+  estrutura();
+  return MODEL::findout(nome);
+}
+PARM *BUILTIN::addparm(PARM *p, int liga)
+{
+  estrutura();
+  return MODEL::addparm(p, liga);
+}
+BLC *BUILTIN::addblc(BLC *b, int liga)
+{
+  estrutura();
+  return MODEL::addblc(b, liga);
+}
+bool BUILTIN::delblc(BLC *b)
+{
+  estrutura();
+  return MODEL::delblc(b);
+}
+
+void BUILTIN::salva()
+{
+  if (compacto_) {
+    if (!salvo_)
+      salvo_.reset(new double[nparms_]);
+    std::copy(val_, val_ + nparms_, salvo_.get());
+  }
+  MODEL::salva();
+}
+
+void BUILTIN::restaura()
+{
+  // As the parameters' saved values, 0 before any salva.
+  if (compacto_) {
+    if (salvo_)
+      std::copy(salvo_.get(), salvo_.get() + nparms_, val_);
+    else
+      std::fill(val_, val_ + nparms_, 0.0);
+  }
+  MODEL::restaura();
+}
+
+bool BUILTIN::carregavalor(const char *nome, double x)
+{
+  if (indicecompacto(nome) >= 0) {
+    setvalor(nome, x, nullptr);
+    return true;
+  }
+  return MODEL::carregavalor(nome, x);
+}
+
 PARM *BUILTIN::dado(const char *nome, double valor, const char *unid)
 {
   PARM *p = addparm(new PARM(nome, valor, 1), 0);
@@ -298,35 +471,23 @@ const char *const DADOSSEQ[6] = {"Rpos", "Xpos", "Bpos", "Rzer", "Xzer", "Bzer"}
 namespace
 {
 
-// The one-component line's parameters in creation order: data, derived (wired by name to the
-// output block's inputs), hidden.
-enum { DADO, DERIVADO, OCULTO };
-struct ParmLinha {
-  const char *nome;
-  double valor;
-  int tipo;
-};
-const ParmLinha PARMSLINHA[13] = {{"R", 0.0, DADO},      {"X", 0.1, DADO},      {"B", 0.0, DADO},
-                                  {"Gser", 0.0, DERIVADO}, {"Bser", 0.0, DERIVADO}, {"G1", 0.0, DERIVADO},
-                                  {"B1", 0.0, DERIVADO},   {"G2", 0.0, DERIVADO},   {"B2", 0.0, DERIVADO},
-                                  {"CCGg", 0.0, OCULTO},   {"CCBg", 0.0, OCULTO},   {"CCapl", 0.0, OCULTO},
-                                  {"CCpos", 0.0, OCULTO}};
+// The one-component line's parameters in creation order.
+const BUILTIN::Parametro PARMSLINHA[13] = {{"R", 0.0, "%", BUILTIN::DADO},
+                                           {"X", 0.1, "%", BUILTIN::DADO},
+                                           {"B", 0.0, "%", BUILTIN::DADO},
+                                           {"Gser", 0.0, nullptr, BUILTIN::DERIVADO},
+                                           {"Bser", 0.0, nullptr, BUILTIN::DERIVADO},
+                                           {"G1", 0.0, nullptr, BUILTIN::DERIVADO},
+                                           {"B1", 0.0, nullptr, BUILTIN::DERIVADO},
+                                           {"G2", 0.0, nullptr, BUILTIN::DERIVADO},
+                                           {"B2", 0.0, nullptr, BUILTIN::DERIVADO},
+                                           {"CCGg", 0.0, nullptr, BUILTIN::OCULTO},
+                                           {"CCBg", 0.0, nullptr, BUILTIN::OCULTO},
+                                           {"CCapl", 0.0, nullptr, BUILTIN::OCULTO},
+                                           {"CCpos", 0.0, nullptr, BUILTIN::OCULTO}};
 // The output block's inputs (series G, B; terminal 1's P, Q, G, B; terminal 2's) and the
 // parameter each reads, -1 for none.
 const signed char ENTRADASLINHA[10] = {3, 4, -1, -1, 5, 6, -1, -1, 7, 8};
-enum { P_CCGG = 9, P_CCBG, P_CCAPL, P_CCPOS };
-
-int parmlinha(const char *nome)
-{
-  if (!nome)
-    return -1;
-  for (int i = 0; i < 13; ++i)
-    if (std::strcmp(PARMSLINHA[i].nome, nome) == 0)
-      return i;
-  return -1;
-}
-
-std::atomic<long> nestruturados{0};
 
 } // namespace
 
@@ -335,11 +496,7 @@ LTpi::LTpi(int model, int seq)
 {
   setname(idlinha("LT", model, seq));
   if (model != MOD_PHASES) {
-    static_assert(NCOMPACTO == 13);
-    for (int i = 0; i < NCOMPACTO; ++i)
-      val_[i] = PARMSLINHA[i].valor;
-    compacto_ = true;
-    saida->setfixos(val_, ENTRADASLINHA);
+    compacta(PARMSLINHA, 13, val_, ENTRADASLINHA);
     return;
   }
   oculto("MUTUA", 0.0);
@@ -364,140 +521,10 @@ LTpi::LTpi(int model, int seq)
 
 LTpi::~LTpi() = default;
 
-bool LTpi::temparm(const char *nome) const
-{
-  return compacto_ && parmlinha(nome) >= 0;
-}
-
-long LTpi::estruturados()
-{
-  return nestruturados.load(std::memory_order_relaxed);
-}
-
-void LTpi::estrutura()
-{
-  if (!compacto_)
-    return;
-  compacto_ = false;
-  nestruturados.fetch_add(1, std::memory_order_relaxed);
-  auto *o = static_cast<oSERIE *>(saida);
-  // The inputs go into the name index as they are made, before the parameters wired to them.
-  o->criaentradas();
-  for (int i = 0; i < NCOMPACTO; ++i) {
-    const ParmLinha &d = PARMSLINHA[i];
-    PARM *p = d.tipo == DADO ? dado(d.nome, val_[i], "%") : d.tipo == DERIVADO ? derivado(d.nome) : oculto(d.nome, 0.0);
-    p->v = val_[i];
-    if (salvo_)
-      p->vsalvo = salvo_[i];
-  }
-  parms.setcapacidade(parms.n);
-  salvo_.reset();
-  for (int k = 1; k <= o->ninp(); ++k)
-    VERIFICA(ENTRADASLINHA[k - 1] < 0 ? !o->inp(k)->ptrcnx : o->inp(k)->ptrcnx == parms[ENTRADASLINHA[k - 1] + 1]);
-}
-
-void LTpi::poe1(int i, double x)
-{
-  if (compacto_)
-    val_[i - 1] = x;
-  else
-    parms[i]->setval(x);
-}
-
-double LTpi::valor(const char *nome)
-{
-  if (compacto_) {
-    int i = parmlinha(nome);
-    return i >= 0 ? val_[i] : 0.0;
-  }
-  return GRP::valor(nome);
-}
-
-int LTpi::maxparm()
-{
-  estrutura();
-  return BUILTIN::maxparm();
-}
-PARM *LTpi::parm(int i)
-{
-  estrutura();
-  return BUILTIN::parm(i);
-}
-PARM *LTpi::parm(const char *nome)
-{
-  // Names a line does not have are asked of every series model (transfer factors): none.
-  if (compacto_ && !owner && parmlinha(nome) < 0)
-    return nullptr;
-  estrutura();
-  return BUILTIN::parm(nome);
-}
-
-PARM *LTpi::findparm(const char *nome)
-{
-  if (compacto_ && parmlinha(nome) < 0)
-    return nullptr;
-  estrutura();
-  return BUILTIN::findparm(nome);
-}
-REF *LTpi::findref(const char *nome)
-{
-  // A line has no references.
-  if (compacto_)
-    return nullptr;
-  return BUILTIN::findref(nome);
-}
-VARINP *LTpi::findinp(const char *nome)
-{
-  estrutura();
-  return BUILTIN::findinp(nome);
-}
-VAROUT *LTpi::findout(const char *nome)
-{
-  estrutura();
-  return BUILTIN::findout(nome);
-}
-PARM *LTpi::addparm(PARM *p, int liga)
-{
-  estrutura();
-  return BUILTIN::addparm(p, liga);
-}
-BLC *LTpi::addblc(BLC *b, int liga)
-{
-  estrutura();
-  return BUILTIN::addblc(b, liga);
-}
-bool LTpi::delblc(BLC *b)
-{
-  estrutura();
-  return BUILTIN::delblc(b);
-}
-
-void LTpi::salva()
-{
-  if (compacto_) {
-    if (!salvo_)
-      salvo_.reset(new double[NCOMPACTO]);
-    std::copy(val_, val_ + NCOMPACTO, salvo_.get());
-  }
-  BUILTIN::salva();
-}
-
-void LTpi::restaura()
-{
-  // As the parameters' saved values, 0 before any salva.
-  if (compacto_) {
-    if (salvo_)
-      std::copy(salvo_.get(), salvo_.get() + NCOMPACTO, val_);
-    else
-      std::fill(val_, val_ + NCOMPACTO, 0.0);
-  }
-  BUILTIN::restaura();
-}
-
 VARMDL *LTpi::setvalor(const char *nome, double x, const char *unid)
 {
-  if (compacto_) {
-    const int i = parmlinha(nome);
+  if (compacto()) {
+    const int i = indicecompacto(nome);
     if (i < 0)
       return nullptr;
     if (unid) {
@@ -548,8 +575,8 @@ void LTpi::deriva()
 
 void LTpi::deriva1()
 {
-  complex Z(dado1(1), dado1(2));
-  complex Ysh(0.0, dado1(3) / 2.0);
+  complex Z(pos(1), pos(2));
+  complex Ysh(0.0, pos(3) / 2.0);
   if (std::abs(Z) == 0.0)
     errobuiltin(101, this);
   complex Y = 1.0 / Z, Ys = Y, Y1 = Ysh, Y2 = Ysh;
@@ -567,12 +594,12 @@ void LTpi::deriva1()
     Y2 = (1.0 - p) * Ysh + (Ysh + Yf) * Zt * Y / (1.0 - p);
   }
   // Gser, Bser, G1, B1, G2, B2 follow the data.
-  poe1(4, Ys.real());
-  poe1(5, Ys.imag());
-  poe1(6, Y1.real());
-  poe1(7, Y1.imag());
-  poe1(8, Y2.real());
-  poe1(9, Y2.imag());
+  poe(4, Ys.real());
+  poe(5, Ys.imag());
+  poe(6, Y1.real());
+  poe(7, Y1.imag());
+  poe(8, Y2.real());
+  poe(9, Y2.imag());
 }
 
 void LTpi::deriva3()

@@ -7,6 +7,15 @@
 // output block carries them into the device's state. Parameters are created in a fixed order and
 // some models read their data by position: the creation order of every table is binding.
 //
+// A model made by the thousand (a positive-sequence line, a load, a fixed transformer) is made
+// compact: its parameter values sit in the model and its output block reads them in place of
+// inputs (BLCOUT::setfixos), without parameter objects, inputs or names. Its values are read and
+// set by name, it is updated, initialised and solved as ever; anything that asks for its structure
+// (a parameter object, a variable by name, an added or removed part, a unit) first makes the
+// parameters and inputs as the full model has them, wired alike and holding the same values, and
+// the model stays full from then on. Its blocks (the output block and its terminal-voltage blocks)
+// are the same in both forms.
+//
 // Failures that would leave stale admittances behind (zero or singular impedances, faults the
 // model cannot represent) throw through errobuiltin after putting the parameter just set back to
 // its previous value, so a failed set changes nothing.
@@ -48,53 +57,9 @@ public:
   // Terminal-voltage input of the output block (series: "V1trm" or "V2trm"; shunt: "Vtrm").
   BLCINP *vtrm(int terminal);
 
-protected:
-  // A data parameter (listed, unlinked, with its unit) or a derived one (hidden, wired by name to
-  // the output-block input of its name).
-  PARM *dado(const char *nome, double valor, const char *unid);
-  PARM *derivado(const char *nome);
-  // Hidden and unlinked: set by other parts of the system.
-  PARM *oculto(const char *nome, double valor);
-  // Value of the parameter at a 1-based position.
-  double pos(int i) { return parms[i]->v; }
-  // Writes a derived value through the parameter's setter.
-  void poe(const char *nome, double valor);
-  // Warning through the message hook (code 1, kind "DEVICE", the device of the outermost model).
-  void avisa(const char *texto);
-  // "VALOR INVALIDO PARA O PARAMETRO \"name\": value" through avisa.
-  void avisainvalido(const char *nome, double valor);
-  // The value as "%f" writes it, whatever its size.
-  static std::string numero(double valor);
-};
-
-// Error of a built-in model: the code's text, a line end and the model's description. Codes:
-// 100 singular series impedance matrix of a line, 200 hyperbolic sectioning of phase data,
-// 101 zero series impedance of a line, 102 singular matrix at a line's fault point, 103 fault on a
-// coupled line, 104 fault position outside the line; any other an empty first line.
-[[noreturn]] void errobuiltin(int codigo, const MODEL *m);
-const char *textoerrobuiltin(int codigo);
-
-// Line pi model: "LT#pi" (representation 1), "LT3ph#pi:seq" (3, sequence data, seq 1) and
-// "LT3ph#pi" (3, phase data, seq 0).
-//
-// A positive-sequence line is made compact: its 13 parameter values sit in the model and its
-// output block reads them in place of inputs (BLCOUT::setfixos), without parameter objects,
-// inputs or names. Its values are read and set by name, it is updated, initialised and solved
-// as ever; anything that asks for its structure (a parameter object, a variable by name, an added
-// or removed part, a unit, sectioning) first makes the parameters and inputs as the full model
-// has them, wired alike and holding the same values, and the line stays full from then on. Its
-// blocks (the output block and its terminal-voltage blocks) are the same in both forms; the output
-// block of a compact line has no inputs (BLCOUT::fixos).
-class LTpi : public BUILTIN
-{
-public:
-  LTpi(int model, int seq);
-  ~LTpi() override;
-  const char *classe() const override { return "LTpi"; }
-
+  // A compact model's values by name (0 for a name it does not have); GRP::valor otherwise.
   double valor(const char *nome) override;
-  VARMDL *setvalor(const char *nome, double valor, const char *unid) override;
-
+  // Each makes a compact model's structure first, except where the answer needs none.
   int maxparm() override;
   PARM *parm(int i) override;
   PARM *parm(const char *nome) override;
@@ -107,15 +72,82 @@ public:
   bool delblc(BLC *b) override;
   void salva() override;
   void restaura() override;
+  // A compact model takes a value of its own by name through setvalor and stays compact.
+  bool carregavalor(const char *nome, double valor) override;
 
-  // Whether the line holds its values only (no parameter objects yet).
+  // A parameter of a compact model, in creation order: a datum (listed, with its unit), a derived
+  // value (hidden, wired by name to the output block's input of its name) or a hidden one.
+  enum { DADO, DERIVADO, OCULTO };
+  struct Parametro {
+    const char *nome;
+    double valor;
+    const char *unid;
+    int tipo;
+  };
+
+  // Whether the model holds its values only (no parameter objects yet).
   bool compacto() const { return compacto_; }
-  // Whether a compact line has a parameter of that name (setvalor then takes it compactly).
-  bool temparm(const char *nome) const;
-  // Makes the parameters and the output block's inputs of a compact line; nothing otherwise.
+  // Makes the parameters and the output block's inputs of a compact model; nothing otherwise.
   void estrutura();
-  // Lines made full from the compact form in this process (a measure for the benchmarks).
+  // Models made full from the compact form in this process (a measure for the benchmarks).
   static long estruturados();
+
+protected:
+  // Makes a model whose output block was built without inputs compact: its n parameters as
+  // tabela lists them, their values in valores (the model's own, filled with the table's), and
+  // per input of the output block the parameter it reads (-1: none), the names of the inputs
+  // that read one becoming that parameter's. The tables outlive the model.
+  void compacta(const Parametro *tabela, int n, double *valores, const signed char *entradas);
+  // Position (0-based) of a compact model's parameter, -1 when it has none of that name.
+  int indicecompacto(const char *nome) const;
+  // Value of parameter i (1-based, creation order), compact or not; poe writes it as setval does.
+  double pos(int i) const { return compacto_ ? val_[i - 1] : parms[i]->v; }
+  void poe(int i, double x);
+  double *valores() { return val_; }
+  // A data parameter (listed, unlinked, with its unit) or a derived one (hidden, wired by name to
+  // the output-block input of its name).
+  PARM *dado(const char *nome, double valor, const char *unid);
+  PARM *derivado(const char *nome);
+  // Hidden and unlinked: set by other parts of the system.
+  PARM *oculto(const char *nome, double valor);
+  // Writes a derived value through the parameter's setter.
+  void poe(const char *nome, double valor);
+  // Warning through the message hook (code 1, kind "DEVICE", the device of the outermost model).
+  void avisa(const char *texto);
+  // "VALOR INVALIDO PARA O PARAMETRO \"name\": value" through avisa.
+  void avisainvalido(const char *nome, double valor);
+  // The value as "%f" writes it, whatever its size.
+  static std::string numero(double valor);
+
+private:
+  const Parametro *tabela_ = nullptr;
+  const signed char *entradas_ = nullptr;
+  double *val_ = nullptr;
+  std::unique_ptr<double[]> salvo_; // the values salva kept, compact form only
+  unsigned char nparms_ = 0;
+  bool compacto_ = false;
+};
+
+// Error of a built-in model: the code's text, a line end and the model's description. Codes:
+// 100 singular series impedance matrix of a line, 200 hyperbolic sectioning of phase data,
+// 101 zero series impedance of a line, 102 singular matrix at a line's fault point, 103 fault on a
+// coupled line, 104 fault position outside the line; any other an empty first line.
+[[noreturn]] void errobuiltin(int codigo, const MODEL *m);
+const char *textoerrobuiltin(int codigo);
+
+// Line pi model: "LT#pi" (representation 1), "LT3ph#pi:seq" (3, sequence data, seq 1) and
+// "LT3ph#pi" (3, phase data, seq 0).
+//
+// A positive-sequence line is made compact (its 13 values); sectioning makes it full.
+class LTpi : public BUILTIN
+{
+public:
+  LTpi(int model, int seq);
+  ~LTpi() override;
+  const char *classe() const override { return "LTpi"; }
+
+  VARMDL *setvalor(const char *nome, double valor, const char *unid) override;
+
   void atualiza(int stamp, int flag) override;
   double dpinj(List<dP *> &linhas, int terminal, int filtro) override;
   void setintegr(int, double) override {}
@@ -133,14 +165,8 @@ private:
   void deriva();
   void deriva1();
   void deriva3();
-  // Parameter i (1-based, creation order) of the one-component line, compact or not.
-  double dado1(int i) { return compacto_ ? val_[i - 1] : parms[i]->v; }
-  void poe1(int i, double x);
 
-  static constexpr int NCOMPACTO = 13;
-  double val_[NCOMPACTO] = {};
-  std::unique_ptr<double[]> salvo_; // the values salva kept, compact form only
-  bool compacto_ = false;
+  double val_[13] = {}; // the values of a compact line
   unsigned char seq_;
 };
 

@@ -15,10 +15,14 @@
 // ---------------------------------------------------------------------------------------------
 // What the load and shunt models share
 
-BUILTINSHT::BUILTINSHT(const char *nome, int tipo) : BUILTIN(nome, new oSHUNT("OUT", tipo, 2, MOD_SEQPOS))
+BUILTINSHT::BUILTINSHT(const char *nome, int tipo, const Parametro *tabela, int n,
+                       const signed char *entradas)
+    : BUILTIN(nome, new oSHUNT("OUT", tipo, 2, MOD_SEQPOS, false))
 {
+  VERIFICA(n <= (int)(sizeof val_ / sizeof val_[0]));
   vtrm_ = vtrm(0);
   VERIFICA(vtrm_);
+  compacta(tabela, n, val_, entradas);
 }
 
 BUILTINSHT::~BUILTINSHT()
@@ -28,14 +32,27 @@ BUILTINSHT::~BUILTINSHT()
 
 VARMDL *BUILTINSHT::setvalor(const char *nome, double x, const char *unid)
 {
-  if (!parm(nome))
+  int i = -1;
+  if (compacto()) {
+    i = indicecompacto(nome);
+    if (i < 0)
+      return nullptr;
+    if (unid) {
+      estrutura();
+      return setvalor(nome, x, unid);
+    }
+  } else if (!parm(nome)) {
     return nullptr;
+  }
   // "Vo" divides every admittance: zero or below is refused like a count of units.
   if ((std::strcmp(nome, "unids") == 0 || std::strcmp(nome, "Vo") == 0) && x <= 0.0) {
     avisainvalido(nome, x);
     return nullptr;
   }
-  GRP::setvalor(nome, x, unid);
+  if (i >= 0)
+    valores()[i] = x;
+  else
+    GRP::setvalor(nome, x, unid);
   atualiza(0, 0);
   return nullptr;
 }
@@ -90,12 +107,16 @@ double BUILTINSHT::injetaterm(dP *linha, int parte, int, int)
 void BUILTINSHT::enderecos(std::vector<const void *> &a, bool derivadas) const
 {
   a.push_back(this);
-  a.push_back(&parms);
-  if (parms.n > 0)
-    a.push_back(&parms[1]);
-  for (int k = 1; k <= parms.n; ++k)
-    if (parms[k]->lista)
-      a.push_back(&parms[k]->v);
+  if (compacto()) {
+    a.push_back(val_);
+  } else {
+    a.push_back(&parms);
+    if (parms.n > 0)
+      a.push_back(&parms[1]);
+    for (int k = 1; k <= parms.n; ++k)
+      if (parms[k]->lista)
+        a.push_back(&parms[k]->v);
+  }
   if (derivadas && saida)
     a.push_back(&saida->modo_);
 }
@@ -131,19 +152,18 @@ void BUILTINSHT::copia(int n, double c, double *d)
 // ---------------------------------------------------------------------------------------------
 // Constant power
 
-CARGApcte::CARGApcte() : BUILTINSHT("CARGA#pcte", 1)
+namespace
 {
-  dado("P", 0.0, "MW");
-  dado("Q", 0.0, "Mvar");
-  dado("unids", 1.0, " ");
-  dado("Vo", 1.0, "pu");
-  derivado("Ire");
-  derivado("Iim");
-  derivado("G");
-  derivado("B");
-  dado("Vc", 0.7, "pu");
-  parms.setcapacidade(parms.n);
-}
+const BUILTINSHT::Parametro PARMSPCTE[9] = {
+    {"P", 0.0, "MW", BUILTIN::DADO},          {"Q", 0.0, "Mvar", BUILTIN::DADO},
+    {"unids", 1.0, " ", BUILTIN::DADO},       {"Vo", 1.0, "pu", BUILTIN::DADO},
+    {"Ire", 0.0, nullptr, BUILTIN::DERIVADO}, {"Iim", 0.0, nullptr, BUILTIN::DERIVADO},
+    {"G", 0.0, nullptr, BUILTIN::DERIVADO},   {"B", 0.0, nullptr, BUILTIN::DERIVADO},
+    {"Vc", 0.7, "pu", BUILTIN::DADO}};
+const signed char ENTRADASPCTE[4] = {4, 5, 6, 7};
+} // namespace
+
+CARGApcte::CARGApcte() : BUILTINSHT("CARGA#pcte", 1, PARMSPCTE, 9, ENTRADASPCTE) {}
 
 void CARGApcte::atualiza(int stamp, int)
 {
@@ -154,10 +174,10 @@ void CARGApcte::atualiza(int stamp, int)
   double d = V >= Vc ? V : Vc;
   // d is 0 only at V = 0 with "Vc" <= 0: the load then draws nothing.
   double f = d > 0.0 ? 1.0 / (d * d) - 1.0 / (Vo * Vo) : 0.0;
-  parms[5]->setval((Pt * vre + Qt * vim) * f);
-  parms[6]->setval((Pt * vim - Qt * vre) * f);
-  parms[7]->setval(Pt / (Vo * Vo));
-  parms[8]->setval(-Qt / (Vo * Vo));
+  poe(5, (Pt * vre + Qt * vim) * f);
+  poe(6, (Pt * vim - Qt * vre) * f);
+  poe(7, Pt / (Vo * Vo));
+  poe(8, -Qt / (Vo * Vo));
   if (saida)
     saida->atualiza(stamp);
 }
@@ -173,8 +193,8 @@ int CARGApcte::inicializa()
     } else {
       // Below "Vc" the model draws (P + jQ)·V²/"Vc"²: refer the state's power to "Vc".
       double f = V < Vc ? Vc * Vc / (V * V) : 1.0;
-      parms[1]->setval(S.real() * f / n);
-      parms[2]->setval(S.imag() * f / n);
+      poe(1, S.real() * f / n);
+      poe(2, S.imag() * f / n);
     }
   }
   return fiminicializa();
@@ -235,23 +255,23 @@ ALIMTDRpcte::ALIMTDRpcte()
 // ---------------------------------------------------------------------------------------------
 // Constant impedance
 
-CARGAzcte::CARGAzcte() : BUILTINSHT("CARGA#zcte", 1)
+namespace
 {
-  dado("P", 0.0, "MW");
-  dado("Q", 0.0, "Mvar");
-  dado("unids", 1.0, " ");
-  dado("Vo", 1.0, "pu");
-  derivado("G");
-  derivado("B");
-  dado("Vc", 0.7, "pu");
-  parms.setcapacidade(parms.n);
-}
+const BUILTINSHT::Parametro PARMSZCTE[7] = {
+    {"P", 0.0, "MW", BUILTIN::DADO},        {"Q", 0.0, "Mvar", BUILTIN::DADO},
+    {"unids", 1.0, " ", BUILTIN::DADO},     {"Vo", 1.0, "pu", BUILTIN::DADO},
+    {"G", 0.0, nullptr, BUILTIN::DERIVADO}, {"B", 0.0, nullptr, BUILTIN::DERIVADO},
+    {"Vc", 0.7, "pu", BUILTIN::DADO}};
+const signed char ENTRADASZCTE[4] = {-1, -1, 4, 5};
+} // namespace
+
+CARGAzcte::CARGAzcte() : BUILTINSHT("CARGA#zcte", 1, PARMSZCTE, 7, ENTRADASZCTE) {}
 
 void CARGAzcte::atualiza(int stamp, int)
 {
   double n = pos(3), Vo = pos(4);
-  parms[5]->setval(n * pos(1) / (Vo * Vo));
-  parms[6]->setval(-n * pos(2) / (Vo * Vo));
+  poe(5, n * pos(1) / (Vo * Vo));
+  poe(6, -n * pos(2) / (Vo * Vo));
   if (saida)
     saida->atualiza(stamp);
 }
@@ -265,8 +285,8 @@ int CARGAzcte::inicializa()
       avisa((std::string("TENSAO NULA NA INICIALIZACAO DO MODELO: ") + name()).c_str());
     } else {
       double n = pos(3), Vo = pos(4), f = Vo * Vo / (V * V * n);
-      parms[1]->setval(S.real() * f);
-      parms[2]->setval(S.imag() * f);
+      poe(1, S.real() * f);
+      poe(2, S.imag() * f);
     }
   }
   return fiminicializa();
@@ -306,31 +326,27 @@ const BUILTINSHT::Formulas *CARGAzcte::copiadados(double *d)
 // ---------------------------------------------------------------------------------------------
 // Polynomial (ZIP)
 
-CARGAzip::CARGAzip() : BUILTINSHT("CARGA#zip", 2)
+namespace
 {
-  // The data "P" and "Q" must not be taken for the block's power inputs.
-  saida->inp(1)->setname("Pzip");
-  saida->inp(2)->setname("Qzip");
-  dado("P", 0.0, "MW");
-  dado("Q", 0.0, "Mvar");
-  dado("P1", 0.0, "%");
-  dado("P2", 0.0, "%");
-  dado("Q1", 0.0, "%");
-  dado("Q2", 0.0, "%");
-  dado("unids", 1.0, " ");
-  dado("Vo", 1.0, "pu");
-  derivado("Pzip");
-  derivado("Qzip");
-  parms.setcapacidade(parms.n);
-}
+// The block's power inputs read "Pzip" and "Qzip", whose names they take (not the data "P", "Q").
+const BUILTINSHT::Parametro PARMSZIP[10] = {
+    {"P", 0.0, "MW", BUILTIN::DADO},           {"Q", 0.0, "Mvar", BUILTIN::DADO},
+    {"P1", 0.0, "%", BUILTIN::DADO},           {"P2", 0.0, "%", BUILTIN::DADO},
+    {"Q1", 0.0, "%", BUILTIN::DADO},           {"Q2", 0.0, "%", BUILTIN::DADO},
+    {"unids", 1.0, " ", BUILTIN::DADO},        {"Vo", 1.0, "pu", BUILTIN::DADO},
+    {"Pzip", 0.0, nullptr, BUILTIN::DERIVADO}, {"Qzip", 0.0, nullptr, BUILTIN::DERIVADO}};
+const signed char ENTRADASZIP[4] = {8, 9, -1, -1};
+} // namespace
+
+CARGAzip::CARGAzip() : BUILTINSHT("CARGA#zip", 2, PARMSZIP, 10, ENTRADASZIP) {}
 
 void CARGAzip::atualiza(int stamp, int)
 {
   double vre, vim;
   tensao(&vre, &vim);
   const complex S = potencia(vre, vim);
-  parms[9]->setval(S.real());
-  parms[10]->setval(S.imag());
+  poe(9, S.real());
+  poe(10, S.imag());
   if (saida)
     saida->atualiza(stamp);
 }
@@ -347,9 +363,9 @@ int CARGAzip::inicializa()
     if (divP == 0.0 || divQ == 0.0)
       avisa((std::string("DIVISOR NULO NA INICIALIZACAO DO MODELO: ") + name()).c_str());
     if (divP != 0.0)
-      parms[1]->setval(S.real() / divP / n);
+      poe(1, S.real() / divP / n);
     if (divQ != 0.0)
-      parms[2]->setval(S.imag() / divQ / n);
+      poe(2, S.imag() / divQ / n);
   }
   return fiminicializa();
 }
@@ -403,19 +419,24 @@ const BUILTINSHT::Formulas *CARGAzip::copiadados(double *d)
 // ---------------------------------------------------------------------------------------------
 // Shunt reactor and capacitor
 
-SHTzcte::SHTzcte(const char *nome, double sinal) : BUILTINSHT(nome, 1), sinal_(sinal)
+namespace
 {
-  dado("Q", 0.0, "Mvar");
-  dado("unids", 1.0, " ");
-  dado("Vo", 1.0, "pu");
-  derivado("B");
-  parms.setcapacidade(parms.n);
+const BUILTINSHT::Parametro PARMSSHT[4] = {{"Q", 0.0, "Mvar", BUILTIN::DADO},
+                                           {"unids", 1.0, " ", BUILTIN::DADO},
+                                           {"Vo", 1.0, "pu", BUILTIN::DADO},
+                                           {"B", 0.0, nullptr, BUILTIN::DERIVADO}};
+const signed char ENTRADASSHT[4] = {-1, -1, -1, 3};
+} // namespace
+
+SHTzcte::SHTzcte(const char *nome, double sinal)
+    : BUILTINSHT(nome, 1, PARMSSHT, 4, ENTRADASSHT), sinal_(sinal)
+{
 }
 
 void SHTzcte::atualiza(int stamp, int)
 {
   double Vo = pos(3);
-  parms[4]->setval(sinal_ * pos(2) * pos(1) / (Vo * Vo));
+  poe(4, sinal_ * pos(2) * pos(1) / (Vo * Vo));
   if (saida)
     saida->atualiza(stamp);
 }
@@ -429,7 +450,7 @@ int SHTzcte::inicializa()
       avisa((std::string("TENSAO NULA NA INICIALIZACAO DO MODELO: ") + name()).c_str());
     } else {
       double Vo = pos(3);
-      parms[1]->setval(Vo * Vo * std::fabs(S.imag()) / (V * V * pos(2)));
+      poe(1, Vo * Vo * std::fabs(S.imag()) / (V * V * pos(2)));
     }
   }
   return fiminicializa();

@@ -8,6 +8,8 @@
 // current (interface mode 1) or power (mode 2) drawn with respect to that voltage's real and
 // imaginary parts. Initialisation takes the nominal power from the solved state, so that the model
 // draws exactly what the state holds.
+//
+// Each is made compact (BUILTIN): one per load, thousands in a case.
 #ifndef SEE_MODELS_GRPBUILTCRG_H
 #define SEE_MODELS_GRPBUILTCRG_H
 
@@ -24,7 +26,6 @@ class BUILTINSHT : public BUILTIN
 public:
   ~BUILTINSHT() override;
 
-  double valor(const char *nome) override { return GRP::valor(nome); }
   // "unids" and "Vo" at or below zero are reported and not stored; other values are stored and
   // derived from at once.
   VARMDL *setvalor(const char *nome, double valor, const char *unid) override;
@@ -62,7 +63,9 @@ public:
   void enderecos(std::vector<const void *> &a, bool derivadas = false) const;
 
 protected:
-  BUILTINSHT(const char *nome, int tipo);
+  // The model's n parameters (at most 10, see BUILTIN::compacta) and, per input of the output
+  // block (injection, own admittance), the parameter it reads (-1: none).
+  BUILTINSHT(const char *nome, int tipo, const Parametro *tabela, int n, const signed char *entradas);
   // Real and imaginary parts of the terminal voltage, refreshed.
   void tensao(double *vre, double *vim);
   // The device's state (null without device) and the total power and positive-sequence voltage
@@ -77,6 +80,9 @@ protected:
   bool shunt();
 
   BLCINP *vtrm_;
+
+private:
+  double val_[10] = {}; // the values of a compact model
 };
 
 class CARGApcte : public BUILTINSHT

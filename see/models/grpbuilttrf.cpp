@@ -138,18 +138,35 @@ CONEXAOTRF conexaotrf(int codigo, complex y, double t, int delta, complex zn1, c
   return c;
 }
 
+namespace
+{
+// The positive-sequence transformer's parameters in creation order, and the parameter each input
+// of its output block reads (series G, B; terminal 1's injection, G, B; terminal 2's).
+const BUILTIN::Parametro PARMSTRF[9] = {{"R", 0.0, "%", BUILTIN::DADO},
+                                        {"X", 0.1, "%", BUILTIN::DADO},
+                                        {"tap", 1.0, " ", BUILTIN::DADO},
+                                        {"Gser", 0.0, nullptr, BUILTIN::DERIVADO},
+                                        {"Bser", 0.0, nullptr, BUILTIN::DERIVADO},
+                                        {"G1", 0.0, nullptr, BUILTIN::DERIVADO},
+                                        {"B1", 0.0, nullptr, BUILTIN::DERIVADO},
+                                        {"G2", 0.0, nullptr, BUILTIN::DERIVADO},
+                                        {"B2", 0.0, nullptr, BUILTIN::DERIVADO}};
+const signed char ENTRADASTRF[10] = {3, 4, -1, -1, 5, 6, -1, -1, 7, 8};
+} // namespace
+
 TRANSFpi::TRANSFpi(int model, int codigo)
-    : BUILTIN("", new oSERIE("OUT", 1, 1, model)), codigo_((signed char)(model == MOD_PHASES ? codigo : 0))
+    : BUILTIN("", new oSERIE("OUT", 1, 1, model, model == MOD_PHASES)),
+      codigo_((signed char)(model == MOD_PHASES ? codigo : 0))
 {
   VERIFICA(codigo_ >= 0 && codigo_ <= 8);
-  dado("R", 0.0, "%");
-  dado("X", 0.1, "%");
-  dado("tap", 1.0, " ");
-  setname(idtransf(model, codigo_));
   if (model != MOD_PHASES) {
-    for (const char *n : {"Gser", "Bser", "G1", "B1", "G2", "B2"})
-      derivado(n);
+    compacta(PARMSTRF, 9, val_, ENTRADASTRF);
+    setname(idtransf(model, codigo_));
   } else {
+    dado("R", 0.0, "%");
+    dado("X", 0.1, "%");
+    dado("tap", 1.0, " ");
+    setname(idtransf(model, codigo_));
     if (codigo_ == 3 || codigo_ == 4) {
       dado("Rntr", 0.0, "%");
       dado("Xntr", 0.0, "%");
@@ -210,17 +227,28 @@ void TRANSFpi::neutro(int term, const char *suf)
 
 VARMDL *TRANSFpi::setvalor(const char *nome, double x, const char *unid)
 {
-  PARM *p = parm(nome);
-  if (!p)
+  PARM *p = nullptr;
+  int i = -1;
+  if (compacto()) {
+    i = indicecompacto(nome);
+    if (i < 0)
+      return nullptr;
+    if (unid) {
+      estrutura();
+      return setvalor(nome, x, unid);
+    }
+  } else if (!(p = parm(nome))) {
     return nullptr;
+  }
+  const char *pnome = p ? p->name() : nome;
   if (temdefas(codigo_) && std::strcmp(nome, "Defas") == 0 && !defasaceita(arredonda(x))) {
     if (notificamsg)
       avisa(("VALOR INVALIDO PARA DEFASAGEM ANGULAR DE TRANSFORMADOR: " + numero(x)).c_str());
     return nullptr;
   }
   // The values in force once this one is stored.
-  double novo = p->expr() ? p->v : x;
-  auto v = [&](const char *n) { return std::strcmp(n, p->name()) == 0 ? novo : valor(n); };
+  double novo = p && p->expr() ? p->v : x;
+  auto v = [&](const char *n) { return std::strcmp(n, pnome) == 0 ? novo : valor(n); };
   double t = v("tap"), R = v("R"), X = v("X");
   complex z = 1.0 / admtserie(R, X);
   bool zero = !(t > 0.0);
@@ -238,10 +266,13 @@ VARMDL *TRANSFpi::setvalor(const char *nome, double x, const char *unid)
     zero = (codigo_ == 3 ? t * t * z : z) + 3.0 * zn == 0.0 || neutro0("");
   }
   if (zero) {
-    avisainvalido(p->name(), x);
+    avisainvalido(pnome, x);
     return nullptr;
   }
-  GRP::setvalor(nome, x, unid);
+  if (i >= 0)
+    val_[i] = x;
+  else
+    GRP::setvalor(nome, x, unid);
   deriva();
   atualiza(0, 0);
   return nullptr;
@@ -253,12 +284,13 @@ void TRANSFpi::deriva()
   complex y = admtserie(R, X);
   if (model3ph() != MOD_PHASES) {
     complex ys = y / t, y1 = y / (t * t) - y / t, y2 = y - y / t;
-    poe("Gser", ys.real());
-    poe("Bser", ys.imag());
-    poe("G1", y1.real());
-    poe("B1", y1.imag());
-    poe("G2", y2.real());
-    poe("B2", y2.imag());
+    // Gser, Bser, G1, B1, G2, B2 follow the data.
+    poe(4, ys.real());
+    poe(5, ys.imag());
+    poe(6, y1.real());
+    poe(7, y1.imag());
+    poe(8, y2.real());
+    poe(9, y2.imag());
     return;
   }
   int delta = 0;

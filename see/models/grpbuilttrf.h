@@ -12,6 +12,7 @@
 #include "see/models/grpbuilt.h"
 
 // Connection codes: 0 Yg-Yg, 1 Y-Y, 2 D-D, 3 Yg-D, 4 D-Yg, 5 Y-D, 6 D-Y, 7 Yg-Y, 8 Y-Yg.
+// A positive-sequence transformer is made compact (BUILTIN): its 9 values.
 class TRANSFpi : public BUILTIN
 {
 public:
@@ -19,7 +20,6 @@ public:
   ~TRANSFpi() override;
   const char *classe() const override { return "TRANSFpi"; }
 
-  double valor(const char *nome) override { return GRP::valor(nome); }
   // Values that would divide by zero (tap, neutral impedances cancelling the series impedance)
   // and phase shifts other than ±30, ±90, ±150 are reported and not stored.
   VARMDL *setvalor(const char *nome, double valor, const char *unid) override;
@@ -36,6 +36,7 @@ private:
   void neutro(int term, const char *sufixo);
   void deriva();
 
+  double val_[9] = {}; // the values of a compact transformer
   signed char codigo_;
 };
 

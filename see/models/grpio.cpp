@@ -525,17 +525,25 @@ void BLCOUT::solta(DEVICE *&dono, int &chave)
 
 // ---- oSHUNT -----------------------------------------------------------------------------------
 
-oSHUNT::oSHUNT(const char *nome, int tipo, int modo, int model) : BLCOUT(nome, -1)
+oSHUNT::oSHUNT(const char *nome, int tipo, int modo, int model, bool entradas) : BLCOUT(nome, -1)
 {
   _model = (unsigned)model;
   VERIFICA(_model == MOD_SEQPOS || _model == MOD_PHASES);
   tipo_ = tipo == 0 ? 2 : tipo;
   modo_ = modo == 0 ? 2 : modo;
+  if (entradas)
+    criaentradas();
+  vtrm_ = new iTENS("Vtrm", 1, 1, model);
+}
+
+void oSHUNT::criaentradas()
+{
+  VERIFICA(inputs.n == 0);
+  setfixos(nullptr, nullptr);
   int n = nodes();
   inputs.setcapacidade(2 * n + 2 * n * n);
   entradasinj(this, "", tipo_, n);
   entradasmatriz(this, "", n);
-  vtrm_ = new iTENS("Vtrm", 1, 1, model);
 }
 
 oSHUNT::~oSHUNT()

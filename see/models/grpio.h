@@ -132,8 +132,12 @@ private:
 class oSHUNT : public BLCOUT
 {
 public:
-  oSHUNT(const char *nome, int tipo, int modo, int model);
+  // Without inputs (entradas false) the block reads its values from the model (setfixos) until
+  // criaentradas makes them.
+  oSHUNT(const char *nome, int tipo, int modo, int model, bool entradas = true);
   ~oSHUNT() override;
+  // Makes the inputs (named, unconnected) of a block built without them; the fixed values go.
+  void criaentradas();
   const char *classe() const override { return "oSHUNT"; }
 
   void inic() override;

@@ -857,6 +857,19 @@ VARMDL *GRP::setvalor(const char *nome, double valor, const char *unid)
   return nullptr;
 }
 
+bool GRP::carregavalor(const char *nome, double valor)
+{
+  if (PARM *p = parm(nome)) {
+    setvalor(p->name(), valor, nullptr);
+    return true;
+  }
+  if (VARMDL *v = var(nome)) {
+    setvar(v->name(), valor);
+    return true;
+  }
+  return false;
+}
+
 VARMDL *GRP::addvar(VARMDL *var, int ordem)
 {
   VERIFICA(var);

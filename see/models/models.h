@@ -61,6 +61,10 @@ public:
   // callers that read the same name again and again.
   VAROUT *fontevalor(const char *nome);
   virtual VARMDL *setvalor(const char *nome, double valor, const char *unid);
+  // Sets a stored value by name as a case file gives it (a plain number): a parameter of that
+  // name through setvalor, else a model variable; false when there is neither. A model that holds
+  // its values without their objects takes them in place, without making its structure.
+  virtual bool carregavalor(const char *nome, double valor);
 
   // Null when there is no tag.
   const char *tag() const { return tag_ ? tag_->c_str() : nullptr; }

@@ -12,6 +12,8 @@
 #include "see/data/data.h"
 #include "see/devcmut.h"
 #include "see/models/grpbuilt.h"
+#include "see/models/grpbuiltcrg.h"
+#include "see/models/grpbuilttrf.h"
 #include "see/nvdistr.h"
 #include "see/nvgrafo.h"
 #include "see/state/state.h"
@@ -568,23 +570,128 @@ TEST_F(Exemplos, ModeloEditadoNumaLinhaNaoMudaOutra)
   }
 }
 
-// The lines of a case opened and solved keep their values only: nothing on the way (the case
-// load, the activation and the load flow) asks for their structure.
-TEST_F(Exemplos, LinhasFicamCompactasNoFluxo)
+// The lines, loads and transformers of a case opened and solved keep their values only: nothing on the way (the
+// case load, the activation, the load flow, a simulation's first step) asks for their structure.
+TEST_F(Exemplos, LinhasCargasETrafosFicamCompactos)
 {
   for (const char *arquivo : {"ieee9.fdx", "duas-areas.fdx"}) {
     SCOPED_TRACE(arquivo);
     Aberto c(arquivo);
     ASSERT_EQ(c.fluxo, LFLOWgen::CONVERGIU);
-    int compactas = 0;
-    for (SUBEST *s : c.subestacoes())
-      for (int i = 1; i <= s->maxlt(); ++i) {
-        auto *m = dynamic_cast<LTpi *>(s->lt(i)->model());
-        ASSERT_TRUE(m) << s->lt(i)->name();
-        EXPECT_TRUE(m->compacto()) << s->lt(i)->name();
-        compactas += m->compacto();
+    auto confere = [&](const char *estudo) {
+      SCOPED_TRACE(estudo);
+      int linhas = 0, cargas = 0, trafos = 0;
+      for (SUBEST *s : c.subestacoes()) {
+        for (int i = 1; i <= s->maxlt(); ++i) {
+          auto *m = dynamic_cast<LTpi *>(s->lt(i)->model());
+          ASSERT_TRUE(m) << s->lt(i)->name();
+          EXPECT_TRUE(m->compacto()) << s->lt(i)->name();
+          linhas += m->compacto();
+        }
+        for (int i = 1; i <= s->maxdevice(); ++i) {
+          DEVICE *d = s->device(i);
+          if (dynamic_cast<CARGA *>(d)) {
+            auto *m = dynamic_cast<BUILTINSHT *>(d->model());
+            ASSERT_TRUE(m) << d->name();
+            EXPECT_TRUE(m->compacto()) << d->name();
+            cargas += m->compacto();
+          } else if (auto *m = dynamic_cast<TRANSFpi *>(d->model())) {
+            EXPECT_TRUE(m->compacto()) << d->name();
+            trafos += m->compacto();
+          }
+        }
       }
-    EXPECT_GT(compactas, 0);
+      EXPECT_GT(linhas, 0);
+      EXPECT_GT(cargas, 0);
+      EXPECT_GT(trafos, 0);
+    };
+    confere("LFLOW");
+    c.see.ativadata("DYNAMIC");
+    DYNSIMa sim(&c.see, 2);
+    EVENTS ev;
+    ASSERT_EQ(sim.passo(&ev, sim.passotempo()), 0);
+    confere("DYNAMIC");
+  }
+}
+
+// Loads read from one definition keep models of their own: one load's model edited as its dialog
+// does it changes no other load's model, installed or stored, and those stay compact.
+TEST_F(Exemplos, ModeloEditadoNumaCargaNaoMudaOutra)
+{
+  struct Edicao {
+    const char *nome;
+    std::function<void(DEVICE *)> edita;
+  };
+  const Edicao edicoes[] = {
+      {"valores da definicao",
+       [](DEVICE *a) {
+         VLXML *def = DefinicaoFluxo(a);
+         std::unique_ptr<MODEL> m(def->model());
+         m->setvalor("P", 0.5, nullptr);
+         m->setvalor("Vc", 0.8, nullptr);
+         def->setmodel(m.get(), 0);
+         a->data()->ativa("LFLOW");
+       }},
+      {"estrutura da definicao",
+       [](DEVICE *a) {
+         VLXML *def = DefinicaoFluxo(a);
+         std::unique_ptr<MODEL> m(def->model());
+         m->addparm(new PARM("EXTRA", 2.0, 1), 0);
+         m->setvalor("Q", 0.3, nullptr);
+         def->setmodel(m.get(), 0);
+         a->data()->ativa("LFLOW");
+       }},
+      {"valores do modelo instalado",
+       [](DEVICE *a) {
+         a->model()->setvalor("Q", 0.25, nullptr);
+         a->model()->setvalor("unids", 2.0, nullptr);
+       }},
+  };
+  for (const Edicao &e : edicoes) {
+    SCOPED_TRACE(e.nome);
+    Aberto c("ieee9.fdx");
+    ASSERT_EQ(c.fluxo, LFLOWgen::CONVERGIU);
+    std::vector<DEVICE *> cargas;
+    for (SUBEST *s : c.subestacoes())
+      for (int i = 1; i <= s->maxdevice(); ++i)
+        if (auto *d = dynamic_cast<CARGA *>(s->device(i)))
+          if (std::find(cargas.begin(), cargas.end(), d) == cargas.end())
+            cargas.push_back(d);
+    ASSERT_EQ(cargas.size(), 3u);
+    // The installed models are read by name only: writing one would ask for its structure.
+    struct Antes {
+      MODEL *instalado;
+      std::vector<std::pair<std::string, double>> valores;
+      std::string lido, guardado;
+    };
+    std::vector<Antes> antes;
+    for (DEVICE *d : cargas) {
+      ASSERT_TRUE(d->model() && DefinicaoFluxo(d));
+      std::unique_ptr<MODEL> lido(d->data()->model("LFLOW"));
+      Antes x{d->model(), {}, TextoModelo(lido.get()), DefinicaoFluxo(d)->texto()};
+      for (int i = 1; i <= lido->maxparm(); ++i)
+        x.valores.emplace_back(lido->parm(i)->name(), d->model()->valor(lido->parm(i)->name()));
+      antes.push_back(x);
+    }
+    DEVICE *a = cargas[0];
+    e.edita(a);
+    EXPECT_NE(DefinicaoFluxo(a)->texto() + std::to_string(a->model()->valor("Q")),
+              antes[0].guardado + std::to_string(antes[0].valores[1].second));
+    for (size_t k = 1; k < cargas.size(); ++k) {
+      DEVICE *b = cargas[k];
+      SCOPED_TRACE(b->name());
+      EXPECT_EQ(b->model(), antes[k].instalado);
+      EXPECT_NE(b->model(), a->model());
+      auto *m = dynamic_cast<BUILTINSHT *>(b->model());
+      ASSERT_TRUE(m);
+      EXPECT_TRUE(m->compacto());
+      for (const auto &[nome, v] : antes[k].valores)
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(m->valor(nome.c_str())), std::bit_cast<std::uint64_t>(v))
+            << nome;
+      EXPECT_EQ(DefinicaoFluxo(b)->texto(), antes[k].guardado);
+      std::unique_ptr<MODEL> lido(b->data()->model("LFLOW"));
+      EXPECT_EQ(TextoModelo(lido.get()), antes[k].lido);
+    }
   }
 }
 

@@ -1,10 +1,12 @@
 // Load and shunt models: parameters, what they draw against the ZIP formulas (through the state
-// and directly), their injection rows against finite differences, initialisation from the state
-// and the values refused.
+// and directly), their injection rows against finite differences, initialisation from the state,
+// the values refused, and the compact form against the full one.
 #include "grpbuilt_rede.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 namespace
@@ -331,6 +333,137 @@ TEST(CargaBuilt, ValoresRecusadosEUnidades)
   EXPECT_EQ(z.valor("Vc"), 0.9);
   EXPECT_EQ(z.valor("G"), G);
   EXPECT_EQ(G, 1.0);
+}
+
+// A model kept compact and one made full at construction, given the same sets, initialisation,
+// save and restore, hold the same values and write the same state and rows to the bit, whenever
+// the compact one is made full on the way; made full, it has the same parameters and inputs.
+TEST(CargaBuilt, CompactaEComoACompleta)
+{
+  struct Passo {
+    const char *nome;
+    double valor;
+  };
+  struct Caso {
+    const char *id;
+    std::vector<Passo> passos;
+  };
+  const std::vector<Passo> comum = {{"unids", 0.0}, {"Vo", -1.0}, {"G", 5.0}, {"Nada", 1.0}, {"Vo", 1.05}};
+  const std::vector<Caso> casos = {
+      {"CARGA#pcte", {{"P", 0.8}, {"Q", 0.3}, {"unids", 3.0}, {"Vc", 0.95}, {"Vc", 0.0}}},
+      {"CARGA#zcte", {{"P", 0.8}, {"Q", 0.3}, {"unids", 2.0}}},
+      {"CARGA#zip",
+       {{"P", 0.8}, {"Q", 0.3}, {"P1", 0.3}, {"P2", 0.5}, {"Q1", 0.2}, {"Q2", 0.6}, {"Pzip", 9.0}}},
+      {"REATOR#zcte", {{"Q", 0.4}, {"unids", 2.0}}},
+      {"CAPACTR#zcte", {{"Q", 0.4}, {"B", 7.0}}},
+  };
+  auto cria = [](const std::string &id) -> BUILTINSHT * {
+    if (id == "CARGA#pcte")
+      return new CARGApcte();
+    if (id == "CARGA#zcte")
+      return new CARGAzcte();
+    if (id == "CARGA#zip")
+      return new CARGAzip();
+    if (id == "REATOR#zcte")
+      return new REATORzcte();
+    return new CAPACTRzcte();
+  };
+  auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  Avisos av;
+  for (const Caso &c : casos) {
+    std::vector<Passo> passos = c.passos;
+    passos.insert(passos.end(), comum.begin(), comum.end());
+    for (size_t quando = 0; quando <= passos.size(); ++quando) {
+      SCOPED_TRACE(std::string(c.id) + ", completa antes do passo " + std::to_string(quando));
+      RedeB ra(1), rb(1);
+      BUILTINSHT *a = cria(c.id), *b = cria(c.id);
+      b->estrutura();
+      EXPECT_TRUE(a->compacto());
+      EXPECT_FALSE(b->compacto());
+      std::vector<std::string> nomes;
+      for (int i = 1; i <= b->maxparm(); ++i)
+        nomes.push_back(b->parm(i)->name());
+      // Names the model does not have are none in both forms, and leave it compact.
+      for (const char *n : {"R", "Nada", "Vtrm"}) {
+        EXPECT_EQ(a->parm(n), b->parm(n));
+        EXPECT_EQ(a->findparm(n), b->findparm(n));
+        EXPECT_EQ(a->carregavalor(n, 1.0), b->carregavalor(n, 1.0));
+      }
+      EXPECT_TRUE(a->compacto());
+      SHUNT *da = std::string(c.id).rfind("REATOR", 0) == 0    ? (SHUNT *)ra.reator
+                  : std::string(c.id).rfind("CAPACTR", 0) == 0 ? (SHUNT *)ra.capactr
+                                                               : ra.carga;
+      SHUNT *db = da == ra.reator ? (SHUNT *)rb.reator : da == ra.capactr ? (SHUNT *)rb.capactr : rb.carga;
+      da->setmodel(a);
+      db->setmodel(b);
+      auto iguais = [&](const char *onde) {
+        SCOPED_TRACE(onde);
+        for (const std::string &n : nomes)
+          EXPECT_EQ(bits(a->valor(n.c_str())), bits(b->valor(n.c_str()))) << n;
+        EXPECT_EQ(C(da->state()->potencia(1)), C(db->state()->potencia(1)));
+        EXPECT_EQ(C(da->state()->corrente(1)), C(db->state()->corrente(1)));
+        EXPECT_EQ(a->potencia(0.93, -0.2), b->potencia(0.93, -0.2));
+        for (int parte = 1; parte <= 2; ++parte) {
+          double xa, ya, xb, yb;
+          a->derivada(parte, 0.6, 0.1, xa, ya);
+          b->derivada(parte, 0.6, 0.1, xb, yb);
+          EXPECT_EQ(bits(xa), bits(xb));
+          EXPECT_EQ(bits(ya), bits(yb));
+        }
+      };
+      for (size_t k = 0; k < passos.size(); ++k) {
+        if (k == quando)
+          a->estrutura();
+        const Passo &p = passos[k];
+        // By name as a case file sets it, or as a dialog does.
+        if (k % 2) {
+          EXPECT_EQ(a->carregavalor(p.nome, p.valor), b->carregavalor(p.nome, p.valor)) << p.nome;
+        } else {
+          a->setvalor(p.nome, p.valor, nullptr);
+          b->setvalor(p.nome, p.valor, nullptr);
+        }
+        iguais(p.nome);
+      }
+      EXPECT_EQ(a->compacto(), quando == passos.size());
+      for (auto *r : {&ra, &rb})
+        r->barra(1)->state()->tensao(1) = std::polar(0.9, 0.2);
+      da->state()->setpotencia(C(0.7, 0.25), -1);
+      db->state()->setpotencia(C(0.7, 0.25), -1);
+      EXPECT_EQ(a->inicializa(), b->inicializa());
+      iguais("inicializa");
+      // Saved, changed and restored alike; then made full, with the same parameters.
+      a->salva();
+      b->salva();
+      a->setvalor(nomes[0].c_str(), 0.05, nullptr);
+      b->setvalor(nomes[0].c_str(), 0.05, nullptr);
+      a->restaura();
+      b->restaura();
+      iguais("restaura");
+      ASSERT_EQ(a->maxparm(), b->maxparm());
+      EXPECT_FALSE(a->compacto());
+      for (int i = 1; i <= b->maxparm(); ++i) {
+        PARM *pa = a->parm(i), *pb = b->parm(i);
+        EXPECT_STREQ(pa->name(), pb->name());
+        EXPECT_EQ(bits(pa->v), bits(pb->v)) << pb->name();
+        EXPECT_STREQ(pa->unid(), pb->unid());
+        EXPECT_EQ(int(pa->lista), int(pb->lista));
+        EXPECT_EQ(int(pa->modificavel), int(pb->modificavel));
+        EXPECT_EQ(bits(pa->vsalvo), bits(pb->vsalvo)) << pb->name();
+      }
+      ASSERT_EQ(a->saida->ninp(), b->saida->ninp());
+      for (int i = 1; i <= b->saida->ninp(); ++i) {
+        VAROUT *fa = a->saida->inp(i)->ptrcnx, *fb = b->saida->inp(i)->ptrcnx;
+        EXPECT_STREQ(a->saida->inp(i)->name(), b->saida->inp(i)->name());
+        EXPECT_EQ(fa ? fa->name() : std::string(), fb ? fb->name() : std::string());
+      }
+      // A unit given with a value asks for the structure.
+      BUILTINSHT *u = cria(c.id);
+      u->setvalor(nomes[0].c_str(), 2.0, "pu");
+      EXPECT_FALSE(u->compacto());
+      EXPECT_STREQ(u->parm(1)->unid(), "pu");
+      delete u;
+    }
+  }
 }
 
 } // namespace

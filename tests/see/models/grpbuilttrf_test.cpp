@@ -1,9 +1,11 @@
 // Transformer pi model: parameters, the positive-sequence pi with off-nominal tap, the nine
-// three-phase connections checked in sequence components, phase shift, neutral outputs and the
-// values refused.
+// three-phase connections checked in sequence components, phase shift, neutral outputs, the
+// values refused, and the compact positive-sequence form against the full one.
 #include "grpbuilt_rede.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 namespace
@@ -422,6 +424,87 @@ TEST(TransfPi, NoDispositivoENeutro)
       perto(C(r.transf->state()->corrente(2, k)), I2, 1e-9, "I2");
     }
   }
+}
+
+// A positive-sequence transformer kept compact and one made full at construction, given the same
+// sets (refused ones included), save and restore, hold the same values and write the same state to
+// the bit, whenever the compact one is made full on the way; made full, it has the same parameters
+// and inputs.
+TEST(TransfPi, CompactoEComoOCompleto)
+{
+  struct Passo {
+    const char *nome;
+    double valor;
+  };
+  const std::vector<Passo> passos = {{"R", 0.01},     {"X", 0.12}, {"tap", 0.0}, {"tap", 1.05}, {"Gser", 7.0},
+                                     {"Defas", 30.0}, {"R", 0.0},  {"X", 0.0},   {"tap", -1.0}, {"X", 0.2}};
+  const char *const nomes[] = {"R", "X", "tap", "Gser", "Bser", "G1", "B1", "G2", "B2"};
+  auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  Avisos av;
+  for (size_t quando = 0; quando <= passos.size(); ++quando) {
+    SCOPED_TRACE("completo antes do passo " + std::to_string(quando));
+    RedeB ra(1), rb(1);
+    auto *a = new TRANSFpi(1, 0), *b = new TRANSFpi(1, 0);
+    b->estrutura();
+    EXPECT_TRUE(a->compacto());
+    EXPECT_FALSE(b->compacto());
+    for (const char *n : {"Rntr", "CCapl", "Nada"}) {
+      EXPECT_EQ(a->parm(n), b->parm(n));
+      EXPECT_EQ(a->findparm(n), b->findparm(n));
+      EXPECT_EQ(a->carregavalor(n, 1.0), b->carregavalor(n, 1.0));
+    }
+    EXPECT_TRUE(a->compacto());
+    ra.transf->setmodel(a);
+    rb.transf->setmodel(b);
+    auto iguais = [&](const char *onde) {
+      SCOPED_TRACE(onde);
+      for (const char *n : nomes)
+        EXPECT_EQ(bits(a->valor(n)), bits(b->valor(n))) << n;
+      for (int t = 1; t <= 2; ++t) {
+        EXPECT_EQ(C(ra.transf->state()->corrente(t, 1)), C(rb.transf->state()->corrente(t, 1)));
+        EXPECT_EQ(C(ra.transf->state()->admt(t, 1, 1)), C(rb.transf->state()->admt(t, 1, 1)));
+      }
+    };
+    for (size_t k = 0; k < passos.size(); ++k) {
+      if (k == quando)
+        a->estrutura();
+      const Passo &p = passos[k];
+      if (k % 2) {
+        EXPECT_EQ(a->carregavalor(p.nome, p.valor), b->carregavalor(p.nome, p.valor)) << p.nome;
+      } else {
+        a->setvalor(p.nome, p.valor, nullptr);
+        b->setvalor(p.nome, p.valor, nullptr);
+      }
+      iguais(p.nome);
+    }
+    EXPECT_EQ(a->compacto(), quando == passos.size());
+    a->salva();
+    b->salva();
+    a->setvalor("R", 0.05, nullptr);
+    b->setvalor("R", 0.05, nullptr);
+    a->restaura();
+    b->restaura();
+    iguais("restaura");
+    ASSERT_EQ(a->maxparm(), b->maxparm());
+    EXPECT_FALSE(a->compacto());
+    for (int i = 1; i <= b->maxparm(); ++i) {
+      PARM *pa = a->parm(i), *pb = b->parm(i);
+      EXPECT_STREQ(pa->name(), pb->name());
+      EXPECT_EQ(bits(pa->v), bits(pb->v)) << pb->name();
+      EXPECT_STREQ(pa->unid(), pb->unid());
+      EXPECT_EQ(int(pa->lista), int(pb->lista));
+      EXPECT_EQ(int(pa->modificavel), int(pb->modificavel));
+      EXPECT_EQ(bits(pa->vsalvo), bits(pb->vsalvo)) << pb->name();
+    }
+    ASSERT_EQ(a->saida->ninp(), b->saida->ninp());
+    for (int i = 1; i <= b->saida->ninp(); ++i) {
+      VAROUT *fa = a->saida->inp(i)->ptrcnx, *fb = b->saida->inp(i)->ptrcnx;
+      EXPECT_STREQ(a->saida->inp(i)->name(), b->saida->inp(i)->name());
+      EXPECT_EQ(fa ? fa->name() : std::string(), fb ? fb->name() : std::string());
+    }
+  }
+  // Three-phase transformers are full from the start.
+  EXPECT_FALSE(TRANSFpi(3, 0).compacto());
 }
 
 } // namespace
