@@ -254,6 +254,10 @@ bool LINEARZ::compilainjecao(MODEL *m, PLANO &p, int t)
 {
   DEVICE *dev = m->device();
   BLCOUT *o = m->saida;
+  // A load's plan follows the inputs of its full form (its rows are not its model's own).
+  if (o && o->fixos() && dev && std::strcmp(grupodevice(dev), "SHUNT") == 0)
+    if (auto *b = dynamic_cast<BUILTIN *>(m))
+      b->estrutura();
   // A block reading its values from its model has no inputs to follow.
   if (!dev || !o || o->fixos() || o->nodes() != 1 || o->model3ph() != MOD_SEQPOS || o->modo_ != modelo_)
     return false;
