@@ -5,6 +5,7 @@
 #include "see/models/grpbuilt.h"
 #include "see/models/grpdin.h"
 #include "see/models/grpio.h"
+#include "see/models/grpmath.h"
 #include "see/models/models.h"
 #include "see/models/servmdl.h"
 #include "see/nvdevc.h"
@@ -233,6 +234,13 @@ int LINEARZ::compilano(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool &
     }
     n.tipo = PLANO::No::BLOCO;
     n.blc = b;
+    if (modelo_ == 1 && classe(b, "FCN")) {
+      DERIVEXPR x;
+      if (x.compila(b, static_cast<FCN *>(b)->compilada())) {
+        n.expr = (int)p.exprs.size();
+        p.exprs.push_back(std::move(x));
+      }
+    }
     // The inputs' slots are taken first, so that they lie together whatever the inputs add.
     n.ent = (unsigned)p.entradas.size();
     n.nent = (unsigned)b->ninp();
@@ -404,6 +412,7 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
   p.entradas.shrink_to_fit();
   p.colunas.shrink_to_fit();
   p.vars.shrink_to_fit();
+  p.exprs.shrink_to_fit();
   p.busca.shrink_to_fit();
   p.d.assign(p.nos.size() * p.colunas.size(), 0.0);
   p.mascara.assign(p.nos.size(), 0);
@@ -486,7 +495,9 @@ bool LINEARZ::avaliaplano(PLANO &p)
         return false;
       }
       double *c = p.parc.data();
-      if (!n.blc->parciais(n.var, c)) {
+      const bool feito =
+          n.expr >= 0 && p.exprs[(size_t)n.expr].avalia(static_cast<FCN *>(n.blc)->compilada(), c);
+      if (!feito && !n.blc->parciais(n.var, c)) {
         p.falhou = true;
         return false;
       }

@@ -86,6 +86,15 @@ int achafuncao(const std::string &nome)
   return -1;
 }
 
+// The derivatives' absolute step and its four points' moves, and the five-point central
+// difference of the values there.
+constexpr double HDERIV = 0.00074;
+constexpr double PASSOSDERIV[4] = {2 * HDERIV, HDERIV, -HDERIV, -2 * HDERIV};
+inline double cincopontos(const double *f)
+{
+  return (-f[0] + 8.0 * f[1] - 8.0 * f[2] + f[3]) / (12.0 * HDERIV);
+}
+
 double aplica(int f, const double *a)
 {
   switch (f) {
@@ -1394,8 +1403,7 @@ void BLCSOLVER::derivadas(VARINP *const *inps, int ni, double *d)
       }
     }
     // Every symbol bound to the input moves, so each of its occurrences sees the perturbation.
-    const double h = 0.00074;
-    const double passos[4] = {2 * h, h, -h, -2 * h};
+    const double *passos = PASSOSDERIV;
     double f[4];
     for (int k = 0; k < n; ++k)
       varia[k] = ent[k] == inp;
@@ -1406,7 +1414,7 @@ void BLCSOLVER::derivadas(VARINP *const *inps, int ni, double *d)
           val[k] = ent[k] == inp ? base[k] + passos[j] : base[k];
         f[j] = executa(val.get());
       }
-    d[i] = (-f[0] + 8.0 * f[1] - 8.0 * f[2] + f[3]) / (12.0 * h);
+    d[i] = cincopontos(f);
     if (m) {
       if (slot == m->dinp.size()) {
         m->dinp.push_back(inp);
@@ -1417,6 +1425,263 @@ void BLCSOLVER::derivadas(VARINP *const *inps, int ni, double *d)
       m->dval[slot] = d[i];
     }
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Compiled derivatives
+
+bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x)
+{
+  bloco_ = b;
+  x_ = x;
+  grupo_ = b ? b->owner : nullptr;
+  versao_ = BLC::versaoentradas;
+  epoca_ = PARM::epocadependencias();
+  ok_ = false;
+  ops_.clear();
+  simbs_.clear();
+  passos_.clear();
+  if (!b || !x || !x->compilada())
+    return false;
+  GRP *model = b->owner;
+  // The look-ups of BLCSOLVER::religa, in its order.
+  const std::vector<EXPRESSAO::SIMBOLO> &s = x->simbolos();
+  nsimb_ = (int)s.size();
+  nent_ = b->ninp();
+  fontes_.assign(s.size(), FONTE{});
+  for (size_t k = 0; k < s.size(); ++k) {
+    FONTE &f = fontes_[k];
+    if (VARINP *inp = b->inp(s[k].nome.c_str())) {
+      f.tipo = F_INP;
+      f.alvo = inp;
+      for (int i = 1; i <= nent_ && f.entrada < 0; ++i)
+        if (b->inp(i) == inp)
+          f.entrada = i - 1;
+      if (f.entrada < 0)
+        return false;
+    } else if (s[k].tipo == EXPRESSAO::S_PI) {
+      f.tipo = F_PI;
+    } else if (s[k].tipo == EXPRESSAO::S_MVA) {
+      f.tipo = F_MVA;
+    } else if (s[k].tipo == EXPRESSAO::S_HZ) {
+      f.tipo = F_HZ;
+    } else if (!model) {
+      f.tipo = F_ZERO;
+    } else if (s[k].tipo == EXPRESSAO::S_NOME) {
+      PARM *q = model->parm(s[k].nome.c_str());
+      if (!q)
+        q = model->findparm(s[k].nome.c_str());
+      if (!q)
+        return false;
+      f.tipo = F_PARM;
+      f.alvo = q;
+    } else {
+      return false;
+    }
+  }
+  std::vector<EXPRESSAO::PASSO> passos;
+  EXPRESSAO::OPERANDO res;
+  int ntemps = 0;
+  x->tresenderecos(passos, res, ntemps);
+  // Numbers first, one slot per occurrence, then the steps: the slots of step i are prim + i.
+  base_.assign((size_t)nsimb_, 0.0);
+  std::vector<int> numero(passos.size() * 3 + 1, -1);
+  for (size_t i = 0; i < passos.size(); ++i)
+    for (int a = 0; a < passos[i].nargs; ++a)
+      if (passos[i].arg[a].tipo == EXPRESSAO::OPERANDO::NUMERO) {
+        numero[3 * i + (size_t)a] = (int)base_.size();
+        base_.push_back(passos[i].arg[a].n);
+      }
+  if (res.tipo == EXPRESSAO::OPERANDO::NUMERO) {
+    numero.back() = (int)base_.size();
+    base_.push_back(res.n);
+  }
+  const int prim = (int)base_.size();
+  // Each temporary read is the slot of the step that last wrote it.
+  std::vector<int> temp((size_t)ntemps, -1);
+  auto slotde = [&](const EXPRESSAO::OPERANDO &o, size_t n) {
+    switch (o.tipo) {
+    case EXPRESSAO::OPERANDO::SIMBOLO:
+      return o.i;
+    case EXPRESSAO::OPERANDO::NUMERO:
+      return numero[n];
+    default:
+      return temp[(size_t)o.i];
+    }
+  };
+  std::vector<OP> ops;
+  ops.reserve(passos.size());
+  for (size_t i = 0; i < passos.size(); ++i) {
+    const EXPRESSAO::PASSO &p = passos[i];
+    OP o{(std::uint8_t)p.op, (std::uint8_t)(p.op == EXPRESSAO::PASSO::FN ? p.funcao : 0), prim + (int)i,
+         slotde(p.arg[0], 3 * i)};
+    o.b = p.nargs > 1 ? slotde(p.arg[1], 3 * i + 1) : o.a;
+    o.c = p.nargs > 2 ? slotde(p.arg[2], 3 * i + 2) : o.a;
+    ops.push_back(o);
+    temp[(size_t)p.destino] = o.r;
+  }
+  resultado_ = slotde(res, numero.size() - 1);
+  ops_ = std::move(ops);
+  base_.resize((size_t)prim + ops_.size(), 0.0);
+  pistas_.assign(4 * base_.size(), 0.0);
+  // By input: its symbols, and the steps its move reaches with which of their operands move.
+  isimb_.assign((size_t)nent_ + 1, 0);
+  ipasso_.assign((size_t)nent_ + 1, 0);
+  vres_.assign((size_t)nent_, 0);
+  std::vector<unsigned char> v(base_.size());
+  for (int i = 0; i < nent_; ++i) {
+    std::fill(v.begin(), v.end(), 0);
+    for (int k = 0; k < nsimb_; ++k)
+      if (fontes_[(size_t)k].tipo == F_INP && fontes_[(size_t)k].entrada == i) {
+        simbs_.push_back(k);
+        v[(size_t)k] = 1;
+      }
+    isimb_[(size_t)i + 1] = (int)simbs_.size();
+    for (size_t j = 0; j < ops_.size(); ++j) {
+      const OP &o = ops_[j];
+      const std::uint8_t va = v[(size_t)o.a], vb = v[(size_t)o.b], vc = v[(size_t)o.c];
+      if (va | vb | vc) {
+        v[(size_t)o.r] = 1;
+        passos_.push_back(PASSO4{(int)j, va, vb, vc});
+      }
+    }
+    ipasso_[(size_t)i + 1] = (int)passos_.size();
+    vres_[(size_t)i] = v[(size_t)resultado_];
+  }
+  ok_ = true;
+  return true;
+}
+
+bool DERIVEXPR::avalia(const EXPRESSAO *x, double *c)
+{
+  if (x != x_ || versao_ != BLC::versaoentradas || epoca_ != PARM::epocadependencias() ||
+      (bloco_ && bloco_->owner != grupo_))
+    compila(bloco_, x);
+  if (!ok_)
+    return false;
+  // Inputs without a source have no derivative; none: nothing is read.
+  bool alguma = false;
+  for (int i = 1; i <= nent_ && !alguma; ++i)
+    alguma = bloco_->inp(i)->ptrcnx != nullptr;
+  if (!alguma) {
+    for (int i = 0; i < nent_; ++i)
+      c[i] = 0.0;
+    return true;
+  }
+  double *b = base_.data();
+  for (int k = 0; k < nsimb_; ++k) {
+    const FONTE &f = fontes_[(size_t)k];
+    switch (f.tipo) {
+    case F_INP: {
+      VAROUT *o = static_cast<VARINP *>(f.alvo)->ptrcnx;
+      b[k] = o ? o->val() : 0.0;
+      break;
+    }
+    case F_PARM:
+      b[k] = static_cast<PARM *>(f.alvo)->valor();
+      break;
+    case F_PI:
+      b[k] = 3.141592653589793;
+      break;
+    case F_MVA:
+      b[k] = MVAbase;
+      break;
+    case F_HZ:
+      b[k] = Hzbase;
+      break;
+    default:
+      b[k] = 0.0;
+      break;
+    }
+  }
+  // Every step at the unmoved point: what an input's move does not reach is read from here.
+  for (const OP &o : ops_) {
+    double r;
+    switch (o.tipo) {
+    case EXPRESSAO::PASSO::NEG:
+      r = -b[o.a];
+      break;
+    case EXPRESSAO::PASSO::ADD:
+      r = b[o.a] + b[o.b];
+      break;
+    case EXPRESSAO::PASSO::SUB:
+      r = b[o.a] - b[o.b];
+      break;
+    case EXPRESSAO::PASSO::MUL:
+      r = b[o.a] * b[o.b];
+      break;
+    case EXPRESSAO::PASSO::DIV:
+      if (b[o.b] == 0.0)
+        return false;
+      r = b[o.a] / b[o.b];
+      break;
+    default: {
+      const double arg[3] = {b[o.a], b[o.b], b[o.c]};
+      r = aplica(o.f, arg);
+      break;
+    }
+    }
+    b[o.r] = r;
+  }
+  double *l = pistas_.data();
+  for (int i = 0; i < nent_; ++i) {
+    if (!bloco_->inp(i + 1)->ptrcnx || isimb_[(size_t)i] == isimb_[(size_t)i + 1]) {
+      c[i] = 0.0;
+      continue;
+    }
+    for (int q = isimb_[(size_t)i]; q < isimb_[(size_t)i + 1]; ++q) {
+      const int k = simbs_[(size_t)q];
+      for (int j = 0; j < 4; ++j)
+        l[4 * k + j] = b[k] + PASSOSDERIV[j];
+    }
+    for (int q = ipasso_[(size_t)i]; q < ipasso_[(size_t)i + 1]; ++q) {
+      const PASSO4 &p = passos_[(size_t)q];
+      const OP &o = ops_[(size_t)p.op];
+      double A[4], B[4], C[4];
+      for (int j = 0; j < 4; ++j) {
+        A[j] = p.va ? l[4 * o.a + j] : b[o.a];
+        B[j] = p.vb ? l[4 * o.b + j] : b[o.b];
+      }
+      double *r = l + 4 * o.r;
+      switch (o.tipo) {
+      case EXPRESSAO::PASSO::NEG:
+        for (int j = 0; j < 4; ++j)
+          r[j] = -A[j];
+        break;
+      case EXPRESSAO::PASSO::ADD:
+        for (int j = 0; j < 4; ++j)
+          r[j] = A[j] + B[j];
+        break;
+      case EXPRESSAO::PASSO::SUB:
+        for (int j = 0; j < 4; ++j)
+          r[j] = A[j] - B[j];
+        break;
+      case EXPRESSAO::PASSO::MUL:
+        for (int j = 0; j < 4; ++j)
+          r[j] = A[j] * B[j];
+        break;
+      case EXPRESSAO::PASSO::DIV:
+        if (B[0] == 0.0 || B[1] == 0.0 || B[2] == 0.0 || B[3] == 0.0)
+          return false;
+        for (int j = 0; j < 4; ++j)
+          r[j] = A[j] / B[j];
+        break;
+      default:
+        for (int j = 0; j < 4; ++j)
+          C[j] = p.vc ? l[4 * o.c + j] : b[o.c];
+        for (int j = 0; j < 4; ++j) {
+          const double arg[3] = {A[j], B[j], C[j]};
+          r[j] = aplica(o.f, arg);
+        }
+        break;
+      }
+    }
+    double f[4];
+    for (int j = 0; j < 4; ++j)
+      f[j] = vres_[(size_t)i] ? l[4 * resultado_ + j] : b[resultado_];
+    c[i] = cincopontos(f);
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

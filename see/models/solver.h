@@ -247,6 +247,58 @@ private:
   ENTRADASSIMB *memo_ = nullptr;
 };
 
+// The partial derivatives of an expression block by each of its inputs, as BLCSOLVER::derivadas
+// gives them (the same five-point differences, the same bits), for a caller that asks for them at
+// every assembly: the symbols bound once to the block's inputs, parameters and process constants,
+// the text in three-address form over slots (one slot per step), each step's four points computed
+// only for the inputs that reach it; the others read the step once at the unmoved values.
+class DERIVEXPR
+{
+public:
+  // Binds b's text x: false when x is not compiled or names something other than b's inputs,
+  // parameters and the process constants (model variables, device quantities, ports, unknown
+  // symbols): the block's evaluator then gives the derivatives, or raises its error.
+  bool compila(BLC *b, const EXPRESSAO *x);
+  // c[i] the derivative by input i + 1, 0 for an input without a source or one the text does not
+  // name (BLCSOLVER::derivadas with those inputs left out). x is the block's text now: a binding
+  // gone stale (other inputs, names, parameters or text) is made again. False when that fails or
+  // a divisor is zero at some point (c then undefined): ask the block.
+  bool avalia(const EXPRESSAO *x, double *c);
+
+private:
+  enum : std::uint8_t { F_INP, F_PARM, F_PI, F_MVA, F_HZ, F_ZERO };
+  struct FONTE {
+    std::uint8_t tipo = F_ZERO;
+    int entrada = -1;     // F_INP: the input's index (0-based)
+    void *alvo = nullptr; // VARINP or PARM
+  };
+  struct OP {
+    std::uint8_t tipo; // EXPRESSAO::PASSO::TIPO
+    std::uint8_t f = 0;
+    int r, a, b = 0, c = 0;
+  };
+  // One step of an input's four-point pass: its operation and which operands vary.
+  struct PASSO4 {
+    int op;
+    std::uint8_t va, vb, vc;
+  };
+  BLC *bloco_ = nullptr;
+  const EXPRESSAO *x_ = nullptr;
+  const GRP *grupo_ = nullptr;
+  unsigned long versao_ = 0, epoca_ = 0;
+  bool ok_ = false;
+  int nsimb_ = 0, resultado_ = 0, nent_ = 0;
+  std::vector<FONTE> fontes_;   // by symbol
+  std::vector<OP> ops_;         // the steps, into slots nsimb_ + numbers + step
+  std::vector<int> simbs_;      // by input: the symbols bound to it (from isimb_)
+  std::vector<int> isimb_;      // nent_ + 1 offsets into simbs_
+  std::vector<PASSO4> passos_;  // by input: the steps its move reaches (from ipasso_)
+  std::vector<int> ipasso_;     // nent_ + 1 offsets into passos_
+  std::vector<unsigned char> vres_; // by input: whether the result moves with it
+  std::vector<double> base_;    // by slot: the values at the unmoved point (numbers set once)
+  std::vector<double> pistas_;  // 4 per slot: the four points' values of the moving steps
+};
+
 // True when the text mentions the name as a whole symbol: an occurrence preceded by the start of
 // the text or one of "+-*/(," and followed by the end or one of ")*+,-/" (blanks skipped).
 bool ocorre(const char *texto, const char *nome);

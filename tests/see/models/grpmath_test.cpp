@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -534,4 +536,85 @@ TEST(BlocoExpressao, ResultadoGuardadoSegueValoresETexto)
   EXPECT_NEAR(l2.coef(u), 1.0, 1e-9);
   EXPECT_NEAR(l2.coef(v), 1.0, 1e-9);
   EXPECT_DOUBLE_EQ(y->v, 4.0);
+}
+
+// The compiled derivatives give the block's own bits for every input, over texts of every operator
+// form, functions, parameters and process constants, an input named but without a source and one
+// with a source the text never names; they follow a new text and refuse what they cannot bind.
+TEST(BlocoExpressao, DerivadasCompiladasDaoOsBitsDoBloco)
+{
+  const char *const textos[] = {
+      "a*b+c",          "a/b-c/a",          "-a*-b/(c+2)*K",       "sqrt(a*a+1)*cos(b)-sin(c)",
+      "2*a+3-u",        "pow(a,2)+hypot(b,{pi}*c)", "if(a-b,c,-c)+max(a,b)-min(b,c)",
+      "exp(-a/b)/(1+exp(-a/b))", "atan2(a,b)+fmod(c,1.5)*{Hzbase}", "a",
+      "1.5",            "K*{MVAbase}*a-b*0", "tanh(a)*(b-(c-(a-(b-c))))", "a/(b-c)",
+  };
+  std::uint64_t semente = 4242;
+  auto sorteia = [&semente] {
+    semente = semente * 6364136223846793005ULL + 1442695040888963407ULL;
+    return (double)(semente >> 11) / 9007199254740992.0 * 4.0 - 2.0;
+  };
+  for (const char *t : textos) {
+    MODEL m("m", nullptr);
+    m.addparm(new PARM("K", 1.7, 1), 0);
+    FCN *f = new FCN("f", t); // input "u" left without a source
+    m.addblc(f, 0);
+    for (const char *n : {"a", "b", "c", "d"})
+      f->addinp(n);
+    std::vector<VARALG *> x;
+    for (int i = 0; i < 4; ++i) {
+      BLCT *b = new BLCT(("s" + std::to_string(i)).c_str(), "w", "x");
+      m.addblc(b, 0);
+      x.push_back(b->setvaralg(0, 1));
+      liga(x.back(), f->inp(i + 2));
+    }
+    DERIVEXPR d;
+    ASSERT_TRUE(d.compila(f, f->compilada())) << t;
+    for (int rodada = 0; rodada < 20; ++rodada) {
+      for (VARALG *xi : x)
+        xi->v = sorteia();
+      if (rodada == 3)
+        x[2]->v = x[1]->v; // b - c is zero
+      double c[5], esperado[5];
+      const bool ok = d.avalia(f->compilada(), c);
+      const std::string e = erro([&] { f->parciais(f->out(1), esperado); });
+      if (rodada == 3 && std::string(t) == "a/(b-c)") {
+        EXPECT_FALSE(ok); // the block raises its error
+        EXPECT_NE(e.find("[DAZe-SOLVER]"), std::string::npos) << e;
+        continue;
+      }
+      ASSERT_TRUE(ok) << t << " rodada " << rodada;
+      ASSERT_EQ(e, "(nenhum erro)") << t;
+      for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(std::memcmp(&c[i], &esperado[i], sizeof(double)), 0) << t << " entrada " << i + 1;
+      EXPECT_EQ(c[0], 0.0) << t;
+      EXPECT_EQ(c[4], 0.0) << t;
+    }
+  }
+
+  // A new text is bound again; a model variable is not bound (the block's evaluator reads it).
+  MODEL m("m", nullptr);
+  FCN *f = new FCN("f", "u*u");
+  m.addblc(f, 0);
+  BLCT *s = new BLCT("s", "w", "x");
+  m.addblc(s, 0);
+  VARALG *x = s->setvaralg(0, 1);
+  x->v = 3.0;
+  liga(x, f->inp(1));
+  DERIVEXPR d;
+  ASSERT_TRUE(d.compila(f, f->compilada()));
+  double c[1];
+  ASSERT_TRUE(d.avalia(f->compilada(), c));
+  EXPECT_NEAR(c[0], 6.0, 1e-9);
+  f->setexpr("u*u*u");
+  ASSERT_TRUE(d.avalia(f->compilada(), c));
+  EXPECT_NEAR(c[0], 27.0, 1e-9);
+  f->setexpr("u*%x");
+  EXPECT_FALSE(d.avalia(f->compilada(), c));
+  EXPECT_FALSE(d.compila(f, f->compilada()));
+  // Without a source nothing is read and every derivative is 0.
+  f->setexpr("u*u");
+  f->inp(1)->desliga(1);
+  ASSERT_TRUE(d.avalia(f->compilada(), c));
+  EXPECT_EQ(c[0], 0.0);
 }
