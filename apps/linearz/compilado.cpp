@@ -234,13 +234,6 @@ int LINEARZ::compilano(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool &
     }
     n.tipo = PLANO::No::BLOCO;
     n.blc = b;
-    if (modelo_ == 1 && classe(b, "FCN")) {
-      DERIVEXPR x;
-      if (x.compila(b, static_cast<FCN *>(b)->compilada())) {
-        n.expr = (int)p.exprs.size();
-        p.exprs.push_back(std::move(x));
-      }
-    }
     // The inputs' slots are taken first, so that they lie together whatever the inputs add.
     n.ent = (unsigned)p.entradas.size();
     n.nent = (unsigned)b->ninp();
@@ -412,7 +405,6 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
   p.entradas.shrink_to_fit();
   p.colunas.shrink_to_fit();
   p.vars.shrink_to_fit();
-  p.exprs.shrink_to_fit();
   p.busca.shrink_to_fit();
   p.d.assign(p.nos.size() * p.colunas.size(), 0.0);
   p.mascara.assign(p.nos.size(), 0);
@@ -495,8 +487,8 @@ bool LINEARZ::avaliaplano(PLANO &p)
         return false;
       }
       double *c = p.parc.data();
-      const bool feito =
-          n.expr >= 0 && p.exprs[(size_t)n.expr].avalia(static_cast<FCN *>(n.blc)->compilada(), c);
+      // An expression block's derivatives in current mode from their compiled form.
+      const bool feito = modelo_ == 1 && classe(n.blc, "FCN") && static_cast<FCN *>(n.blc)->parciaiscompiladas(c);
       if (!feito && !n.blc->parciais(n.var, c)) {
         p.falhou = true;
         return false;

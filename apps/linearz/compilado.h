@@ -12,8 +12,6 @@
 #ifndef APPS_LINEARZ_COMPILADO_H
 #define APPS_LINEARZ_COMPILADO_H
 
-#include "see/models/solver.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -38,7 +36,6 @@ struct PLANO {
     BLC *blc = nullptr;       // TENSAO: the voltage block; BLOCO, DINAMICO; EXTERNO: the external input
     VAROUT *fonte = nullptr;  // EXTERNO: the source read when the plan was built (null: none)
     unsigned ent = 0, nent = 0; // BLOCO, EXTERNO, DINAMICO: positions of the inputs' nodes in entradas
-    int expr = -1;              // BLOCO: an expression block's compiled derivatives in exprs
   };
   // A model unknown's row: cu times its owner's first input's row plus diag on itself.
   struct Var {
@@ -70,7 +67,6 @@ struct PLANO {
   std::vector<int> entradas;      // node per block input, -1 for none (a constant)
   std::vector<unsigned> colunas;  // global index per column
   std::vector<Var> vars;          // compiled rows of the model's unknowns
-  std::vector<DERIVEXPR> exprs;   // expression blocks' derivatives (current mode)
   std::vector<int> var;           // per variable number (1-based): position in vars, -1 generic
   Injecao inj[2];                 // by terminal 1, 2 (injecao(t))
   unsigned nlinhas = 0;

@@ -730,6 +730,15 @@ bool FCN::parciais(VAROUT *o, double *c)
   return true;
 }
 
+bool FCN::parciaiscompiladas(double *c)
+{
+  if (!deriv_) {
+    deriv_ = std::make_unique<DERIVEXPR>();
+    deriv_->compila(this, compilada(), &memo_);
+  }
+  return deriv_->avalia(compilada(), c);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Multi-output blocks
 

@@ -20,6 +20,7 @@
 #include "see/models/solver.h"
 #include "utils/list.h"
 
+#include <memory>
 #include <string>
 
 // sqrt(3) / 2, read by the sequence and phase transform blocks.
@@ -301,6 +302,10 @@ public:
   void setexpr(const char *texto);
   // The compiled text; null when there is none.
   const EXPRESSAO *compilada() const { return tem_ ? &prog_ : nullptr; }
+  // parciais from the compiled form of its derivatives (DERIVEXPR, made at the first call and kept
+  // with the block; it shares the evaluator's kept derivatives): false when that form cannot give
+  // them (parciais then does).
+  bool parciaiscompiladas(double *c);
 
   bool depende(const VARS *var) override;
   void avaliaparms() override { inic(); }
@@ -319,6 +324,7 @@ private:
   bool tem_ = false;
   EXPRESSAO prog_;
   ENTRADASSIMB memo_;
+  std::unique_ptr<DERIVEXPR> deriv_;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -1430,9 +1430,10 @@ void BLCSOLVER::derivadas(VARINP *const *inps, int ni, double *d)
 // ---------------------------------------------------------------------------------------------
 // Compiled derivatives
 
-bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x)
+bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
 {
   bloco_ = b;
+  memo_ = memo;
   x_ = x;
   grupo_ = b ? b->owner : nullptr;
   versao_ = BLC::versaoentradas;
@@ -1527,7 +1528,6 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x)
   // By input: its symbols, and the steps its move reaches with which of their operands move.
   isimb_.assign((size_t)nent_ + 1, 0);
   ipasso_.assign((size_t)nent_ + 1, 0);
-  vres_.assign((size_t)nent_, 0);
   std::vector<unsigned char> v(base_.size());
   for (int i = 0; i < nent_; ++i) {
     std::fill(v.begin(), v.end(), 0);
@@ -1539,14 +1539,12 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x)
     isimb_[(size_t)i + 1] = (int)simbs_.size();
     for (size_t j = 0; j < ops_.size(); ++j) {
       const OP &o = ops_[j];
-      const std::uint8_t va = v[(size_t)o.a], vb = v[(size_t)o.b], vc = v[(size_t)o.c];
-      if (va | vb | vc) {
+      if (v[(size_t)o.a] | v[(size_t)o.b] | v[(size_t)o.c]) {
         v[(size_t)o.r] = 1;
-        passos_.push_back(PASSO4{(int)j, va, vb, vc});
+        passos_.push_back((int)j);
       }
     }
     ipasso_[(size_t)i + 1] = (int)passos_.size();
-    vres_[(size_t)i] = v[(size_t)resultado_];
   }
   ok_ = true;
   return true;
@@ -1556,7 +1554,7 @@ bool DERIVEXPR::avalia(const EXPRESSAO *x, double *c)
 {
   if (x != x_ || versao_ != BLC::versaoentradas || epoca_ != PARM::epocadependencias() ||
       (bloco_ && bloco_->owner != grupo_))
-    compila(bloco_, x);
+    compila(bloco_, x, memo_);
   if (!ok_)
     return false;
   // Inputs without a source have no derivative; none: nothing is read.
@@ -1623,25 +1621,37 @@ bool DERIVEXPR::avalia(const EXPRESSAO *x, double *c)
     }
     b[o.r] = r;
   }
+  // Every slot's four points equal to its value; each input's pass moves its symbols and the steps
+  // they reach, then puts them back.
   double *l = pistas_.data();
+  const int nslots = (int)base_.size();
+  for (int k = 0; k < nslots; ++k)
+    for (int j = 0; j < 4; ++j)
+      l[4 * k + j] = b[k];
+  const bool memo = memo_ && memo_->ligada && memo_->versao == BLC::versaoentradas &&
+                    memo_->epoca == epoca_ && memo_->dono == bloco_ && memo_->grupo == grupo_;
   for (int i = 0; i < nent_; ++i) {
     if (!bloco_->inp(i + 1)->ptrcnx || isimb_[(size_t)i] == isimb_[(size_t)i + 1]) {
       c[i] = 0.0;
       continue;
+    }
+    if (memo) {
+      const int q = guardada(i);
+      if (q >= 0 && std::memcmp(memo_->dbase.data() + (size_t)q * (size_t)nsimb_, b,
+                                sizeof(double) * (size_t)nsimb_) == 0) {
+        c[i] = memo_->dval[(size_t)q];
+        continue;
+      }
     }
     for (int q = isimb_[(size_t)i]; q < isimb_[(size_t)i + 1]; ++q) {
       const int k = simbs_[(size_t)q];
       for (int j = 0; j < 4; ++j)
         l[4 * k + j] = b[k] + PASSOSDERIV[j];
     }
-    for (int q = ipasso_[(size_t)i]; q < ipasso_[(size_t)i + 1]; ++q) {
-      const PASSO4 &p = passos_[(size_t)q];
-      const OP &o = ops_[(size_t)p.op];
-      double A[4], B[4], C[4];
-      for (int j = 0; j < 4; ++j) {
-        A[j] = p.va ? l[4 * o.a + j] : b[o.a];
-        B[j] = p.vb ? l[4 * o.b + j] : b[o.b];
-      }
+    const int fim = ipasso_[(size_t)i + 1];
+    for (int q = ipasso_[(size_t)i]; q < fim; ++q) {
+      const OP &o = ops_[(size_t)passos_[(size_t)q]];
+      const double *A = l + 4 * o.a, *B = l + 4 * o.b;
       double *r = l + 4 * o.r;
       switch (o.tipo) {
       case EXPRESSAO::PASSO::NEG:
@@ -1666,22 +1676,56 @@ bool DERIVEXPR::avalia(const EXPRESSAO *x, double *c)
         for (int j = 0; j < 4; ++j)
           r[j] = A[j] / B[j];
         break;
-      default:
-        for (int j = 0; j < 4; ++j)
-          C[j] = p.vc ? l[4 * o.c + j] : b[o.c];
+      default: {
+        const double *C = l + 4 * o.c;
         for (int j = 0; j < 4; ++j) {
           const double arg[3] = {A[j], B[j], C[j]};
           r[j] = aplica(o.f, arg);
         }
         break;
       }
+      }
     }
-    double f[4];
-    for (int j = 0; j < 4; ++j)
-      f[j] = vres_[(size_t)i] ? l[4 * resultado_ + j] : b[resultado_];
-    c[i] = cincopontos(f);
+    c[i] = cincopontos(l + 4 * resultado_);
+    if (memo)
+      guarda(i, c[i]);
+    // Back to the unmoved point for the next input.
+    for (int q = isimb_[(size_t)i]; q < isimb_[(size_t)i + 1]; ++q) {
+      const int k = simbs_[(size_t)q];
+      for (int j = 0; j < 4; ++j)
+        l[4 * k + j] = b[k];
+    }
+    for (int q = ipasso_[(size_t)i]; q < fim; ++q) {
+      const int k = ops_[(size_t)passos_[(size_t)q]].r;
+      for (int j = 0; j < 4; ++j)
+        l[4 * k + j] = b[k];
+    }
   }
   return true;
+}
+
+int DERIVEXPR::guardada(int i) const
+{
+  const VARINP *inp = bloco_->inp(i + 1);
+  for (size_t q = 0; q < memo_->dinp.size(); ++q)
+    if (memo_->dinp[q] == inp)
+      return (int)q;
+  return -1;
+}
+
+// As BLCSOLVER::derivadas keeps it: the values of the symbols and the derivative, by input.
+void DERIVEXPR::guarda(int i, double d)
+{
+  int q = guardada(i);
+  if (q < 0) {
+    q = (int)memo_->dinp.size();
+    memo_->dinp.push_back(bloco_->inp(i + 1));
+    memo_->dbase.resize(memo_->dbase.size() + (size_t)nsimb_);
+    memo_->dval.push_back(0.0);
+  }
+  if (nsimb_)
+    std::memcpy(memo_->dbase.data() + (size_t)q * (size_t)nsimb_, base_.data(), sizeof(double) * (size_t)nsimb_);
+  memo_->dval[(size_t)q] = d;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -258,7 +258,9 @@ public:
   // Binds b's text x: false when x is not compiled or names something other than b's inputs,
   // parameters and the process constants (model variables, device quantities, ports, unknown
   // symbols): the block's evaluator then gives the derivatives, or raises its error.
-  bool compila(BLC *b, const EXPRESSAO *x);
+  // memo, when given, is the block's: its kept derivatives are read and written as its evaluator
+  // does, so that either finds the other's at the same values.
+  bool compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo = nullptr);
   // c[i] the derivative by input i + 1, 0 for an input without a source or one the text does not
   // name (BLCSOLVER::derivadas with those inputs left out). x is the block's text now: a binding
   // gone stale (other inputs, names, parameters or text) is made again. False when that fails or
@@ -277,12 +279,13 @@ private:
     std::uint8_t f = 0;
     int r, a, b = 0, c = 0;
   };
-  // One step of an input's four-point pass: its operation and which operands vary.
-  struct PASSO4 {
-    int op;
-    std::uint8_t va, vb, vc;
-  };
+  // The kept derivative of input i (its slot in memo_), when memo_ is bound as the evaluator
+  // would find it.
+  int guardada(int i) const;
+  void guarda(int i, double d);
+
   BLC *bloco_ = nullptr;
+  ENTRADASSIMB *memo_ = nullptr;
   const EXPRESSAO *x_ = nullptr;
   const GRP *grupo_ = nullptr;
   unsigned long versao_ = 0, epoca_ = 0;
@@ -292,11 +295,10 @@ private:
   std::vector<OP> ops_;         // the steps, into slots nsimb_ + numbers + step
   std::vector<int> simbs_;      // by input: the symbols bound to it (from isimb_)
   std::vector<int> isimb_;      // nent_ + 1 offsets into simbs_
-  std::vector<PASSO4> passos_;  // by input: the steps its move reaches (from ipasso_)
+  std::vector<int> passos_;     // by input: the steps its move reaches (from ipasso_)
   std::vector<int> ipasso_;     // nent_ + 1 offsets into passos_
-  std::vector<unsigned char> vres_; // by input: whether the result moves with it
   std::vector<double> base_;    // by slot: the values at the unmoved point (numbers set once)
-  std::vector<double> pistas_;  // 4 per slot: the four points' values of the moving steps
+  std::vector<double> pistas_;  // 4 per slot: the four points' values (all equal where unmoved)
 };
 
 // True when the text mentions the name as a whole symbol: an occurrence preceded by the start of
