@@ -1,6 +1,7 @@
 #include "see/nvdevc.h"
 
 #include "see/data/data.h"
+#include "see/models/blcs.h"
 #include "see/models/grpio.h"
 #include "see/models/models.h"
 #include "see/models/servmdl.h"
@@ -392,9 +393,16 @@ void BARRA::leestado()
 
 // ---- DEVICE --------------------------------------------------------------------------------------
 
-DEVICE::DEVICE(const char *nome) : data_(new DATA("", this))
+DEVICE::DEVICE(const char *nome)
 {
   setname(nome ? nome : "Sem Identificacao");
+}
+
+DATA *DEVICE::data()
+{
+  if (!data_)
+    data_ = new DATA("", this);
+  return data_;
 }
 
 DEVICE::~DEVICE()
@@ -431,13 +439,23 @@ STATE *DEVICE::setstate(STATE *st)
   return st;
 }
 
+void DEVICE::setgroup(const char *g)
+{
+  grupo_ = textounico(g ? g : "")->c_str();
+}
+
+void DEVICE::settype(const char *t)
+{
+  tipo_ = textounico(t ? t : "")->c_str();
+}
+
 bool DEVICE::aceitamodelo(const MODEL *m) const
 {
   if (!m)
     return true;
-  if (tipo_ == "DISP_SHT" || tipo_ == "DISP_SER" || tipo_ == "DISP_LOG")
+  if (!std::strcmp(tipo_, "DISP_SHT") || !std::strcmp(tipo_, "DISP_SER") || !std::strcmp(tipo_, "DISP_LOG"))
     return true;
-  return std::strstr(m->name(), tipo_.c_str()) != nullptr;
+  return std::strstr(m->name(), tipo_) != nullptr;
 }
 
 // The set point "Vref" of a remote voltage control belongs to the controlled bus. While the model

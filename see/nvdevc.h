@@ -156,7 +156,10 @@ public:
   virtual int maxpictextra() { return extras_.n; }
   virtual PICT *addpictextra(PICT *p, CANVAS *canvas);
   virtual bool delpictextra(PICT *p);
-  virtual DATA *data() { return data_; }
+  // Made at the first request: a busbar section or switch of a large case often never needs it.
+  virtual DATA *data();
+  // Whether the attribute data was made (without data, the device stores no definition).
+  bool temdata() const { return data_ != nullptr; }
   virtual int *usr1() { return &usr_[0]; }
   virtual int *usr2() { return &usr_[1]; }
   virtual int *usr3() { return &usr_[2]; }
@@ -164,8 +167,8 @@ public:
   CONTAINER *container() const { return cont_; }
   // Set by the container that lists the device; not reported.
   void setcontainer(CONTAINER *c) { cont_ = c; }
-  const char *group() const { return grupo_.c_str(); }
-  const char *type() const { return tipo_.c_str(); }
+  const char *group() const { return grupo_; }
+  const char *type() const { return tipo_; }
   const char *name() const { return nome_.c_str(); }
   const char *setname(const char *texto);
   EMPRESA *owner() const { return owner_; }
@@ -194,20 +197,21 @@ public:
   DEVICE *origementrada(VARINP *v, int i);
 
 protected:
-  void setgroup(const char *g) { grupo_ = g ? g : ""; }
-  void settype(const char *t) { tipo_ = t ? t : ""; }
+  // Group and type texts repeat in every device of a kind: each is held once per process.
+  void setgroup(const char *g);
+  void settype(const char *t);
 
 private:
   CONTAINER *cont_ = nullptr;
-  std::string grupo_ = "GROUP";
-  std::string tipo_ = "DEVICE";
+  const char *grupo_ = "GROUP";
+  const char *tipo_ = "DEVICE";
   std::string nome_;
-  bool temnome_ = false;
   EMPRESA *owner_ = nullptr;
   PICT *pict_ = nullptr;
   List<PICT *> extras_;
-  DATA *data_;
+  DATA *data_ = nullptr;
   int usr_[3] = {0, 0, 0};
+  bool temnome_ = false;
   STATE *state_ = nullptr;
   MODEL *model_ = nullptr;
 };

@@ -330,7 +330,7 @@ GRAFO::~GRAFO()
       delete no;
   }
   nos.clear();
-  ids_.clear();
+  ids_.reset();
 }
 
 void GRAFO::alterado()
@@ -358,8 +358,22 @@ void GRAFO::fundebarras(BARRA *&b1, BARRA *&b2)
 
 NO *GRAFO::buscano(int id) const
 {
-  auto it = ids_.find(id);
-  return it == ids_.end() ? nullptr : it->second;
+  if (ids_) {
+    auto it = ids_->find(id);
+    return it == ids_->end() ? nullptr : it->second;
+  }
+  for (NO *no : nos)
+    if (no && no->id_ == id)
+      return no;
+  return nullptr;
+}
+
+bool GRAFO::listado(const NO *no) const
+{
+  for (NO *n : nos)
+    if (n == no)
+      return true;
+  return false;
 }
 
 BARMTO *GRAFO::buscabarmto(int id) const
@@ -400,7 +414,7 @@ NO *GRAFO::criano(int id)
       return no;
     return addno(new NO(id));
   }
-  while (ids_.count(livre_))
+  while (buscano(livre_))
     ++livre_;
   return addno(new NO(livre_));
 }
@@ -424,29 +438,47 @@ NO *GRAFO::addno(NO *no)
   }
   no->grafo_ = this;
   nos.add(no);
-  ids_[no->id()] = no;
+  if (ids_) {
+    (*ids_)[no->id()] = no;
+  } else if (nos.n > LIMITEIDS) {
+    ids_ = std::make_unique<std::unordered_map<int, NO *>>();
+    ids_->reserve((size_t)nos.n);
+    for (NO *n : nos)
+      if (n)
+        (*ids_)[n->id()] = n;
+  }
   return no;
 }
 
+// Ids are unique among the listed nodes, so a small graph's list answers as the map does: a node
+// is indexed under its id exactly while it is listed.
 void GRAFO::desindexa(NO *no)
 {
-  auto it = ids_.find(no->id());
-  if (it != ids_.end() && it->second == no) {
-    ids_.erase(it);
-    if (no->id() > 0 && no->id() < livre_)
-      livre_ = no->id();
+  if (ids_) {
+    auto it = ids_->find(no->id());
+    if (it == ids_->end() || it->second != no)
+      return;
+    ids_->erase(it);
+  } else if (!listado(no)) {
+    return;
   }
+  if (no->id() > 0 && no->id() < livre_)
+    livre_ = no->id();
 }
 
 void GRAFO::reindexa(NO *no, int antigo)
 {
-  auto it = ids_.find(antigo);
-  if (it != ids_.end() && it->second == no) {
-    ids_.erase(it);
-    if (antigo > 0 && antigo < livre_)
-      livre_ = antigo;
+  if (ids_) {
+    auto it = ids_->find(antigo);
+    if (it != ids_->end() && it->second == no) {
+      ids_->erase(it);
+      if (antigo > 0 && antigo < livre_)
+        livre_ = antigo;
+    }
+    (*ids_)[no->id()] = no;
+  } else if (listado(no) && antigo > 0 && antigo < livre_) {
+    livre_ = antigo;
   }
-  ids_[no->id()] = no;
 }
 
 void GRAFO::delno(NO *no)
@@ -585,7 +617,7 @@ bool GRAFO::funde(GRAFO *outro)
   for (GRND *g : outro->grnds)
     listagrnd(g);
   outro->nos.clear();
-  outro->ids_.clear();
+  outro->ids_.reset();
   outro->livre_ = 1;
   outro->ramos.clear();
   outro->grnds.clear();

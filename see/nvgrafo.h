@@ -10,13 +10,16 @@
 // their ends apart. Buses are made and merged by the owning container.
 //
 // Lookups are indexed so that building a graph of tens of thousands of nodes stays linear: nodes
-// by id in a hash map, branches and one-terminal connections through the attachment lists of their
-// nodes, first match in list order found by an append sequence number.
+// by id in a hash map once the graph holds more than a few of them (a small graph's node list is
+// searched instead: most substations have a handful of nodes), branches and one-terminal
+// connections through the attachment lists of their nodes, first match in list order found by an
+// append sequence number.
 #ifndef SEE_NVGRAFO_H
 #define SEE_NVGRAFO_H
 
 #include "utils/list.h"
 
+#include <memory>
 #include <unordered_map>
 
 class CONTAINER;
@@ -196,6 +199,8 @@ private:
   // A node changed its id (NO::setid).
   void reindexa(NO *no, int antigo);
   void desindexa(NO *no);
+  // Whether the node is in the node list (the index of a small graph).
+  bool listado(const NO *no) const;
   // Branch or connection taken out of the list without the graph's other steps.
   void tira(RAMO *r);
   void tira(GRND *g);
@@ -204,7 +209,9 @@ private:
   List<NO *> nos;
   List<RAMO *> ramos;
   List<GRND *> grnds;
-  std::unordered_map<int, NO *> ids_;
+  // Node by id, made when the node list grows past LIMITEIDS; until then the list is the index.
+  static constexpr int LIMITEIDS = 16;
+  std::unique_ptr<std::unordered_map<int, NO *>> ids_;
   int livre_ = 1; // no id below this one is free
   long seq_ = 0;
 };

@@ -209,9 +209,21 @@ CONTAINER::CONTAINER(int id, const char *nome, CONTAINER *pai)
     : pai_(pai), id_(id), nome_(nome ? nome : "Sem Identificacao")
 {
   instalaservico();
-  if (VISTAPICT *vp = vistapict())
-    canvas_ = vp->novocanvas(this, "CONTAINER");
-  data_ = new DATA("", this);
+}
+
+DATA *CONTAINER::data()
+{
+  if (!data_)
+    data_ = new DATA("", this);
+  return data_;
+}
+
+CANVAS *CONTAINER::canvas() const
+{
+  if (!canvas_)
+    if (VISTAPICT *vp = vistapict())
+      canvas_ = vp->novocanvas(const_cast<CONTAINER *>(this), "CONTAINER");
+  return canvas_;
 }
 
 CONTAINER::~CONTAINER()
@@ -2042,7 +2054,8 @@ void SEE::ativa(AREA *a, const char *nome)
   for (int i = 1; i <= a->maxsubest(); ++i) {
     SUBEST *s = a->subest(i);
     for (int k = 1; k <= s->maxdevice(); ++k)
-      s->device(k)->data()->ativa(nome);
+      if (s->device(k)->temdata())
+        s->device(k)->data()->ativa(nome);
     avancaativacao();
   }
   for (int i = 1; i <= a->maxlt(); ++i) {

@@ -79,7 +79,8 @@ public:
   virtual void addbarra(BARRA *) {}
   virtual void removebarra(BARRA *) {}
   virtual void invalidatopologia() {}
-  virtual DATA *data() { return data_; }
+  // Made at the first request, as the canvas: most containers of a large case never use either.
+  virtual DATA *data();
   virtual unsigned *usr1() { return &usr_[0]; }
   virtual unsigned *usr2() { return &usr_[1]; }
   virtual unsigned *usr3() { return &usr_[2]; }
@@ -99,7 +100,8 @@ public:
   EMPRESA *setowner(EMPRESA *e);
   PICT *pict() const { return pict_; }
   PICT *setpict(PICT *p);
-  CANVAS *canvas() const { return canvas_; }
+  // Made at the first request while a drawing model is installed (null otherwise).
+  CANVAS *canvas() const;
 
   // Plain list operations: not reported; a null device or container is returned unchanged.
   DEVICE *adddevice(DEVICE *d);
@@ -126,8 +128,8 @@ private:
   std::string dscr_;
   EMPRESA *owner_ = nullptr;
   PICT *pict_ = nullptr;
-  CANVAS *canvas_ = nullptr;
-  DATA *data_;
+  mutable CANVAS *canvas_ = nullptr;
+  DATA *data_ = nullptr;
   unsigned usr_[3] = {0, 0, 0};
 };
 

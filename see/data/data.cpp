@@ -9,6 +9,9 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 static const std::string *unico(const char *texto)
 {
@@ -222,24 +225,79 @@ struct EscreveTexto : pugi::xml_writer {
   explicit EscreveTexto(std::string &s) : s(s) {}
   void write(const void *dados, size_t n) override { s.append(static_cast<const char *>(dados), n); }
 };
+
+// The stored texts in use, by content. An entry's key views its own text; the text's last holder
+// takes the entry out under the lock before freeing it, unless a new text of the same content
+// already took the entry's place (found while the old one was on its way out). The lock is
+// recursive: a text whose holder cannot be made is freed at once, inside it.
+class TEXTOS
+{
+public:
+  std::shared_ptr<const std::string> comum(std::string &&s)
+  {
+    if (s.empty())
+      return nullptr;
+    std::lock_guard<std::recursive_mutex> trava(m_);
+    auto it = mapa_.find(std::string_view(s));
+    if (it != mapa_.end()) {
+      if (std::shared_ptr<const std::string> p = it->second.lock())
+        return p;
+      mapa_.erase(it);
+    }
+    s.shrink_to_fit();
+    const std::string *novo = new std::string(std::move(s));
+    std::shared_ptr<const std::string> p(novo, [this](const std::string *t) { solta(t); });
+    mapa_.emplace(std::string_view(*novo), p);
+    return p;
+  }
+
+private:
+  void solta(const std::string *t)
+  {
+    {
+      std::lock_guard<std::recursive_mutex> trava(m_);
+      auto it = mapa_.find(std::string_view(*t));
+      if (it != mapa_.end() && it->first.data() == t->data())
+        mapa_.erase(it);
+    }
+    delete t;
+  }
+
+  std::recursive_mutex m_;
+  std::unordered_map<std::string_view, std::weak_ptr<const std::string>> mapa_;
+};
+
+TEXTOS &textos()
+{
+  // Never destroyed: definitions may outlive static destruction.
+  static TEXTOS *t = new TEXTOS;
+  return *t;
+}
 } // namespace
+
+const std::string &VLXML::texto() const
+{
+  static const std::string vazio;
+  return texto_ ? *texto_ : vazio;
+}
 
 void VLXML::guarda(const pugi::xml_document &d)
 {
-  texto_.clear();
+  std::string s;
   if (d.document_element()) {
-    EscreveTexto w(texto_);
+    EscreveTexto w(s);
     d.save(w, "", pugi::format_raw | pugi::format_no_declaration);
   }
-  texto_.shrink_to_fit();
+  texto_ = textos().comum(std::move(s));
 }
 
 MODEL *VLXML::setmodel(MODEL *m, int flag)
 {
   if (!m)
     return nullptr;
-  if (textomodelo(m, flag, texto_)) {
-    texto_.shrink_to_fit();
+  std::string s;
+  if (textomodelo(m, flag, s)) {
+    texto_ = textos().comum(std::move(s));
     return m;
   }
   pugi::xml_document d;
@@ -251,7 +309,8 @@ MODEL *VLXML::setmodel(MODEL *m, int flag)
 pugi::xml_node VLXML::elemento(pugi::xml_document &d) const
 {
   d.reset();
-  if (texto_.empty() || !d.load_buffer(texto_.data(), texto_.size(), LEITURA))
+  const std::string &t = texto();
+  if (t.empty() || !d.load_buffer(t.data(), t.size(), LEITURA))
     return {};
   return d.document_element();
 }

@@ -14,6 +14,7 @@
 
 #include "utils/list.h"
 
+#include <memory>
 #include <pugixml.hpp>
 #include <string>
 
@@ -138,7 +139,9 @@ public:
   pugi::xml_node elemento(pugi::xml_document &d) const;
   // The stored element as unindented text, empty when none is stored. The element is kept as
   // text: a document of its own per definition would hold a whole allocation page per device.
-  const std::string &texto() const { return texto_; }
+  // Equal texts are held once (the default dynamic definition of every load, units of the same
+  // data): definitions share an immutable text, freed with its last holder.
+  const std::string &texto() const;
 
 private:
   void guarda(const pugi::xml_document &d);
@@ -147,7 +150,7 @@ private:
   const std::string *tag_;
   int ativo_ = 0;
   int default_ = 0;
-  std::string texto_;
+  std::shared_ptr<const std::string> texto_;
 };
 
 class DATA : public VALUE

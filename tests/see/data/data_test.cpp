@@ -3,6 +3,9 @@
 
 #include "utils/numeric/excecao.h"
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 
@@ -69,6 +72,63 @@ TEST(Valores, DefinicaoGuardadaComoTextoVoltaIgual)
     EXPECT_EQ(r->valor("p"), 1.5);
   }
   EXPECT_EQ(copia.texto(), x->texto());
+}
+
+// Equal definitions share one text: a definition set anew leaves the others' text as it was, and
+// a shared text outlives the definition that stored it first. Threads storing and dropping the
+// same text at once always read it whole.
+TEST(Valores, DefinicoesIguaisPartilhamOTexto)
+{
+  DATA d("d", static_cast<DEVICE *>(nullptr));
+  std::unique_ptr<MODEL> m(new MODEL("Proprio", nullptr));
+  PARM *p = new PARM("p", 1.5, 1);
+  m->addparm(p, 0);
+  VLXML *a = new VLXML("a", &d);
+  VLXML *b = new VLXML("b", &d);
+  a->setmodel(m.get(), 0);
+  b->setmodel(m.get(), 0);
+  EXPECT_EQ(a->texto().data(), b->texto().data());
+  const std::string antes = a->texto();
+
+  p->setval(2.5);
+  b->setmodel(m.get(), 0);
+  EXPECT_NE(b->texto(), antes);
+  EXPECT_EQ(a->texto(), antes);
+  VLXML c(*b);
+  EXPECT_EQ(c.texto().data(), b->texto().data());
+  const std::string depois = b->texto();
+  d.del(b);
+  EXPECT_EQ(c.texto(), depois);
+  std::unique_ptr<MODEL> r(c.model());
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->valor("p"), 2.5);
+
+  // A text no other definition holds: each thread's last holder frees it as others store it.
+  p->setval(3.5);
+  std::string esperado;
+  {
+    VLXML y("y", nullptr);
+    y.setmodel(m.get(), 0);
+    esperado = y.texto();
+  }
+  std::vector<std::thread> ts;
+  std::atomic<int> erros{0};
+  for (int t = 0; t < 4; ++t)
+    ts.emplace_back([&] {
+      std::unique_ptr<MODEL> mt(new MODEL("Proprio", nullptr));
+      PARM *pt = new PARM("p", 1.5, 1);
+      mt->addparm(pt, 0);
+      pt->setval(3.5);
+      for (int i = 0; i < 300; ++i) {
+        VLXML x("x", nullptr);
+        x.setmodel(mt.get(), 0);
+        if (x.texto() != esperado)
+          ++erros;
+      }
+    });
+  for (std::thread &t : ts)
+    t.join();
+  EXPECT_EQ(erros.load(), 0);
 }
 
 TEST(Valores, CopiaAvisaValorAntesDaAdicao)

@@ -1,5 +1,8 @@
 #include "rede.h"
 
+#include "see/data/data.h"
+#include "see/view/canvas.h"
+
 namespace
 {
 
@@ -31,6 +34,27 @@ TEST_F(Containers, NomesERelatosDeAlteracao)
   EXPECT_EQ(relatos()[0].msg, "ALTERADO NOME DE ID. DE CONTAINER");
   EXPECT_EQ(relatos()[0].obj, &a);
   EXPECT_EQ(relatos()[1].msg, "ALTERADO NO. DE ID. DE CONTAINER");
+}
+
+// A container's canvas and attribute data are made at their first request, once each, as the
+// container's own.
+TEST_F(Containers, DesenhoEDadosFeitosNoPrimeiroPedido)
+{
+  AREA a(1, "A");
+  SUBEST *s = a.addsubest(new SUBEST(2, "S"));
+  for (CONTAINER *c : {static_cast<CONTAINER *>(&a), static_cast<CONTAINER *>(s)}) {
+    CANVAS *cv = c->canvas();
+    ASSERT_NE(cv, nullptr) << c->name();
+    EXPECT_EQ(c->canvas(), cv);
+    EXPECT_EQ(cv->owner(), static_cast<void *>(c));
+    EXPECT_STREQ(cv->tipo(), "CONTAINER");
+    EXPECT_NE(cv->layer(LAYER_MEDICAO), nullptr);
+    DATA *d = c->data();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(c->data(), d);
+    EXPECT_EQ(d->container(), c);
+    EXPECT_STREQ(d->type(), "CONTAINER");
+  }
 }
 
 TEST_F(Containers, AdicaoNulaNaoMudaNada)

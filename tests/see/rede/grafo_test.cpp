@@ -135,6 +135,55 @@ TEST_F(Grafo, CriaNoComMenorIdLivre)
   EXPECT_EQ(g().criano(0)->id(), 2);
 }
 
+// A small graph searches its node list, a larger one a map made when it grows: lookups, id
+// changes, removals and the lowest free id answer the same on both sides of the change.
+TEST_F(Grafo, IndiceDeNosPequenoEGrande)
+{
+  for (int n : {3, 15, 16, 40}) {
+    Sub s;
+    GRAFO &gr = *s.grafo;
+    for (int k = 1; k <= n; ++k)
+      gr.criano(2 * k);
+    for (int k = 1; k <= n; ++k)
+      ASSERT_EQ(gr.buscano(2 * k)->id(), 2 * k) << n;
+    EXPECT_EQ(gr.buscano(3), nullptr) << n;
+    EXPECT_EQ(gr.criano(0)->id(), 1) << n;
+    EXPECT_EQ(gr.criano(0)->id(), 3) << n;
+
+    NO *no = gr.buscano(4);
+    EXPECT_THROW(no->setid(6), EXCEPTION) << n;
+    EXPECT_EQ(gr.buscano(4), no) << n;
+    no->setid(1001);
+    EXPECT_EQ(gr.buscano(1001), no) << n;
+    EXPECT_EQ(gr.buscano(4), nullptr) << n;
+    EXPECT_EQ(gr.criano(0)->id(), 4) << n;
+    gr.delno(gr.buscano(2));
+    EXPECT_EQ(gr.buscano(2), nullptr) << n;
+    EXPECT_EQ(gr.criano(0)->id(), 2) << n;
+
+    // Every node is idle: the reduction removes them all and frees their ids.
+    s.monta();
+    EXPECT_EQ(gr.maxno(), 0) << n;
+    EXPECT_EQ(gr.buscano(1001), nullptr) << n;
+    EXPECT_EQ(gr.criano(0)->id(), 1) << n;
+  }
+
+  // A merge that takes a small graph past the change finds every node of both.
+  Sub a, b;
+  for (int id = 1; id <= 10; ++id) {
+    a.grafo->criano(id);
+    b.grafo->criano(100 + id);
+  }
+  EXPECT_TRUE(a.grafo->funde(b.grafo.get()));
+  EXPECT_EQ(a.grafo->maxno(), 20);
+  for (int id = 1; id <= 10; ++id) {
+    EXPECT_EQ(a.grafo->buscano(id)->id(), id);
+    EXPECT_EQ(a.grafo->buscano(100 + id)->grafo(), a.grafo.get());
+  }
+  EXPECT_EQ(b.grafo->buscano(101), nullptr);
+  EXPECT_EQ(b.grafo->criano(0)->id(), 1);
+}
+
 TEST_F(Grafo, BarramentoSubstituiNoSimples)
 {
   se.addserie(new TRANSF("T", 0, 1.0, 1.0, 1), 8, 9);
