@@ -6,12 +6,16 @@
 
 #include "grpio_rede.h"
 
+#include <gtest/gtest.h>
+
 #include "see/models/grpbuilt.h"
 #include "see/models/grpbuiltcrg.h"
 #include "see/models/grpbuilttrf.h"
 #include "utils/global.h"
 #include "utils/numeric/excecao.h"
 
+#include <bit>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -113,5 +117,29 @@ struct Avisos {
   }
   ~Avisos() { notificamsg = antes; }
 };
+
+// A compact model made full against a model built full: the same parameters (names, values,
+// units, flags, saved values, to the bit) and the same output-block inputs wired to the same sources.
+inline void MesmaEstrutura(BUILTIN *a, BUILTIN *b)
+{
+  auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  ASSERT_EQ(a->maxparm(), b->maxparm());
+  EXPECT_FALSE(a->compacto());
+  for (int i = 1; i <= b->maxparm(); ++i) {
+    PARM *pa = a->parm(i), *pb = b->parm(i);
+    EXPECT_STREQ(pa->name(), pb->name());
+    EXPECT_EQ(bits(pa->v), bits(pb->v)) << pb->name();
+    EXPECT_STREQ(pa->unid(), pb->unid());
+    EXPECT_EQ(int(pa->lista), int(pb->lista));
+    EXPECT_EQ(int(pa->modificavel), int(pb->modificavel));
+    EXPECT_EQ(bits(pa->vsalvo), bits(pb->vsalvo)) << pb->name();
+  }
+  ASSERT_EQ(a->saida->ninp(), b->saida->ninp());
+  for (int i = 1; i <= b->saida->ninp(); ++i) {
+    VAROUT *fa = a->saida->inp(i)->ptrcnx, *fb = b->saida->inp(i)->ptrcnx;
+    EXPECT_STREQ(a->saida->inp(i)->name(), b->saida->inp(i)->name());
+    EXPECT_EQ(fa ? fa->name() : std::string(), fb ? fb->name() : std::string());
+  }
+}
 
 #endif

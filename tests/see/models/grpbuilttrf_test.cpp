@@ -485,23 +485,7 @@ TEST(TransfPi, CompactoEComoOCompleto)
     a->restaura();
     b->restaura();
     iguais("restaura");
-    ASSERT_EQ(a->maxparm(), b->maxparm());
-    EXPECT_FALSE(a->compacto());
-    for (int i = 1; i <= b->maxparm(); ++i) {
-      PARM *pa = a->parm(i), *pb = b->parm(i);
-      EXPECT_STREQ(pa->name(), pb->name());
-      EXPECT_EQ(bits(pa->v), bits(pb->v)) << pb->name();
-      EXPECT_STREQ(pa->unid(), pb->unid());
-      EXPECT_EQ(int(pa->lista), int(pb->lista));
-      EXPECT_EQ(int(pa->modificavel), int(pb->modificavel));
-      EXPECT_EQ(bits(pa->vsalvo), bits(pb->vsalvo)) << pb->name();
-    }
-    ASSERT_EQ(a->saida->ninp(), b->saida->ninp());
-    for (int i = 1; i <= b->saida->ninp(); ++i) {
-      VAROUT *fa = a->saida->inp(i)->ptrcnx, *fb = b->saida->inp(i)->ptrcnx;
-      EXPECT_STREQ(a->saida->inp(i)->name(), b->saida->inp(i)->name());
-      EXPECT_EQ(fa ? fa->name() : std::string(), fb ? fb->name() : std::string());
-    }
+    ASSERT_NO_FATAL_FAILURE(MesmaEstrutura(a, b));
   }
   // Three-phase transformers are full from the start.
   EXPECT_FALSE(TRANSFpi(3, 0).compacto());
