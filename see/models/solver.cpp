@@ -1524,7 +1524,6 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
   resultado_ = slotde(res, numero.size() - 1);
   ops_ = std::move(ops);
   base_.resize((size_t)prim + ops_.size(), 0.0);
-  pistas_.assign(4 * base_.size(), 0.0);
   // By input: its symbols, and the steps its move reaches with which of their operands move.
   isimb_.assign((size_t)nent_ + 1, 0);
   ipasso_.assign((size_t)nent_ + 1, 0);
@@ -1622,9 +1621,13 @@ bool DERIVEXPR::avalia(const EXPRESSAO *x, double *c)
     b[o.r] = r;
   }
   // Every slot's four points equal to its value; each input's pass moves its symbols and the steps
-  // they reach, then puts them back.
-  double *l = pistas_.data();
+  // they reach, then puts them back. They are set whole at every call, so one scratch per thread
+  // serves every block.
   const int nslots = (int)base_.size();
+  thread_local std::vector<double> pistas;
+  if (pistas.size() < 4 * (size_t)nslots)
+    pistas.resize(4 * (size_t)nslots);
+  double *l = pistas.data();
   for (int k = 0; k < nslots; ++k)
     for (int j = 0; j < 4; ++j)
       l[4 * k + j] = b[k];

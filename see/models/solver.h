@@ -298,7 +298,6 @@ private:
   std::vector<int> passos_;     // by input: the steps its move reaches (from ipasso_)
   std::vector<int> ipasso_;     // nent_ + 1 offsets into passos_
   std::vector<double> base_;    // by slot: the values at the unmoved point (numbers set once)
-  std::vector<double> pistas_;  // 4 per slot: the four points' values (all equal where unmoved)
 };
 
 // True when the text mentions the name as a whole symbol: an occurrence preceded by the start of
