@@ -226,6 +226,25 @@ int BUILTIN::indicecompacto(const char *nome) const
   return -1;
 }
 
+bool BUILTIN::destino(const char *nome, const char *unid, int &i, PARM *&p)
+{
+  i = -1;
+  p = nullptr;
+  if (compacto()) {
+    i = indicecompacto(nome);
+    if (i < 0)
+      return false;
+    if (!unid)
+      return true;
+    estrutura();
+    i = -1;
+  }
+  p = parm(nome);
+  return p != nullptr;
+}
+
+const signed char BUILTIN::ENTRADASSERIE[10] = {3, 4, -1, -1, 5, 6, -1, -1, 7, 8};
+
 void BUILTIN::estrutura()
 {
   if (!compacto_)
@@ -485,9 +504,6 @@ const BUILTIN::Parametro PARMSLINHA[13] = {{"R", 0.0, "%", BUILTIN::DADO},
                                            {"CCBg", 0.0, nullptr, BUILTIN::OCULTO},
                                            {"CCapl", 0.0, nullptr, BUILTIN::OCULTO},
                                            {"CCpos", 0.0, nullptr, BUILTIN::OCULTO}};
-// The output block's inputs (series G, B; terminal 1's P, Q, G, B; terminal 2's) and the
-// parameter each reads, -1 for none.
-const signed char ENTRADASLINHA[10] = {3, 4, -1, -1, 5, 6, -1, -1, 7, 8};
 
 } // namespace
 
@@ -496,7 +512,7 @@ LTpi::LTpi(int model, int seq)
 {
   setname(idlinha("LT", model, seq));
   if (model != MOD_PHASES) {
-    compacta(PARMSLINHA, 13, val_, ENTRADASLINHA);
+    compacta(PARMSLINHA, 13, val_, ENTRADASSERIE);
     return;
   }
   oculto("MUTUA", 0.0);
@@ -523,14 +539,11 @@ LTpi::~LTpi() = default;
 
 VARMDL *LTpi::setvalor(const char *nome, double x, const char *unid)
 {
-  if (compacto()) {
-    const int i = indicecompacto(nome);
-    if (i < 0)
-      return nullptr;
-    if (unid) {
-      estrutura();
-      return setvalor(nome, x, unid);
-    }
+  int i;
+  PARM *p;
+  if (!destino(nome, unid, i, p))
+    return nullptr;
+  if (i >= 0) {
     const double antes = val_[i];
     val_[i] = x;
     try {
@@ -542,9 +555,6 @@ VARMDL *LTpi::setvalor(const char *nome, double x, const char *unid)
     atualiza(0, 0);
     return nullptr;
   }
-  PARM *p = parm(nome);
-  if (!p)
-    return nullptr;
   double antes = p->v;
   std::string uantes = p->unid();
   GRP::setvalor(nome, x, unid);

@@ -100,6 +100,14 @@ protected:
   void compacta(const Parametro *tabela, int n, double *valores, const signed char *entradas);
   // Position (0-based) of a compact model's parameter, -1 when it has none of that name.
   int indicecompacto(const char *nome) const;
+  // Where a value set by name goes: a compact model's position (i >= 0, p null), else the full
+  // model's parameter (i -1); a unit given with the value makes the structure first. False when
+  // the model has no parameter of that name.
+  bool destino(const char *nome, const char *unid, int &i, PARM *&p);
+  // A compact series model's output-block inputs (series G, B; terminal 1's P, Q, G, B;
+  // terminal 2's) and the parameter each reads (-1: none), for a table whose fourth to ninth
+  // parameters are Gser, Bser, G1, B1, G2, B2.
+  static const signed char ENTRADASSERIE[10];
   // Value of parameter i (1-based, creation order), compact or not; poe writes it as setval does.
   double pos(int i) const { return compacto_ ? val_[i - 1] : parms[i]->v; }
   void poe(int i, double x);

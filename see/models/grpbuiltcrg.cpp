@@ -32,18 +32,10 @@ BUILTINSHT::~BUILTINSHT()
 
 VARMDL *BUILTINSHT::setvalor(const char *nome, double x, const char *unid)
 {
-  int i = -1;
-  if (compacto()) {
-    i = indicecompacto(nome);
-    if (i < 0)
-      return nullptr;
-    if (unid) {
-      estrutura();
-      return setvalor(nome, x, unid);
-    }
-  } else if (!parm(nome)) {
+  int i;
+  PARM *p;
+  if (!destino(nome, unid, i, p))
     return nullptr;
-  }
   // "Vo" divides every admittance: zero or below is refused like a count of units.
   if ((std::strcmp(nome, "unids") == 0 || std::strcmp(nome, "Vo") == 0) && x <= 0.0) {
     avisainvalido(nome, x);

@@ -140,8 +140,7 @@ CONEXAOTRF conexaotrf(int codigo, complex y, double t, int delta, complex zn1, c
 
 namespace
 {
-// The positive-sequence transformer's parameters in creation order, and the parameter each input
-// of its output block reads (series G, B; terminal 1's injection, G, B; terminal 2's).
+// The positive-sequence transformer's parameters in creation order.
 const BUILTIN::Parametro PARMSTRF[9] = {{"R", 0.0, "%", BUILTIN::DADO},
                                         {"X", 0.1, "%", BUILTIN::DADO},
                                         {"tap", 1.0, " ", BUILTIN::DADO},
@@ -151,7 +150,6 @@ const BUILTIN::Parametro PARMSTRF[9] = {{"R", 0.0, "%", BUILTIN::DADO},
                                         {"B1", 0.0, nullptr, BUILTIN::DERIVADO},
                                         {"G2", 0.0, nullptr, BUILTIN::DERIVADO},
                                         {"B2", 0.0, nullptr, BUILTIN::DERIVADO}};
-const signed char ENTRADASTRF[10] = {3, 4, -1, -1, 5, 6, -1, -1, 7, 8};
 } // namespace
 
 TRANSFpi::TRANSFpi(int model, int codigo)
@@ -160,7 +158,7 @@ TRANSFpi::TRANSFpi(int model, int codigo)
 {
   VERIFICA(codigo_ >= 0 && codigo_ <= 8);
   if (model != MOD_PHASES) {
-    compacta(PARMSTRF, 9, val_, ENTRADASTRF);
+    compacta(PARMSTRF, 9, val_, ENTRADASSERIE);
     setname(idtransf(model, codigo_));
   } else {
     dado("R", 0.0, "%");
@@ -227,19 +225,10 @@ void TRANSFpi::neutro(int term, const char *suf)
 
 VARMDL *TRANSFpi::setvalor(const char *nome, double x, const char *unid)
 {
-  PARM *p = nullptr;
-  int i = -1;
-  if (compacto()) {
-    i = indicecompacto(nome);
-    if (i < 0)
-      return nullptr;
-    if (unid) {
-      estrutura();
-      return setvalor(nome, x, unid);
-    }
-  } else if (!(p = parm(nome))) {
+  PARM *p;
+  int i;
+  if (!destino(nome, unid, i, p))
     return nullptr;
-  }
   const char *pnome = p ? p->name() : nome;
   if (temdefas(codigo_) && std::strcmp(nome, "Defas") == 0 && !defasaceita(arredonda(x))) {
     if (notificamsg)

@@ -118,6 +118,33 @@ struct Avisos {
   ~Avisos() { notificamsg = antes; }
 };
 
+// A value set by name on a built-in model.
+struct PassoValor {
+  const char *nome;
+  double valor;
+};
+
+// Sets each step on both models, by name as a case file does (odd steps) or as a dialog does, the
+// compact a made full before step quando (never when quando is past the end); iguais compares the
+// two after each step.
+inline void AplicaPassos(BUILTIN *a, BUILTIN *b, const std::vector<PassoValor> &passos, size_t quando,
+                         const std::function<void(const char *)> &iguais)
+{
+  for (size_t k = 0; k < passos.size(); ++k) {
+    if (k == quando)
+      a->estrutura();
+    const PassoValor &p = passos[k];
+    if (k % 2) {
+      EXPECT_EQ(a->carregavalor(p.nome, p.valor), b->carregavalor(p.nome, p.valor)) << p.nome;
+    } else {
+      a->setvalor(p.nome, p.valor, nullptr);
+      b->setvalor(p.nome, p.valor, nullptr);
+    }
+    iguais(p.nome);
+  }
+  EXPECT_EQ(a->compacto(), quando == passos.size());
+}
+
 // A compact model made full against a model built full: the same parameters (names, values,
 // units, flags, saved values, to the bit) and the same output-block inputs wired to the same sources.
 inline void MesmaEstrutura(BUILTIN *a, BUILTIN *b)

@@ -340,10 +340,7 @@ TEST(CargaBuilt, ValoresRecusadosEUnidades)
 // the compact one is made full on the way; made full, it has the same parameters and inputs.
 TEST(CargaBuilt, CompactaEComoACompleta)
 {
-  struct Passo {
-    const char *nome;
-    double valor;
-  };
+  using Passo = PassoValor;
   struct Caso {
     const char *id;
     std::vector<Passo> passos;
@@ -411,20 +408,7 @@ TEST(CargaBuilt, CompactaEComoACompleta)
           EXPECT_EQ(bits(ya), bits(yb));
         }
       };
-      for (size_t k = 0; k < passos.size(); ++k) {
-        if (k == quando)
-          a->estrutura();
-        const Passo &p = passos[k];
-        // By name as a case file sets it, or as a dialog does.
-        if (k % 2) {
-          EXPECT_EQ(a->carregavalor(p.nome, p.valor), b->carregavalor(p.nome, p.valor)) << p.nome;
-        } else {
-          a->setvalor(p.nome, p.valor, nullptr);
-          b->setvalor(p.nome, p.valor, nullptr);
-        }
-        iguais(p.nome);
-      }
-      EXPECT_EQ(a->compacto(), quando == passos.size());
+      AplicaPassos(a, b, passos, quando, iguais);
       for (auto *r : {&ra, &rb})
         r->barra(1)->state()->tensao(1) = std::polar(0.9, 0.2);
       da->state()->setpotencia(C(0.7, 0.25), -1);

@@ -432,10 +432,7 @@ TEST(TransfPi, NoDispositivoENeutro)
 // and inputs.
 TEST(TransfPi, CompactoEComoOCompleto)
 {
-  struct Passo {
-    const char *nome;
-    double valor;
-  };
+  using Passo = PassoValor;
   const std::vector<Passo> passos = {{"R", 0.01},     {"X", 0.12}, {"tap", 0.0}, {"tap", 1.05}, {"Gser", 7.0},
                                      {"Defas", 30.0}, {"R", 0.0},  {"X", 0.0},   {"tap", -1.0}, {"X", 0.2}};
   const char *const nomes[] = {"R", "X", "tap", "Gser", "Bser", "G1", "B1", "G2", "B2"};
@@ -465,19 +462,7 @@ TEST(TransfPi, CompactoEComoOCompleto)
         EXPECT_EQ(C(ra.transf->state()->admt(t, 1, 1)), C(rb.transf->state()->admt(t, 1, 1)));
       }
     };
-    for (size_t k = 0; k < passos.size(); ++k) {
-      if (k == quando)
-        a->estrutura();
-      const Passo &p = passos[k];
-      if (k % 2) {
-        EXPECT_EQ(a->carregavalor(p.nome, p.valor), b->carregavalor(p.nome, p.valor)) << p.nome;
-      } else {
-        a->setvalor(p.nome, p.valor, nullptr);
-        b->setvalor(p.nome, p.valor, nullptr);
-      }
-      iguais(p.nome);
-    }
-    EXPECT_EQ(a->compacto(), quando == passos.size());
+    AplicaPassos(a, b, passos, quando, iguais);
     a->salva();
     b->salva();
     a->setvalor("R", 0.05, nullptr);
