@@ -234,6 +234,7 @@ int LINEARZ::compilano(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool &
     }
     n.tipo = PLANO::No::BLOCO;
     n.blc = b;
+    n.fixo = std::strcmp(b->classe(), "GANHO") == 0 || std::strcmp(b->classe(), "SOMAD") == 0;
     // The inputs' slots are taken first, so that they lie together whatever the inputs add.
     n.ent = (unsigned)p.entradas.size();
     n.nent = (unsigned)b->ninp();
@@ -367,45 +368,53 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
   // One address per memory line (64 bytes), in the order of first use: a block, its inputs and
   // the outputs they read often share lines, and a second fetch of a line is a wasted instruction
   // in a loop that waits on the memory.
-  p.busca.clear();
-  auto poe = [&p](const void *a) {
-    if (!a)
-      return;
-    const auto linha = reinterpret_cast<std::uintptr_t>(a) >> 6;
-    for (const void *b : p.busca)
-      if (reinterpret_cast<std::uintptr_t>(b) >> 6 == linha)
+  for (bool fixa : {false, true}) {
+    std::vector<const void *> &l = fixa ? p.buscafixa : p.busca;
+    l.clear();
+    auto poe = [&l](const void *a) {
+      if (!a)
         return;
-    p.busca.push_back(a);
-  };
-  for (const PLANO::No &n : p.nos) {
-    poe(n.blc);
-    if (n.var)
-      poe(&n.var->v);
-    if (n.blc && (n.tipo == PLANO::No::BLOCO || n.tipo == PLANO::No::DINAMICO))
-      for (int i = 1; i <= n.blc->ninp(); ++i) {
-        VARINP *vi = n.blc->inp(i);
-        poe(vi);
-        if (vi && vi->ptrcnx) {
-          poe(vi->ptrcnx);
-          poe(&vi->ptrcnx->v);
+      const auto linha = reinterpret_cast<std::uintptr_t>(a) >> 6;
+      for (const void *b : l)
+        if (reinterpret_cast<std::uintptr_t>(b) >> 6 == linha)
+          return;
+      l.push_back(a);
+    };
+    for (const PLANO::No &n : p.nos) {
+      if (fixa && n.fixo)
+        continue;
+      poe(n.blc);
+      if (n.var)
+        poe(&n.var->v);
+      if (n.blc && (n.tipo == PLANO::No::BLOCO || n.tipo == PLANO::No::DINAMICO))
+        for (int i = 1; i <= n.blc->ninp(); ++i) {
+          VARINP *vi = n.blc->inp(i);
+          poe(vi);
+          if (vi && vi->ptrcnx) {
+            poe(vi->ptrcnx);
+            poe(&vi->ptrcnx->v);
+          }
         }
-      }
+    }
+    for (const PLANO::Var &r : p.vars)
+      poe(r.dono);
+    for (int t = 1; t <= 2; ++t)
+      if (p.injecao(t).ok)
+        for (VAROUT *f : p.injecao(t).fonte)
+          if (f) {
+            poe(f);
+            poe(&f->v);
+          }
   }
-  for (const PLANO::Var &r : p.vars)
-    poe(r.dono);
-  for (int t = 1; t <= 2; ++t)
-    if (p.injecao(t).ok)
-      for (VAROUT *f : p.injecao(t).fonte)
-        if (f) {
-          poe(f);
-          poe(&f->v);
-        }
+  p.cfixo.assign(p.entradas.size(), 0.0);
+  p.fixas = 0;
   // Built by appending: only what the plan holds stays (a model's plan is kept per device).
   p.nos.shrink_to_fit();
   p.entradas.shrink_to_fit();
   p.colunas.shrink_to_fit();
   p.vars.shrink_to_fit();
   p.busca.shrink_to_fit();
+  p.buscafixa.shrink_to_fit();
   p.d.assign(p.nos.size() * p.colunas.size(), 0.0);
   p.mascara.assign(p.nos.size(), 0);
   p.el.assign((size_t)p.nlinhas * p.colunas.size(), nullptr);
@@ -421,6 +430,9 @@ bool LINEARZ::avaliaplano(PLANO &p)
     std::fill(p.el.begin(), p.el.end(), nullptr);
     p.geracao = jac_.geracao();
   }
+  // The fixed nodes' partial derivatives as the held run's first evaluation took them.
+  const unsigned long gf = geracaofixas();
+  const bool fixas = gf != 0 && p.fixas == gf;
   // Everything the nodes read, asked for at once: each is otherwise a miss waited for in turn.
   adiantaplano(p);
   const size_t nc = p.colunas.size();
@@ -482,6 +494,10 @@ bool LINEARZ::avaliaplano(PLANO &p)
       break;
     }
     case PLANO::No::BLOCO: {
+      if (n.fixo && fixas) {
+        combina(&p.cfixo[n.ent], n.nent);
+        break;
+      }
       if ((unsigned)n.blc->ninp() != n.nent) {
         p.falhou = true;
         return false;
@@ -493,6 +509,8 @@ bool LINEARZ::avaliaplano(PLANO &p)
         p.falhou = true;
         return false;
       }
+      if (n.fixo)
+        std::copy(c, c + n.nent, p.cfixo.begin() + n.ent);
       combina(c, n.nent);
       break;
     }
@@ -521,6 +539,7 @@ bool LINEARZ::avaliaplano(PLANO &p)
     }
     p.mascara[i] = mk;
   }
+  p.fixas = gf;
   return true;
 }
 

@@ -36,6 +36,9 @@ struct PLANO {
     BLC *blc = nullptr;       // TENSAO: the voltage block; BLOCO, DINAMICO; EXTERNO: the external input
     VAROUT *fonte = nullptr;  // EXTERNO: the source read when the plan was built (null: none)
     unsigned ent = 0, nent = 0; // BLOCO, EXTERNO, DINAMICO: positions of the inputs' nodes in entradas
+    // BLOCO: partial derivatives that rest on the block's constants alone (a gain, a sum), kept
+    // through a run that holds the parameters (LINEARZ::seguraparametros).
+    bool fixo = false;
   };
   // A model unknown's row: cu times its owner's first input's row plus diag on itself.
   struct Var {
@@ -73,6 +76,13 @@ struct PLANO {
   // What an evaluation reads of the model, asked for ahead (LINEARZ::adiantaplano): the blocks,
   // their inputs and the values those read, the nodes' outputs and the injections' sources.
   std::vector<const void *> busca;
+  // The same less what only the fixed nodes' partial derivatives read, for an evaluation that
+  // takes those from cfixo.
+  std::vector<const void *> buscafixa;
+  // By position in entradas: the fixed nodes' partial derivatives, taken under the generation
+  // fixas of the analysis's held parameters (0: none taken).
+  std::vector<double> cfixo;
+  unsigned long fixas = 0;
 
   // Per evaluation.
   std::vector<double> d;          // nos.size() x colunas.size() derivatives

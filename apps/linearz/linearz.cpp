@@ -14,6 +14,7 @@
 #include "utils/values/monofas.h"
 #include "utils/verifica.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -360,6 +361,7 @@ void LINEARZ::reaplicaajustes()
 {
   // Settings written again may move the loads' data ("Vc") or modes: copied again.
   geracaocopia_ = 0;
+  novasfixas();
   APPS::reaplicaajustes();
   for (MODEL *m : modelos_)
     m->setintegr(metint_, passoint_);
@@ -420,6 +422,10 @@ int LINEARZ::setordem(int ordem)
 
 void LINEARZ::setoption(int flags)
 {
+  // An option written as it stands leaves the models' parameters as they were.
+  if (((flags & 0x300) && (flags & 0x300) != oplim_) || ((flags & 0xC0) && (flags & 0xC0) != optap_) ||
+      ((flags & 0x30) && (flags & 0x30) != oprem_) || ((flags & 0xC00) && (flags & 0xC00) != opmodoz_))
+    novasfixas();
   if (flags & 0x300) {
     const int on = (flags & 0x100) ? 0 : 1;
     for (MODEL *m : modelos_)
@@ -460,6 +466,7 @@ void LINEARZ::setintegr(int metodo, double passo)
 {
   metint_ = metodo;
   passoint_ = passo;
+  novasfixas();
   for (MODEL *m : modelos_)
     m->setintegr(metodo, passo);
   ajustou();
@@ -546,6 +553,7 @@ LINEARZ::Acopla LINEARZ::acoplamento(LT *lt, int k, bool exigeger)
 bool LINEARZ::montadiretos()
 {
   limpaplanos();
+  novasfixas();
   ramos_.clear();
   iramo_.clear();
   mserie_.clear();
@@ -741,6 +749,13 @@ void LINEARZ::seguraparametros(bool sim)
   segura_ = sim;
   // Taken again at the next pass.
   geracaocopia_ = 0;
+  novasfixas();
+}
+
+void LINEARZ::novasfixas()
+{
+  static std::atomic<unsigned long> geracoes{0};
+  geracaofixas_ = ++geracoes;
 }
 
 // The sources are plain parameters (oSERIE::fontesfixas): their value is the stored one.

@@ -102,7 +102,10 @@ public:
   // in power mode the loads' and shunts' data) are read from copies in the analysis, taken when the entries are built and, by default, again
   // at every pass. Between seguraparametros(true) and seguraparametros(false) — a run, during
   // which nothing edits them — they are taken once, at the first pass (and again only when the
-  // entries are built again): a parameter edited between two runs is seen by the next one.
+  // entries are built again): a parameter edited between two runs is seen by the next one. The
+  // same holds the parameters and block constants the models' flat programs read
+  // (PROGRAMA::carrega), loaded once per run and again whenever the entries are built again,
+  // settings are written again or an option changes what the models hold.
   void seguraparametros(bool sim);
   // Holds them for its own lifetime.
   struct Segura {
@@ -277,10 +280,12 @@ protected:
         buscaadiante(a);
   }
   static constexpr int ADIANTEBARRA = 16;
-  // The same for what a compiled plan's evaluation reads.
-  static void adiantaplano(const PLANO &p)
+  // The same for what a compiled plan's evaluation reads (less the fixed nodes' blocks while it
+  // holds their partial derivatives for this run).
+  void adiantaplano(const PLANO &p) const
   {
-    for (const void *a : p.busca)
+    const unsigned long gf = geracaofixas();
+    for (const void *a : gf != 0 && p.fixas == gf ? p.buscafixa : p.busca)
       buscaadiante(a);
   }
   // The first voltage component of bus i as the last carregatensoes copied it.
@@ -288,6 +293,9 @@ protected:
   const complex *tensoesbarras() const { return vbar_.data(); }
   // Moves on whenever the direct entries are built again (what rests on their buses goes stale).
   unsigned long geracaodiretos() const { return geracaodir_; }
+  // The generation of the programs' parameter slots to load under (PROGRAMA::carrega): one per
+  // held run, 0 (every pass loads them) when no run holds the parameters.
+  unsigned long geracaofixas() const { return segura_ ? geracaofixas_ : 0; }
   // Updates the models of the loads and shunts summed directly since the last call, so that their
   // device states hold what they draw at the present voltages.
   void atualizacargas();
@@ -343,6 +351,9 @@ private:
   std::vector<const void *> acargas_; // what the copy of each load reads, load by load
   std::vector<unsigned> pacargas_;     // per shunt position (and one past): first in acargas_
   bool segura_ = false;
+  // A new generation of the programs' parameter slots, unique in the process.
+  void novasfixas();
+  unsigned long geracaofixas_ = 0;
   unsigned long geracaocopia_ = 0; // builds of the entries (geracaodir_) when copied, 0 none
   void jacobianodireto(const Ramo &r);
   // The rows of shunt device j of bus i added into d (the bus's own 2 x 2 block, row by row) when

@@ -248,6 +248,8 @@ double SLINEAR::residuo(int k)
   gprogmdl_.resize((size_t)modelos_.n);
   // The models do not move the bus voltages: the copy serves their programs and the bus pass.
   const bool tensoes = comprogramas && preparadiretos();
+  // After preparadiretos, which may start a new generation.
+  const unsigned long fixas = geracaofixas();
   carregatensoes();
   // A flat program does the pass when every unknown of the model has an equation.
   auto achaprograma = [&](int km) -> PROGRAMADO * {
@@ -287,11 +289,11 @@ double SLINEAR::residuo(int k)
         adiantados_.push_back(km);
     }
     const int carimbo = carimbores;
-    emduas((int)adiantados_.size(), [this, carimbo](int i, int) {
+    emduas((int)adiantados_.size(), [this, carimbo, fixas](int i, int) {
       const int km = adiantados_[(size_t)i];
       PROGRAMADO *pr = passemdl_[(size_t)km];
       try {
-        pr->p.carrega(pr->v.data());
+        pr->p.carrega(pr->v.data(), fixas);
         adiantado_[(size_t)km] = pr->p.executa(pr->v.data(), carimbo);
       } catch (...) {
         adiantado_[(size_t)km] = NAOADIANTADO;
@@ -306,13 +308,13 @@ double SLINEAR::residuo(int k)
         adiantaprogramas(km, k == 0 ? PROGRAMA::HISTORIA : PROGRAMA::RESIDUOS);
       PROGRAMADO *pr = passemdl_[(size_t)km];
       if (PROGRAMADO *prox = passemdl_[(size_t)km + 1]; prox && adiantado_[(size_t)km + 1] == NAOADIANTADO)
-        prox->p.adianta();
+        prox->p.adianta(fixas);
       if (pr) {
         const PROGRAMA &p = pr->p;
         double *v = pr->v.data();
         int feito = adiantado_[(size_t)km];
         if (feito == NAOADIANTADO) {
-          p.carrega(v);
+          p.carrega(v, fixas);
           PROGRAMA::TENSOES tp;
           const PROGRAMA::TENSOES *tv =
               tensoes ? tensoesprograma(km, k == 0 ? 0 : 1, *pr, gprogmdl_[(size_t)km - 1].geracao, tp) : nullptr;

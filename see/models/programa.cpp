@@ -136,7 +136,9 @@ PROGRAMA::PROGRAMA(MODEL *m, PASSE passe, bool rede, const ESTRUTURA *e)
   }
   for (size_t i = 0; i < fontes_.size(); ++i)
     if (lido_[i]) {
-      if (fontes_[i].tipo == F_DUPLO)
+      if (fontes_[i].tipo == F_DUPLO && fontes_[i].parametro && !escrito_[i])
+        k_->fixas.push_back((int)i);
+      else if (fontes_[i].tipo == F_DUPLO)
         k_->cargas.push_back((int)i);
       else if (fontes_[i].tipo != F_PRIVADO)
         k_->especiais.push_back((int)i);
@@ -436,9 +438,19 @@ int PROGRAMA::duplo(double *d)
   return slot(d, F_DUPLO, d, bloco_);
 }
 
+int PROGRAMA::constantebloco(double *d)
+{
+  const int s = slot(d, F_DUPLO, d, bloco_);
+  fontes_[(size_t)s].parametro = true;
+  return s;
+}
+
 int PROGRAMA::valor(VAROUT *o)
 {
-  return slot(&o->v, F_DUPLO, &o->v, static_cast<const VAROUT *>(o));
+  const int s = slot(&o->v, F_DUPLO, &o->v, static_cast<const VAROUT *>(o));
+  if (o->e(TV_PARM))
+    fontes_[(size_t)s].parametro = true;
+  return s;
 }
 
 int PROGRAMA::constante(FONTE f, void *alvo)
@@ -695,7 +707,7 @@ void PROGRAMA::calcula(VAROUT *o, int residuo)
   } else if (igual(c, "GANHO")) {
     op.tipo = O_GANHO;
     ent.push_back(puxaentrada(b, 1));
-    ent.push_back(constante(F_DUPLO, &static_cast<GANHO *>(b)->kref()));
+    ent.push_back(constantebloco(&static_cast<GANHO *>(b)->kref()));
   } else if (igual(c, "DIVS")) {
     op.tipo = O_DIVISAO;
     ent.push_back(puxaentrada(b, 1));
@@ -747,7 +759,7 @@ void PROGRAMA::calcula(VAROUT *o, int residuo)
       }
   } else if (igual(c, "CTE")) {
     op.tipo = O_CONSTANTE;
-    ent.push_back(duplo(&static_cast<CTE *>(b)->val.v));
+    ent.push_back(constantebloco(&static_cast<CTE *>(b)->val.v));
   } else if (igual(c, "LIMIT") || igual(c, "DEADBAND")) {
     // The input, then the limits: inputs 2 and 3 when connected, else the block's constants; then
     // the block's switch.
@@ -757,15 +769,15 @@ void PROGRAMA::calcula(VAROUT *o, int residuo)
     op.tipo = lim ? O_LIMITE : O_BANDA;
     auto ligada = [&](int i) { return i <= b->ninp() && b->inp(i)->ptrcnx != nullptr; };
     ent.push_back(puxaentrada(b, 1));
-    ent.push_back(ligada(2) ? puxaentrada(b, 2) : duplo(lim ? &l->Lmin.v : &d->Umin.v));
-    ent.push_back(ligada(3) ? puxaentrada(b, 3) : duplo(lim ? &l->Lmax.v : &d->Umax.v));
+    ent.push_back(ligada(2) ? puxaentrada(b, 2) : constantebloco(lim ? &l->Lmin.v : &d->Umin.v));
+    ent.push_back(ligada(3) ? puxaentrada(b, 3) : constantebloco(lim ? &l->Lmax.v : &d->Umax.v));
     ent.push_back(lim ? constante(F_LIMON, &l->limon) : constante(F_BANDAON, &d->limon));
   } else if (igual(c, "SELECT")) {
     SELECT *se = static_cast<SELECT *>(b);
     op.tipo = O_SELECAO;
     for (int i = 1; i <= 3; ++i)
       ent.push_back(puxaentrada(b, i));
-    ent.push_back(duplo(&se->threshold.v));
+    ent.push_back(constantebloco(&se->threshold.v));
     ent.push_back(constante(F_COMPARA, &se->compara));
   } else if ((igual(c, "WASHOUT") || igual(c, "LEADLAG")) && o == b->out(1) && residuo < 0) {
     // The output from the state; the state (a model variable: written, not stamped) computed too
@@ -777,12 +789,16 @@ void PROGRAMA::calcula(VAROUT *o, int residuo)
     if (igual(c, "WASHOUT")) {
       WASHOUT *w = static_cast<WASHOUT *>(b);
       op.tipo = O_WASHOUT;
-      for (double *p : {&w->K.v, &w->T.v, &d->b, &d->c})
+      for (double *p : {&w->K.v, &w->T.v})
+        ent.push_back(constantebloco(p));
+      for (double *p : {&d->b, &d->c})
         ent.push_back(duplo(p));
     } else {
       LEADLAG *w = static_cast<LEADLAG *>(b);
       op.tipo = O_LEADLAG;
-      for (double *p : {&w->P1.v, &w->T1.v, &w->P2.v, &w->T2.v, &d->b, &d->c})
+      for (double *p : {&w->P1.v, &w->T1.v, &w->P2.v, &w->T2.v})
+        ent.push_back(constantebloco(p));
+      for (double *p : {&d->b, &d->c})
         ent.push_back(duplo(p));
     }
     op.saida2 = valor(b->out(2));
@@ -830,8 +846,8 @@ void PROGRAMA::residuovar(VARMDL *v, int i)
     if (!k_->valido)
       return;
     emite(OP{O_RESINT, resultado(), 0, 0},
-          {u, duplo(&g->b), duplo(&g->c), duplo(&g->a), x, constante(F_INTLIM, &g->limon), duplo(&g->Lmin.v),
-           duplo(&g->Lmax.v), duplo(&g->K.v)},
+          {u, duplo(&g->b), duplo(&g->c), duplo(&g->a), x, constante(F_INTLIM, &g->limon), constantebloco(&g->Lmin.v),
+           constantebloco(&g->Lmax.v), constantebloco(&g->K.v)},
           9);
     return;
   }
@@ -871,11 +887,11 @@ void PROGRAMA::recalcula(VARMDL *v, int i, bool hist)
       return;
     if (igual(c, "LAG")) {
       LAG *l = static_cast<LAG *>(b);
-      emite(OP{O_LAG, x, 0, 0}, {u, met, duplo(&l->K.v), duplo(&l->P.v), duplo(&d->b), duplo(&d->c)}, 6);
+      emite(OP{O_LAG, x, 0, 0}, {u, met, constantebloco(&l->K.v), constantebloco(&l->P.v), duplo(&d->b), duplo(&d->c)}, 6);
     } else if (igual(c, "INTEGRD")) {
       INTEGRD *g = static_cast<INTEGRD *>(b);
       emite(OP{O_INTEGRAL, x, 0, 0},
-            {u, met, duplo(&d->b), duplo(&d->c), constante(F_INTLIM, &g->limon), duplo(&g->Lmin.v), duplo(&g->Lmax.v)},
+            {u, met, duplo(&d->b), duplo(&d->c), constante(F_INTLIM, &g->limon), constantebloco(&g->Lmin.v), constantebloco(&g->Lmax.v)},
             7);
     } else {
       emite(OP{O_DERIVADA, x, 0, 0}, {u, met, duplo(&d->b), duplo(&d->c)}, 4);
@@ -909,8 +925,8 @@ void PROGRAMA::passoz(BLC *b, int saida, bool residuo)
   OP op{residuo ? O_ZRES : O_ZPASSO, saida, 0, 0};
   op.saida2 = duplo(&z->proxpasso);
   emite(op,
-        {u, modo, constante(F_INTEIRO, &z->tipo), duplo(&z->K.v), duplo(&z->T.v), duplo(&z->To.v), duplo(&z->Lmin.v),
-         duplo(&z->Lmax.v), constante(F_LIMON, &z->limon), duplo(&z->coefpasso), constante(F_TEMPO), valor(z->out(1))},
+        {u, modo, constante(F_INTEIRO, &z->tipo), constantebloco(&z->K.v), constantebloco(&z->T.v), constantebloco(&z->To.v), constantebloco(&z->Lmin.v),
+         constantebloco(&z->Lmax.v), constante(F_LIMON, &z->limon), duplo(&z->coefpasso), constante(F_TEMPO), valor(z->out(1))},
         12);
 }
 
@@ -928,7 +944,7 @@ void PROGRAMA::historia(BLC *b)
       zINTEGRD *z = static_cast<zINTEGRD *>(b);
       const int modo = constante(F_INTEIRO, &z->modo);
       k_->guardas.emplace_back(modo, (double)z->modo);
-      emite(OP{O_HISTZ, duplo(&z->coefpasso), 0, 0}, {modo, duplo(&z->K.v), duplo(&z->T.v)}, 3);
+      emite(OP{O_HISTZ, duplo(&z->coefpasso), 0, 0}, {modo, constantebloco(&z->K.v), constantebloco(&z->T.v)}, 3);
     } else if (igual(c, "BLC2ORD")) {
       recusa(std::string("historia de ") + c);
     }
@@ -949,7 +965,7 @@ void PROGRAMA::historia(BLC *b)
       T = &static_cast<LEADLAG *>(b)->T2;
     }
     VAROUT *y = igual(c, "LAG") ? b->out(1) : b->out(2);
-    emite(op, {u, met, duplo(&P->v), duplo(&T->v), duplo(&d->h), duplo(&d->b), valor(y)}, 7);
+    emite(op, {u, met, constantebloco(&P->v), constantebloco(&T->v), duplo(&d->h), duplo(&d->b), valor(y)}, 7);
   } else if (igual(c, "INTEGRD") || igual(c, "DERIVD")) {
     op.tipo = igual(c, "INTEGRD") ? O_HISTINT : O_HISTDER;
     emite(op, {u, met, duplo(&d->b), valor(b->out(1))}, 4);
@@ -962,8 +978,18 @@ void PROGRAMA::historia(BLC *b)
 
 void PROGRAMA::carrega(double *v) const
 {
+  carrega(v, 0);
+}
+
+void PROGRAMA::carrega(double *v, unsigned long geracao) const
+{
   const CODIGO &k = *c_;
   void *const *l = liga_.data();
+  if (geracao == 0 || geracao != geracaofixas_.g) {
+    for (int i : k.fixas)
+      v[i] = *static_cast<const double *>(l[i]);
+    geracaofixas_.g = geracao;
+  }
   for (int i : k.cargas)
     v[i] = *static_cast<const double *>(l[i]);
   for (const auto &[i, x] : k.numeros)
@@ -1002,9 +1028,12 @@ void PROGRAMA::carrega(double *v) const
   }
 }
 
-void PROGRAMA::adianta() const
+void PROGRAMA::adianta(unsigned long geracao) const
 {
   void *const *l = liga_.data();
+  if (geracao == 0 || geracao != geracaofixas_.g)
+    for (int i : c_->fixas)
+      __builtin_prefetch(l[i]);
   for (int i : c_->cargas)
     __builtin_prefetch(l[i]);
 }

@@ -113,9 +113,14 @@ public:
   // writing it, into v (nvalores() long; the program's own slots keep what an earlier run left,
   // 0 in a new array).
   void carrega(double *v) const;
-  // Asks the memory ahead for the model's values carrega loads, for a caller about to run this
-  // program after another.
-  void adianta() const;
+  // The same, but the parameter slots (the model's parameters and the blocks' constants that the
+  // program reads and never writes) only when geracao differs from the one of their last load
+  // here: a caller during which nothing edits parameters gives one geracao for its whole run, and
+  // they load once. 0: every slot, as carrega(v).
+  void carrega(double *v, unsigned long geracao) const;
+  // Asks the memory ahead for the model's values carrega(v, geracao) loads, for a caller about to
+  // run this program after another.
+  void adianta(unsigned long geracao = 0) const;
   // The pass over v, input blocks evaluated under carimbo; with rede, the output block's update
   // after it (from v as the pass left it). -1 done; -2 a residual moved its own variable; else the
   // operation whose block raises an error (its own evaluation raises it).
@@ -228,9 +233,11 @@ private:
     // Private slots holding the expressions' numbers, set by carrega.
     std::vector<std::pair<int, double>> numeros;
     std::vector<int> residuos, mudancas;
-    // The slots read before the program writes them, the only ones loaded: doubles of the model,
-    // and the others.
+    // The slots read before the program writes them, the only ones loaded: doubles of the model
+    // (parameters apart), and the others.
     std::vector<int> cargas, especiais;
+    // Of the doubles, those of parameters and block constants the program never writes.
+    std::vector<int> fixas;
     // By part (0 the pass, 1 the output block's update): where its operations end, the slots it
     // writes, and the outputs it asks for (binding entries from carimbo[t]) with whether under its
     // last stamp.
@@ -253,6 +260,7 @@ private:
     FONTE tipo;
     void *alvo;
     const void *dono;
+    bool parametro = false; // a model parameter or a block constant
   };
 
   int slot(const void *chave, FONTE f, void *alvo, const void *dono);
@@ -260,6 +268,8 @@ private:
   int alvo(void *p, const void *dono);
   int valor(VAROUT *o);
   int duplo(double *d);
+  // A block constant (a field set from the block's data or expressions, never by a pass).
+  int constantebloco(double *d);
   int constante(FONTE f, void *alvo = nullptr);
   int privados(int n);
   // What the blocks' evaluation returns when asking for o (calc), and what reading its present
@@ -291,6 +301,18 @@ private:
   void vincula(MODEL *m, const ESTRUTURA *e);
 
   std::shared_ptr<const CODIGO> c_;
+  // Of the parameter slots' last load into this program's array (carrega); a copy starts at 0.
+  struct Geracao {
+    unsigned long g = 0;
+    Geracao() = default;
+    Geracao(const Geracao &) {}
+    Geracao &operator=(const Geracao &)
+    {
+      g = 0;
+      return *this;
+    }
+  };
+  mutable Geracao geracaofixas_;
   std::vector<void *> liga_; // the binding, in the order of CODIGO::origens
   std::unordered_map<const void *, int> slots_; // the model compiled from: slot by address
   std::vector<VAROUT *> calculadas_;

@@ -408,13 +408,14 @@ TEST(LFLOWgen, ParametrosEOpcoes)
 
 namespace
 {
-// The model of the series device between buses i and j, or of the load of bus i (j = 0).
+// The model of the series device between buses i and j, or of the load (j = 0) or the generator
+// (j = -1) of bus i.
 MODEL *modelode(Rede &r, int i, int j)
 {
   BARRA *b = r.bus(i);
-  if (j == 0) {
+  if (j <= 0) {
     for (int k = 1; k <= b->maxshunt(); ++k)
-      if (dynamic_cast<CARGA *>(b->shunt(k)))
+      if (j == 0 ? dynamic_cast<CARGA *>(b->shunt(k)) != nullptr : dynamic_cast<GERADOR *>(b->shunt(k)) != nullptr)
         return b->shunt(k)->model();
     return nullptr;
   }
@@ -435,9 +436,10 @@ int resolve14(LFLOWgen &lf)
 }
 } // namespace
 
-// A line's, a transformer's or a load's parameter edited between two runs of one analysis (as its
-// dialog edits it) is seen by the next run, whole or driven by its caller one iteration at a time:
-// its solution is that of the network built with the new value.
+// A line's, a transformer's, a load's or a generator's parameter edited between two runs of one
+// analysis (as its dialog edits it) is seen by the next run, whole or driven by its caller one
+// iteration at a time: its solution is that of the network built with the new value. The
+// generators' models run as flat programs, which hold their parameters through a run.
 TEST(LFLOWgen, ParametroEditadoEntreCorridasVistoNaSeguinte)
 {
   struct Caso {
@@ -446,10 +448,22 @@ TEST(LFLOWgen, ParametroEditadoEntreCorridasVistoNaSeguinte)
     const char *parm;
     double valor;
     bool laco;
+    // The generator's gain reads the parameter through its expression (a block constant).
+    bool ganho = false;
+  };
+  auto prepara = [](Rede &r, const Caso &c) {
+    if (!c.ganho)
+      return;
+    MODEL *m = modelode(r, c.de, c.para);
+    m->addparm(new PARM(c.parm, 1.0, 1), 0);
+    static_cast<GANHO *>(m->blc("K"))->setk((std::string("-") + c.parm).c_str());
   };
   for (Caso c : {Caso{"linha R", 1, 2, "R", 0.05, false}, Caso{"linha X, laco do chamador", 2, 4, "X", 0.3, true},
-                 Caso{"transformador tap", 4, 9, "tap", 1.03, false}, Caso{"carga P", 3, 0, "P", 1.1, false}}) {
+                 Caso{"transformador tap", 4, 9, "tap", 1.03, false}, Caso{"carga P", 3, 0, "P", 1.1, false},
+                 Caso{"gerador P", 2, -1, "P", 0.6, false}, Caso{"gerador Vref", 6, -1, "Vref", 1.05, false},
+                 Caso{"gerador, constante do ganho", 2, -1, "unids", 1.5, false, true}}) {
     Ieee14 r;
+    prepara(r, c);
     LFLOWgen lf(&r.see, 2);
     ASSERT_EQ(resolve14(lf), 0) << c.nome;
     const std::vector<complex> antes = tensoes(r, 14);
@@ -468,6 +482,7 @@ TEST(LFLOWgen, ParametroEditadoEntreCorridasVistoNaSeguinte)
       ASSERT_EQ(lf.resolve(), 0) << c.nome;
     }
     Ieee14 ref;
+    prepara(ref, c);
     modelode(ref, c.de, c.para)->setvalor(c.parm, c.valor, nullptr);
     LFLOWgen lr(&ref.see, 2);
     ASSERT_EQ(resolve14(lr), 0) << c.nome;
