@@ -263,6 +263,51 @@ TEST(Programa, IntegradorAlemDoLimiteVoltaAosBlocos)
   }
 }
 
+// A program's parameter slots (a model parameter, a block constant) load once per generation its
+// caller gives, every other slot at every load: under the same generation a new state is seen and
+// edited parameters are not; a new generation, or 0, takes them again, and the pass is the
+// blocks' own.
+TEST(Programa, ParametrosCarregadosUmaVezPorGeracao)
+{
+  MODEL m("m", nullptr);
+  auto *p = new PARM("p", 2.0, 1);
+  m.addparm(p, 0);
+  auto *k = new GANHO("k");
+  k->setk("3");
+  auto *g = new INTEGRD("i", 1.0);
+  m.addblc(k, 0);
+  m.addblc(g, 0);
+  liga(p, k->inp(1));
+  liga(k->out(1), g->inp(1));
+  m.setintegr(1, 0.01);
+  ASSERT_EQ(m.nvars(), 1);
+  PROGRAMA pr(&m, PROGRAMA::RESIDUOS);
+  ASSERT_TRUE(pr.valido()) << pr.desconhecido();
+  std::vector<double> v((size_t)pr.nvalores());
+  auto programa = [&](unsigned long geracao) {
+    pr.carrega(v.data(), geracao);
+    EXPECT_EQ(pr.executa(v.data(), BLC::novocarimbo()), -1);
+    return v[(size_t)pr.residuo(1)];
+  };
+  auto blocos = [&] {
+    int c = BLC::novocarimbo();
+    return residuopasse(m.var(1), c);
+  };
+  g->out(1)->v = 0.25;
+  EXPECT_TRUE(mesmobit(programa(7), blocos()));
+  g->out(1)->v = 0.5;
+  const double novoestado = programa(7);
+  EXPECT_TRUE(mesmobit(novoestado, blocos()));
+  p->setval(5.0);
+  k->setk("4");
+  EXPECT_TRUE(mesmobit(programa(7), novoestado));
+  EXPECT_FALSE(mesmobit(novoestado, blocos()));
+  for (unsigned long geracao : {8ul, 0ul}) {
+    p->setval(geracao ? 6.0 : 7.0);
+    EXPECT_TRUE(mesmobit(programa(geracao), blocos())) << geracao;
+  }
+}
+
 // Two models of one library definition share each pass's program: the first's, bound to the
 // second, is the program compiled for the second (same operations, slots bound to the same
 // addresses), whatever values the second holds; a refusal is shared too.
