@@ -367,10 +367,11 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
   }
   // One address per memory line (64 bytes), in the order of first use: a block, its inputs and
   // the outputs they read often share lines, and a second fetch of a line is a wasted instruction
-  // in a loop that waits on the memory.
-  for (bool fixa : {false, true}) {
-    std::vector<const void *> &l = fixa ? p.buscafixa : p.busca;
-    l.clear();
+  // in a loop that waits on the memory. First what an evaluation with the fixed nodes' partial
+  // derivatives kept reads, then the lines only the others add.
+  std::vector<const void *> &l = p.busca;
+  l.clear();
+  for (bool fixa : {true, false}) {
     auto poe = [&l](const void *a) {
       if (!a)
         return;
@@ -405,6 +406,8 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
             poe(f);
             poe(&f->v);
           }
+    if (fixa)
+      p.nbuscafixa = (unsigned)l.size();
   }
   p.cfixo.assign(p.entradas.size(), 0.0);
   p.fixas = 0;
@@ -414,7 +417,6 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
   p.colunas.shrink_to_fit();
   p.vars.shrink_to_fit();
   p.busca.shrink_to_fit();
-  p.buscafixa.shrink_to_fit();
   p.d.assign(p.nos.size() * p.colunas.size(), 0.0);
   p.mascara.assign(p.nos.size(), 0);
   p.el.assign((size_t)p.nlinhas * p.colunas.size(), nullptr);

@@ -74,11 +74,11 @@ struct PLANO {
   Injecao inj[2];                 // by terminal 1, 2 (injecao(t))
   unsigned nlinhas = 0;
   // What an evaluation reads of the model, asked for ahead (LINEARZ::adiantaplano): the blocks,
-  // their inputs and the values those read, the nodes' outputs and the injections' sources.
+  // their inputs and the values those read, the nodes' outputs and the injections' sources. What
+  // only the fixed nodes' partial derivatives read comes last, from nbuscafixa on: an evaluation
+  // that takes those from cfixo asks for the first nbuscafixa alone.
   std::vector<const void *> busca;
-  // The same less what only the fixed nodes' partial derivatives read, for an evaluation that
-  // takes those from cfixo.
-  std::vector<const void *> buscafixa;
+  unsigned nbuscafixa = 0;
   // By position in entradas: the fixed nodes' partial derivatives, taken under the generation
   // fixas of the analysis's held parameters (0: none taken).
   std::vector<double> cfixo;

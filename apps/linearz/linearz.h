@@ -285,8 +285,9 @@ protected:
   void adiantaplano(const PLANO &p) const
   {
     const unsigned long gf = geracaofixas();
-    for (const void *a : gf != 0 && p.fixas == gf ? p.buscafixa : p.busca)
-      buscaadiante(a);
+    const size_t n = gf != 0 && p.fixas == gf ? p.nbuscafixa : p.busca.size();
+    for (size_t k = 0; k < n; ++k)
+      buscaadiante(p.busca[k]);
   }
   // The first voltage component of bus i as the last carregatensoes copied it.
   complex tensaobarra(int i) const { return vbar_[(size_t)i]; }
