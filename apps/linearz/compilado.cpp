@@ -29,6 +29,19 @@ std::uint32_t bit(int c)
   return std::uint32_t{1} << c;
 }
 
+// Whether the row linhaparcial gives for b's state rests on b's constants alone (its integration
+// coefficients) while its limits stay as they are: not an integrator with limits on, whose row
+// depends on its state and input, nor one whose input's reading writes a port's value.
+bool linhaconstante(BLC *b)
+{
+  if (classe(b, "INTEGRD")) {
+    auto *g = static_cast<INTEGRD *>(b);
+    const VAROUT *u = g->ninp() >= 1 ? g->inp(1)->ptrcnx : nullptr;
+    return !g->limon && (!u || std::strcmp(u->classe(), "GRPINP") != 0);
+  }
+  return classe(b, "LAG") || classe(b, "DERIVD") || classe(b, "WASHOUT") || classe(b, "LEADLAG");
+}
+
 // The source an external input reads, as its own evaluation finds it; null while it reads none.
 VAROUT *fonteativa(iMODEL *im)
 {
@@ -351,6 +364,7 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
     r.no = no;
     r.dono = dono;
     r.var = v;
+    r.constante = linhaconstante(dono);
     p.var[(size_t)k] = (int)p.vars.size();
     p.vars.push_back(r);
   }
@@ -385,7 +399,8 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
       if (fixa && n.fixo)
         continue;
       poe(n.blc);
-      if (n.var)
+      // An unknown's node reads nothing; its value is its row's, when that reaches its block.
+      if (n.var && (!fixa || n.tipo != PLANO::No::INCOGNITA))
         poe(&n.var->v);
       if (n.blc && (n.tipo == PLANO::No::BLOCO || n.tipo == PLANO::No::DINAMICO))
         for (int i = 1; i <= n.blc->ninp(); ++i) {
@@ -398,7 +413,10 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
         }
     }
     for (const PLANO::Var &r : p.vars)
-      poe(r.dono);
+      if (!fixa || !r.constante) {
+        poe(r.dono);
+        poe(&r.var->v);
+      }
     for (int t = 1; t <= 2; ++t)
       if (p.injecao(t).ok)
         for (VAROUT *f : p.injecao(t).fonte)
@@ -572,12 +590,24 @@ bool LINEARZ::linhavar(PLANO &p, int k, double *d, std::uint32_t &mk)
 {
   if (k < 1 || (size_t)k >= p.var.size() || p.var[(size_t)k] < 0 || !avaliaplano(p))
     return false;
-  const PLANO::Var &r = p.vars[(size_t)p.var[(size_t)k]];
+  PLANO::Var &r = p.vars[(size_t)p.var[(size_t)k]];
   double cu, diag;
-  bool usa;
-  if (!r.dono->linhaparcial(r.var, cu, diag, usa)) {
-    p.falhou = true;
-    return false;
+  bool usa = true;
+  const unsigned long gf = geracaofixas();
+  if (gf != 0 && r.fixas == gf) {
+    cu = r.cu;
+    diag = r.diag;
+  } else {
+    if (!r.dono->linhaparcial(r.var, cu, diag, usa)) {
+      p.falhou = true;
+      return false;
+    }
+    // Its limits are options: a new generation whenever they move.
+    if (gf != 0 && usa && linhaconstante(r.dono)) {
+      r.cu = cu;
+      r.diag = diag;
+      r.fixas = gf;
+    }
   }
   const size_t nc = p.colunas.size();
   if (usa && cu != 0.0 && r.no >= 0) {

@@ -48,6 +48,11 @@ struct PLANO {
     int no = -1;          // node of the owner's first input (-1: none or a constant)
     BLC *dono = nullptr;
     VAROUT *var = nullptr;
+    // A row resting on the block's constants alone (a lag's, a washout's, an integrator's without
+    // limits): kept through a held run as its first evaluation took it, the block not reached.
+    bool constante = false;
+    double cu = 0.0, diag = 0.0;
+    unsigned long fixas = 0;
   };
   // The two rows of a terminal's injection (one-component buses): power in power mode, current in
   // current mode.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -492,5 +493,52 @@ TEST(LFLOWgen, ParametroEditadoEntreCorridasVistoNaSeguinte)
       moveu = std::max(moveu, std::abs(r.V(i) - antes[(size_t)i - 1]));
     }
     EXPECT_GT(moveu, 1e-3) << c.nome;
+  }
+}
+
+// Without limits an integrator's Jacobian row rests on its coefficients alone, and a held run keeps
+// it from its first assembly: a later assembly of the run gives what the blocks give outside a held
+// run, and a coefficient moved between two runs (its gain edited, the integration changed) is seen
+// by the next.
+TEST(LFLOWgen, LinhaDoIntegradorGuardadaNaCorrida)
+{
+  struct Caso {
+    const char *nome;
+    std::function<void(LFLOWgen &, INTEGRD *)> edita;
+  };
+  for (const Caso &c : {Caso{"ganho", [](LFLOWgen &, INTEGRD *iq) { iq->setparm(1, "4"); }},
+                        Caso{"integracao", [](LFLOWgen &lf, INTEGRD *) { lf.setintegr(1, 0.01); }}}) {
+    Ieee14 r;
+    LFLOWgen lf(&r.see, 2);
+    lf.setoption(0x100);
+    ASSERT_EQ(resolve14(lf), 0) << c.nome;
+    auto monta = [&] {
+      rMatriz *J = lf.jacobiano();
+      std::vector<double> v;
+      for (unsigned i = 1; i <= lf.nincognitas(); ++i)
+        for (unsigned j = 1; j <= lf.nincognitas(); ++j) {
+          const auto *e = J->busca(i, j);
+          v.push_back(e ? e->val : 0.0);
+        }
+      return v;
+    };
+    auto *iq = static_cast<INTEGRD *>(modelode(r, 2, -1)->blc("IQ"));
+    ASSERT_NE(iq, nullptr) << c.nome;
+    ASSERT_FALSE(iq->limon) << c.nome;
+    std::vector<double> antes, depois;
+    {
+      const LINEARZ::Segura s(lf);
+      monta();
+      antes = monta();
+    }
+    EXPECT_EQ(antes, monta()) << c.nome;
+    c.edita(lf, iq);
+    {
+      const LINEARZ::Segura s(lf);
+      monta();
+      depois = monta();
+    }
+    EXPECT_EQ(depois, monta()) << c.nome;
+    EXPECT_NE(depois, antes) << c.nome;
   }
 }
