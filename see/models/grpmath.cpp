@@ -686,15 +686,25 @@ double FCN::dp(dP *linha, VAROUT *o)
   if (tem_) {
     BLCSOLVER s(this, prog_, &memo_);
     dPtemp w(linha);
+    if (!deriv_) {
+      deriv_ = std::make_unique<DERIVEXPR>();
+      deriv_->compila(this, &prog_, &memo_);
+    }
     for (int i = 1; i <= ninp(); ++i)
       if (VAROUT *src = fonte(this, i)) {
+        // The source's row may move what the text reads: each derivative at the values after it.
         src->dp(w.get());
-        w->escala(s.derivada(inp(i)));
+        double d;
+        if (!deriv_->avaliauma(&prog_, i - 1, &d))
+          d = s.derivada(inp(i));
+        w->escala(d);
         linha->acumula(w.get());
         w->limpa();
       }
   }
-  double f = avalia();
+  double f;
+  if (!deriv_ || !deriv_->valor(&prog_, &f))
+    f = avalia();
   g.solta();
   return fechadp(linha, o, f);
 }

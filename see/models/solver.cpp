@@ -95,7 +95,7 @@ inline double cincopontos(const double *f)
   return (-f[0] + 8.0 * f[1] - 8.0 * f[2] + f[3]) / (12.0 * HDERIV);
 }
 
-double aplica(int f, const double *a)
+double calcula(int f, const double *a)
 {
   switch (f) {
   case F_SQRT:
@@ -167,6 +167,30 @@ double aplica(int f, const double *a)
   }
   VERIFICA(false);
   return 0.0;
+}
+
+// Function f of the table at a. sin and cos come from a small table per thread, by the argument's
+// bits, when they were taken there lately: a machine's Park transforms read one rotor angle in
+// several blocks and their derivatives at the same four points. A function of the bits alone
+// gives the same value.
+double aplica(int f, const double *a)
+{
+  if (f != F_SIN && f != F_COS)
+    return calcula(f, a);
+  struct VISTO {
+    std::uint64_t x;
+    int f; // the function plus one; 0 empty
+    double r;
+  };
+  thread_local VISTO tab[128] = {};
+  std::uint64_t x;
+  std::memcpy(&x, a, sizeof x);
+  VISTO &e = tab[((x + (std::uint64_t)f) * 0x9E3779B97F4A7C15ull) >> 57];
+  if (e.f == f + 1 && e.x == x)
+    return e.r;
+  const double r = f == F_SIN ? std::sin(a[0]) : std::cos(a[0]);
+  e = VISTO{x, f + 1, r};
+  return r;
 }
 
 // Device quantities: code = 2 * quantity + part (0 real, 1 imaginary).
@@ -1442,6 +1466,8 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
   ops_.clear();
   simbs_.clear();
   passos_.clear();
+  fixos_.clear();
+  largos_.clear();
   if (!b || !x || !x->compilada())
     return false;
   GRP *model = b->owner;
@@ -1527,7 +1553,9 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
   // By input: its symbols, and the steps its move reaches with which of their operands move.
   isimb_.assign((size_t)nent_ + 1, 0);
   ipasso_.assign((size_t)nent_ + 1, 0);
-  std::vector<unsigned char> v(base_.size());
+  ifixo_.assign((size_t)nent_ + 1, 0);
+  ilargo_.assign((size_t)nent_ + 1, 0);
+  std::vector<unsigned char> v(base_.size()), lido(base_.size());
   for (int i = 0; i < nent_; ++i) {
     std::fill(v.begin(), v.end(), 0);
     for (int k = 0; k < nsimb_; ++k)
@@ -1544,27 +1572,147 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
       }
     }
     ipasso_[(size_t)i + 1] = (int)passos_.size();
+    // The input alone (avaliauma): the steps it does not reach at the unmoved point, and every
+    // unmoved slot its reached steps (or the result) read, at all four points.
+    std::fill(lido.begin(), lido.end(), 0);
+    auto le = [&](int k) {
+      if (!v[(size_t)k] && !lido[(size_t)k]) {
+        lido[(size_t)k] = 1;
+        largos_.push_back(k);
+      }
+    };
+    for (size_t j = 0; j < ops_.size(); ++j) {
+      const OP &o = ops_[j];
+      if (v[(size_t)o.r]) {
+        le(o.a);
+        le(o.b);
+        le(o.c);
+      } else {
+        fixos_.push_back((int)j);
+      }
+    }
+    le(resultado_);
+    ifixo_[(size_t)i + 1] = (int)fixos_.size();
+    ilargo_[(size_t)i + 1] = (int)largos_.size();
   }
   ok_ = true;
   return true;
 }
 
-bool DERIVEXPR::avalia(const EXPRESSAO *x, double *c)
+// The four points' values of every slot, one scratch per thread: each evaluation sets what it reads.
+static double *pistas(size_t nslots)
+{
+  thread_local std::vector<double> p;
+  if (p.size() < 4 * nslots)
+    p.resize(4 * nslots);
+  return p.data();
+}
+
+// One step over four points at once: executa's operation on each. False on a zero divisor.
+[[gnu::always_inline]] static inline bool passo4(std::uint8_t tipo, std::uint8_t f, const double *A,
+                                                 const double *B, const double *C, double *r)
+{
+  switch (tipo) {
+  case EXPRESSAO::PASSO::NEG:
+    r[0] = -A[0];
+    r[1] = -A[1];
+    r[2] = -A[2];
+    r[3] = -A[3];
+    break;
+  case EXPRESSAO::PASSO::ADD:
+    r[0] = A[0] + B[0];
+    r[1] = A[1] + B[1];
+    r[2] = A[2] + B[2];
+    r[3] = A[3] + B[3];
+    break;
+  case EXPRESSAO::PASSO::SUB:
+    r[0] = A[0] - B[0];
+    r[1] = A[1] - B[1];
+    r[2] = A[2] - B[2];
+    r[3] = A[3] - B[3];
+    break;
+  case EXPRESSAO::PASSO::MUL:
+    r[0] = A[0] * B[0];
+    r[1] = A[1] * B[1];
+    r[2] = A[2] * B[2];
+    r[3] = A[3] * B[3];
+    break;
+  case EXPRESSAO::PASSO::DIV:
+    if (B[0] == 0.0 || B[1] == 0.0 || B[2] == 0.0 || B[3] == 0.0)
+      return false;
+    r[0] = A[0] / B[0];
+    r[1] = A[1] / B[1];
+    r[2] = A[2] / B[2];
+    r[3] = A[3] / B[3];
+    break;
+  default:
+    for (int j = 0; j < 4; ++j) {
+      const double arg[3] = {A[j], B[j], C[j]};
+      r[j] = aplica(f, arg);
+    }
+    break;
+  }
+  return true;
+}
+
+// Four points all at v.
+[[gnu::always_inline]] static inline void espalha(double *l, double v)
+{
+  l[0] = v;
+  l[1] = v;
+  l[2] = v;
+  l[3] = v;
+}
+
+// One step at one point; false on a zero divisor.
+[[gnu::always_inline]] static inline bool passo1(std::uint8_t tipo, std::uint8_t f, double *b, int a,
+                                                 int bb, int c, int r)
+{
+  double y;
+  switch (tipo) {
+  case EXPRESSAO::PASSO::NEG:
+    y = -b[a];
+    break;
+  case EXPRESSAO::PASSO::ADD:
+    y = b[a] + b[bb];
+    break;
+  case EXPRESSAO::PASSO::SUB:
+    y = b[a] - b[bb];
+    break;
+  case EXPRESSAO::PASSO::MUL:
+    y = b[a] * b[bb];
+    break;
+  case EXPRESSAO::PASSO::DIV:
+    if (b[bb] == 0.0)
+      return false;
+    y = b[a] / b[bb];
+    break;
+  default: {
+    const double arg[3] = {b[a], b[bb], b[c]};
+    y = aplica(f, arg);
+    break;
+  }
+  }
+  b[r] = y;
+  return true;
+}
+
+inline bool DERIVEXPR::atualiza(const EXPRESSAO *x)
 {
   if (x != x_ || versao_ != BLC::versaoentradas || epoca_ != PARM::epocadependencias() ||
       (bloco_ && bloco_->owner != grupo_))
     compila(bloco_, x, memo_);
-  if (!ok_)
-    return false;
-  // Inputs without a source have no derivative; none: nothing is read.
-  bool alguma = false;
-  for (int i = 1; i <= nent_ && !alguma; ++i)
-    alguma = bloco_->inp(i)->ptrcnx != nullptr;
-  if (!alguma) {
-    for (int i = 0; i < nent_; ++i)
-      c[i] = 0.0;
-    return true;
-  }
+  return ok_;
+}
+
+inline bool DERIVEXPR::memovalido() const
+{
+  return memo_ && memo_->ligada && memo_->versao == BLC::versaoentradas &&
+         memo_->epoca == epoca_ && memo_->dono == bloco_ && memo_->grupo == grupo_;
+}
+
+inline void DERIVEXPR::lesimbolos()
+{
   double *b = base_.data();
   for (int k = 0; k < nsimb_; ++k) {
     const FONTE &f = fontes_[(size_t)k];
@@ -1591,123 +1739,139 @@ bool DERIVEXPR::avalia(const EXPRESSAO *x, double *c)
       break;
     }
   }
-  // Every step at the unmoved point: what an input's move does not reach is read from here.
-  for (const OP &o : ops_) {
-    double r;
-    switch (o.tipo) {
-    case EXPRESSAO::PASSO::NEG:
-      r = -b[o.a];
-      break;
-    case EXPRESSAO::PASSO::ADD:
-      r = b[o.a] + b[o.b];
-      break;
-    case EXPRESSAO::PASSO::SUB:
-      r = b[o.a] - b[o.b];
-      break;
-    case EXPRESSAO::PASSO::MUL:
-      r = b[o.a] * b[o.b];
-      break;
-    case EXPRESSAO::PASSO::DIV:
-      if (b[o.b] == 0.0)
-        return false;
-      r = b[o.a] / b[o.b];
-      break;
-    default: {
-      const double arg[3] = {b[o.a], b[o.b], b[o.c]};
-      r = aplica(o.f, arg);
-      break;
-    }
-    }
-    b[o.r] = r;
+}
+
+// The kept derivative of input i, when it was taken at the symbols' values now (base_).
+inline bool DERIVEXPR::achaguardada(int i, int &q, double &d) const
+{
+  q = guardada(i);
+  if (q >= 0 && std::memcmp(memo_->dbase.data() + (size_t)q * (size_t)nsimb_, base_.data(),
+                            sizeof(double) * (size_t)nsimb_) == 0) {
+    d = memo_->dval[(size_t)q];
+    return true;
   }
-  // Every slot's four points equal to its value; each input's pass moves its symbols and the steps
-  // they reach, then puts them back. They are set whole at every call, so one scratch per thread
+  return false;
+}
+
+// Input i's pass over the four points: its symbols moved, the unmoved slots its steps read spread,
+// the steps it reaches. base_ holds every slot those read. False on a zero divisor.
+inline bool DERIVEXPR::pista(int i, double *l, double &d) const
+{
+  const double *b = base_.data();
+  for (int q = isimb_[(size_t)i]; q < isimb_[(size_t)i + 1]; ++q) {
+    const int k = simbs_[(size_t)q];
+    double *p = l + 4 * k;
+    p[0] = b[k] + PASSOSDERIV[0];
+    p[1] = b[k] + PASSOSDERIV[1];
+    p[2] = b[k] + PASSOSDERIV[2];
+    p[3] = b[k] + PASSOSDERIV[3];
+  }
+  for (int q = ilargo_[(size_t)i]; q < ilargo_[(size_t)i + 1]; ++q) {
+    const int k = largos_[(size_t)q];
+    espalha(l + 4 * k, b[k]);
+  }
+  for (int q = ipasso_[(size_t)i]; q < ipasso_[(size_t)i + 1]; ++q) {
+    const OP &o = ops_[(size_t)passos_[(size_t)q]];
+    if (!passo4(o.tipo, o.f, l + 4 * o.a, l + 4 * o.b, l + 4 * o.c, l + 4 * o.r))
+      return false;
+  }
+  d = cincopontos(l + 4 * resultado_);
+  return true;
+}
+
+bool DERIVEXPR::avaliauma(const EXPRESSAO *x, int i, double *d)
+{
+  if (!atualiza(x) || i < 0 || i >= nent_)
+    return false;
+  if (isimb_[(size_t)i] == isimb_[(size_t)i + 1]) {
+    *d = 0.0;
+    return true;
+  }
+  // The block's evaluator binds its kept resolution before it keeps a derivative; without it,
+  // the block.
+  if (!memovalido())
+    return false;
+  lesimbolos();
+  int q;
+  if (achaguardada(i, q, *d))
+    return true;
+  double *b = base_.data();
+  for (int k = ifixo_[(size_t)i]; k < ifixo_[(size_t)i + 1]; ++k) {
+    const OP &o = ops_[(size_t)fixos_[(size_t)k]];
+    if (!passo1(o.tipo, o.f, b, o.a, o.b, o.c, o.r))
+      return false;
+  }
+  if (!pista(i, pistas(base_.size()), *d))
+    return false;
+  guarda(i, *d, q);
+  return true;
+}
+
+bool DERIVEXPR::valor(const EXPRESSAO *x, double *f)
+{
+  if (!atualiza(x) || !memovalido())
+    return false;
+  lesimbolos();
+  ENTRADASSIMB &m = *memo_;
+  const size_t bytes = sizeof(double) * (size_t)nsimb_;
+  if (m.temultimo && m.ultimos.size() == (size_t)nsimb_ &&
+      (nsimb_ == 0 || std::memcmp(m.ultimos.data(), base_.data(), bytes) == 0)) {
+    *f = m.ultimo;
+    return true;
+  }
+  double *b = base_.data();
+  for (const OP &o : ops_)
+    if (!passo1(o.tipo, o.f, b, o.a, o.b, o.c, o.r))
+      return false;
+  *f = b[resultado_];
+  m.ultimos.resize((size_t)nsimb_);
+  if (nsimb_)
+    std::memcpy(m.ultimos.data(), b, bytes);
+  m.ultimo = *f;
+  m.temultimo = true;
+  return true;
+}
+
+bool DERIVEXPR::avalia(const EXPRESSAO *x, double *c)
+{
+  if (!atualiza(x))
+    return false;
+  // Inputs without a source have no derivative; none: nothing is read.
+  bool alguma = false;
+  for (int i = 1; i <= nent_ && !alguma; ++i)
+    alguma = bloco_->inp(i)->ptrcnx != nullptr;
+  if (!alguma) {
+    for (int i = 0; i < nent_; ++i)
+      c[i] = 0.0;
+    return true;
+  }
+  lesimbolos();
+  double *b = base_.data();
+  // Every step at the unmoved point: what an input's move does not reach is read from here.
+  for (const OP &o : ops_)
+    if (!passo1(o.tipo, o.f, b, o.a, o.b, o.c, o.r))
+      return false;
+  // Each input's pass sets the four points of every slot it reads, so one scratch per thread
   // serves every block.
-  const int nslots = (int)base_.size();
-  thread_local std::vector<double> pistas;
-  if (pistas.size() < 4 * (size_t)nslots)
-    pistas.resize(4 * (size_t)nslots);
-  double *l = pistas.data();
-  for (int k = 0; k < nslots; ++k)
-    for (int j = 0; j < 4; ++j)
-      l[4 * k + j] = b[k];
-  const bool memo = memo_ && memo_->ligada && memo_->versao == BLC::versaoentradas &&
-                    memo_->epoca == epoca_ && memo_->dono == bloco_ && memo_->grupo == grupo_;
+  double *l = pistas(base_.size());
+  const bool memo = memovalido();
   for (int i = 0; i < nent_; ++i) {
     if (!bloco_->inp(i + 1)->ptrcnx || isimb_[(size_t)i] == isimb_[(size_t)i + 1]) {
       c[i] = 0.0;
       continue;
     }
-    if (memo) {
-      const int q = guardada(i);
-      if (q >= 0 && std::memcmp(memo_->dbase.data() + (size_t)q * (size_t)nsimb_, b,
-                                sizeof(double) * (size_t)nsimb_) == 0) {
-        c[i] = memo_->dval[(size_t)q];
-        continue;
-      }
-    }
-    for (int q = isimb_[(size_t)i]; q < isimb_[(size_t)i + 1]; ++q) {
-      const int k = simbs_[(size_t)q];
-      for (int j = 0; j < 4; ++j)
-        l[4 * k + j] = b[k] + PASSOSDERIV[j];
-    }
-    const int fim = ipasso_[(size_t)i + 1];
-    for (int q = ipasso_[(size_t)i]; q < fim; ++q) {
-      const OP &o = ops_[(size_t)passos_[(size_t)q]];
-      const double *A = l + 4 * o.a, *B = l + 4 * o.b;
-      double *r = l + 4 * o.r;
-      switch (o.tipo) {
-      case EXPRESSAO::PASSO::NEG:
-        for (int j = 0; j < 4; ++j)
-          r[j] = -A[j];
-        break;
-      case EXPRESSAO::PASSO::ADD:
-        for (int j = 0; j < 4; ++j)
-          r[j] = A[j] + B[j];
-        break;
-      case EXPRESSAO::PASSO::SUB:
-        for (int j = 0; j < 4; ++j)
-          r[j] = A[j] - B[j];
-        break;
-      case EXPRESSAO::PASSO::MUL:
-        for (int j = 0; j < 4; ++j)
-          r[j] = A[j] * B[j];
-        break;
-      case EXPRESSAO::PASSO::DIV:
-        if (B[0] == 0.0 || B[1] == 0.0 || B[2] == 0.0 || B[3] == 0.0)
-          return false;
-        for (int j = 0; j < 4; ++j)
-          r[j] = A[j] / B[j];
-        break;
-      default: {
-        const double *C = l + 4 * o.c;
-        for (int j = 0; j < 4; ++j) {
-          const double arg[3] = {A[j], B[j], C[j]};
-          r[j] = aplica(o.f, arg);
-        }
-        break;
-      }
-      }
-    }
-    c[i] = cincopontos(l + 4 * resultado_);
+    int q = -1;
+    if (memo && achaguardada(i, q, c[i]))
+      continue;
+    if (!pista(i, l, c[i]))
+      return false;
     if (memo)
-      guarda(i, c[i]);
-    // Back to the unmoved point for the next input.
-    for (int q = isimb_[(size_t)i]; q < isimb_[(size_t)i + 1]; ++q) {
-      const int k = simbs_[(size_t)q];
-      for (int j = 0; j < 4; ++j)
-        l[4 * k + j] = b[k];
-    }
-    for (int q = ipasso_[(size_t)i]; q < fim; ++q) {
-      const int k = ops_[(size_t)passos_[(size_t)q]].r;
-      for (int j = 0; j < 4; ++j)
-        l[4 * k + j] = b[k];
-    }
+      guarda(i, c[i], q);
   }
   return true;
 }
 
-int DERIVEXPR::guardada(int i) const
+inline int DERIVEXPR::guardada(int i) const
 {
   const VARINP *inp = bloco_->inp(i + 1);
   for (size_t q = 0; q < memo_->dinp.size(); ++q)
@@ -1716,10 +1880,10 @@ int DERIVEXPR::guardada(int i) const
   return -1;
 }
 
-// As BLCSOLVER::derivadas keeps it: the values of the symbols and the derivative, by input.
-void DERIVEXPR::guarda(int i, double d)
+// As BLCSOLVER::derivadas keeps it: the values of the symbols and the derivative, by input (q its
+// slot, -1 none yet).
+void DERIVEXPR::guarda(int i, double d, int q)
 {
-  int q = guardada(i);
   if (q < 0) {
     q = (int)memo_->dinp.size();
     memo_->dinp.push_back(bloco_->inp(i + 1));

@@ -266,6 +266,16 @@ public:
   // gone stale (other inputs, names, parameters or text) is made again. False when that fails or
   // a divisor is zero at some point (c then undefined): ask the block.
   bool avalia(const EXPRESSAO *x, double *c);
+  // The derivative by input i (0-based) alone, at the values the symbols have now, as
+  // BLCSOLVER::derivada gives it (the same bits): the block's kept derivative when the values are
+  // the same, else the steps the input does not reach at the unmoved point and those it reaches at
+  // the four points; kept for the block's evaluator as it keeps it. False when the form cannot
+  // give it (binding failed, the block's kept resolution not bound now, a zero divisor): ask the
+  // block.
+  bool avaliauma(const EXPRESSAO *x, int i, double *d);
+  // The block's value at the symbols' values now, as BLCSOLVER::valor gives it (its kept result
+  // read and left). False as avaliauma: ask the block.
+  bool valor(const EXPRESSAO *x, double *f);
 
 private:
   enum : std::uint8_t { F_INP, F_PARM, F_PI, F_MVA, F_HZ, F_ZERO };
@@ -282,7 +292,12 @@ private:
   // The kept derivative of input i (its slot in memo_), when memo_ is bound as the evaluator
   // would find it.
   int guardada(int i) const;
-  void guarda(int i, double d);
+  bool achaguardada(int i, int &q, double &d) const;
+  void guarda(int i, double d, int q);
+  bool pista(int i, double *l, double &d) const;
+  bool atualiza(const EXPRESSAO *x);
+  bool memovalido() const;
+  void lesimbolos();
 
   BLC *bloco_ = nullptr;
   ENTRADASSIMB *memo_ = nullptr;
@@ -297,6 +312,10 @@ private:
   std::vector<int> isimb_;      // nent_ + 1 offsets into simbs_
   std::vector<int> passos_;     // by input: the steps its move reaches (from ipasso_)
   std::vector<int> ipasso_;     // nent_ + 1 offsets into passos_
+  std::vector<int> fixos_;      // by input: the steps its move does not reach (from ifixo_)
+  std::vector<int> ifixo_;      // nent_ + 1 offsets into fixos_
+  std::vector<int> largos_;     // by input: the unmoved slots its reached steps read (from ilargo_)
+  std::vector<int> ilargo_;     // nent_ + 1 offsets into largos_
   std::vector<double> base_;    // by slot: the values at the unmoved point (numbers set once)
 };
 

@@ -570,6 +570,11 @@ TEST(BlocoExpressao, DerivadasCompiladasDaoOsBitsDoBloco)
     }
     DERIVEXPR d;
     ASSERT_TRUE(d.compila(f, f->compilada())) << t;
+    // One input at a time, sharing kept derivatives with an evaluator (bound by its first use).
+    ENTRADASSIMB memo;
+    DERIVEXPR um;
+    ASSERT_TRUE(um.compila(f, f->compilada(), &memo)) << t;
+    BLCSOLVER(f, *f->compilada(), &memo).derivada(f->inp(1));
     for (int rodada = 0; rodada < 20; ++rodada) {
       for (VARALG *xi : x)
         xi->v = sorteia();
@@ -578,7 +583,34 @@ TEST(BlocoExpressao, DerivadasCompiladasDaoOsBitsDoBloco)
       double c[5], esperado[5];
       const bool ok = d.avalia(f->compilada(), c);
       const std::string e = erro([&] { f->parciais(f->out(1), esperado); });
-      if (rodada == 3 && std::string(t) == "a/(b-c)") {
+      const bool zero = rodada == 3 && std::string(t) == "a/(b-c)";
+      for (int i = 0; i < 5; ++i)
+        for (int vez = 0; vez < 2; ++vez) { // the second from the kept derivative
+          double s = 0.0, r = 0.0;
+          const bool oku = um.avaliauma(f->compilada(), i, &s);
+          const std::string eu = erro([&] { r = BLCSOLVER(f, *f->compilada()).derivada(f->inp(i + 1)); });
+          EXPECT_EQ(oku, eu == "(nenhum erro)") << t << " entrada " << i + 1 << ": " << eu;
+          if (oku) {
+            EXPECT_EQ(std::memcmp(&s, &r, sizeof(double)), 0) << t << " entrada " << i + 1;
+          }
+          if (oku && vez == 1) {
+            double k = 0.0; // the evaluator finds the same kept derivative
+            BLCSOLVER ev(f, *f->compilada(), &memo);
+            k = ev.derivada(f->inp(i + 1));
+            EXPECT_EQ(std::memcmp(&s, &k, sizeof(double)), 0) << t << " entrada " << i + 1;
+          }
+          EXPECT_TRUE(oku || zero) << t << " entrada " << i + 1;
+        }
+      for (int vez = 0; vez < 2; ++vez) { // the block's value, the second time its kept one
+        double s = 0.0, r = 0.0;
+        const bool okv = um.valor(f->compilada(), &s);
+        const std::string ev = erro([&] { r = BLCSOLVER(f, *f->compilada()).valor(); });
+        EXPECT_EQ(okv, ev == "(nenhum erro)") << t << ": " << ev;
+        if (okv) {
+          EXPECT_EQ(std::memcmp(&s, &r, sizeof(double)), 0) << t;
+        }
+      }
+      if (zero) {
         EXPECT_FALSE(ok); // the block raises its error
         EXPECT_NE(e.find("[DAZe-SOLVER]"), std::string::npos) << e;
         continue;
@@ -590,6 +622,10 @@ TEST(BlocoExpressao, DerivadasCompiladasDaoOsBitsDoBloco)
       EXPECT_EQ(c[0], 0.0) << t;
       EXPECT_EQ(c[4], 0.0) << t;
     }
+    // The evaluator's kept resolution gone stale (a text set again): the block is asked.
+    f->setexpr(t);
+    double s = 0.0;
+    EXPECT_EQ(um.avaliauma(f->compilada(), 1, &s), !ocorre(t, "a")) << t;
   }
 
   // A new text is bound again; a model variable is not bound (the block's evaluator reads it).
