@@ -77,7 +77,13 @@ int DYNSIMs::passo(EVENTS *eventos, double t)
     historia = false;
     memoria = 5;
   }
-  if (newton(memoria, historia) == 0) {
+  int r;
+  {
+    // Nothing edits the lines' parameters within the step (events came before): copied once.
+    const Segura segura(*this);
+    r = newton(memoria, historia);
+  }
+  if (r == 0) {
     {
       Faixa f(cronometro, 12);
       freqilhas(false);
