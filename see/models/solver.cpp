@@ -1464,10 +1464,7 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
   epoca_ = PARM::epocadependencias();
   ok_ = false;
   ops_.clear();
-  simbs_.clear();
-  passos_.clear();
-  fixos_.clear();
-  largos_.clear();
+  ind_.clear();
   if (!b || !x || !x->compilada())
     return false;
   GRP *model = b->owner;
@@ -1551,34 +1548,33 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
   ops_ = std::move(ops);
   base_.resize((size_t)prim + ops_.size(), 0.0);
   // By input: its symbols, and the steps its move reaches with which of their operands move.
-  isimb_.assign((size_t)nent_ + 1, 0);
-  ipasso_.assign((size_t)nent_ + 1, 0);
-  ifixo_.assign((size_t)nent_ + 1, 0);
-  ilargo_.assign((size_t)nent_ + 1, 0);
+  std::vector<int> lsimb, lpasso, lfixo, llargo;
+  std::vector<int> isimb((size_t)nent_ + 1, 0), ipasso((size_t)nent_ + 1, 0);
+  std::vector<int> ifixo((size_t)nent_ + 1, 0), ilargo((size_t)nent_ + 1, 0);
   std::vector<unsigned char> v(base_.size()), lido(base_.size());
   for (int i = 0; i < nent_; ++i) {
     std::fill(v.begin(), v.end(), 0);
     for (int k = 0; k < nsimb_; ++k)
       if (fontes_[(size_t)k].tipo == F_INP && fontes_[(size_t)k].entrada == i) {
-        simbs_.push_back(k);
+        lsimb.push_back(k);
         v[(size_t)k] = 1;
       }
-    isimb_[(size_t)i + 1] = (int)simbs_.size();
+    isimb[(size_t)i + 1] = (int)lsimb.size();
     for (size_t j = 0; j < ops_.size(); ++j) {
       const OP &o = ops_[j];
       if (v[(size_t)o.a] | v[(size_t)o.b] | v[(size_t)o.c]) {
         v[(size_t)o.r] = 1;
-        passos_.push_back((int)j);
+        lpasso.push_back((int)j);
       }
     }
-    ipasso_[(size_t)i + 1] = (int)passos_.size();
+    ipasso[(size_t)i + 1] = (int)lpasso.size();
     // The input alone (avaliauma): the steps it does not reach at the unmoved point, and every
     // unmoved slot its reached steps (or the result) read, at all four points.
     std::fill(lido.begin(), lido.end(), 0);
     auto le = [&](int k) {
       if (!v[(size_t)k] && !lido[(size_t)k]) {
         lido[(size_t)k] = 1;
-        largos_.push_back(k);
+        llargo.push_back(k);
       }
     };
     for (size_t j = 0; j < ops_.size(); ++j) {
@@ -1588,13 +1584,27 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
         le(o.b);
         le(o.c);
       } else {
-        fixos_.push_back((int)j);
+        lfixo.push_back((int)j);
       }
     }
     le(resultado_);
-    ifixo_[(size_t)i + 1] = (int)fixos_.size();
-    ilargo_[(size_t)i + 1] = (int)largos_.size();
+    ifixo[(size_t)i + 1] = (int)lfixo.size();
+    ilargo[(size_t)i + 1] = (int)llargo.size();
   }
+  // All in one array, each list's offsets made positions in it.
+  auto junta = [this](const std::vector<int> &ofs, const std::vector<int> &lista) {
+    const int o = (int)ind_.size(), ini = o + (int)ofs.size();
+    for (int x : ofs)
+      ind_.push_back(ini + x);
+    ind_.insert(ind_.end(), lista.begin(), lista.end());
+    return o;
+  };
+  osimb_ = junta(isimb, lsimb);
+  opasso_ = junta(ipasso, lpasso);
+  ofixo_ = junta(ifixo, lfixo);
+  olargo_ = junta(ilargo, llargo);
+  ind_.shrink_to_fit();
+  base_.shrink_to_fit();
   ok_ = true;
   return true;
 }
@@ -1758,20 +1768,20 @@ inline bool DERIVEXPR::achaguardada(int i, int &q, double &d) const
 inline bool DERIVEXPR::pista(int i, double *l, double &d) const
 {
   const double *b = base_.data();
-  for (int q = isimb_[(size_t)i]; q < isimb_[(size_t)i + 1]; ++q) {
-    const int k = simbs_[(size_t)q];
+  for (int q = ind_[(size_t)(osimb_ + i)]; q < ind_[(size_t)(osimb_ + i + 1)]; ++q) {
+    const int k = ind_[(size_t)q];
     double *p = l + 4 * k;
     p[0] = b[k] + PASSOSDERIV[0];
     p[1] = b[k] + PASSOSDERIV[1];
     p[2] = b[k] + PASSOSDERIV[2];
     p[3] = b[k] + PASSOSDERIV[3];
   }
-  for (int q = ilargo_[(size_t)i]; q < ilargo_[(size_t)i + 1]; ++q) {
-    const int k = largos_[(size_t)q];
+  for (int q = ind_[(size_t)(olargo_ + i)]; q < ind_[(size_t)(olargo_ + i + 1)]; ++q) {
+    const int k = ind_[(size_t)q];
     espalha(l + 4 * k, b[k]);
   }
-  for (int q = ipasso_[(size_t)i]; q < ipasso_[(size_t)i + 1]; ++q) {
-    const OP &o = ops_[(size_t)passos_[(size_t)q]];
+  for (int q = ind_[(size_t)(opasso_ + i)]; q < ind_[(size_t)(opasso_ + i + 1)]; ++q) {
+    const OP &o = ops_[(size_t)ind_[(size_t)q]];
     if (!passo4(o.tipo, o.f, l + 4 * o.a, l + 4 * o.b, l + 4 * o.c, l + 4 * o.r))
       return false;
   }
@@ -1783,7 +1793,7 @@ bool DERIVEXPR::avaliauma(const EXPRESSAO *x, int i, double *d)
 {
   if (!atualiza(x) || i < 0 || i >= nent_)
     return false;
-  if (isimb_[(size_t)i] == isimb_[(size_t)i + 1]) {
+  if (ind_[(size_t)(osimb_ + i)] == ind_[(size_t)(osimb_ + i + 1)]) {
     *d = 0.0;
     return true;
   }
@@ -1796,8 +1806,8 @@ bool DERIVEXPR::avaliauma(const EXPRESSAO *x, int i, double *d)
   if (achaguardada(i, q, *d))
     return true;
   double *b = base_.data();
-  for (int k = ifixo_[(size_t)i]; k < ifixo_[(size_t)i + 1]; ++k) {
-    const OP &o = ops_[(size_t)fixos_[(size_t)k]];
+  for (int k = ind_[(size_t)(ofixo_ + i)]; k < ind_[(size_t)(ofixo_ + i + 1)]; ++k) {
+    const OP &o = ops_[(size_t)ind_[(size_t)k]];
     if (!passo1(o.tipo, o.f, b, o.a, o.b, o.c, o.r))
       return false;
   }
@@ -1856,7 +1866,7 @@ bool DERIVEXPR::avalia(const EXPRESSAO *x, double *c)
   double *l = pistas(base_.size());
   const bool memo = memovalido();
   for (int i = 0; i < nent_; ++i) {
-    if (!bloco_->inp(i + 1)->ptrcnx || isimb_[(size_t)i] == isimb_[(size_t)i + 1]) {
+    if (!bloco_->inp(i + 1)->ptrcnx || ind_[(size_t)(osimb_ + i)] == ind_[(size_t)(osimb_ + i + 1)]) {
       c[i] = 0.0;
       continue;
     }

@@ -308,14 +308,11 @@ private:
   int nsimb_ = 0, resultado_ = 0, nent_ = 0;
   std::vector<FONTE> fontes_;   // by symbol
   std::vector<OP> ops_;         // the steps, into slots nsimb_ + numbers + step
-  std::vector<int> simbs_;      // by input: the symbols bound to it (from isimb_)
-  std::vector<int> isimb_;      // nent_ + 1 offsets into simbs_
-  std::vector<int> passos_;     // by input: the steps its move reaches (from ipasso_)
-  std::vector<int> ipasso_;     // nent_ + 1 offsets into passos_
-  std::vector<int> fixos_;      // by input: the steps its move does not reach (from ifixo_)
-  std::vector<int> ifixo_;      // nent_ + 1 offsets into fixos_
-  std::vector<int> largos_;     // by input: the unmoved slots its reached steps read (from ilargo_)
-  std::vector<int> ilargo_;     // nent_ + 1 offsets into largos_
+  // By input (offsets at osimb_ ... olargo_, nent_ + 1 each, giving positions in ind_): the symbols
+  // bound to it, the steps its move reaches, the steps it does not reach, the unmoved slots its
+  // reached steps (and the result) read.
+  std::vector<int> ind_;
+  int osimb_ = 0, opasso_ = 0, ofixo_ = 0, olargo_ = 0;
   std::vector<double> base_;    // by slot: the values at the unmoved point (numbers set once)
 };
 
