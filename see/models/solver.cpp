@@ -1768,20 +1768,22 @@ inline bool DERIVEXPR::achaguardada(int i, int &q, double &d) const
 inline bool DERIVEXPR::pista(int i, double *l, double &d) const
 {
   const double *b = base_.data();
-  for (int q = ind_[(size_t)(osimb_ + i)]; q < ind_[(size_t)(osimb_ + i + 1)]; ++q) {
-    const int k = ind_[(size_t)q];
+  const int *I = ind_.data();
+  for (int q = I[osimb_ + i], fim = I[osimb_ + i + 1]; q < fim; ++q) {
+    const int k = I[q];
     double *p = l + 4 * k;
     p[0] = b[k] + PASSOSDERIV[0];
     p[1] = b[k] + PASSOSDERIV[1];
     p[2] = b[k] + PASSOSDERIV[2];
     p[3] = b[k] + PASSOSDERIV[3];
   }
-  for (int q = ind_[(size_t)(olargo_ + i)]; q < ind_[(size_t)(olargo_ + i + 1)]; ++q) {
-    const int k = ind_[(size_t)q];
+  for (int q = I[olargo_ + i], fim = I[olargo_ + i + 1]; q < fim; ++q) {
+    const int k = I[q];
     espalha(l + 4 * k, b[k]);
   }
-  for (int q = ind_[(size_t)(opasso_ + i)]; q < ind_[(size_t)(opasso_ + i + 1)]; ++q) {
-    const OP &o = ops_[(size_t)ind_[(size_t)q]];
+  const OP *ops = ops_.data();
+  for (int q = I[opasso_ + i], fim = I[opasso_ + i + 1]; q < fim; ++q) {
+    const OP &o = ops[I[q]];
     if (!passo4(o.tipo, o.f, l + 4 * o.a, l + 4 * o.b, l + 4 * o.c, l + 4 * o.r))
       return false;
   }
@@ -1806,8 +1808,9 @@ bool DERIVEXPR::avaliauma(const EXPRESSAO *x, int i, double *d)
   if (achaguardada(i, q, *d))
     return true;
   double *b = base_.data();
-  for (int k = ind_[(size_t)(ofixo_ + i)]; k < ind_[(size_t)(ofixo_ + i + 1)]; ++k) {
-    const OP &o = ops_[(size_t)ind_[(size_t)k]];
+  const int *I = ind_.data();
+  for (int k = I[ofixo_ + i], fim = I[ofixo_ + i + 1]; k < fim; ++k) {
+    const OP &o = ops_[(size_t)I[k]];
     if (!passo1(o.tipo, o.f, b, o.a, o.b, o.c, o.r))
       return false;
   }
