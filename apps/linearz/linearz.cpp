@@ -582,7 +582,7 @@ bool LINEARZ::montadiretos()
         continue;
       auto *o = static_cast<oSERIE *>(s->model()->saida);
       BARRA *bo = t == 1 ? s->barra02() : s->barra01();
-      if (bo == b || !barradireta(bo) || o->vtrm(t)->barra() != b || o->vtrm(3 - t)->barra() != bo)
+      if (bo == b || !barradireta(bo) || o->barraterm(t) != b || o->barraterm(3 - t) != bo)
         continue;
       r.bt = b;
       r.bo = bo;
@@ -610,9 +610,7 @@ bool LINEARZ::montadiretos()
       BUILTINSHT *direto = nullptr;
       if ((modelo_ == 1 || modelo_ == 2) && barradireta(b) && m) {
         auto *c = dynamic_cast<BUILTINSHT *>(m);
-        BLCINP *v = c ? c->vtrm(0) : nullptr;
-        if (c && c->ativo() && v && v->barra() == b && v->model3ph() == v->model3phbarra() &&
-            (modelo_ == 2 || c->admitanciafixa()))
+        if (c && c->ativo() && c->saida && c->lebarra(b) && (modelo_ == 2 || c->admitanciafixa()))
           direto = c;
       }
       shunts_.push_back(direto);

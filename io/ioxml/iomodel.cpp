@@ -6,8 +6,9 @@
 #include "io/ioxml/iomodelfoto.h"
 #include "io/ioxml/iomodeltags.h"
 #include "io/ioxml/iomodelw.h"
-#include "see/models/grpio.h"
 #include "see/models/avalia.h"
+#include "see/models/grpbuilt.h"
+#include "see/models/grpio.h"
 #include "see/models/models.h"
 #include "utils/global.h"
 #include "utils/numeric/excecao.h"
@@ -442,16 +443,29 @@ template <class N> bool escreve(N elem, MODEL *m, int force, int f);
 // as its expression when it has one, then the states of the limited integrators.
 template <class N> void escrevesets(N elem, MODEL *m, int force)
 {
-  for (int i = 1; i <= m->maxparm(); ++i) {
-    PARM *p = m->parm(i);
-    if (!p->lista && !force)
-      continue;
-    N s = elem.append_child("SET");
-    escreveatrib(s, "parm", p->name());
-    if (p->expr())
-      escreveatrib(s, "exprs", p->expr());
-    else
-      escreveatrib(s, "value", textovalor(p->val()));
+  // A compact model is written from its values as its parameters would be (it has no expressions,
+  // its data are the listed ones) and stays compact.
+  if (auto *c = dynamic_cast<BUILTIN *>(m); c && c->compacto()) {
+    for (int i = 0; i < c->nparmscompacto(); ++i) {
+      const BUILTIN::Parametro &d = c->parametrocompacto(i);
+      if (d.tipo != BUILTIN::DADO && !force)
+        continue;
+      N s = elem.append_child("SET");
+      escreveatrib(s, "parm", d.nome);
+      escreveatrib(s, "value", textovalor(c->valorcompacto(i)));
+    }
+  } else {
+    for (int i = 1; i <= m->maxparm(); ++i) {
+      PARM *p = m->parm(i);
+      if (!p->lista && !force)
+        continue;
+      N s = elem.append_child("SET");
+      escreveatrib(s, "parm", p->name());
+      if (p->expr())
+        escreveatrib(s, "exprs", p->expr());
+      else
+        escreveatrib(s, "value", textovalor(p->val()));
+    }
   }
   for (int j = 1; j <= m->maxblc(); ++j) {
     BLC *b = m->blc(j);

@@ -91,6 +91,12 @@ public:
   void estrutura();
   // Models made full from the compact form in this process (a measure for the benchmarks).
   static long estruturados();
+  // A compact model's parameters as the full model would list them, for a writer that must not
+  // make its structure: their number (0 on a full model), the table's entry i (0-based, creation
+  // order) and its value.
+  int nparmscompacto() const { return compacto_ ? nparms_ : 0; }
+  const Parametro &parametrocompacto(int i) const { return tabela_[i]; }
+  double valorcompacto(int i) const { return val_[i]; }
 
 protected:
   // Makes a model whose output block was built without inputs compact: its n parameters as

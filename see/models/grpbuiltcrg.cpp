@@ -20,15 +20,10 @@ BUILTINSHT::BUILTINSHT(const char *nome, int tipo, const Parametro *tabela, int 
     : BUILTIN(nome, new oSHUNT("OUT", tipo, 2, MOD_SEQPOS, false))
 {
   VERIFICA(n <= (int)(sizeof val_ / sizeof val_[0]));
-  vtrm_ = vtrm(0);
-  VERIFICA(vtrm_);
   compacta(tabela, n, val_, entradas);
 }
 
-BUILTINSHT::~BUILTINSHT()
-{
-  vtrm_ = nullptr;
-}
+BUILTINSHT::~BUILTINSHT() = default;
 
 VARMDL *BUILTINSHT::setvalor(const char *nome, double x, const char *unid)
 {
@@ -51,9 +46,15 @@ VARMDL *BUILTINSHT::setvalor(const char *nome, double x, const char *unid)
 
 void BUILTINSHT::tensao(double *vre, double *vim)
 {
-  vtrm_->inic();
-  *vre = vtrm_->out(1)->v;
-  *vim = vtrm_->out(2)->v;
+  const complex V = static_cast<oSHUNT *>(saida)->tensaoatual();
+  *vre = V.real();
+  *vim = V.imag();
+}
+
+bool BUILTINSHT::lebarra(const BARRA *b)
+{
+  auto *o = static_cast<oSHUNT *>(saida);
+  return o->barraterm() == b && o->repbarra() == o->model3ph();
 }
 
 STATEsht *BUILTINSHT::estado()
@@ -89,10 +90,12 @@ double BUILTINSHT::injetaterm(dP *linha, int parte, int, int)
 {
   if ((parte != 1 && parte != 2) || !shunt())
     return 0.0;
+  // The rows name the terminal-voltage input: made before the voltage is read through it.
+  BLCINP *v = vtrm(0);
   double x, y, a, b;
   tensao(&x, &y);
   derivada(parte, x, y, a, b);
-  linha->addtens(vtrm_, a, b, 1);
+  linha->addtens(v, a, b, 1);
   return 0.0;
 }
 

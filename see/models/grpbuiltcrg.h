@@ -17,10 +17,12 @@
 
 #include <vector>
 
+class BARRA;
 class STATEsht;
 
-// What the load and shunt models share: the terminal-voltage input they read (not owned) and the
-// refusal of values that would divide by zero.
+// What the load and shunt models share: reading the terminal voltage (through the output block's
+// terminal-voltage input, made only where its rows are asked for) and the refusal of values that
+// would divide by zero.
 class BUILTINSHT : public BUILTIN
 {
 public:
@@ -57,6 +59,9 @@ public:
   virtual bool admitanciafixa() const { return false; }
   // Whether the rows apply: the model drives a one-terminal device.
   bool ativo() { return shunt(); }
+  // Whether its terminal voltage is bus b's in b's own representation, without making the
+  // terminal-voltage input.
+  bool lebarra(const BARRA *b);
   // Appends the addresses potencia (and, with derivadas, derivada) read: the model, its parameter
   // list and its data's values (the derived parameters are read by neither), with derivadas the
   // output block's mode too; for a caller that fetches them ahead.
@@ -78,8 +83,6 @@ protected:
   int fiminicializa();
   // Whether the model drives a one-terminal device; the rows are filled only then.
   bool shunt();
-
-  BLCINP *vtrm_;
 
 private:
   double val_[10] = {}; // the values of a compact model

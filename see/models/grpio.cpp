@@ -533,7 +533,6 @@ oSHUNT::oSHUNT(const char *nome, int tipo, int modo, int model, bool entradas) :
   modo_ = modo == 0 ? 2 : modo;
   if (entradas)
     criaentradas();
-  vtrm_ = new iTENS("Vtrm", 1, 1, model);
 }
 
 void oSHUNT::criaentradas()
@@ -559,7 +558,49 @@ DEVICE *oSHUNT::device()
 
 BLCINP *oSHUNT::vtrm(int)
 {
+  return bloco();
+}
+
+iTENS *oSHUNT::bloco()
+{
+  if (!vtrm_) {
+    vtrm_ = new iTENS("Vtrm", 1, 1, (int)_model);
+    if (dev_) {
+      vtrm_->owner = owner;
+      vtrm_->setno(no_);
+    }
+  }
   return vtrm_;
+}
+
+bool oSHUNT::semblc(complex &V)
+{
+  return !vtrm_ && _model == MOD_SEQPOS && iTENS::semblc(no_, V);
+}
+
+const BARRA *oSHUNT::barraterm()
+{
+  if (vtrm_)
+    return vtrm_->barra();
+  return no_ ? no_->barra() : nullptr;
+}
+
+int oSHUNT::repbarra()
+{
+  if (vtrm_)
+    return vtrm_->model3phbarra();
+  const BARRA *b = barraterm();
+  return b ? b->model3ph() : (int)_model;
+}
+
+complex oSHUNT::tensaoatual()
+{
+  complex V;
+  if (semblc(V))
+    return V;
+  iTENS *v = bloco();
+  v->inic();
+  return valorbloco(v, 1);
 }
 
 int oSHUNT::setdevice(DEVICE *dev)
@@ -572,8 +613,12 @@ int oSHUNT::setdevice(DEVICE *dev)
     return 0;
   dev_ = s;
   s->state()->setmodo(modo_, 0);
-  vtrm_->owner = owner;
-  vtrm_->setno(s->no());
+  if (s->no())
+    no_ = s->no();
+  if (vtrm_) {
+    vtrm_->owner = owner;
+    vtrm_->setno(s->no());
+  }
   chave_ = trava(s);
   return chave_;
 }
@@ -584,7 +629,9 @@ void oSHUNT::deldevice()
     return;
   destrava(dev_, chave_);
   chave_ = 0;
-  vtrm_->desliga();
+  if (vtrm_)
+    vtrm_->desliga();
+  no_ = nullptr;
   dev_ = nullptr;
 }
 
@@ -600,7 +647,10 @@ complex oSHUNT::tensao(int _cmp)
   VERIFICA(1 <= _cmp && _cmp <= nodes());
   if (!dev_)
     return 1.0;
-  return valorbloco(vtrm_, _cmp);
+  complex V;
+  if (_cmp == 1 && semblc(V))
+    return V;
+  return valorbloco(bloco(), _cmp);
 }
 
 complex oSHUNT::potinj(int _cmp)
@@ -652,9 +702,11 @@ void oSHUNT::inic()
   if (!dev_)
     return;
   // A power injection in power mode does not read the terminal voltage: its block is left to
-  // whatever reads it (injeta and residuo evaluate it first).
-  if (modo_ != 2 || tipo_ != 2)
-    vtrm_->inic();
+  // whatever reads it (injeta and residuo evaluate it first). Without a block the voltage is
+  // read from the bus where it is read (tensao).
+  complex V;
+  if ((modo_ != 2 || tipo_ != 2) && !semblc(V))
+    bloco()->inic();
   STATEsht *st = dev_->state();
   int n = nodes();
   for (int k = 1; k <= n; ++k) {
@@ -684,7 +736,7 @@ double oSHUNT::injeta(List<dP *> &linhas, int filtro)
   int mb = b ? b->model3ph() : model3ph();
   if (mb != model3ph())
     errorepr(this, "Representacao do modelo incompativel com a da barra no calculo de derivadas");
-  vtrm_->inic();
+  bloco()->inic();
   Terminal T;
   T.b = this;
   T.n = nodes();
@@ -703,7 +755,7 @@ double oSHUNT::residuo(Vet<double> &desvio)
 {
   if (!dev_ || (modo_ != 1 && modo_ != 2))
     return 0.0;
-  vtrm_->inic();
+  bloco()->inic();
   STATEsht *st = dev_->state();
   for (int k = 1; k <= nodes(); ++k) {
     complex d = modo_ == 2 ? potencia(k) - complex(st->potencia(k)) : corrente(k) - complex(st->corrente(k));
@@ -723,8 +775,6 @@ oSERIE::oSERIE(const char *nome, int tipo, int modo, int model, bool entradas) :
   modo_ = modo == 0 ? 2 : modo;
   if (entradas)
     criaentradas();
-  v1_ = new iTENS("V1trm", 1, 1, model);
-  v2_ = new iTENS("V2trm", 1, 2, model);
 }
 
 void oSERIE::criaentradas()
@@ -769,8 +819,8 @@ bool oSERIE::fontesfixas(int t, const double *fontes[6])
 {
   if (!dev_ || (t != 1 && t != 2) || model3ph() != MOD_SEQPOS || nodes() != 1)
     return false;
-  for (iTENS *v : {v1_, v2_})
-    if (v->model3ph() != v->model3phbarra())
+  for (int k = 1; k <= 2; ++k)
+    if ((int)_model != repbarra(k))
       return false;
   const int proprio = base(t == 1 ? 2 : 4), inj = base(t == 1 ? 1 : 3);
   const int idx[6] = {proprio + 1, proprio + 2, base(0) + 1, base(0) + 2, inj + 1, inj + 2};
@@ -795,7 +845,48 @@ DEVICE *oSERIE::device()
 
 BLCINP *oSERIE::vtrm(int t)
 {
-  return t == 2 ? v2_ : v1_;
+  return bloco(t == 2 ? 2 : 1);
+}
+
+iTENS *oSERIE::bloco(int t)
+{
+  iTENS *&v = t == 2 ? v2_ : v1_;
+  if (!v) {
+    v = new iTENS(t == 2 ? "V2trm" : "V1trm", 1, t, (int)_model);
+    if (dev_) {
+      v->owner = owner;
+      v->setno(t == 2 ? no2_ : no1_);
+    }
+  }
+  return v;
+}
+
+const BARRA *oSERIE::barraterm(int t)
+{
+  if (iTENS *v = t == 2 ? v2_ : v1_)
+    return v->barra();
+  NO *no = t == 2 ? no2_ : no1_;
+  return no ? no->barra() : nullptr;
+}
+
+int oSERIE::repbarra(int t)
+{
+  if (iTENS *v = t == 2 ? v2_ : v1_)
+    return v->model3phbarra();
+  const BARRA *b = barraterm(t);
+  return b ? b->model3ph() : (int)_model;
+}
+
+bool oSERIE::semblc(int t, complex &V)
+{
+  return !(t == 2 ? v2_ : v1_) && _model == MOD_SEQPOS && iTENS::semblc(t == 2 ? no2_ : no1_, V);
+}
+
+void oSERIE::preparatensao(int t)
+{
+  complex V;
+  if (!semblc(t, V))
+    bloco(t)->inic();
 }
 
 int oSERIE::setterm(int t)
@@ -827,10 +918,15 @@ int oSERIE::setdevice(DEVICE *dev)
   tterm_ = 1;
   s->state()->setmodo(modo_, 0);
   s->state()->settransposta(transp_, 0);
-  v1_->owner = owner;
-  v2_->owner = owner;
-  v1_->setno(s->no01());
-  v2_->setno(s->no02());
+  if (s->no01())
+    no1_ = s->no01();
+  if (s->no02())
+    no2_ = s->no02();
+  for (iTENS *v : {v1_, v2_})
+    if (v) {
+      v->owner = owner;
+      v->setno(v == v1_ ? s->no01() : s->no02());
+    }
   chave_ = trava(s);
   return chave_;
 }
@@ -841,8 +937,10 @@ void oSERIE::deldevice()
     return;
   destrava(dev_, chave_);
   chave_ = 0;
-  v1_->desliga();
-  v2_->desliga();
+  for (iTENS *v : {v1_, v2_})
+    if (v)
+      v->desliga();
+  no1_ = no2_ = nullptr;
   dev_ = nullptr;
   tterm_ = 0;
 }
@@ -861,7 +959,10 @@ complex oSERIE::tensao(int t, int _cmp)
   t = ter(t);
   if (!dev_ || (t != 1 && t != 2))
     return 1.0;
-  return valorbloco(t == 1 ? v1_ : v2_, _cmp);
+  complex V;
+  if (_cmp == 1 && semblc(t, V))
+    return V;
+  return valorbloco(bloco(t), _cmp);
 }
 
 complex oSERIE::potinj(int t, int _cmp)
@@ -938,17 +1039,18 @@ void oSERIE::inic()
 {
   if (!dev_)
     return;
-  v1_->inic();
-  v2_->inic();
+  // Without a block a voltage is read from the bus where it is read (tensao).
+  preparatensao(1);
+  preparatensao(2);
   STATEser *st = dev_->state();
   int n = nodes();
   for (int k = 1; k <= n; ++k) {
     for (int t = 1; t <= 2; ++t) {
-      complex X = potinj(t, k), V = tensao(t, k);
+      complex X = potinj(t, k);
       if (modo_ == 2)
-        st->setpotinj(tipo_ == 2 ? X : V * std::conj(X), t, chave_, k);
+        st->setpotinj(tipo_ == 2 ? X : tensao(t, k) * std::conj(X), t, chave_, k);
       else if (modo_ == 1)
-        st->setcorrinj(tipo_ == 2 ? divconj(X, V) : X, t, chave_, k);
+        st->setcorrinj(tipo_ == 2 ? divconj(X, tensao(t, k)) : X, t, chave_, k);
     }
     for (int j = 1; j <= n; ++j) {
       st->setadmtmutua(admtser(1, k, j), chave_, k, j);
@@ -987,8 +1089,8 @@ double oSERIE::injeta(List<dP *> &linhas, int filtro)
   int mo = modelobarra(o == 1 ? dev_->barra01() : dev_->barra02(), rep);
   confere(this, rep, mt);
   confere(this, rep, mo);
-  v1_->inic();
-  v2_->inic();
+  bloco(1)->inic();
+  bloco(2)->inic();
   Terminal T;
   T.b = this;
   T.n = nodes();
@@ -1013,8 +1115,8 @@ double oSERIE::residuo(Vet<double> &desvio)
   int t = tterm_;
   if (!dev_ || (t != 1 && t != 2) || (modo_ != 1 && modo_ != 2))
     return 0.0;
-  v1_->inic();
-  v2_->inic();
+  bloco(1)->inic();
+  bloco(2)->inic();
   STATEser *st = dev_->state();
   for (int k = 1; k <= nodes(); ++k) {
     complex d = modo_ == 2 ? potencia(t, k) - complex(st->potencia(t, k))
@@ -1522,6 +1624,25 @@ void iTENS::inic()
     sai(i) = out(i)->v;
   bant_ = b;
   mant_ = m;
+}
+
+bool iTENS::semblc(NO *no, complex &X)
+{
+  if (!no)
+    return false;
+  const BARRA *b = no->barra();
+  if (!b) {
+    X = 1.0;
+    return true;
+  }
+  const STATEbar *st = b->state();
+  if (st->model3ph() != MOD_SEQPOS)
+    return false;
+  // As inic sums it (weight 1): the same bits.
+  const complex V = st->tensao(1);
+  X = 0.0;
+  X += V;
+  return true;
 }
 
 void iTENS::inic(const BARRA *b, complex V)

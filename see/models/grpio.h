@@ -153,6 +153,14 @@ public:
   int chave() const { return chave_; }
   int tipo() const { return tipo_; } // 1 current inputs, 2 power inputs
   SHUNT *shunt() const { return dev_; }
+  // The bus the terminal-voltage block reads (null: none) and that bus's representation (the
+  // block's own without a bus), without making the block.
+  const BARRA *barraterm();
+  int repbarra();
+  // The terminal voltage evaluated now, as the block's inic and first component give it.
+  complex tensaoatual();
+  // Whether the terminal-voltage block has been made.
+  bool tensaofeita() const { return vtrm_ != nullptr; }
 
   complex tensao(int _cmp);
   complex potinj(int _cmp);
@@ -162,10 +170,18 @@ public:
   complex potencia(int _cmp);
 
 private:
+  // The terminal-voltage block, made at the first use that needs it, bound to the node of the
+  // device (setdevice).
+  iTENS *bloco();
+  // The value the block would give for component 1 when evaluated now, without the block; false
+  // when only the block can answer (a bus of three components, no node, three components).
+  bool semblc(complex &V);
+
   SHUNT *dev_ = nullptr;
   int chave_ = 0;
   int tipo_;
-  iTENS *vtrm_;
+  iTENS *vtrm_ = nullptr;
+  NO *no_ = nullptr;
 };
 
 // Two-terminal (series) output block.
@@ -198,6 +214,10 @@ public:
   bool fontesfixas(int t, const double *fontes[6]);
   // Makes the inputs (named, unconnected) of a block built without them; the fixed values go.
   void criaentradas();
+  // The bus terminal t's voltage block reads (null: none), without making the block.
+  const BARRA *barraterm(int t);
+  // Whether either terminal-voltage block has been made.
+  bool tensaofeita() const { return v1_ || v2_; }
 
   // Inputs before group g: 0 series admittance, 1 and 3 the terminals' injections, 2 and 4
   // their own admittances.
@@ -222,6 +242,14 @@ private:
   int ter(int t) const { return t == 0 ? tterm_ : t; }
   int base(int grupo) const; // inputs before group 0..4
   complex correnteadmt(int t, int _cmp);
+  // Terminal t's voltage block, made at the first use that needs it, bound to the device's node
+  // (setdevice); the representation of the bus it reads, without making it; the value it would
+  // give for component 1 when evaluated now, without the block (false: only the block answers).
+  iTENS *bloco(int t);
+  int repbarra(int t);
+  bool semblc(int t, complex &V);
+  // Evaluates terminal t's block where it exists or where only the block can give the voltage.
+  void preparatensao(int t);
 
   SERIE *dev_ = nullptr;
   int tterm_ = 1;
@@ -229,7 +257,9 @@ private:
   int chave_ = 0;
   int tipo_;
   int transp_ = 0;
-  iTENS *v1_, *v2_;
+  // Terminal-voltage blocks: a line or load in the load flow's direct sums never reads them.
+  iTENS *v1_ = nullptr, *v2_ = nullptr;
+  NO *no1_ = nullptr, *no2_ = nullptr; // the nodes they are bound to
 };
 
 // Mutual coupling between two lines: the current that the voltages of one line induce in the
@@ -411,6 +441,10 @@ public:
   // the bus is not reached, and nothing is computed when the block last evaluated b at V and its
   // outputs are as it left them.
   void inic(const BARRA *b, complex V);
+  // What inic gives for component 1 in a rectangular positive-sequence block bound to node no,
+  // without a block: false when the node is null or its bus has other than one positive-sequence
+  // component (only a block answers then).
+  static bool semblc(NO *no, complex &X);
 
   void nomeia();
 

@@ -342,6 +342,9 @@ void GRP::poenoindice(VARS *v, int lado)
 {
   if (lado < 0 || v->indice_)
     return;
+  // Made with the first variable: a built-in model holding its values only names none.
+  if (!ix_)
+    ix_.reset(new Indice);
   ix_->poe(lado, *v->nome_, v);
   v->indice_ = this;
 }
@@ -358,7 +361,7 @@ void GRP::desindexa(VARS *v)
 
 void GRP::tiradoindice(VARS *v, int lado)
 {
-  if (lado < 0)
+  if (lado < 0 || !ix_)
     return;
   ix_->tira(lado, *v->nome_, v);
 }
@@ -433,6 +436,10 @@ const std::vector<VARS *> &GRP::candidatos(int lado, const char *nome)
 {
   auto antesnogrupo = ANTESNOGRUPO;
   thread_local std::vector<VARS *> tmp;
+  if (!ix_) {
+    tmp.clear();
+    return tmp;
+  }
   ix_->junta(lado, nome ? nome : "", tmp);
   if (lado != IX_PARM && tmp.size() > 1) {
     std::sort(tmp.begin(), tmp.end(), antesnogrupo);
@@ -447,6 +454,8 @@ const std::vector<VARS *> &GRP::candidatos(int lado, const char *nome)
 VARS *GRP::primeiro(int lado, const char *nome)
 {
   std::string_view n = nome ? nome : "";
+  if (!ix_)
+    return nullptr;
   Indice &ix = *ix_;
   if (!ix.nlado[lado])
     return nullptr;
@@ -472,7 +481,7 @@ VARS *GRP::primeiro(int lado, const char *nome)
 // ---------------------------------------------------------------------------------------------
 // Groups
 
-GRP::GRP(const char *nome, GRP *pai) : BLC(nome, -1, -1), ix_(new Indice)
+GRP::GRP(const char *nome, GRP *pai) : BLC(nome, -1, -1)
 {
   grupo_ = true;
   owner = pai;
@@ -492,7 +501,8 @@ GRP::~GRP()
   // Everything indexed here goes with the group: the index is emptied at once instead of entry
   // by entry as each variable is deleted.
   demolindo_ = true;
-  ix_->limpa();
+  if (ix_)
+    ix_->limpa();
   if (canvas_ && vistapict())
     vistapict()->apagacanvas(canvas_);
   canvas_ = nullptr;

@@ -9,11 +9,13 @@
 #include "io/ioxml/ioevent.h"
 #include "io/ioxml/iograph.h"
 #include "io/ioxml/loadxml.h"
+#include "io/ioxml/savexml.h"
 #include "see/data/data.h"
 #include "see/devcmut.h"
 #include "see/models/grpbuilt.h"
 #include "see/models/grpbuiltcrg.h"
 #include "see/models/grpbuilttrf.h"
+#include "see/models/grpio.h"
 #include "see/nvdistr.h"
 #include "see/nvgrafo.h"
 #include "see/state/state.h"
@@ -27,6 +29,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
@@ -74,6 +77,39 @@ std::vector<SUBEST *> Subestacoes(const SEE &see)
       pilha.push_back(a->area(i));
   }
   return r;
+}
+
+// The output blocks of the devices' models; fazer makes each one's terminal-voltage blocks.
+std::vector<BLCOUT *> Saidas(const SEE &see)
+{
+  std::set<BLCOUT *> r;
+  for (SUBEST *s : Subestacoes(see)) {
+    for (int i = 1; i <= s->maxlt(); ++i)
+      if (MODEL *m = s->lt(i)->model(); m && m->saida)
+        r.insert(m->saida);
+    for (int i = 1; i <= s->maxdevice(); ++i)
+      if (MODEL *m = s->device(i)->model(); m && m->saida)
+        r.insert(m->saida);
+  }
+  return {r.begin(), r.end()};
+}
+
+bool TensaoFeita(BLCOUT *o)
+{
+  if (auto *s = dynamic_cast<oSERIE *>(o))
+    return s->tensaofeita();
+  if (auto *s = dynamic_cast<oSHUNT *>(o))
+    return s->tensaofeita();
+  return false;
+}
+
+void FazTensoes(const SEE &see)
+{
+  for (BLCOUT *o : Saidas(see))
+    if (dynamic_cast<oSERIE *>(o) || dynamic_cast<oSHUNT *>(o)) {
+      o->vtrm(1);
+      o->vtrm(2);
+    }
 }
 
 // The names of the generators without a bus, those of the substations and of the networks inside
@@ -571,7 +607,8 @@ TEST_F(Exemplos, ModeloEditadoNumaLinhaNaoMudaOutra)
 }
 
 // The lines, loads and transformers of a case opened and solved keep their values only: nothing on the way (the
-// case load, the activation, the load flow, a simulation's first step) asks for their structure.
+// case load, the activation, the load flow, a simulation's first step) asks for their structure,
+// and the load flow's direct sums leave the series models' terminal-voltage blocks unmade.
 TEST_F(Exemplos, LinhasCargasETrafosFicamCompactos)
 {
   for (const char *arquivo : {"ieee9.fdx", "duas-areas.fdx"}) {
@@ -606,11 +643,104 @@ TEST_F(Exemplos, LinhasCargasETrafosFicamCompactos)
       EXPECT_GT(trafos, 0);
     };
     confere("LFLOW");
+    // A line or transformer of the direct sums; a load's rows in current mode read its block.
+    for (BLCOUT *o : Saidas(c.see))
+      if (auto *b = dynamic_cast<BUILTIN *>(o->owner); b && b->compacto() && dynamic_cast<oSERIE *>(o))
+        EXPECT_FALSE(TensaoFeita(o)) << b->device()->name();
     c.see.ativadata("DYNAMIC");
     DYNSIMa sim(&c.see, 2);
     EVENTS ev;
     ASSERT_EQ(sim.passo(&ev, sim.passotempo()), 0);
     confere("DYNAMIC");
+  }
+}
+
+// The terminal-voltage blocks the output blocks make at their first use give what blocks made with
+// the model give: the load flow and a simulation's first steps, with every block made as each
+// study's models are installed, come out the same to the bit.
+TEST_F(Exemplos, TensoesFeitasNaHoraComoFeitasAntes)
+{
+  auto roda = [](const char *arquivo, bool antes) {
+    std::vector<std::uint64_t> bits;
+    SEE see("Novo Sistema");
+    see.area()->setname("Area Base");
+    EXPECT_EQ(loadsee(Exemplo(arquivo).c_str(), &see, "KAVEL"), 0);
+    EXPECT_TRUE(see.montatopologia(1));
+    auto anota = [&](APPS &a) {
+      for (int i = 1; i <= a.maxbarra(); ++i) {
+        const complex V = a.barra(i)->state()->tensao(1);
+        bits.push_back(std::bit_cast<std::uint64_t>(V.real()));
+        bits.push_back(std::bit_cast<std::uint64_t>(V.imag()));
+      }
+    };
+    see.ativadata("LFLOW");
+    if (antes)
+      FazTensoes(see);
+    LFLOWgen lf(&see, 2);
+    lf.setparam(1, 1e-6);
+    lf.setparam(2, 30);
+    EXPECT_EQ(lf.resolve(), LFLOWgen::CONVERGIU);
+    bits.push_back((std::uint64_t)lf.iteracao());
+    anota(lf);
+    see.ativadata("DYNAMIC");
+    if (antes)
+      FazTensoes(see);
+    DYNSIMs sim(&see, 2);
+    EVENTS ev;
+    for (int k = 1; k <= 20; ++k) {
+      EXPECT_EQ(sim.passo(&ev, k * sim.passotempo()), 0) << k;
+      anota(sim);
+    }
+    return bits;
+  };
+  for (const char *arquivo : {"ieee9.fdx", "duas-areas.fdx"}) {
+    SCOPED_TRACE(arquivo);
+    const std::vector<std::uint64_t> agora = roda(arquivo, false);
+    ASSERT_GT(agora.size(), 20u);
+    EXPECT_TRUE(agora == roda(arquivo, true));
+  }
+}
+
+// Saving a solved case writes every compact model from its values: the models stay compact (no
+// model anywhere is made full) and the file is the one written after making them full.
+TEST_F(Exemplos, GravarDeixaOsModelosCompactos)
+{
+  auto grava = [](SEE &see) {
+    const std::string f = testing::TempDir() + "/compactos.fdx";
+    EXPECT_TRUE(savesee(f.c_str(), &see, "teste"));
+    std::ifstream in(f);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  for (const char *arquivo : {"ieee9.fdx", "duas-areas.fdx"}) {
+    SCOPED_TRACE(arquivo);
+    Aberto c(arquivo);
+    ASSERT_EQ(c.fluxo, LFLOWgen::CONVERGIU);
+    std::set<BUILTIN *> compactos;
+    for (SUBEST *s : c.subestacoes()) {
+      for (int i = 1; i <= s->maxlt(); ++i)
+        if (auto *m = dynamic_cast<BUILTIN *>(s->lt(i)->model()))
+          compactos.insert(m);
+      for (int i = 1; i <= s->maxdevice(); ++i)
+        if (auto *m = dynamic_cast<BUILTIN *>(s->device(i)->model()); m && m->compacto())
+          compactos.insert(m);
+    }
+    const long antes = BUILTIN::estruturados();
+    const std::string compacto = grava(c.see);
+    EXPECT_EQ(BUILTIN::estruturados(), antes);
+    int linhas = 0, cargas = 0, trafos = 0;
+    for (BUILTIN *m : compactos) {
+      EXPECT_TRUE(m->compacto()) << m->name();
+      linhas += dynamic_cast<LTpi *>(m) != nullptr;
+      cargas += dynamic_cast<BUILTINSHT *>(m) != nullptr;
+      trafos += dynamic_cast<TRANSFpi *>(m) != nullptr;
+      m->estrutura();
+    }
+    EXPECT_GT(linhas, 0);
+    EXPECT_GT(cargas, 0);
+    EXPECT_GT(trafos, 0);
+    EXPECT_EQ(grava(c.see), compacto);
   }
 }
 
