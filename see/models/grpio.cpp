@@ -575,7 +575,14 @@ iTENS *oSHUNT::bloco()
 
 bool oSHUNT::semblc(complex &V)
 {
-  return !vtrm_ && _model == MOD_SEQPOS && iTENS::semblc(no_, V);
+  if (vtrm_ || _model != MOD_SEQPOS)
+    return false;
+  // Unattached (a model whose values are being set), a block finds no node: the balanced 1 pu.
+  if (!dev_) {
+    V = 1.0;
+    return true;
+  }
+  return iTENS::semblc(no_, V);
 }
 
 const BARRA *oSHUNT::barraterm()
