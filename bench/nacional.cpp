@@ -92,20 +92,22 @@ const gerador::CASO &caso(int n)
   return it->second;
 }
 
+// The converted case; the card file's records are freed once converted (nothing reads them after).
 struct REDE {
-  ANAREDE a;
   SEE see{"nacional"};
   double msleitura = 0.0, msconversao = 0.0;
 
   explicit REDE(const gerador::CASO &c, bool detalhado = false)
   {
     gerador::biblioteca();
+    auto a = std::make_unique<ANAREDE>();
     const double t0 = agora();
-    a.importa5(c.arquivo);
+    a->importa5(c.arquivo);
     const double t1 = agora();
-    a.converte(&see, 1, 1);
+    a->converte(&see, 1, 1);
     msleitura = t1 - t0;
     msconversao = agora() - t1;
+    a.reset();
     if (detalhado)
       gerador::detalha(see);
   }

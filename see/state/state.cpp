@@ -23,10 +23,10 @@ corr divconj(const complex &S, const complex &V)
 
 enum Seq { SEQ_POS, SEQ_NEG, SEQ_ZER };
 
-// Sequence value of a 3 x 3 matrix (optionally of its transpose).
-complex seqmatriz(const Mat<admt> &m, Seq seq, bool transposta)
+// Sequence value of a 3 x 3 matrix m(i, j), 1-based (optionally of its transpose).
+template <class M> complex seqmatriz(M m, Seq seq, bool transposta)
 {
-  auto x = [&](int i, int j) -> const complex & { return transposta ? m(j, i) : m(i, j); };
+  auto x = [&](int i, int j) -> complex { return transposta ? m(j, i) : m(i, j); };
   if (seq == SEQ_ZER) {
     complex s = 0;
     for (int j = 1; j <= 3; ++j)
@@ -143,80 +143,88 @@ void registra(DEVICE *obj, const char *msg)
 // ---- STATEbar ---------------------------------------------------------------------------------
 
 STATEbar::STATEbar(DONObar *secao, DONObar *barra, int _model)
-    : STATE(_model), secao_(secao), barra_(barra), v_(nodes())
+    : STATE(_model), secao_(secao), barra_(barra), c_(nodes())
 {
-  planas(v_);
-  vmem_ = v_;
-  vpasso_ = v_;
+  planas(v());
+  c_.cada([](auto &x) {
+    x.vmem = x.v;
+    x.vpasso = x.v;
+  });
 }
 
-void STATEbar::planas(Vet<tens> &v) const
+void STATEbar::planas(tens *v) const
 {
   switch (model3ph()) {
   case MOD_SEQPOS:
-    v[1] = tens(1.0, 0.0);
+    v[0] = tens(1.0, 0.0);
     break;
   case MOD_SEQPNZ:
-    v[1] = tens(1.0, 0.0);
+    v[0] = tens(1.0, 0.0);
+    v[1] = tens();
     v[2] = tens();
-    v[3] = tens();
     break;
   case MOD_PHASES:
-    v[1] = fasorgraus(0);
-    v[2] = fasorgraus(-120);
-    v[3] = fasorgraus(120);
+    v[0] = fasorgraus(0);
+    v[1] = fasorgraus(-120);
+    v[2] = fasorgraus(120);
     break;
   }
 }
 
-void STATEbar::equilibradas(Vet<tens> &v, tens V) const
+void STATEbar::equilibradas(tens *v, tens V) const
 {
   switch (model3ph()) {
   case MOD_SEQPOS:
-    v[1] = V;
+    v[0] = V;
     break;
   case MOD_SEQPNZ:
-    v[1] = V;
+    v[0] = V;
+    v[1] = tens();
     v[2] = tens();
-    v[3] = tens();
     break;
   case MOD_PHASES:
-    v[1] = V;
-    v[2] = alfa2 * V;
-    v[3] = alfa * V;
+    v[0] = V;
+    v[1] = alfa2 * V;
+    v[2] = alfa * V;
     break;
   }
 }
 
 void STATEbar::salva()
 {
-  vpasso_ = v_;
+  c_.cada([](auto &x) { x.vpasso = x.v; });
   freqpasso_ = freq_;
 }
 
 void STATEbar::restaura()
 {
-  v_ = vpasso_;
+  c_.cada([](auto &x) { x.v = x.vpasso; });
   freq_ = freqpasso_;
 }
 
-void STATEbar::memoriza() { vmem_ = v_; }
+void STATEbar::memoriza()
+{
+  c_.cada([](auto &x) { x.vmem = x.v; });
+}
 
-void STATEbar::recupera() { v_ = vmem_; }
+void STATEbar::recupera()
+{
+  c_.cada([](auto &x) { x.v = x.vmem; });
+}
 
 void STATEbar::inicializa()
 {
-  planas(v_);
+  planas(v());
   freq_ = 1.0;
 }
 
 void STATEbar::settensaoinicial(tens V)
 {
-  equilibradas(v_, V);
-  equilibradas(vmem_, V);
+  equilibradas(v(), V);
+  equilibradas(vmem(), V);
 }
 
-void STATEbar::settensao(tens V) { equilibradas(v_, V); }
+void STATEbar::settensao(tens V) { equilibradas(v(), V); }
 
 double STATEbar::vbase() const
 {
@@ -232,9 +240,9 @@ tens STATEbar::tensaoA(int unid) const
   switch (model3ph()) {
   case MOD_SEQPOS:
   case MOD_PHASES:
-    return (unid == PU ? 1.0 : vbase() / RAIZ3) * v_[1];
+    return (unid == PU ? 1.0 : vbase() / RAIZ3) * v()[0];
   case MOD_SEQPNZ:
-    return (unid == PU ? 1.0 : vbase() / RAIZ3) * ((v_[1] + v_[2]) + v_[3]);
+    return (unid == PU ? 1.0 : vbase() / RAIZ3) * ((v()[0] + v()[1]) + v()[2]);
   }
   return tens();
 }
@@ -243,11 +251,11 @@ tens STATEbar::tensaoB(int unid) const
 {
   switch (model3ph()) {
   case MOD_SEQPOS:
-    return (unid == PU ? 1.0 : vbase() / RAIZ3) * (alfa2 * v_[1]);
+    return (unid == PU ? 1.0 : vbase() / RAIZ3) * (alfa2 * v()[0]);
   case MOD_SEQPNZ:
-    return (unid == PU ? 1.0 : vbase() / RAIZ3) * ((alfa2 * v_[1] + alfa * v_[2]) + v_[3]);
+    return (unid == PU ? 1.0 : vbase() / RAIZ3) * ((alfa2 * v()[0] + alfa * v()[1]) + v()[2]);
   case MOD_PHASES:
-    return (unid == PU ? 1.0 : vbase() / RAIZ3) * v_[2];
+    return (unid == PU ? 1.0 : vbase() / RAIZ3) * v()[1];
   }
   return tens();
 }
@@ -256,11 +264,11 @@ tens STATEbar::tensaoC(int unid) const
 {
   switch (model3ph()) {
   case MOD_SEQPOS:
-    return (unid == PU ? 1.0 : vbase() / RAIZ3) * (alfa * v_[1]);
+    return (unid == PU ? 1.0 : vbase() / RAIZ3) * (alfa * v()[0]);
   case MOD_SEQPNZ:
-    return (unid == PU ? 1.0 : vbase() / RAIZ3) * ((alfa * v_[1] + alfa2 * v_[2]) + v_[3]);
+    return (unid == PU ? 1.0 : vbase() / RAIZ3) * ((alfa * v()[0] + alfa2 * v()[1]) + v()[2]);
   case MOD_PHASES:
-    return (unid == PU ? 1.0 : vbase() / RAIZ3) * v_[3];
+    return (unid == PU ? 1.0 : vbase() / RAIZ3) * v()[2];
   }
   return tens();
 }
@@ -270,9 +278,9 @@ tens STATEbar::tensaopos(int unid) const
   switch (model3ph()) {
   case MOD_SEQPOS:
   case MOD_SEQPNZ:
-    return (unid == PU ? 1.0 : vbase()) * v_[1];
+    return (unid == PU ? 1.0 : vbase()) * v()[0];
   case MOD_PHASES:
-    return (unid == PU ? 1.0 : vbase()) * (((v_[1] + alfa * v_[2]) + alfa2 * v_[3]) * UMTERCO);
+    return (unid == PU ? 1.0 : vbase()) * (((v()[0] + alfa * v()[1]) + alfa2 * v()[2]) * UMTERCO);
   }
   return tens();
 }
@@ -281,9 +289,9 @@ tens STATEbar::tensaoneg(int unid) const
 {
   switch (model3ph()) {
   case MOD_SEQPNZ:
-    return (unid == PU ? 1.0 : vbase()) * v_[2];
+    return (unid == PU ? 1.0 : vbase()) * v()[1];
   case MOD_PHASES:
-    return (unid == PU ? 1.0 : vbase()) * (((v_[1] + alfa2 * v_[2]) + alfa * v_[3]) * UMTERCO);
+    return (unid == PU ? 1.0 : vbase()) * (((v()[0] + alfa2 * v()[1]) + alfa * v()[2]) * UMTERCO);
   }
   return tens();
 }
@@ -292,9 +300,9 @@ tens STATEbar::tensaozer(int unid) const
 {
   switch (model3ph()) {
   case MOD_SEQPNZ:
-    return (unid == PU ? 1.0 : vbase()) * v_[3];
+    return (unid == PU ? 1.0 : vbase()) * v()[2];
   case MOD_PHASES:
-    return (unid == PU ? 1.0 : vbase()) * (((v_[1] + v_[2]) + v_[3]) * UMTERCO);
+    return (unid == PU ? 1.0 : vbase()) * (((v()[0] + v()[1]) + v()[2]) * UMTERCO);
   }
   return tens();
 }
@@ -302,8 +310,7 @@ tens STATEbar::tensaozer(int unid) const
 // ---- STATEsht ---------------------------------------------------------------------------------
 
 STATEsht::STATEsht(DONOsht *dono, int _model)
-    : STATE(_model), dono_(dono), smem_(nodes()), s_(nodes()), spasso_(nodes()), imem_(nodes()),
-      i_(nodes()), ipasso_(nodes()), ymem_(nodes(), nodes()), y_(nodes(), nodes())
+    : STATE(_model), dono_(dono), c_(nodes())
 {
   VERIFICA(_model != MOD_SEQPNZ);
   modo = 2;
@@ -311,35 +318,45 @@ STATEsht::STATEsht(DONOsht *dono, int _model)
 
 void STATEsht::salva()
 {
-  spasso_ = s_;
-  ipasso_ = i_;
+  c_.cada([](auto &x) {
+    x.spasso = x.s;
+    x.ipasso = x.i;
+  });
 }
 
 void STATEsht::restaura()
 {
-  s_ = spasso_;
-  i_ = ipasso_;
+  c_.cada([](auto &x) {
+    x.s = x.spasso;
+    x.i = x.ipasso;
+  });
 }
 
 void STATEsht::memoriza()
 {
-  smem_ = s_;
-  imem_ = i_;
-  ymem_ = y_;
+  c_.cada([](auto &x) {
+    x.smem = x.s;
+    x.imem = x.i;
+    x.ymem = x.y;
+  });
 }
 
 void STATEsht::recupera()
 {
-  s_ = smem_;
-  i_ = imem_;
-  y_ = ymem_;
+  c_.cada([](auto &x) {
+    x.s = x.smem;
+    x.i = x.imem;
+    x.y = x.ymem;
+  });
 }
 
 void STATEsht::inicializa()
 {
-  s_.zera();
-  i_.zera();
-  y_.zera();
+  c_.cada([](auto &x) {
+    x.s = {};
+    x.i = {};
+    x.y = {};
+  });
 }
 
 int STATEsht::setmodo(int tipo, int chave)
@@ -348,11 +365,11 @@ int STATEsht::setmodo(int tipo, int chave)
     return modo;
   if (modo == 1 && tipo == 2) {
     for (int i = 1; i <= nodes(); ++i)
-      s_[i] = tensao(i) * std::conj(i_[i]);
+      s(i) = tensao(i) * std::conj(this->i(i));
     modo = 2;
   } else if (modo == 2 && tipo == 1) {
     for (int i = 1; i <= nodes(); ++i)
-      i_[i] = divconj(s_[i], tensao(i));
+      this->i(i) = divconj(s(i), tensao(i));
     modo = 1;
   }
   return modo;
@@ -363,10 +380,12 @@ void STATEsht::setpotenciainicial(pot S, int chave)
   if (!aceita(chave))
     return;
   modo = 2;
-  s_.fill(S);
-  smem_ = s_;
-  y_.zera();
-  ymem_.zera();
+  c_.cada([S](auto &x) {
+    x.s.fill(S);
+    x.smem = x.s;
+    x.y = {};
+    x.ymem = {};
+  });
 }
 
 void STATEsht::setpotencia(pot S, int chave)
@@ -374,9 +393,11 @@ void STATEsht::setpotencia(pot S, int chave)
   if (!aceita(chave))
     return;
   modo = 2;
-  s_.fill(S);
-  y_.zera();
-  ymem_.zera();
+  c_.cada([S](auto &x) {
+    x.s.fill(S);
+    x.y = {};
+    x.ymem = {};
+  });
 }
 
 void STATEsht::setpotenciafase(pot S, int chave, int _cmp)
@@ -385,26 +406,28 @@ void STATEsht::setpotenciafase(pot S, int chave, int _cmp)
   if (!aceita(chave))
     return;
   modo = 2;
-  s_[_cmp] = S;
-  smem_[_cmp] = S;
-  for (int j = 1; j <= nodes(); ++j) {
-    y_(_cmp, j) = ::admt();
-    ymem_(_cmp, j) = ::admt();
-  }
+  c_.cada([S, _cmp](auto &x) {
+    x.s[_cmp - 1] = S;
+    x.smem[_cmp - 1] = S;
+    for (auto &yj : x.y[_cmp - 1])
+      yj = ::admt();
+    for (auto &yj : x.ymem[_cmp - 1])
+      yj = ::admt();
+  });
 }
 
 void STATEsht::setpotinj(pot S, int chave, int _cmp)
 {
   VERIFICA(1 <= _cmp && _cmp <= nodes());
   if (aceita(chave) && modo == 2)
-    s_[_cmp] = S;
+    s(_cmp) = S;
 }
 
 void STATEsht::setcorrinj(corr I, int chave, int _cmp)
 {
   VERIFICA(1 <= _cmp && _cmp <= nodes());
   if (aceita(chave) && modo == 1)
-    i_[_cmp] = I;
+    i(_cmp) = I;
 }
 
 void STATEsht::setadmt(::admt Y, int chave, int _cmp_i, int _cmp_j)
@@ -412,22 +435,22 @@ void STATEsht::setadmt(::admt Y, int chave, int _cmp_i, int _cmp_j)
   VERIFICA(1 <= _cmp_i && _cmp_i <= nodes());
   VERIFICA(1 <= _cmp_j && _cmp_j <= nodes());
   if (aceita(chave))
-    y_(_cmp_i, _cmp_j) = Y;
+    y(_cmp_i, _cmp_j) = Y;
 }
 
 ::admt STATEsht::admt(int _cmp_i, int _cmp_j) const
 {
   VERIFICA(1 <= _cmp_i && _cmp_i <= nodes());
   VERIFICA(1 <= _cmp_j && _cmp_j <= nodes());
-  return y_(_cmp_i, _cmp_j);
+  return y(_cmp_i, _cmp_j);
 }
 
 ::admt STATEsht::admtpos() const
 {
   if (model3ph() == MOD_SEQPOS)
-    return y_(1, 1);
+    return y(1, 1);
   if (model3ph() == MOD_PHASES)
-    return seqmatriz(y_, SEQ_POS, false);
+    return seqmatriz([this](int a, int b) { return y(a, b); }, SEQ_POS, false);
   return ::admt();
 }
 
@@ -441,7 +464,7 @@ pot STATEsht::potinj(int _cmp) const
 {
   VERIFICA(1 <= _cmp && _cmp <= nodes());
   if (modo == 2)
-    return s_[_cmp];
+    return s(_cmp);
   return tensao(_cmp) * std::conj(corrinj(_cmp));
 }
 
@@ -449,17 +472,17 @@ corr STATEsht::corrinj(int _cmp) const
 {
   VERIFICA(1 <= _cmp && _cmp <= nodes());
   if (modo == 1)
-    return i_[_cmp];
-  return divconj(s_[_cmp], tensao(_cmp));
+    return i(_cmp);
+  return divconj(s(_cmp), tensao(_cmp));
 }
 
 corr STATEsht::somayv(int c) const
 {
   if (model3ph() == MOD_SEQPOS)
-    return y_(1, 1) * tensao(1);
+    return y(1, 1) * tensao(1);
   complex s = 0;
   for (int j = 1; j <= nodes(); ++j)
-    s += y_(c, j) * tensao(j);
+    s += y(c, j) * tensao(j);
   return s;
 }
 
@@ -482,7 +505,7 @@ pot STATEsht::potencia(int _cmp) const
 pot STATEsht::potenciapos(tens V) const
 {
   // tensao(1) and somayv(1) of potencia with the bus voltage given.
-  const corr I = y_(1, 1) * V;
+  const corr I = y(1, 1) * V;
   return V * std::conj(I) + potinj(1);
 }
 
@@ -564,8 +587,7 @@ POTENCIA_SHT(potenciatotal, QPOS)
 // ---- STATEser ---------------------------------------------------------------------------------
 
 STATEser::STATEser(DONOser *dono, int _model)
-    : STATE(_model), dono_(dono), s1_(nodes()), s2_(nodes()), i1_(nodes()), i2_(nodes()),
-      y1_(nodes(), nodes()), y2_(nodes(), nodes()), t_(nodes(), nodes())
+    : STATE(_model), dono_(dono), c_(nodes())
 {
   VERIFICA(_model != MOD_SEQPNZ);
   modo = 2;
@@ -573,13 +595,7 @@ STATEser::STATEser(DONOser *dono, int _model)
 
 void STATEser::inicializa()
 {
-  s1_.zera();
-  s2_.zera();
-  i1_.zera();
-  i2_.zera();
-  y1_.zera();
-  y2_.zera();
-  t_.zera();
+  c_.cada([](auto &x) { x = {}; });
 }
 
 int STATEser::setterminal(int t)
@@ -595,14 +611,14 @@ int STATEser::setmodo(int tipo, int chave)
     return modo;
   if (modo == 1 && tipo == 2) {
     for (int i = 1; i <= nodes(); ++i) {
-      s1_[i] = tensao(1, i) * std::conj(i1_[i]);
-      s2_[i] = tensao(2, i) * std::conj(i2_[i]);
+      s(1, i) = tensao(1, i) * std::conj(this->i(1, i));
+      s(2, i) = tensao(2, i) * std::conj(this->i(2, i));
     }
     modo = 2;
   } else if (modo == 2 && tipo == 1) {
     for (int i = 1; i <= nodes(); ++i) {
-      i1_[i] = divconj(s1_[i], tensao(1, i));
-      i2_[i] = divconj(s2_[i], tensao(2, i));
+      this->i(1, i) = divconj(s(1, i), tensao(1, i));
+      this->i(2, i) = divconj(s(2, i), tensao(2, i));
     }
     modo = 1;
   }
@@ -622,7 +638,7 @@ void STATEser::setpotinj(pot S, int term, int chave, int _cmp)
   int t = efetivo(term);
   if ((t != 1 && t != 2) || !aceita(chave) || modo != 2)
     return;
-  (t == 1 ? s1_ : s2_)[_cmp] = S;
+  s(t, _cmp) = S;
 }
 
 void STATEser::setcorrinj(corr I, int term, int chave, int _cmp)
@@ -631,7 +647,7 @@ void STATEser::setcorrinj(corr I, int term, int chave, int _cmp)
   int t = efetivo(term);
   if ((t != 1 && t != 2) || !aceita(chave) || modo != 1)
     return;
-  (t == 1 ? i1_ : i2_)[_cmp] = I;
+  i(t, _cmp) = I;
 }
 
 void STATEser::setadmt(::admt Y, int term, int chave, int _cmp_i, int _cmp_j)
@@ -641,7 +657,7 @@ void STATEser::setadmt(::admt Y, int term, int chave, int _cmp_i, int _cmp_j)
   int t = efetivo(term);
   if ((t != 1 && t != 2) || !aceita(chave))
     return;
-  (t == 1 ? y1_ : y2_)(_cmp_i, _cmp_j) = Y;
+  y(t, _cmp_i, _cmp_j) = Y;
 }
 
 void STATEser::setadmtmutua(::admt Y, int chave, int _cmp_i, int _cmp_j)
@@ -649,20 +665,18 @@ void STATEser::setadmtmutua(::admt Y, int chave, int _cmp_i, int _cmp_j)
   VERIFICA(1 <= _cmp_i && _cmp_i <= nodes());
   VERIFICA(1 <= _cmp_j && _cmp_j <= nodes());
   if (aceita(chave))
-    t_(_cmp_i, _cmp_j) = Y;
+    tr(_cmp_i, _cmp_j) = Y;
 }
 
-::admt STATEser::transf(int t, int i, int j) const { return t == 2 && transposta_ ? t_(j, i) : t_(i, j); }
+::admt STATEser::transf(int t, int i, int j) const { return t == 2 && transposta_ ? tr(j, i) : tr(i, j); }
 
 ::admt STATEser::admt(int term, int _cmp_i, int _cmp_j) const
 {
   VERIFICA(1 <= _cmp_i && _cmp_i <= nodes());
   VERIFICA(1 <= _cmp_j && _cmp_j <= nodes());
   int t = efetivo(term);
-  if (t == 1)
-    return y1_(_cmp_i, _cmp_j);
-  if (t == 2)
-    return y2_(_cmp_i, _cmp_j);
+  if (t == 1 || t == 2)
+    return y(t, _cmp_i, _cmp_j);
   return ::admt();
 }
 
@@ -677,22 +691,27 @@ void STATEser::setadmtmutua(::admt Y, int chave, int _cmp_i, int _cmp_j)
 }
 
 namespace {
-::admt seqpropria(int modelo, int t, const Mat<admt> &y1, const Mat<admt> &y2, Seq seq)
+template <class Y> ::admt seqpropria(int modelo, int t, Y y, Seq seq)
 {
   if (t != 1 && t != 2)
     return ::admt();
-  const Mat<admt> &y = t == 1 ? y1 : y2;
   if (modelo == MOD_SEQPOS)
-    return y(1, 1);
+    return y(t, 1, 1);
   if (modelo == MOD_PHASES)
-    return seqmatriz(y, seq, false);
+    return seqmatriz([&](int i, int j) { return y(t, i, j); }, seq, false);
   return ::admt();
 }
 } // namespace
 
-::admt STATEser::admtpos(int term) const { return seqpropria(model3ph(), efetivo(term), y1_, y2_, SEQ_POS); }
-::admt STATEser::admtneg(int term) const { return seqpropria(model3ph(), efetivo(term), y1_, y2_, SEQ_NEG); }
-::admt STATEser::admtzer(int term) const { return seqpropria(model3ph(), efetivo(term), y1_, y2_, SEQ_ZER); }
+#define ADMT_SEQ(nome, seq)                                                                       \
+  ::admt STATEser::nome(int term) const                                                           \
+  {                                                                                               \
+    return seqpropria(model3ph(), efetivo(term), [this](int t, int i, int j) { return y(t, i, j); }, seq); \
+  }
+ADMT_SEQ(admtpos, SEQ_POS)
+ADMT_SEQ(admtneg, SEQ_NEG)
+ADMT_SEQ(admtzer, SEQ_ZER)
+#undef ADMT_SEQ
 
 ::admt STATEser::admtmutuapos(int term) const
 {
@@ -700,9 +719,9 @@ namespace {
   if (t != 1 && t != 2)
     return ::admt();
   if (model3ph() == MOD_SEQPOS)
-    return t_(1, 1);
+    return tr(1, 1);
   if (model3ph() == MOD_PHASES)
-    return seqmatriz(t_, SEQ_POS, t == 2 && transposta_);
+    return seqmatriz([this](int i, int j) { return tr(i, j); }, SEQ_POS, t == 2 && transposta_);
   return ::admt();
 }
 
@@ -711,14 +730,14 @@ namespace {
   int t = efetivo(term);
   if ((t != 1 && t != 2) || model3ph() != MOD_PHASES)
     return ::admt();
-  return seqmatriz(t_, SEQ_NEG, t == 2 && transposta_);
+  return seqmatriz([this](int i, int j) { return tr(i, j); }, SEQ_NEG, t == 2 && transposta_);
 }
 
 ::admt STATEser::admtmutuazer(int) const
 {
   if (model3ph() != MOD_PHASES)
     return ::admt();
-  return seqmatriz(t_, SEQ_ZER, false);
+  return seqmatriz([this](int i, int j) { return tr(i, j); }, SEQ_ZER, false);
 }
 
 tens STATEser::tensao(int term, int _cmp) const
@@ -734,9 +753,9 @@ pot STATEser::potinj(int term, int _cmp) const
   if (t != 1 && t != 2)
     return pot();
   if (modo == 2)
-    return (t == 1 ? s1_ : s2_)[_cmp];
+    return s(t, _cmp);
   if (modo == 1)
-    return tensao(t, _cmp) * std::conj((t == 1 ? i1_ : i2_)[_cmp]);
+    return tensao(t, _cmp) * std::conj(i(t, _cmp));
   return pot();
 }
 
@@ -747,9 +766,9 @@ corr STATEser::corrinj(int term, int _cmp) const
   if (t != 1 && t != 2)
     return corr();
   if (modo == 1)
-    return (t == 1 ? i1_ : i2_)[_cmp];
+    return i(t, _cmp);
   if (modo == 2)
-    return divconj((t == 1 ? s1_ : s2_)[_cmp], tensao(t, _cmp));
+    return divconj(s(t, _cmp), tensao(t, _cmp));
   return corr();
 }
 
@@ -758,15 +777,14 @@ corr STATEser::correnteadmt(int term, int _cmp) const
   VERIFICA(1 <= _cmp && _cmp <= nodes());
   int t = efetivo(term);
   int d = t == 1 ? 2 : 1;
-  const Mat<::admt> &y = t == 1 ? y1_ : y2_;
   complex r = 0;
   if (model3ph() == MOD_SEQPOS) {
-    r = (y(1, 1) + t_(1, 1)) * tensao(t, 1) - t_(1, 1) * tensao(d, 1);
+    r = (y(t, 1, 1) + tr(1, 1)) * tensao(t, 1) - tr(1, 1) * tensao(d, 1);
   } else if (model3ph() == MOD_PHASES) {
     complex st = 0, sd = 0;
     for (int j = 1; j <= 3; ++j) {
       complex tt = transf(t, _cmp, j);
-      st += (y(_cmp, j) + tt) * tensao(t, j);
+      st += (y(t, _cmp, j) + tt) * tensao(t, j);
       sd += tt * tensao(d, j);
     }
     r = st - sd;
@@ -858,30 +876,37 @@ pot STATEser::perdas(int unid) const { return potenciatotal(2, unid) + potenciat
 // ---- STATElog ---------------------------------------------------------------------------------
 
 STATElog::STATElog(DONOlog *dono, int _model)
-    : STATE(_model), dono_(dono), st_(nodes(), 1u), stmem_(nodes(), 1u)
+    : STATE(_model), dono_(dono), c_(nodes())
 {
   VERIFICA(_model != MOD_SEQPNZ);
   modo = 3;
+  c_.cada([](auto &x) {
+    x.st.fill(1u);
+    x.stmem.fill(1u);
+  });
 }
 
-void STATElog::memoriza() { stmem_ = st_; }
+void STATElog::memoriza()
+{
+  c_.cada([](auto &x) { x.stmem = x.st; });
+}
 
 void STATElog::recupera()
 {
-  st_ = stmem_;
+  c_.cada([](auto &x) { x.st = x.stmem; });
   atualiza();
 }
 
 bool STATElog::fechado(int _cmp) const
 {
   if (model3ph() == MOD_SEQPOS)
-    return st_[1] != 0;
+    return st(1) != 0;
   if (model3ph() != MOD_PHASES)
     return false;
   if (_cmp == 0)
-    return st_[1] != 0 && st_[2] != 0 && st_[3] != 0;
+    return st(1) != 0 && st(2) != 0 && st(3) != 0;
   VERIFICA(1 <= _cmp && _cmp <= 3);
-  return st_[_cmp] != 0;
+  return st(_cmp) != 0;
 }
 
 void STATElog::fecha(int _cmp, int chave) { muda(_cmp, chave, 0u, 1u, "FECHADO EQUIPAMENTO DE MANOBRA"); }
@@ -898,14 +923,14 @@ void STATElog::muda(int _cmp, int chave, unsigned de, unsigned para, const char 
   bool mudou = false;
   if (_cmp == 0) {
     for (int k = 1; k <= nodes(); ++k)
-      if (st_[k] == de) {
-        st_[k] = para;
+      if (st(k) == de) {
+        st(k) = para;
         mudou = true;
       }
   } else {
     VERIFICA(1 <= _cmp && _cmp <= 3);
-    if (st_[_cmp] == de) {
-      st_[_cmp] = para;
+    if (st(_cmp) == de) {
+      st(_cmp) = para;
       mudou = true;
     }
   }
@@ -929,9 +954,9 @@ int STATElog::atualiza()
   bool precisa = false;
   double r = dono_->rcont();
   if (model3ph() == MOD_PHASES) {
-    if (st_[1] != st_[2] || st_[2] != st_[3])
+    if (st(1) != st(2) || st(2) != st(3))
       precisa = true;
-    else if (st_[1] != 0)
+    else if (st(1) != 0)
       precisa = r != 0;
   }
   dono_->removeinterno();
@@ -939,7 +964,7 @@ int STATElog::atualiza()
     if (r == 0)
       r = 1e-6;
     double g = 1.0 / r;
-    dono_->criainterno(st_[1] == 1 ? g : 0.0, st_[2] == 1 ? g : 0.0, st_[3] == 1 ? g : 0.0);
+    dono_->criainterno(st(1) == 1 ? g : 0.0, st(2) == 1 ? g : 0.0, st(3) == 1 ? g : 0.0);
   }
   return dono_->marcagrafo();
 }
@@ -998,33 +1023,36 @@ void STATErel::opera(int chave)
 
 // ---- STATEmut ---------------------------------------------------------------------------------
 
-STATEmut::STATEmut(DONOmut *dono, int _model) : STATE(_model), dono_(dono), y_(nodes(), nodes())
+STATEmut::STATEmut(DONOmut *dono, int _model) : STATE(_model), dono_(dono), c_(nodes())
 {
   VERIFICA(_model != MOD_SEQPNZ);
 }
 
-void STATEmut::inicializa() { y_.zera(); }
+void STATEmut::inicializa()
+{
+  c_.cada([](auto &x) { x.y = {}; });
+}
 
 void STATEmut::setadmt(::admt Y, int chave, int _cmp_i, int _cmp_j)
 {
   VERIFICA(1 <= _cmp_i && _cmp_i <= nodes());
   VERIFICA(1 <= _cmp_j && _cmp_j <= nodes());
   if (aceita(chave))
-    y_(_cmp_i, _cmp_j) = Y;
+    y(_cmp_i, _cmp_j) = Y;
 }
 
 ::admt STATEmut::admt(int _cmp_i, int _cmp_j) const
 {
   VERIFICA(1 <= _cmp_i && _cmp_i <= nodes());
   VERIFICA(1 <= _cmp_j && _cmp_j <= nodes());
-  return y_(_cmp_i, _cmp_j);
+  return y(_cmp_i, _cmp_j);
 }
 
 ::admt STATEmut::admtpos() const
 {
   if (model3ph() == MOD_SEQPOS)
-    return y_(1, 1);
+    return y(1, 1);
   if (model3ph() == MOD_PHASES)
-    return seqmatriz(y_, SEQ_POS, false);
+    return seqmatriz([this](int i, int j) { return y(i, j); }, SEQ_POS, false);
   return ::admt();
 }

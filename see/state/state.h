@@ -22,6 +22,9 @@
 #include "utils/values/monofas.h"
 #include "utils/verifica.h"
 
+#include <array>
+#include <memory>
+
 class DEVICE;
 class STATEbar;
 class STATEser;
@@ -91,6 +94,27 @@ protected:
 
 // ---- States -----------------------------------------------------------------------------------
 
+// Values of a state by component. A state of one component (the positive sequence, all that a
+// load flow's network holds) keeps them in place; a state of three components (phase model 2 or
+// 3) keeps them in a part of its own, made with it, and leaves the in-place ones unused.
+template <class T, int N> using VetCmp = std::array<T, N>;
+template <class T, int N> using MatCmp = std::array<std::array<T, N>, N>;
+
+template <template <int> class V> class PorComponente {
+public:
+  explicit PorComponente(int nos) : tres_(nos > 1 ? new V<3>() : nullptr) {}
+  // f(values) on the values in use, V<1> or V<3>.
+  template <class F> void cada(F f)
+  {
+    if (tres_)
+      f(*tres_);
+    else
+      f(um_);
+  }
+  V<1> um_{};
+  std::unique_ptr<V<3>> tres_;
+};
+
 class STATE {
 public:
   int modo = 0;  // injection kind: 1 current given, 2 power given, 3 switch or relay; 0 none
@@ -152,19 +176,19 @@ public:
   tens &tensao(int _cmp)
   {
     VERIFICA(1 <= _cmp && _cmp <= nodes());
-    return v_[_cmp];
+    return v()[_cmp - 1];
   }
   const tens &tensao(int _cmp) const
   {
     VERIFICA(1 <= _cmp && _cmp <= nodes());
-    return v_[_cmp];
+    return v()[_cmp - 1];
   }
   // Component cmp of both the working and the memorised voltages.
   void settensaocmp(tens V, int _cmp)
   {
     VERIFICA(1 <= _cmp && _cmp <= nodes());
-    v_[_cmp] = V;
-    vmem_[_cmp] = V;
+    v()[_cmp - 1] = V;
+    vmem()[_cmp - 1] = V;
   }
   double &frequencia() { return freq_; } // per unit of Hzbase
   double frequencia() const { return freq_; }
@@ -173,14 +197,19 @@ public:
   DONObar *barra() const { return barra_; }
 
 private:
-  void planas(Vet<tens> &v) const;
-  void equilibradas(Vet<tens> &v, tens V) const;
+  template <int N> struct Valores {
+    VetCmp<tens, N> vmem, v, vpasso;
+  };
+  tens *v() { return c_.tres_ ? c_.tres_->v.data() : c_.um_.v.data(); }
+  const tens *v() const { return c_.tres_ ? c_.tres_->v.data() : c_.um_.v.data(); }
+  tens *vmem() { return c_.tres_ ? c_.tres_->vmem.data() : c_.um_.vmem.data(); }
+  // v[0 .. nodes() - 1].
+  void planas(tens *v) const;
+  void equilibradas(tens *v, tens V) const;
 
   DONObar *secao_;
   DONObar *barra_;
-  Vet<tens> vmem_;
-  Vet<tens> v_;
-  Vet<tens> vpasso_;
+  PorComponente<Valores> c_;
   double freq_ = 1.0;
   double freqpasso_ = 1.0;
 };
@@ -246,15 +275,20 @@ private:
   STATEbar *stbarra() const { return dono_ ? dono_->stbarra() : nullptr; }
   corr somayv(int c) const;
 
+  template <int N> struct Valores {
+    VetCmp<pot, N> smem, s, spasso;
+    VetCmp<corr, N> imem, i, ipasso;
+    MatCmp<::admt, N> ymem, y;
+  };
+  pot &s(int c) { return c_.tres_ ? c_.tres_->s[c - 1] : c_.um_.s[0]; }
+  const pot &s(int c) const { return c_.tres_ ? c_.tres_->s[c - 1] : c_.um_.s[0]; }
+  corr &i(int c) { return c_.tres_ ? c_.tres_->i[c - 1] : c_.um_.i[0]; }
+  const corr &i(int c) const { return c_.tres_ ? c_.tres_->i[c - 1] : c_.um_.i[0]; }
+  ::admt &y(int a, int b) { return c_.tres_ ? c_.tres_->y[a - 1][b - 1] : c_.um_.y[0][0]; }
+  const ::admt &y(int a, int b) const { return c_.tres_ ? c_.tres_->y[a - 1][b - 1] : c_.um_.y[0][0]; }
+
   DONOsht *dono_;
-  Vet<pot> smem_;
-  Vet<pot> s_;
-  Vet<pot> spasso_;
-  Vet<corr> imem_;
-  Vet<corr> i_;
-  Vet<corr> ipasso_;
-  Mat<::admt> ymem_;
-  Mat<::admt> y_;
+  PorComponente<Valores> c_;
 };
 
 // State of a two-terminal device: own admittances at each terminal (Y1, Y2), the transfer
@@ -325,16 +359,38 @@ private:
   STATEbar *stbarra(int t) const { return dono_ ? dono_->stbarra(t == 1 ? 1 : 2) : nullptr; }
   ::admt transf(int t, int i, int j) const; // T as seen from terminal t
 
+  template <int N> struct Valores {
+    VetCmp<pot, N> s1, s2;
+    VetCmp<corr, N> i1, i2;
+    MatCmp<::admt, N> y1, y2, t;
+  };
+  // Terminal t (1 or 2) injection, component c.
+  pot &s(int t, int c) { return c_.tres_ ? (t == 1 ? c_.tres_->s1 : c_.tres_->s2)[c - 1] : (t == 1 ? c_.um_.s1 : c_.um_.s2)[0]; }
+  const pot &s(int t, int c) const
+  {
+    return c_.tres_ ? (t == 1 ? c_.tres_->s1 : c_.tres_->s2)[c - 1] : (t == 1 ? c_.um_.s1 : c_.um_.s2)[0];
+  }
+  corr &i(int t, int c) { return c_.tres_ ? (t == 1 ? c_.tres_->i1 : c_.tres_->i2)[c - 1] : (t == 1 ? c_.um_.i1 : c_.um_.i2)[0]; }
+  const corr &i(int t, int c) const
+  {
+    return c_.tres_ ? (t == 1 ? c_.tres_->i1 : c_.tres_->i2)[c - 1] : (t == 1 ? c_.um_.i1 : c_.um_.i2)[0];
+  }
+  // Terminal t (1 or 2) own admittance.
+  ::admt &y(int t, int a, int b)
+  {
+    return c_.tres_ ? (t == 1 ? c_.tres_->y1 : c_.tres_->y2)[a - 1][b - 1] : (t == 1 ? c_.um_.y1 : c_.um_.y2)[0][0];
+  }
+  const ::admt &y(int t, int a, int b) const
+  {
+    return c_.tres_ ? (t == 1 ? c_.tres_->y1 : c_.tres_->y2)[a - 1][b - 1] : (t == 1 ? c_.um_.y1 : c_.um_.y2)[0][0];
+  }
+  ::admt &tr(int a, int b) { return c_.tres_ ? c_.tres_->t[a - 1][b - 1] : c_.um_.t[0][0]; }
+  const ::admt &tr(int a, int b) const { return c_.tres_ ? c_.tres_->t[a - 1][b - 1] : c_.um_.t[0][0]; }
+
   DONOser *dono_;
   int terminal_ = 1;
-  Vet<pot> s1_;
-  Vet<pot> s2_;
-  Vet<corr> i1_;
-  Vet<corr> i2_;
-  Mat<::admt> y1_;
-  Mat<::admt> y2_;
-  Mat<::admt> t_;
   int transposta_ = 0;
+  PorComponente<Valores> c_;
 };
 
 // Open or closed status of each phase of a switch (1 closed, 0 open), applied to the network
@@ -364,9 +420,14 @@ public:
 private:
   void muda(int _cmp, int chave, unsigned de, unsigned para, const char *texto);
 
+  template <int N> struct Valores {
+    VetCmp<unsigned, N> st, stmem;
+  };
+  unsigned &st(int c) { return c_.tres_ ? c_.tres_->st[c - 1] : c_.um_.st[0]; }
+  unsigned st(int c) const { return c_.tres_ ? c_.tres_->st[c - 1] : c_.um_.st[0]; }
+
   DONOlog *dono_;
-  Vet<unsigned int> st_;
-  Vet<unsigned int> stmem_;
+  PorComponente<Valores> c_;
   int normal_ = 1;
 };
 
@@ -417,8 +478,14 @@ public:
   DONOmut *dono() const { return dono_; }
 
 private:
+  template <int N> struct Valores {
+    MatCmp<::admt, N> y;
+  };
+  ::admt &y(int a, int b) { return c_.tres_ ? c_.tres_->y[a - 1][b - 1] : c_.um_.y[0][0]; }
+  const ::admt &y(int a, int b) const { return c_.tres_ ? c_.tres_->y[a - 1][b - 1] : c_.um_.y[0][0]; }
+
   DONOmut *dono_;
-  Mat<::admt> y_;
+  PorComponente<Valores> c_;
 };
 
 #endif
