@@ -1148,7 +1148,12 @@ double SOLVER::valor()
 
 double SOLVER::simbolo(const EXPRESSAO::SIMBOLO &s, int)
 {
-  switch (s.tipo) {
+  return constanteprocesso(s.tipo);
+}
+
+double SOLVER::constanteprocesso(int tipo)
+{
+  switch (tipo) {
   case EXPRESSAO::S_PI:
     return 3.141592653589793;
   case EXPRESSAO::S_MVA:
@@ -1483,12 +1488,9 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
           f.entrada = i - 1;
       if (f.entrada < 0)
         return false;
-    } else if (s[k].tipo == EXPRESSAO::S_PI) {
-      f.tipo = F_PI;
-    } else if (s[k].tipo == EXPRESSAO::S_MVA) {
-      f.tipo = F_MVA;
-    } else if (s[k].tipo == EXPRESSAO::S_HZ) {
-      f.tipo = F_HZ;
+    } else if (s[k].tipo == EXPRESSAO::S_PI || s[k].tipo == EXPRESSAO::S_MVA || s[k].tipo == EXPRESSAO::S_HZ) {
+      f.tipo = F_PROCESSO;
+      f.processo = s[k].tipo;
     } else if (!model) {
       f.tipo = F_ZERO;
     } else if (s[k].tipo == EXPRESSAO::S_NOME) {
@@ -1735,14 +1737,8 @@ inline void DERIVEXPR::lesimbolos()
     case F_PARM:
       b[k] = static_cast<PARM *>(f.alvo)->valor();
       break;
-    case F_PI:
-      b[k] = 3.141592653589793;
-      break;
-    case F_MVA:
-      b[k] = MVAbase;
-      break;
-    case F_HZ:
-      b[k] = Hzbase;
+    case F_PROCESSO:
+      b[k] = SOLVER::constanteprocesso(f.processo);
       break;
     default:
       b[k] = 0.0;

@@ -123,6 +123,8 @@ private:
 class SOLVER
 {
 public:
+  // The process constant of a symbol of kind tipo (pi, the MVA and frequency bases); 0 for others.
+  static double constanteprocesso(int tipo);
   // Characters first to last of the text (1-based, inclusive; last -1 or beyond the text: to
   // the end), blanks removed. A null text is the empty text.
   SOLVER(const char *texto, int first = 1, int last = -1);
@@ -278,11 +280,12 @@ public:
   bool valor(const EXPRESSAO *x, double *f);
 
 private:
-  enum : std::uint8_t { F_INP, F_PARM, F_PI, F_MVA, F_HZ, F_ZERO };
+  enum : std::uint8_t { F_INP, F_PARM, F_PROCESSO, F_ZERO };
   struct FONTE {
     std::uint8_t tipo = F_ZERO;
     int entrada = -1;     // F_INP: the input's index (0-based)
     void *alvo = nullptr; // VARINP or PARM
+    int processo = 0;     // F_PROCESSO: the symbol's kind (EXPRESSAO::S_PI, S_MVA, S_HZ)
   };
   struct OP {
     std::uint8_t tipo; // EXPRESSAO::PASSO::TIPO
