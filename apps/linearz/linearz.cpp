@@ -21,7 +21,7 @@
 #include <string>
 
 struct LINEARZ::Carga {
-  const BUILTINSHT::Formulas *f = nullptr; // null: not a direct load in power mode
+  const BUILTINSHT::Formulas *f = nullptr; // null: the load draws nothing (BUILTINSHT::copiadados)
   int modo = 0;
   double d[BUILTINSHT::NDADOS + 1] = {};
 };
@@ -555,6 +555,7 @@ bool LINEARZ::montadiretos()
   limpaplanos();
   novasfixas();
   ramos_.clear();
+  fontes_.clear();
   iramo_.clear();
   mserie_.clear();
   pramo_.assign((size_t)maxbarra() + 2, 0);
@@ -577,26 +578,25 @@ bool LINEARZ::montadiretos()
       if ((modelo_ != 1 && modelo_ != 2) || !barradireta(b))
         continue;
       const int t = s->terminal(b);
-      Ramo r;
-      if (!pifixo(s, t, modelo_, r.fonte))
+      std::array<const double *, 6> fonte{};
+      if (!pifixo(s, t, modelo_, fonte.data()))
         continue;
       auto *o = static_cast<oSERIE *>(s->model()->saida);
       BARRA *bo = t == 1 ? s->barra02() : s->barra01();
       if (bo == b || !barradireta(bo) || o->barraterm(t) != b || o->barraterm(3 - t) != bo)
         continue;
-      r.bt = b;
-      r.bo = bo;
-      r.it = i;
-      r.io = bo->seq;
-      r.tipo = o->tipo();
-      r.lt = baserede() + 2u * (unsigned)b->posicao;
-      r.lo = baserede() + 2u * (unsigned)bo->posicao;
+      Ramo r;
+      r.it = (unsigned)i;
+      r.io = (unsigned)bo->seq;
+      r.tipo = (unsigned)o->tipo() & 3u;
       iramo_.back() = (int)ramos_.size();
       ramos_.push_back(r);
+      fontes_.push_back(fonte);
     }
   }
   pramo_[(size_t)maxbarra() + 1] = (unsigned)iramo_.size();
   shunts_.clear();
+  icarga_.clear(); // laid out again by copiaparametros
   dshunt_.clear();
   mshunt_.clear();
   pshunt_.assign((size_t)maxbarra() + 2, 0);
@@ -619,6 +619,7 @@ bool LINEARZ::montadiretos()
   pshunt_[(size_t)maxbarra() + 1] = (unsigned)shunts_.size();
   // Built by appending and kept until the network changes: only what they hold stays.
   ramos_.shrink_to_fit();
+  fontes_.shrink_to_fit();
   iramo_.shrink_to_fit();
   mserie_.shrink_to_fit();
   shunts_.shrink_to_fit();
@@ -763,38 +764,48 @@ void LINEARZ::copiaparametros()
   const size_t n = ramos_.size();
   for (size_t k = 0; k < n; ++k) {
     if (k + ADIANTERAMOS < n)
-      for (const double *f : ramos_[k + ADIANTERAMOS].fonte)
+      for (const double *f : fontes_[k + ADIANTERAMOS])
         if (f)
           buscaadiante(f);
     Ramo &r = ramos_[k];
+    const std::array<const double *, 6> &fonte = fontes_[k];
     for (int q = 0; q < 6; ++q)
-      r.y[q] = r.fonte[q] ? *r.fonte[q] : 0.0;
+      r.y[q] = fonte[(size_t)q] ? *fonte[(size_t)q] : 0.0;
   }
   if (modelo_ == 2 && pacargas_.size() == shunts_.size() + 1) {
     constexpr size_t ADIANTECARGAS = 8;
     const size_t m = shunts_.size();
-    cargas_.resize(m);
+    if (icarga_.size() != m) {
+      icarga_.assign(m, SEMCARGA);
+      unsigned nc = 0;
+      for (size_t p = 0; p < m; ++p)
+        if (shunts_[p])
+          icarga_[p] = nc++;
+      cargas_.assign(nc, Carga{});
+      cargas_.shrink_to_fit();
+      icarga_.shrink_to_fit();
+    }
     for (size_t p = 0; p < m; ++p) {
       if (p + ADIANTECARGAS < m)
         for (unsigned k = pacargas_[p + ADIANTECARGAS]; k < pacargas_[p + ADIANTECARGAS + 1]; ++k)
           buscaadiante(acargas_[k]);
-      Carga &k = cargas_[p];
-      k.f = nullptr;
       if (BUILTINSHT *c = shunts_[p]) {
+        Carga &k = cargas_[icarga_[p]];
         k.f = c->copiadados(k.d);
         k.modo = c->modo();
       }
     }
   } else {
     cargas_.clear();
+    icarga_.clear();
   }
   geracaocopia_ = geracaodir_;
 }
 
 complex LINEARZ::potenciacarga(unsigned p, complex V) const
 {
-  const Carga &c = cargas_[p];
-  return c.f ? c.f->potencia(c.d, V.real(), V.imag()) : shunts_[p]->potencia(V.real(), V.imag());
+  const Carga *c = p < icarga_.size() && icarga_[p] != SEMCARGA ? &cargas_[icarga_[p]] : nullptr;
+  return c && c->f ? c->f->potencia(c->d, V.real(), V.imag()) : shunts_[p]->potencia(V.real(), V.imag());
 }
 
 namespace
@@ -874,6 +885,7 @@ complex LINEARZ::correntedireta(const Ramo &r) const
 void LINEARZ::jacobianodireto(const Ramo &r)
 {
   const Ramal m(vbar_[(size_t)r.it], vbar_[(size_t)r.io], r.y);
+  double *const *dg = &diagel_[4 * (size_t)r.it];
   // p + jq = Vt conj(Y), u + jw = Vt conj(Ys).
   const double p = m.vr * m.gy + m.vi * m.by, q = m.vi * m.gy - m.vr * m.by;
   const double u = m.vr * m.gs + m.vi * m.bs, w = m.vi * m.gs - m.vr * m.bs;
@@ -888,10 +900,10 @@ void LINEARZ::jacobianodireto(const Ramo &r)
   }
   const double dor = -u, doi = -w, eor = -w, eoi = u;
   const complex Vt(m.vr, m.vi), Vo(m.or_, m.oi);
-  somapar(dti, eti, r.it, Vt, *r.el[0], *r.el[1]);
-  somapar(doi, eoi, r.io, Vo, *r.el[2], *r.el[3]);
-  somapar(dtr, etr, r.it, Vt, *r.el[4], *r.el[5]);
-  somapar(dor, eor, r.io, Vo, *r.el[6], *r.el[7]);
+  somapar(dti, eti, (int)r.it, Vt, *dg[0], *dg[1]);
+  somapar(doi, eoi, (int)r.io, Vo, *r.el[0], *r.el[1]);
+  somapar(dtr, etr, (int)r.it, Vt, *dg[2], *dg[3]);
+  somapar(dor, eor, (int)r.io, Vo, *r.el[2], *r.el[3]);
 }
 
 void LINEARZ::somapar(double re, double im, int i, complex V, double &p1, double &p2) const
@@ -950,7 +962,7 @@ bool LINEARZ::shuntdireto(int i, int j, double d[4])
   double a, c;
   // Imaginary part on the first row of the pair, real part on the second; from the copy of the
   // load's data in power mode.
-  const Carga *k = p < cargas_.size() && cargas_[p].f ? &cargas_[p] : nullptr;
+  const Carga *k = p < icarga_.size() && icarga_[p] != SEMCARGA && cargas_[icarga_[p]].f ? &cargas_[icarga_[p]] : nullptr;
   if (k)
     k->f->derivada(k->d, k->modo, 2, V.real(), V.imag(), a, c);
   else
@@ -985,11 +997,10 @@ rMatriz *LINEARZ::jacobiano()
     carregatensoes();
     if (geracaoel_ != jac_.geracao()) {
       for (Ramo &r : ramos_) {
-        const unsigned lin[2] = {r.lt + 1u, r.lt + 2u};
-        const unsigned col[4] = {r.lt + 1u, r.lt + 2u, r.lo + 1u, r.lo + 2u};
-        for (int a = 0; a < 2; ++a)
-          for (int c = 0; c < 4; ++c)
-            r.el[4 * a + c] = &jac_.elem(lin[a], col[c]);
+        const unsigned lt = lbarra_[r.it], lo = lbarra_[r.io];
+        for (unsigned a = 0; a < 2; ++a)
+          for (unsigned c = 0; c < 2; ++c)
+            r.el[2 * a + c] = &jac_.elem(lt + 1u + a, lo + 1u + c);
       }
       diagel_.assign(4 * ((size_t)maxbarra() + 1), nullptr);
       for (int i = 1; i <= maxbarra(); ++i) {

@@ -198,15 +198,16 @@ protected:
   // Rows of 2n entries for a bus of n components, each in the present coordinate form.
   List<dP *> &linhas(int n);
 
-  // A series device evaluated directly at one of its terminals.
+  // A series device evaluated directly at one of its terminals: what the passes read, packed (the
+  // places of its sources lie in fontes_, read only by the copy). The row's own 2 x 2 block is its
+  // bus's (diagel_); the rows before each bus's pair are lbarra_'s.
   struct Ramo {
-    BARRA *bt = nullptr, *bo = nullptr; // the row's bus (the terminal's) and the other
-    int it = 0, io = 0;                 // their positions in the analysis
-    const double *fonte[6] = {};        // see oSERIE::fontesfixas
-    double y[6] = {};                   // their values (0 without), as copiaparametros took them
-    int tipo = 2;                       // of the injection inputs: 1 current, 2 power
-    unsigned lt = 0, lo = 0;            // global index before each bus's pair of unknowns
-    double *el[8] = {};                 // rows lt+1, lt+2 x columns lt+1, lt+2, lo+1, lo+2
+    unsigned it = 0;     // the row's bus (the terminal's) in the analysis order
+    unsigned io : 30;    // the other terminal's bus
+    unsigned tipo : 2;   // of the injection inputs: 1 current, 2 power
+    double *el[4] = {};  // the row's pair x the other bus's pair: (1, 1), (1, 2), (2, 1), (2, 2)
+    double y[6] = {};    // the sources' values (0 without), as copiaparametros took them
+    Ramo() : io(0), tipo(2) {}
   };
   // Builds the direct entries again when anything they rest on changed; whether any may apply.
   // Called before a pass that reads them through ramo and cargadireta. Lines and transformers
@@ -345,10 +346,11 @@ private:
   // Every direct entry's copy of its sources' values and, in power mode, every direct load's copy
   // of its data.
   void copiaparametros();
-  // Per shunt device of every bus (as shunts_): a direct load's formulas, output block's mode and
-  // data, in power mode (linearz.cpp).
+  // A direct load's formulas, output block's mode and data, in power mode (linearz.cpp).
   struct Carga;
-  std::vector<Carga> cargas_;
+  std::vector<Carga> cargas_;         // one per direct load, in shunt order
+  std::vector<unsigned> icarga_;      // per shunt position: index in cargas_, SEMCARGA without
+  static constexpr unsigned SEMCARGA = ~0u;
   std::vector<const void *> acargas_; // what the copy of each load reads, load by load
   std::vector<unsigned> pacargas_;     // per shunt position (and one past): first in acargas_
   bool segura_ = false;
@@ -419,6 +421,7 @@ private:
   List<dP *> linhas1_, linhas3_;
   std::unique_ptr<dP> linhamdl_;
   std::vector<Ramo> ramos_;
+  std::vector<std::array<const double *, 6>> fontes_; // per entry of ramos_: oSERIE::fontesfixas
   std::vector<int> iramo_;     // per series device of every bus: index in ramos_, or -1
   std::vector<unsigned> pramo_; // per bus (1-based): first position in iramo_
   bool diretos_ = false;        // entries built for the present numbering and mode
