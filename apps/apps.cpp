@@ -621,7 +621,7 @@ void grauminimo(ILHA *il)
     const int piv = it->second;
     fila.erase(it);
     tocadas.clear();
-    for (const CelMat<double> *e = M.primcol((unsigned)piv); e; e = e->proxcol)
+    for (const CelMat<double> *e = M.primcol((unsigned)piv); e; e = M.proxcol(e))
       if ((int)e->lin != piv && d[e->lin - 1] != 0) {
         tocadas.push_back(e->lin);
         fila.erase({d[e->lin - 1], (int)e->lin});

@@ -885,7 +885,8 @@ complex LINEARZ::correntedireta(const Ramo &r) const
 void LINEARZ::jacobianodireto(const Ramo &r)
 {
   const Ramal m(vbar_[(size_t)r.it], vbar_[(size_t)r.io], r.y);
-  double *const *dg = &diagel_[4 * (size_t)r.it];
+  const unsigned *dg = &diagel_[4 * (size_t)r.it];
+  rMatriz &J = jac_;
   // p + jq = Vt conj(Y), u + jw = Vt conj(Ys).
   const double p = m.vr * m.gy + m.vi * m.by, q = m.vi * m.gy - m.vr * m.by;
   const double u = m.vr * m.gs + m.vi * m.bs, w = m.vi * m.gs - m.vr * m.bs;
@@ -900,10 +901,10 @@ void LINEARZ::jacobianodireto(const Ramo &r)
   }
   const double dor = -u, doi = -w, eor = -w, eoi = u;
   const complex Vt(m.vr, m.vi), Vo(m.or_, m.oi);
-  somapar(dti, eti, (int)r.it, Vt, *dg[0], *dg[1]);
-  somapar(doi, eoi, (int)r.io, Vo, *r.el[0], *r.el[1]);
-  somapar(dtr, etr, (int)r.it, Vt, *dg[2], *dg[3]);
-  somapar(dor, eor, (int)r.io, Vo, *r.el[2], *r.el[3]);
+  somapar(dti, eti, (int)r.it, Vt, J.valorem(dg[0]), J.valorem(dg[1]));
+  somapar(doi, eoi, (int)r.io, Vo, J.valorem(r.el[0]), J.valorem(r.el[1]));
+  somapar(dtr, etr, (int)r.it, Vt, J.valorem(dg[2]), J.valorem(dg[3]));
+  somapar(dor, eor, (int)r.io, Vo, J.valorem(r.el[2]), J.valorem(r.el[3]));
 }
 
 void LINEARZ::somapar(double re, double im, int i, complex V, double &p1, double &p2) const
@@ -1000,9 +1001,9 @@ rMatriz *LINEARZ::jacobiano()
         const unsigned lt = lbarra_[r.it], lo = lbarra_[r.io];
         for (unsigned a = 0; a < 2; ++a)
           for (unsigned c = 0; c < 2; ++c)
-            r.el[2 * a + c] = &jac_.elem(lt + 1u + a, lo + 1u + c);
+            r.el[2 * a + c] = jac_.vaga(lt + 1u + a, lo + 1u + c);
       }
-      diagel_.assign(4 * ((size_t)maxbarra() + 1), nullptr);
+      diagel_.assign(4 * ((size_t)maxbarra() + 1), 0);
       for (int i = 1; i <= maxbarra(); ++i) {
         BARRA *b = barra(i);
         if (nosbarra(b) != 1 || b->model3ph() != MOD_SEQPOS)
@@ -1010,7 +1011,7 @@ rMatriz *LINEARZ::jacobiano()
         const unsigned l = baserede() + 2u * (unsigned)b->posicao;
         for (unsigned a = 0; a < 2; ++a)
           for (unsigned c = 0; c < 2; ++c)
-            diagel_[4 * (size_t)i + 2 * a + c] = &jac_.elem(l + 1u + a, l + 1u + c);
+            diagel_[4 * (size_t)i + 2 * a + c] = jac_.vaga(l + 1u + a, l + 1u + c);
       }
       geracaoel_ = jac_.geracao();
     }
@@ -1121,7 +1122,7 @@ rMatriz *LINEARZ::jacobiano()
     };
     if (!plana)
       L();
-    double *const *dg = diretos ? &diagel_[4 * (size_t)i] : nullptr;
+    const unsigned *dg = diretos ? &diagel_[4 * (size_t)i] : nullptr;
     double d[4] = {0.0, 0.0, 0.0, 0.0};
     bool temd = false;
     const int nsh = plana ? (int)(pshunt_[(size_t)i + 1] - pshunt_[(size_t)i]) : b->maxshunt();
@@ -1138,7 +1139,7 @@ rMatriz *LINEARZ::jacobiano()
       }
     if (temd)
       for (int k = 0; k < 4; ++k)
-        *dg[k] += d[k];
+        jac_.valorem(dg[k]) += d[k];
     const int nse = plana ? (int)(pramo_[(size_t)i + 1] - pramo_[(size_t)i]) : b->maxserie();
     for (int j = 1; j <= nse; ++j) {
       if (plana) {
@@ -1199,13 +1200,13 @@ rMatriz *LINEARZ::jacobiano()
   // left with nothing but that row's elements is found empty in its turn, as before.
   naocol_.assign((size_t)n + 1, 0);
   for (unsigned i = 1; i <= n; ++i)
-    for (auto *e = jac_.primlin(i); e; e = e->proxlin)
+    for (auto *e = jac_.primlin(i); e; e = jac_.proxlin(e))
       if (e->val != 0.0)
         ++naocol_[e->col];
   for (unsigned a = 1; a <= n; ++a) {
     if (naocol_[a] != 0)
       continue;
-    for (auto *e = jac_.primlin(a); e; e = e->proxlin) {
+    for (auto *e = jac_.primlin(a); e; e = jac_.proxlin(e)) {
       if (e->val != 0.0)
         --naocol_[e->col];
       e->val = 0.0;
@@ -1292,7 +1293,7 @@ rMatriz *LINEARZ::matrizestado()
     const int s = marca[p];
     if (s <= 0)
       continue;
-    for (auto *e = W.primlin(globalmdl(p)); e; e = e->proxlin) {
+    for (auto *e = W.primlin(globalmdl(p)); e; e = W.proxlin(e)) {
       const bool mdl = ordem_ == 0 ? e->col <= nmodelo_ : e->col > nrede_;
       if (!mdl)
         continue;

@@ -205,7 +205,7 @@ protected:
     unsigned it = 0;     // the row's bus (the terminal's) in the analysis order
     unsigned io : 30;    // the other terminal's bus
     unsigned tipo : 2;   // of the injection inputs: 1 current, 2 power
-    double *el[4] = {};  // the row's pair x the other bus's pair: (1, 1), (1, 2), (2, 1), (2, 2)
+    unsigned el[4] = {}; // the row's pair x the other bus's pair: (1, 1), (1, 2), (2, 1), (2, 2) (slots)
     double y[6] = {};    // the sources' values (0 without), as copiaparametros took them
     Ramo() : io(0), tipo(2) {}
   };
@@ -430,10 +430,10 @@ private:
   // blocks' connections and the models' contents.
   unsigned nmodelodir_ = 0;
   Marca marcadir_;
-  unsigned long long geracaoel_ = 0; // element storage the addresses were taken from
+  unsigned long long geracaoel_ = 0; // element storage the slots were taken from
   std::vector<double> cosb_, senb_;  // direction of every bus voltage, per assembly
   std::vector<complex> vbar_;        // first voltage component of every bus, per pass (1-based)
-  std::vector<double *> diagel_;     // per bus: its own 2 x 2 block's elements (one-component buses)
+  std::vector<unsigned> diagel_;     // per bus: its own 2 x 2 block's element slots (one-component buses)
   // Per shunt device of every bus: a built-in load or shunt summed directly (power mode) or whose
   // state answers without an update (current mode, fixed admittance); null: through its model.
   std::vector<BUILTINSHT *> shunts_;

@@ -39,7 +39,7 @@ Densa carrega(const rMatriz &m)
   h.a.assign((size_t)h.n * h.n, 0.0);
   h.tem.assign((size_t)h.n * h.n, 0);
   for (unsigned i = 1; i <= h.n; ++i)
-    for (const CelMat<double> *e = m.primlin(i); e; e = e->proxlin) {
+    for (const CelMat<double> *e = m.primlin(i); e; e = m.proxlin(e)) {
       h(i, e->col) = e->val;
       h.g(i, e->col) = 1;
     }
@@ -240,11 +240,11 @@ cVetor autovetor(const rMatriz &a, complex lambda, bool transposta)
   cSisLin s(n);
   if (transposta) {
     for (unsigned j = 1; j <= n; ++j)
-      for (const CelMat<double> *e = a.primcol(j); e; e = e->proxcol)
+      for (const CelMat<double> *e = a.primcol(j); e; e = a.proxcol(e))
         s.A.elem(j, e->lin) = complex(e->val, 0);
   } else {
     for (unsigned i = 1; i <= n; ++i)
-      for (const CelMat<double> *e = a.primlin(i); e; e = e->proxlin)
+      for (const CelMat<double> *e = a.primlin(i); e; e = a.proxlin(e))
         s.A.elem(i, e->col) = complex(e->val, 0);
   }
   for (unsigned i = 1; i <= n; ++i) {
@@ -292,10 +292,10 @@ void rMatriz::balanceia()
     mudou = false;
     for (unsigned i = 1; i <= nlin_; ++i) {
       double c = 0, r = 0;
-      for (const Cel *e = pcol_[i]; e; e = e->proxcol)
+      for (const Cel *e = primcol(i); e; e = proxcol(e))
         if (e->lin != i)
           c += std::fabs(e->val);
-      for (const Cel *e = plin_[i]; e; e = e->proxlin)
+      for (const Cel *e = primlin(i); e; e = proxlin(e))
         if (e->col != i)
           r += std::fabs(e->val);
       // Non-finite sums would never settle the scaling loops below.
@@ -314,9 +314,9 @@ void rMatriz::balanceia()
       if ((c + r) / f < 0.95 * s) {
         mudou = true;
         const double inv = 1 / f;
-        for (Cel *e = pcol_[i]; e; e = e->proxcol)
+        for (Cel *e = primcol(i); e; e = proxcol(e))
           e->val *= f;
-        for (Cel *e = plin_[i]; e; e = e->proxlin)
+        for (Cel *e = primlin(i); e; e = proxlin(e))
           e->val *= inv;
       }
     }
@@ -332,11 +332,12 @@ void rMatriz::hessenberg()
   for (unsigned i = 1; i <= h.n; ++i)
     for (unsigned j = 1; j <= h.n; ++j)
       if (h.g(i, j)) {
-        Cel *c = novo(210, i, j);
-        c->lin = i;
-        c->col = j;
-        c->val = h(i, j);
-        apendice(c);
+        const unsigned ci = novo(210, i, j);
+        Cel &c = cel(ci);
+        c.lin = i;
+        c.col = j;
+        c.val = h(i, j);
+        apendice(ci);
       }
   cur_ = plin_[1];
 }

@@ -27,85 +27,58 @@ inline complex inverso(const complex &d)
 // ---------------------------------------------------------------------------------------------
 // Element pool
 
-template <class C> C *ReservaCel<C>::novo()
+template <class C> unsigned ReservaCel<C>::novo()
 {
   if (livres_) {
-    C *c = livres_;
-    livres_ = c->proxcol;
+    const unsigned c = livres_;
+    livres_ = (*this)[c].proxcol;
     return c;
   }
-  while (bloco_ < blocos_.size()) {
-    if (usados_ < tam_[bloco_])
-      return &blocos_[bloco_][usados_++];
-    ++bloco_;
-    usados_ = 0;
+  if (usados_ >= vagas()) {
+    // Slots are 32-bit: past that the matrix cannot grow (as when memory runs out).
+    if (vagas() + BLOCO > (size_t(1) << 32))
+      throw std::bad_alloc();
+    blocos_.reserve(blocos_.size() + 1);
+    blocos_.emplace_back(new C[BLOCO]);
   }
-  // Blocks grow from 256 to 65536 elements, so small matrices stay small.
-  size_t tam = size_t(256) << std::min<size_t>(blocos_.size(), 8);
-  blocos_.reserve(blocos_.size() + 1);
-  tam_.reserve(tam_.size() + 1);
-  blocos_.emplace_back(new C[tam]);
-  tam_.push_back(tam);
-  bloco_ = blocos_.size() - 1;
-  usados_ = 1;
-  return &blocos_[bloco_][0];
-}
-
-template <class C> C *ReservaCel<C>::vaga(size_t i)
-{
-  if (bvaga_ >= blocos_.size() || i < ivaga_)
-    bvaga_ = ivaga_ = 0;
-  while (i - ivaga_ >= tam_[bvaga_]) {
-    ivaga_ += tam_[bvaga_];
-    ++bvaga_;
-  }
-  return &blocos_[bvaga_][i - ivaga_];
+  return (unsigned)usados_++;
 }
 
 template <class C> void ReservaCel<C>::limpavagas()
 {
-  for (size_t b = 0; b < blocos_.size(); ++b)
-    for (size_t k = 0; k < tam_[b]; ++k)
-      blocos_[b][k].proxcol = nullptr;
-  livres_ = nullptr;
+  for (auto &b : blocos_)
+    for (unsigned k = 0; k < BLOCO; ++k)
+      b[k].proxcol = 0;
+  livres_ = 0;
 }
 
-template <class C> void ReservaCel<C>::arruma(size_t n)
+template <class C> void ReservaCel<C>::arruma(unsigned n)
 {
   // Each chain of displaced elements is followed from an element out of place until it reaches a
   // slot nobody is in: a proxcol on its own slot marks an element in place, a null one a free slot.
-  const size_t cap = capacidade();
-  for (size_t i = 0; i < cap; ++i) {
-    C *a = vaga(i);
-    if (!a->proxcol || a->proxcol == a)
+  const size_t fim = vagas();
+  for (size_t i = 1; i < fim; ++i) {
+    C &a = (*this)[(unsigned)i];
+    if (!a.proxcol || a.proxcol == i)
       continue;
-    C em = *a;
-    a->proxcol = nullptr;
+    C em = a;
+    a.proxcol = 0;
     for (;;) {
-      C *destino = em.proxcol;
-      const bool ocupado = destino->proxcol != nullptr;
-      const C seguinte = *destino;
-      *destino = em;
-      destino->proxcol = destino;
+      const unsigned destino = em.proxcol;
+      C &d = (*this)[destino];
+      const bool ocupado = d.proxcol != 0;
+      const C seguinte = d;
+      d = em;
+      d.proxcol = destino;
       if (!ocupado)
         break;
       em = seguinte;
     }
   }
   // Blocks past slot n hold nothing now.
-  size_t b = 0, base = 0;
-  while (b < blocos_.size() && base + tam_[b] < n) {
-    base += tam_[b];
-    ++b;
-  }
-  if (b < blocos_.size()) {
-    blocos_.resize(n > 0 ? b + 1 : 0);
-    tam_.resize(blocos_.size());
-  }
-  bloco_ = n > 0 ? b : 0;
-  usados_ = n > 0 ? n - base : 0;
-  livres_ = nullptr;
-  bvaga_ = ivaga_ = 0;
+  blocos_.resize(n > 0 ? (n >> BITS) + 1 : 0);
+  usados_ = (size_t)n + 1;
+  livres_ = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -130,26 +103,26 @@ template <class T> Matriz<T>::Matriz(unsigned nlin, unsigned ncol)
 template <class T> void Matriz<T>::cabecalhos(unsigned nlin, unsigned ncol)
 {
   try {
-    plin_.assign(nlin + 1, nullptr);
-    ulin_.assign(nlin + 1, nullptr);
+    plin_.assign(nlin + 1, 0);
+    ulin_.assign(nlin + 1, 0);
   } catch (const std::bad_alloc &) {
     erromat(ERRMAT, 100, nlin, 0);
   }
   try {
-    pcol_.assign(ncol + 1, nullptr);
-    ucol_.assign(ncol + 1, nullptr);
+    pcol_.assign(ncol + 1, 0);
+    ucol_.assign(ncol + 1, 0);
   } catch (const std::bad_alloc &) {
     erromat(ERRMAT, 110, 0, ncol);
   }
   unsigned nd = std::min(nlin, ncol);
   try {
-    pdiag_.assign(nd + 1, nullptr);
+    pdiag_.assign(nd + 1, 0);
   } catch (const std::bad_alloc &) {
     erromat(ERRMAT, 120, nd, nd);
   }
   temcab_ = true;
   lcur_ = ccur_ = dcur_ = 1;
-  cur_ = nullptr;
+  cur_ = 0;
 }
 
 template <class T> Matriz<T>::Matriz(const Matriz &m)
@@ -167,14 +140,14 @@ Matriz<T>::Matriz(Matriz &&m) noexcept
     : nlin_(m.nlin_), ncol_(m.ncol_), cnt_(m.cnt_), temcab_(m.temcab_), plin_(std::move(m.plin_)),
       pcol_(std::move(m.pcol_)), pdiag_(std::move(m.pdiag_)), ulin_(std::move(m.ulin_)),
       ucol_(std::move(m.ucol_)), lcur_(m.lcur_), ccur_(m.ccur_), dcur_(m.dcur_), cur_(m.cur_),
-      reserva_(std::move(m.reserva_)), fechada_(m.fechada_), trab_(std::move(m.trab_)),
-      piv_(std::move(m.piv_)), geracao_(m.geracao_)
+      reserva_(std::move(m.reserva_)), fechada_(m.fechada_), contigua_(m.contigua_), trab_(std::move(m.trab_)),
+      geracao_(m.geracao_), piv_(std::move(m.piv_))
 {
   m.novageracao();
-  m.fechada_ = false;
+  m.fechada_ = m.contigua_ = false;
   m.nlin_ = m.ncol_ = m.cnt_ = 0;
   m.temcab_ = false;
-  m.cur_ = nullptr;
+  m.cur_ = 0;
   m.lcur_ = m.ccur_ = m.dcur_ = 1;
   m.reserva_ = ReservaCel<Cel>();
   m.plin_.clear();
@@ -202,14 +175,15 @@ template <class T> Matriz<T> &Matriz<T>::operator=(Matriz &&m) noexcept
     cur_ = m.cur_;
     reserva_ = std::move(m.reserva_);
     fechada_ = m.fechada_;
+    contigua_ = m.contigua_;
     trab_ = std::move(m.trab_);
     piv_ = std::move(m.piv_);
     geracao_ = m.geracao_;
     m.novageracao();
-    m.fechada_ = false;
+    m.fechada_ = m.contigua_ = false;
     m.nlin_ = m.ncol_ = m.cnt_ = 0;
     m.temcab_ = false;
-    m.cur_ = nullptr;
+    m.cur_ = 0;
     m.lcur_ = m.ccur_ = m.dcur_ = 1;
     m.reserva_ = ReservaCel<Cel>();
     m.plin_.clear();
@@ -244,19 +218,22 @@ template <class T> void Matriz<T>::copia(const Matriz &m)
 template <class T> void Matriz<T>::reconstroi(const Matriz &m, int codigo)
 {
   for (unsigned i = 1; i <= m.nlin_; ++i)
-    for (const Cel *e = m.plin_[i]; e; e = e->proxlin) {
-      Cel *c = novo(codigo, e->lin, e->col);
-      c->lin = e->lin;
-      c->col = e->col;
-      c->val = e->val;
-      apendice(c);
+    for (unsigned q = m.plin_[i]; q; q = m.cel(q).proxlin) {
+      const Cel &e = m.cel(q);
+      const unsigned ci = novo(codigo, e.lin, e.col);
+      Cel &c = cel(ci);
+      c.lin = e.lin;
+      c.col = e.col;
+      c.val = e.val;
+      apendice(ci);
     }
   lcur_ = ccur_ = dcur_ = 1;
-  cur_ = nlin_ ? plin_[1] : nullptr;
+  cur_ = nlin_ ? plin_[1] : 0;
 }
 
-template <class T> CelMat<T> *Matriz<T>::novo(int codigo, unsigned lin, unsigned col)
+template <class T> unsigned Matriz<T>::novo(int codigo, unsigned lin, unsigned col)
 {
+  contigua_ = false;
   try {
     return reserva_.novo();
   } catch (const std::bad_alloc &) {
@@ -264,22 +241,23 @@ template <class T> CelMat<T> *Matriz<T>::novo(int codigo, unsigned lin, unsigned
   }
 }
 
-template <class T> void Matriz<T>::apendice(Cel *c)
+template <class T> void Matriz<T>::apendice(unsigned ci)
 {
   fechada_ = false;
-  c->proxlin = c->proxcol = nullptr;
-  if (ulin_[c->lin])
-    ulin_[c->lin]->proxlin = c;
+  Cel &c = cel(ci);
+  c.proxlin = c.proxcol = 0;
+  if (ulin_[c.lin])
+    cel(ulin_[c.lin]).proxlin = ci;
   else
-    plin_[c->lin] = c;
-  ulin_[c->lin] = c;
-  if (ucol_[c->col])
-    ucol_[c->col]->proxcol = c;
+    plin_[c.lin] = ci;
+  ulin_[c.lin] = ci;
+  if (ucol_[c.col])
+    cel(ucol_[c.col]).proxcol = ci;
   else
-    pcol_[c->col] = c;
-  ucol_[c->col] = c;
-  if (c->lin == c->col)
-    pdiag_[c->lin] = c;
+    pcol_[c.col] = ci;
+  ucol_[c.col] = ci;
+  if (c.lin == c.col)
+    pdiag_[c.lin] = ci;
   ++cnt_;
 }
 
@@ -295,21 +273,22 @@ template <class T> CelMat<T> *Matriz<T>::busca(unsigned lin, unsigned col)
   if (col > ncol_)
     erromat(ERRMAT, 321, 0, col);
 
-  Cel *e = cur_;
-  if (e) {
-    if (e->lin == lin && e->col == col)
-      return e;
-    if (e->lin == lin && e->col < col) {
-      while (e && e->col < col)
-        e = e->proxlin;
-      cur_ = e;
-      return e && e->col == col ? e : nullptr;
+  unsigned q = cur_;
+  if (q) {
+    const Cel &e = cel(q);
+    if (e.lin == lin && e.col == col)
+      return &cel(q);
+    if (e.lin == lin && e.col < col) {
+      while (q && cel(q).col < col)
+        q = cel(q).proxlin;
+      cur_ = q;
+      return q && cel(q).col == col ? &cel(q) : nullptr;
     }
-    if (e->col == col && e->lin < lin) {
-      while (e && e->lin < lin)
-        e = e->proxcol;
-      cur_ = e;
-      return e && e->lin == lin ? e : nullptr;
+    if (e.col == col && e.lin < lin) {
+      while (q && cel(q).lin < lin)
+        q = cel(q).proxcol;
+      cur_ = q;
+      return q && cel(q).lin == lin ? &cel(q) : nullptr;
     }
   }
   // From the headers, along the route whose header cursor is nearer.
@@ -319,18 +298,18 @@ template <class T> CelMat<T> *Matriz<T>::busca(unsigned lin, unsigned col)
     ccur_ = 1;
   if (col - ccur_ < lin - lcur_) {
     ccur_ = col;
-    e = pcol_[col];
-    while (e && e->lin < lin)
-      e = e->proxcol;
-    cur_ = e;
-    return e && e->lin == lin ? e : nullptr;
+    q = pcol_[col];
+    while (q && cel(q).lin < lin)
+      q = cel(q).proxcol;
+    cur_ = q;
+    return q && cel(q).lin == lin ? &cel(q) : nullptr;
   }
   lcur_ = lin;
-  e = plin_[lin];
-  while (e && e->col < col)
-    e = e->proxlin;
-  cur_ = e;
-  return e && e->col == col ? e : nullptr;
+  q = plin_[lin];
+  while (q && cel(q).col < col)
+    q = cel(q).proxlin;
+  cur_ = q;
+  return q && cel(q).col == col ? &cel(q) : nullptr;
 }
 
 template <class T> T &Matriz<T>::valor(unsigned lin, unsigned col)
@@ -344,98 +323,104 @@ template <class T> T &Matriz<T>::valor(unsigned lin, unsigned col)
 
 template <class T> T &Matriz<T>::elem(unsigned lin, unsigned col)
 {
-  zero_ = T();
-  Cel *e = busca(lin, col);
-  if (!e)
-    e = insere(lin, col, T(), 210);
-  cur_ = e;
-  return e->val;
+  return cel(vaga(lin, col)).val;
 }
 
-// Last element of row lin with a column below col (null: none).
-template <class T> CelMat<T> *Matriz<T>::predlin(unsigned lin, unsigned col) const
+template <class T> unsigned Matriz<T>::vaga(unsigned lin, unsigned col)
 {
-  Cel *u = ulin_[lin];
-  if (!u || u->col < col)
+  zero_ = T();
+  // A found element is the cursor's.
+  if (!busca(lin, col))
+    cur_ = insere(lin, col, T(), 210);
+  return cur_;
+}
+
+// Last element of row lin with a column below col (0: none).
+template <class T> unsigned Matriz<T>::predlin(unsigned lin, unsigned col) const
+{
+  const unsigned u = ulin_[lin];
+  if (!u || cel(u).col < col)
     return u;
-  Cel *p = nullptr;
-  for (Cel *e = plin_[lin]; e && e->col < col; e = e->proxlin)
-    p = e;
+  unsigned p = 0;
+  for (unsigned q = plin_[lin]; q && cel(q).col < col; q = cel(q).proxlin)
+    p = q;
   return p;
 }
 
-template <class T> CelMat<T> *Matriz<T>::predcol(unsigned lin, unsigned col) const
+template <class T> unsigned Matriz<T>::predcol(unsigned lin, unsigned col) const
 {
-  Cel *u = ucol_[col];
-  if (!u || u->lin < lin)
+  const unsigned u = ucol_[col];
+  if (!u || cel(u).lin < lin)
     return u;
-  Cel *p = nullptr;
-  for (Cel *e = pcol_[col]; e && e->lin < lin; e = e->proxcol)
-    p = e;
+  unsigned p = 0;
+  for (unsigned q = pcol_[col]; q && cel(q).lin < lin; q = cel(q).proxcol)
+    p = q;
   return p;
 }
 
 // Links a new element (lin, col), known to be absent.
-template <class T> CelMat<T> *Matriz<T>::insere(unsigned lin, unsigned col, const T &val, int codigo)
+template <class T> unsigned Matriz<T>::insere(unsigned lin, unsigned col, const T &val, int codigo)
 {
-  Cel *c = novo(codigo, lin, col);
+  const unsigned ci = novo(codigo, lin, col);
+  Cel &c = cel(ci);
   fechada_ = false;
-  c->lin = lin;
-  c->col = col;
-  c->val = val;
-  Cel *p = predlin(lin, col);
+  c.lin = lin;
+  c.col = col;
+  c.val = val;
+  unsigned p = predlin(lin, col);
   if (p) {
-    c->proxlin = p->proxlin;
-    p->proxlin = c;
+    c.proxlin = cel(p).proxlin;
+    cel(p).proxlin = ci;
   } else {
-    c->proxlin = plin_[lin];
-    plin_[lin] = c;
+    c.proxlin = plin_[lin];
+    plin_[lin] = ci;
   }
-  if (!c->proxlin)
-    ulin_[lin] = c;
+  if (!c.proxlin)
+    ulin_[lin] = ci;
   p = predcol(lin, col);
   if (p) {
-    c->proxcol = p->proxcol;
-    p->proxcol = c;
+    c.proxcol = cel(p).proxcol;
+    cel(p).proxcol = ci;
   } else {
-    c->proxcol = pcol_[col];
-    pcol_[col] = c;
+    c.proxcol = pcol_[col];
+    pcol_[col] = ci;
   }
-  if (!c->proxcol)
-    ucol_[col] = c;
+  if (!c.proxcol)
+    ucol_[col] = ci;
   if (lin == col)
-    pdiag_[lin] = c;
+    pdiag_[lin] = ci;
   ++cnt_;
-  return c;
+  return ci;
 }
 
 template <class T> void Matriz<T>::remove(unsigned lin, unsigned col)
 {
   if (lin == 0 || col == 0 || lin > nlin_ || col > ncol_)
     return;
-  Cel *pl = nullptr, *e = plin_[lin];
-  while (e && e->col < col) {
-    pl = e;
-    e = e->proxlin;
+  unsigned pl = 0, q = plin_[lin];
+  while (q && cel(q).col < col) {
+    pl = q;
+    q = cel(q).proxlin;
   }
-  if (!e || e->col != col)
+  if (!q || cel(q).col != col)
     return;
-  Cel *pc = predcol(lin, col);
+  const Cel &e = cel(q);
+  const unsigned pc = predcol(lin, col);
   if (pl)
-    pl->proxlin = e->proxlin;
+    cel(pl).proxlin = e.proxlin;
   else
-    plin_[lin] = e->proxlin;
-  if (ulin_[lin] == e)
+    plin_[lin] = e.proxlin;
+  if (ulin_[lin] == q)
     ulin_[lin] = pl;
   if (pc)
-    pc->proxcol = e->proxcol;
+    cel(pc).proxcol = e.proxcol;
   else
-    pcol_[col] = e->proxcol;
-  if (ucol_[col] == e)
+    pcol_[col] = e.proxcol;
+  if (ucol_[col] == q)
     ucol_[col] = pc;
   if (lin == col)
-    pdiag_[lin] = nullptr;
-  liberta(e);
+    pdiag_[lin] = 0;
+  liberta(q);
   --cnt_;
   cur_ = pl;
   fechada_ = false;
@@ -445,22 +430,22 @@ template <class T> void Matriz<T>::limpa()
 {
   reserva_.esvazia();
   novageracao();
-  fechada_ = false;
-  std::fill(plin_.begin(), plin_.end(), nullptr);
-  std::fill(ulin_.begin(), ulin_.end(), nullptr);
-  std::fill(pcol_.begin(), pcol_.end(), nullptr);
-  std::fill(ucol_.begin(), ucol_.end(), nullptr);
-  std::fill(pdiag_.begin(), pdiag_.end(), nullptr);
+  fechada_ = contigua_ = false;
+  std::fill(plin_.begin(), plin_.end(), 0);
+  std::fill(ulin_.begin(), ulin_.end(), 0);
+  std::fill(pcol_.begin(), pcol_.end(), 0);
+  std::fill(ucol_.begin(), ucol_.end(), 0);
+  std::fill(pdiag_.begin(), pdiag_.end(), 0);
   lcur_ = ccur_ = dcur_ = 1;
-  cur_ = nullptr;
+  cur_ = 0;
   cnt_ = 0;
 }
 
 template <class T> void Matriz<T>::zera()
 {
   for (unsigned i = 1; i <= nlin_; ++i)
-    for (Cel *e = plin_[i]; e; e = e->proxlin)
-      e->val = T();
+    for (unsigned q = plin_[i]; q; q = cel(q).proxlin)
+      cel(q).val = T();
 }
 
 template <class T> void Matriz<T>::redimensiona(unsigned nl, unsigned nc, int modo)
@@ -475,52 +460,52 @@ template <class T> void Matriz<T>::redimensiona(unsigned nl, unsigned nc, int mo
   } else if (nl < nlin_ || nc < ncol_) {
     // Columns that stay lose their rows beyond nl (a suffix of each column list)...
     for (unsigned j = 1; j <= std::min(nc, ncol_); ++j) {
-      Cel *p = nullptr, *e = pcol_[j];
-      while (e && e->lin <= nl) {
-        p = e;
-        e = e->proxcol;
+      unsigned p = 0, q = pcol_[j];
+      while (q && cel(q).lin <= nl) {
+        p = q;
+        q = cel(q).proxcol;
       }
-      if (e) {
+      if (q) {
         if (p)
-          p->proxcol = nullptr;
+          cel(p).proxcol = 0;
         else
-          pcol_[j] = nullptr;
+          pcol_[j] = 0;
         ucol_[j] = p;
       }
     }
     // ...rows that stay lose their columns beyond nc, and the rows beyond nl go whole.
     for (unsigned i = 1; i <= nlin_; ++i) {
-      Cel *p = nullptr, *e = plin_[i];
+      unsigned p = 0, q = plin_[i];
       if (i <= nl) {
-        while (e && e->col <= nc) {
-          p = e;
-          e = e->proxlin;
+        while (q && cel(q).col <= nc) {
+          p = q;
+          q = cel(q).proxlin;
         }
-        if (!e)
+        if (!q)
           continue;
         if (p)
-          p->proxlin = nullptr;
+          cel(p).proxlin = 0;
         else
-          plin_[i] = nullptr;
+          plin_[i] = 0;
         ulin_[i] = p;
       }
-      while (e) {
-        Cel *s = e->proxlin;
-        liberta(e);
+      while (q) {
+        const unsigned s = cel(q).proxlin;
+        liberta(q);
         --cnt_;
-        e = s;
+        q = s;
       }
     }
   }
-  plin_.resize(nl + 1, nullptr);
-  ulin_.resize(nl + 1, nullptr);
-  pcol_.resize(nc + 1, nullptr);
-  ucol_.resize(nc + 1, nullptr);
-  pdiag_.resize(std::min(nl, nc) + 1, nullptr);
+  plin_.resize(nl + 1, 0);
+  ulin_.resize(nl + 1, 0);
+  pcol_.resize(nc + 1, 0);
+  ucol_.resize(nc + 1, 0);
+  pdiag_.resize(std::min(nl, nc) + 1, 0);
   nlin_ = nl;
   ncol_ = nc;
   lcur_ = ccur_ = dcur_ = 1;
-  cur_ = nl ? plin_[1] : nullptr;
+  cur_ = nl ? plin_[1] : 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -530,7 +515,7 @@ template <class T> int Matriz<T>::inicio(int tipo, unsigned k)
 {
   if (nula())
     erromat(ERRMAT, 303);
-  cur_ = nullptr;
+  cur_ = 0;
   if (tipo == 1) {
     if (k == 0 || k > nlin_)
       return 0;
@@ -559,19 +544,19 @@ template <class T> unsigned Matriz<T>::proximo(int tipo)
   if (tipo == 1) {
     if (!cur_)
       return 0;
-    cur_ = cur_->proxlin;
-    return cur_ ? cur_->col : 0;
+    cur_ = cel(cur_).proxlin;
+    return cur_ ? cel(cur_).col : 0;
   }
   if (tipo == 2) {
     if (!cur_)
       return 0;
-    cur_ = cur_->proxcol;
-    return cur_ ? cur_->lin : 0;
+    cur_ = cel(cur_).proxcol;
+    return cur_ ? cel(cur_).lin : 0;
   }
   if (tipo == 0) {
     unsigned nd = std::min(nlin_, ncol_);
     if (dcur_ == 0 || dcur_ >= nd) {
-      cur_ = nullptr;
+      cur_ = 0;
       return 0;
     }
     ++dcur_;
@@ -584,7 +569,7 @@ template <class T> unsigned Matriz<T>::proximo(int tipo)
 template <class T> T &Matriz<T>::valatual()
 {
   if (cur_)
-    return cur_->val;
+    return cel(cur_).val;
   zero_ = T();
   return zero_;
 }
@@ -614,17 +599,19 @@ template <class T> Matriz<T> Matriz<T>::submatriz(unsigned l1, unsigned l2, unsi
   r.nlin_ = nl;
   r.ncol_ = nc;
   for (unsigned i = l1; i <= l2; ++i)
-    for (const Cel *e = plin_[i]; e && e->col <= c2; e = e->proxlin) {
-      if (e->col < c1 || e->val == T())
+    for (unsigned q = plin_[i]; q && cel(q).col <= c2; q = cel(q).proxlin) {
+      const Cel &e = cel(q);
+      if (e.col < c1 || e.val == T())
         continue;
-      Cel *c = r.novo(230, i - l1 + 1, e->col - c1 + 1);
-      c->lin = i - l1 + 1;
-      c->col = e->col - c1 + 1;
-      c->val = e->val;
-      r.apendice(c);
+      const unsigned ci = r.novo(230, i - l1 + 1, e.col - c1 + 1);
+      Cel &c = r.cel(ci);
+      c.lin = i - l1 + 1;
+      c.col = e.col - c1 + 1;
+      c.val = e.val;
+      r.apendice(ci);
     }
-  r.cur_ = r.nlin_ ? r.plin_[1] : nullptr;
-  cur_ = nullptr;
+  r.cur_ = r.nlin_ ? r.plin_[1] : 0;
+  cur_ = 0;
   return r;
 }
 
@@ -645,23 +632,23 @@ template <class T> void Matriz<T>::trocalinhas(unsigned l1, unsigned l2, unsigne
     return;
   // Columns held by only one of the rows move with elem/remove after the walk.
   std::vector<std::pair<unsigned, unsigned>> mover; // (column, source row)
-  Cel *a = plin_[l1], *b = plin_[l2];
+  Cel *a = em(plin_[l1]), *b = em(plin_[l2]);
   while (a && a->col < c1)
-    a = a->proxlin;
+    a = proxlin(a);
   while (b && b->col < c1)
-    b = b->proxlin;
+    b = proxlin(b);
   while ((a && a->col <= c2) || (b && b->col <= c2)) {
     unsigned ja = a && a->col <= c2 ? a->col : 0, jb = b && b->col <= c2 ? b->col : 0;
     if (ja && jb && ja == jb) {
       std::swap(a->val, b->val);
-      a = a->proxlin;
-      b = b->proxlin;
+      a = proxlin(a);
+      b = proxlin(b);
     } else if (ja && (!jb || ja < jb)) {
       mover.push_back({ja, l1});
-      a = a->proxlin;
+      a = proxlin(a);
     } else {
       mover.push_back({jb, l2});
-      b = b->proxlin;
+      b = proxlin(b);
     }
   }
   for (auto [j, de] : mover) {
@@ -688,23 +675,23 @@ template <class T> void Matriz<T>::trocacolunas(unsigned c1, unsigned c2, unsign
   if (c1 == c2)
     return;
   std::vector<std::pair<unsigned, unsigned>> mover; // (row, source column)
-  Cel *a = pcol_[c1], *b = pcol_[c2];
+  Cel *a = em(pcol_[c1]), *b = em(pcol_[c2]);
   while (a && a->lin < l1)
-    a = a->proxcol;
+    a = proxcol(a);
   while (b && b->lin < l1)
-    b = b->proxcol;
+    b = proxcol(b);
   while ((a && a->lin <= l2) || (b && b->lin <= l2)) {
     unsigned ia = a && a->lin <= l2 ? a->lin : 0, ib = b && b->lin <= l2 ? b->lin : 0;
     if (ia && ib && ia == ib) {
       std::swap(a->val, b->val);
-      a = a->proxcol;
-      b = b->proxcol;
+      a = proxcol(a);
+      b = proxcol(b);
     } else if (ia && (!ib || ia < ib)) {
       mover.push_back({ia, c1});
-      a = a->proxcol;
+      a = proxcol(a);
     } else {
       mover.push_back({ib, c2});
-      b = b->proxcol;
+      b = proxcol(b);
     }
   }
   for (auto [i, de] : mover) {
@@ -731,7 +718,7 @@ template <class T> int Matriz<T>::fatora()
     erromat(ERRMAT, 308);
   if (nlin_ != ncol_)
     erromat(ERRMAT, 420);
-  cur_ = nullptr;
+  cur_ = 0;
   if (fechada_) {
     fechada_ = false;
     refatora();
@@ -747,72 +734,76 @@ template <class T> int Matriz<T>::fatora()
   }
   int nfill = 0;
   for (unsigned k = 1; k <= n; ++k) {
-    Cel *d = pdiag_[k];
-    if (!d)
+    const unsigned dq = pdiag_[k];
+    if (!dq)
       erromat(ERRMAT, 400, k, k);
-    if (d->val == T())
-      erromat(ERRMAT, 410, d->lin, d->col);
+    Cel &d = cel(dq);
+    if (d.val == T())
+      erromat(ERRMAT, 410, d.lin, d.col);
     try {
       piv_.clear();
-      for (Cel *t = d; t; t = t->proxlin)
+      for (unsigned t = dq; t; t = cel(t).proxlin)
         piv_.push_back({t, t});
     } catch (const std::bad_alloc &) {
       erromat(ERRMAT, 130);
     }
-    const T r = inverso(d->val);
+    const T r = inverso(d.val);
     Piv *const pb = piv_.data();
     Piv *const pe = pb + piv_.size();
-    for (Cel *w = d->proxcol; w; w = w->proxcol) {
-      const unsigned i = w->lin;
-      const T m = -w->val * r;
+    for (unsigned wq = d.proxcol; wq; wq = cel(wq).proxcol) {
+      Cel &w = cel(wq);
+      const unsigned i = w.lin;
+      const T m = -w.val * r;
       // The first entry is column k itself: its position reaches the element just above w.
-      pb->p = w;
-      w->val = m;
-      Cel *ins = w; // last element of row i at or left of the current column
+      pb->p = wq;
+      w.val = m;
+      unsigned ins = wq; // last element of row i at or left of the current column
       for (Piv *en = pb + 1; en != pe; ++en) {
-        const unsigned j = en->t->col;
-        Cel *p = en->p;
-        Cel *nx = p->proxcol;
-        while (nx && nx->lin < i) {
+        const Cel &t = cel(en->t);
+        const unsigned j = t.col;
+        unsigned p = en->p;
+        unsigned nx = cel(p).proxcol;
+        while (nx && cel(nx).lin < i) {
           p = nx;
-          nx = nx->proxcol;
+          nx = cel(nx).proxcol;
         }
-        if (nx && nx->lin == i) {
-          nx->val += m * en->t->val;
+        if (nx && cel(nx).lin == i) {
+          cel(nx).val += m * t.val;
           en->p = nx;
           ins = nx;
           continue;
         }
         // Fill-in (i, j).
-        Cel *c = novo(270, i, j);
-        c->lin = i;
-        c->col = j;
-        c->val = m * en->t->val;
-        c->proxcol = nx;
-        p->proxcol = c;
+        const unsigned cq = novo(270, i, j);
+        Cel &c = cel(cq);
+        c.lin = i;
+        c.col = j;
+        c.val = m * t.val;
+        c.proxcol = nx;
+        cel(p).proxcol = cq;
         if (!nx)
-          ucol_[j] = c;
-        Cel *nr = ins->proxlin;
-        while (nr && nr->col < j) {
+          ucol_[j] = cq;
+        unsigned nr = cel(ins).proxlin;
+        while (nr && cel(nr).col < j) {
           ins = nr;
-          nr = nr->proxlin;
+          nr = cel(nr).proxlin;
         }
-        c->proxlin = nr;
-        ins->proxlin = c;
+        c.proxlin = nr;
+        cel(ins).proxlin = cq;
         if (!nr)
-          ulin_[i] = c;
+          ulin_[i] = cq;
         if (i == j)
-          pdiag_[i] = c;
+          pdiag_[i] = cq;
         ++cnt_;
         ++nfill;
-        en->p = c;
-        ins = c;
+        en->p = cq;
+        ins = cq;
       }
     }
-    d->val = r;
+    d.val = r;
   }
-  // A matrix that fits in a processor cache gains nothing from the move.
-  if (nfill > 0 && (size_t)cnt_ * sizeof(Cel) > (size_t(1) << 20))
+  // Later refactorisations and the substitutions sweep rows by slot.
+  if (!contigua_ && cnt_ > 0)
     compacta();
   fechada_ = true;
   return nfill;
@@ -820,31 +811,33 @@ template <class T> int Matriz<T>::fatora()
 
 // Moves every element, row by row, into the pool's first slots in place (a copy would hold the
 // matrix twice at the load flow's peak), then links them again in that order; blocks left empty
-// are freed.
+// are freed. Each row's elements then lie in consecutive slots.
 template <class T> void Matriz<T>::compacta()
 {
   reserva_.limpavagas();
-  size_t k = 0;
+  unsigned k = 0;
   for (unsigned i = 1; i <= nlin_; ++i)
-    for (Cel *e = plin_[i]; e; e = e->proxlin)
-      e->proxcol = reserva_.vaga(k++);
+    for (unsigned q = plin_[i]; q; q = cel(q).proxlin)
+      cel(q).proxcol = ++k;
   VERIFICA(k == cnt_);
   reserva_.arruma(k);
-  std::fill(plin_.begin(), plin_.end(), nullptr);
-  std::fill(ulin_.begin(), ulin_.end(), nullptr);
-  std::fill(pcol_.begin(), pcol_.end(), nullptr);
-  std::fill(ucol_.begin(), ucol_.end(), nullptr);
-  std::fill(pdiag_.begin(), pdiag_.end(), nullptr);
+  std::fill(plin_.begin(), plin_.end(), 0);
+  std::fill(ulin_.begin(), ulin_.end(), 0);
+  std::fill(pcol_.begin(), pcol_.end(), 0);
+  std::fill(ucol_.begin(), ucol_.end(), 0);
+  std::fill(pdiag_.begin(), pdiag_.end(), 0);
   cnt_ = 0;
-  for (size_t q = 0; q < k; ++q)
-    apendice(reserva_.vaga(q));
+  for (unsigned q = 1; q <= k; ++q)
+    apendice(q);
   VERIFICA(cnt_ == k);
+  contigua_ = true;
   novageracao();
-  cur_ = nullptr;
+  cur_ = 0;
 }
 
 // Row i gathers the updates of every earlier pivot k of its lower part, in increasing k, so each
-// element receives the same products in the same order as in the pivot-by-pivot sweep.
+// element receives the same products in the same order as in the pivot-by-pivot sweep. Rows in
+// consecutive slots are swept by slot, the lists' order, without following the links.
 template <class T> void Matriz<T>::refatora()
 {
   const unsigned n = nlin_;
@@ -856,26 +849,95 @@ template <class T> void Matriz<T>::refatora()
   }
   T *w = trab_.data();
   for (unsigned i = 1; i <= n; ++i) {
-    Cel *d = pdiag_[i];
-    if (!d)
+    const unsigned dq = pdiag_[i];
+    if (!dq)
       erromat(ERRMAT, 400, i, i);
-    for (const Cel *e = plin_[i]; e; e = e->proxlin)
-      w[e->col] = e->val;
-    for (const Cel *e = plin_[i]; e != d; e = e->proxlin) {
-      const unsigned k = e->col;
-      const Cel *dk = pdiag_[k];
-      const T m = -w[k] * dk->val;
-      w[k] = m;
-      for (const Cel *t = dk->proxlin; t; t = t->proxlin)
-        w[t->col] += m * t->val;
+    if (contigua_) {
+      const unsigned a = plin_[i], z = ulin_[i];
+      for (unsigned q = a; q <= z; ++q) {
+        const Cel &e = cel(q);
+        w[e.col] = e.val;
+      }
+      for (unsigned q = a; q != dq; ++q) {
+        const unsigned k = cel(q).col;
+        const unsigned dk = pdiag_[k];
+        const T m = -w[k] * cel(dk).val;
+        w[k] = m;
+        for (unsigned t = dk + 1, zt = ulin_[k]; t <= zt; ++t) {
+          const Cel &c = cel(t);
+          w[c.col] += m * c.val;
+        }
+      }
+      for (unsigned q = a; q <= z; ++q) {
+        Cel &e = cel(q);
+        e.val = w[e.col];
+        w[e.col] = T();
+      }
+    } else {
+      for (unsigned q = plin_[i]; q; q = cel(q).proxlin)
+        w[cel(q).col] = cel(q).val;
+      for (unsigned q = plin_[i]; q != dq; q = cel(q).proxlin) {
+        const unsigned k = cel(q).col;
+        const unsigned dk = pdiag_[k];
+        const T m = -w[k] * cel(dk).val;
+        w[k] = m;
+        for (unsigned t = cel(dk).proxlin; t; t = cel(t).proxlin)
+          w[cel(t).col] += m * cel(t).val;
+      }
+      for (unsigned q = plin_[i]; q; q = cel(q).proxlin) {
+        Cel &e = cel(q);
+        e.val = w[e.col];
+        w[e.col] = T();
+      }
     }
-    for (Cel *e = plin_[i]; e; e = e->proxlin) {
-      e->val = w[e->col];
-      w[e->col] = T();
+    Cel &d = cel(dq);
+    if (d.val == T())
+      erromat(ERRMAT, 410, d.lin, d.col);
+    d.val = inverso(d.val);
+  }
+}
+
+template <class T> void Matriz<T>::substitui(T *x) const
+{
+  const unsigned n = nlin_;
+  if (contigua_) {
+    for (unsigned i = 1; i <= n; ++i) {
+      const unsigned a = plin_[i], fim = pdiag_[i] ? pdiag_[i] : (a ? ulin_[i] + 1 : 0);
+      T s = x[i];
+      for (unsigned q = a; q != fim; ++q) {
+        const Cel &e = cel(q);
+        s += e.val * x[e.col];
+      }
+      x[i] = s;
     }
-    if (d->val == T())
-      erromat(ERRMAT, 410, d->lin, d->col);
-    d->val = inverso(d->val);
+    for (unsigned k = n; k >= 1; --k) {
+      const unsigned dq = pdiag_[k];
+      T s = T();
+      for (unsigned q = dq + 1, z = ulin_[k]; q <= z; ++q) {
+        const Cel &e = cel(q);
+        s += e.val * x[e.col];
+      }
+      x[k] = (x[k] - s) * cel(dq).val;
+    }
+    return;
+  }
+  for (unsigned i = 1; i <= n; ++i) {
+    const unsigned dq = pdiag_[i];
+    T s = x[i];
+    for (unsigned q = plin_[i]; q != dq; q = cel(q).proxlin) {
+      const Cel &e = cel(q);
+      s += e.val * x[e.col];
+    }
+    x[i] = s;
+  }
+  for (unsigned k = n; k >= 1; --k) {
+    const Cel &d = cel(pdiag_[k]);
+    T s = T();
+    for (unsigned q = d.proxlin; q; q = cel(q).proxlin) {
+      const Cel &e = cel(q);
+      s += e.val * x[e.col];
+    }
+    x[k] = (x[k] - s) * d.val;
   }
 }
 
@@ -901,145 +963,149 @@ template <class T> int Matriz<T>::elimina(unsigned pri, unsigned ult, int flags,
     ult = pri;
   if (ult < pri)
     std::swap(pri, ult);
-  cur_ = nullptr;
+  cur_ = 0;
   const unsigned nd = std::min(nlin_, ncol_);
   int nfill = 0;
   for (unsigned i = pri; i <= ult; ++i) {
     if (i == 0 || i > nd)
       erromat(ERRMAT, 323, i > nlin_ ? i : 0, i > nlin_ ? 0 : i);
-    Cel *d = pdiag_[i];
-    if (!d)
+    const unsigned dq = pdiag_[i];
+    if (!dq)
       erromat(ERRMAT, 400, i, i);
+    Cel &d = cel(dq);
     T f = T(1);
     if (!estrutura) {
-      if (d->val == T())
+      if (d.val == T())
         erromat(ERRMAT, 410, i, i);
-      f = inverso(d->val);
+      f = inverso(d.val);
     }
     Piv *ed = nullptr;
     try {
       piv_.clear();
-      for (Cel *t = plin_[i]; t; t = t->proxlin)
-        piv_.push_back({t, nullptr});
+      for (unsigned t = plin_[i]; t; t = cel(t).proxlin)
+        piv_.push_back({t, 0});
     } catch (const std::bad_alloc &) {
       erromat(ERRMAT, 130);
     }
     for (Piv &en : piv_) {
       if (!estrutura)
-        en.t->val *= f;
-      if (en.t == d)
+        cel(en.t).val *= f;
+      if (en.t == dq)
         ed = &en;
     }
 
-    Cel *e = pcol_[i];
-    while (e) {
-      if (e->lin == i) {
-        ed->p = d;
+    unsigned eq = pcol_[i];
+    while (eq) {
+      Cel &e = cel(eq);
+      if (e.lin == i) {
+        ed->p = dq;
         if (remocao)
           for (Piv &en : piv_) {
-            Cel *t = en.t;
-            if (t == d)
+            const unsigned t = en.t;
+            if (t == dq)
               continue;
-            const unsigned j = t->col;
-            Cel *q = en.p, *nc = q ? q->proxcol : pcol_[j];
+            const unsigned j = cel(t).col;
+            unsigned q = en.p, nc = q ? cel(q).proxcol : pcol_[j];
             while (nc != t) {
               q = nc;
-              nc = nc->proxcol;
+              nc = cel(nc).proxcol;
             }
             if (q)
-              q->proxcol = t->proxcol;
+              cel(q).proxcol = cel(t).proxcol;
             else
-              pcol_[j] = t->proxcol;
+              pcol_[j] = cel(t).proxcol;
             if (ucol_[j] == t)
               ucol_[j] = q;
             en.p = q;
           }
-        e = d->proxcol;
+        eq = d.proxcol;
         continue;
       }
-      const unsigned il = e->lin;
-      const T m = estrutura ? T() : T(-e->val);
-      Cel *const seguinte = e->proxcol;
-      Cel *ant = nullptr; // last element of row il left of the current column
+      const unsigned il = e.lin;
+      const T m = estrutura ? T() : T(-e.val);
+      const unsigned seguinte = e.proxcol;
+      unsigned ant = 0; // last element of row il left of the current column
       int criados = 0;
       for (Piv &en : piv_) {
-        const unsigned j = en.t->col;
-        Cel *nr = ant ? ant->proxlin : plin_[il];
-        while (nr && nr->col < j) {
+        const Cel &t = cel(en.t);
+        const unsigned j = t.col;
+        unsigned nr = ant ? cel(ant).proxlin : plin_[il];
+        while (nr && cel(nr).col < j) {
           ant = nr;
-          nr = nr->proxlin;
+          nr = cel(nr).proxlin;
         }
-        Cel *q = en.p, *nc = q ? q->proxcol : pcol_[j];
-        while (nc && nc->lin < il) {
+        unsigned q = en.p, nc = q ? cel(q).proxcol : pcol_[j];
+        while (nc && cel(nc).lin < il) {
           q = nc;
-          nc = nc->proxcol;
+          nc = cel(nc).proxcol;
         }
         en.p = q;
-        if (nc && nc->lin == il) {
-          if (nc == e) {
+        if (nc && cel(nc).lin == il) {
+          if (nc == eq) {
             // The eliminated element leaves row il and column i.
             if (ant)
-              ant->proxlin = e->proxlin;
+              cel(ant).proxlin = e.proxlin;
             else
-              plin_[il] = e->proxlin;
-            if (ulin_[il] == e)
+              plin_[il] = e.proxlin;
+            if (ulin_[il] == eq)
               ulin_[il] = ant;
             if (q)
-              q->proxcol = e->proxcol;
+              cel(q).proxcol = e.proxcol;
             else
-              pcol_[i] = e->proxcol;
-            if (ucol_[i] == e)
+              pcol_[i] = e.proxcol;
+            if (ucol_[i] == eq)
               ucol_[i] = q;
-            liberta(e);
+            liberta(eq);
             --cnt_;
           } else {
             if (!estrutura)
-              nc->val += m * en.t->val;
+              cel(nc).val += m * t.val;
             en.p = nc;
             ant = nc;
           }
           continue;
         }
-        Cel *c = novo(270, il, j);
-        c->lin = il;
-        c->col = j;
-        c->val = estrutura ? T() : T(m * en.t->val);
-        c->proxcol = nc;
+        const unsigned cq = novo(270, il, j);
+        Cel &c = cel(cq);
+        c.lin = il;
+        c.col = j;
+        c.val = estrutura ? T() : T(m * t.val);
+        c.proxcol = nc;
         if (q)
-          q->proxcol = c;
+          cel(q).proxcol = cq;
         else
-          pcol_[j] = c;
+          pcol_[j] = cq;
         if (!nc)
-          ucol_[j] = c;
-        c->proxlin = nr;
+          ucol_[j] = cq;
+        c.proxlin = nr;
         if (ant)
-          ant->proxlin = c;
+          cel(ant).proxlin = cq;
         else
-          plin_[il] = c;
+          plin_[il] = cq;
         if (!nr)
-          ulin_[il] = c;
+          ulin_[il] = cq;
         if (il == j)
-          pdiag_[il] = c;
+          pdiag_[il] = cq;
         ++cnt_;
         ++nfill;
         ++criados;
-        en.p = c;
-        ant = c;
+        en.p = cq;
+        ant = cq;
       }
       if (graus && graus[il - 1] != 0)
         graus[il - 1] += criados - 1;
-      e = seguinte;
+      eq = seguinte;
     }
     if (graus)
       graus[i - 1] = 0;
     if (remocao) {
       for (Piv &en : piv_)
-        if (en.t != d) {
+        if (en.t != dq) {
           liberta(en.t);
           --cnt_;
         }
-      plin_[i] = ulin_[i] = d;
-      d->proxlin = nullptr;
+      plin_[i] = ulin_[i] = dq;
+      d.proxlin = 0;
     }
   }
   return nfill;
@@ -1053,35 +1119,40 @@ template <class T> bool Matriz<T>::integra() const
     return false;
   size_t nl = 0, nc = 0;
   for (unsigned i = 1; i <= nlin_; ++i) {
-    const Cel *u = nullptr;
-    for (const Cel *e = plin_[i]; e; e = e->proxlin) {
-      if (e->lin != i || e->col < 1 || e->col > ncol_ || (u && u->col >= e->col))
+    unsigned u = 0;
+    for (unsigned q = plin_[i]; q; q = cel(q).proxlin) {
+      const Cel &e = cel(q);
+      if (e.lin != i || e.col < 1 || e.col > ncol_ || (u && cel(u).col >= e.col))
         return false;
-      if (e->lin == e->col && pdiag_[i] != e)
+      if (e.lin == e.col && pdiag_[i] != q)
         return false;
-      u = e;
+      // Consecutive slots, when the matrix says so.
+      if (contigua_ && u && q != u + 1)
+        return false;
+      u = q;
       ++nl;
     }
     if (ulin_[i] != u)
       return false;
   }
   for (unsigned j = 1; j <= ncol_; ++j) {
-    const Cel *u = nullptr;
-    for (const Cel *e = pcol_[j]; e; e = e->proxcol) {
-      if (e->col != j || e->lin < 1 || e->lin > nlin_ || (u && u->lin >= e->lin))
+    unsigned u = 0;
+    for (unsigned q = pcol_[j]; q; q = cel(q).proxcol) {
+      const Cel &e = cel(q);
+      if (e.col != j || e.lin < 1 || e.lin > nlin_ || (u && cel(u).lin >= e.lin))
         return false;
-      u = e;
+      u = q;
       ++nc;
     }
     if (ucol_[j] != u)
       return false;
   }
   for (unsigned k = 1; k < pdiag_.size(); ++k)
-    if (pdiag_[k] && (pdiag_[k]->lin != k || pdiag_[k]->col != k))
+    if (pdiag_[k] && (cel(pdiag_[k]).lin != k || cel(pdiag_[k]).col != k))
       return false;
     else if (!pdiag_[k]) {
-      for (const Cel *e = plin_[k]; e; e = e->proxlin)
-        if (e->col == k)
+      for (unsigned q = plin_[k]; q; q = cel(q).proxlin)
+        if (cel(q).col == k)
           return false;
     }
   return nl == cnt_ && nc == cnt_;
@@ -1104,7 +1175,7 @@ std::ostream &rMatriz::matlab(std::ostream &os, const char *nome) const
   os.precision(16);
   os << nome << " = [ ..." << '\n';
   for (unsigned i = 1; i <= nlin_; ++i)
-    for (const Cel *e = plin_[i]; e; e = e->proxlin)
+    for (const Cel *e = primlin(i); e; e = proxlin(e))
       os << std::setw(6) << e->lin << std::setw(6) << e->col << std::setw(25) << e->val << ";" << '\n';
   os << "];" << '\n' << '\n';
   if (cnt_)

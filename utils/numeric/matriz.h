@@ -4,16 +4,19 @@
 // Every stored element lies in one row list and one column list, each sorted by index; diagonal
 // elements are also reachable from their index. Row, column and diagonal heads (and the tail of
 // every row and column, which makes ordered appends O(1)) are kept in arrays, so any head is found
-// at once. Elements come from a per-matrix pool of blocks with a free list: deleting elements
-// recycles them, limpa returns the whole pool at once, and a matrix reassembled on the same pattern
-// (zera, or the linear system's reinicia) allocates nothing, fill-in included.
+// at once. Elements live in a per-matrix pool of fixed blocks and name one another by their slot
+// in it (32 bits, slot 0 meaning none), so an element of a real matrix takes 24 bytes; a walk
+// steps through the matrix (proxlin, proxcol). Deleting elements recycles them through a free
+// list, limpa returns the whole pool at once, and a matrix reassembled on the same pattern (zera,
+// or the linear system's reinicia) allocates nothing, fill-in included.
 //
-// A first factorisation of a large matrix moves the elements, fill-in included, into row order
-// in place (the pool's slots taken in order), so that the row sweeps of later factorisations and
-// solutions run through memory in order (elements are not to be held across fatora). A factorisation on a structure that already
-// holds its fill-in (the same pattern assembled again after zera or the linear system's reinicia)
-// runs row by row with a dense work row instead of walking columns; it performs the same operations
-// in the same order, so the factors are identical.
+// A factorisation on a new structure moves the elements, fill-in included, into row order in
+// place (the pool's slots taken in order), so that the row sweeps of later factorisations and
+// solutions run through memory in order, each row's elements in consecutive slots until the
+// structure next changes (elements are not to be held across fatora). A factorisation on a
+// structure that already holds its fill-in (the same pattern assembled again after zera or the
+// linear system's reinicia) runs row by row with a dense work row instead of walking columns; it
+// performs the same operations in the same order, so the factors are identical.
 //
 // Element addresses stay valid while geracao() keeps its value: it changes whenever an element
 // may have been freed or moved (never by inserting), and it travels with the storage on a transfer.
@@ -31,50 +34,46 @@
 
 template <class T> struct CelMat {
   unsigned lin, col;
-  CelMat *proxlin; // next element of the same row (larger column)
-  CelMat *proxcol; // next element of the same column (larger row)
+  unsigned proxlin; // slot of the next element of the same row (larger column); 0 none
+  unsigned proxcol; // slot of the next element of the same column (larger row); 0 none
   T val;
 };
 
-// Pool of matrix elements: blocks that are never moved, and a free list threaded through proxcol.
+// Pool of matrix elements: blocks of BLOCO slots that are never moved, addressed by slot (block by
+// shift, place by mask), and a free list threaded through proxcol. Slot 0 is never handed out.
 template <class C> class ReservaCel
 {
 public:
-  C *novo(); // throws std::bad_alloc
-  void devolve(C *c)
+  static constexpr unsigned BITS = 12;
+  static constexpr unsigned BLOCO = 1u << BITS;
+  C &operator[](unsigned i) const { return blocos_[i >> BITS][i & (BLOCO - 1)]; }
+  C *em(unsigned i) const { return i ? &(*this)[i] : nullptr; }
+  unsigned novo(); // throws std::bad_alloc
+  void devolve(unsigned i)
   {
-    c->proxcol = livres_;
-    livres_ = c;
+    (*this)[i].proxcol = livres_;
+    livres_ = i;
   }
   // Every element becomes free again; the blocks stay.
   void esvazia()
   {
-    bloco_ = 0;
-    usados_ = 0;
-    livres_ = nullptr;
+    usados_ = 1;
+    livres_ = 0;
   }
-  size_t capacidade() const
-  {
-    size_t s = 0;
-    for (size_t t : tam_)
-      s += t;
-    return s;
-  }
-  // Slot i of the blocks taken in order (i below capacidade()); sequential calls cost O(1).
-  C *vaga(size_t i);
+  // Slots the blocks hold (slot 0 included).
+  size_t vagas() const { return blocos_.size() * (size_t)BLOCO; }
+  size_t capacidade() const { return blocos_.empty() ? 0 : vagas() - 1; }
   // Rearranging in place: limpavagas clears every slot's proxcol (the free list is dropped); the
-  // caller then names in the proxcol of each element in use a distinct slot among the first n;
-  // arruma moves every element there, leaving each one's proxcol on itself, releases the blocks
-  // past slot n and hands out slot n next, nothing being free.
+  // caller then names in the proxcol of each element in use a distinct slot among 1..n; arruma
+  // moves every element there, leaving each one's proxcol on its own slot, releases the blocks
+  // past slot n and hands out slot n + 1 next, nothing being free.
   void limpavagas();
-  void arruma(size_t n);
+  void arruma(unsigned n);
 
 private:
   std::vector<std::unique_ptr<C[]>> blocos_;
-  std::vector<size_t> tam_;
-  size_t bloco_ = 0, usados_ = 0;
-  C *livres_ = nullptr;
-  size_t bvaga_ = 0, ivaga_ = 0; // vaga's last block and its first slot
+  size_t usados_ = 1; // slots handed out at least once, slot 0 included
+  unsigned livres_ = 0;
 };
 
 template <class T> class Matriz
@@ -129,8 +128,8 @@ public:
   // Next element along the row (returns its column), column (its row) or diagonal (its index);
   // 0 at the end or when the next diagonal position is empty.
   unsigned proximo(int tipo);
-  unsigned linatual() const { return cur_ ? cur_->lin : 0; }
-  unsigned colatual() const { return cur_ ? cur_->col : 0; }
+  unsigned linatual() const { return cur_ ? cel(cur_).lin : 0; }
+  unsigned colatual() const { return cur_ ? cel(cur_).col : 0; }
   T &valatual();
 
   // Block l1..l2 x c1..c2 renumbered from 1, without stored zeros. Errors 302, 344, 345.
@@ -148,11 +147,21 @@ public:
   // flags 2: pivot rows and columns removed (square matrices). graus (optional): one counter per
   // row, updated as the minimum-degree ordering expects. Returns the fill-in count.
   int elimina(unsigned pri, unsigned ult = 0, int flags = 2, int *graus = nullptr);
+  // x := U^-1 L^-1 x with the factors fatora left (x 1-based, n = nlin()): forward by rows, each
+  // x_i gathering its terms in increasing column (the order of a sweep by columns), then backward.
+  // Every diagonal element must stand.
+  void substitui(T *x) const;
 
   // Direct walks of the element lists (they do not move the cursor).
-  Cel *primlin(unsigned i) const { return i >= 1 && i <= nlin_ ? plin_[i] : nullptr; }
-  Cel *primcol(unsigned j) const { return j >= 1 && j <= ncol_ ? pcol_[j] : nullptr; }
-  Cel *diagonal(unsigned k) const { return k >= 1 && k <= nlin_ && k <= ncol_ ? pdiag_[k] : nullptr; }
+  Cel *primlin(unsigned i) const { return i >= 1 && i <= nlin_ ? em(plin_[i]) : nullptr; }
+  Cel *primcol(unsigned j) const { return j >= 1 && j <= ncol_ ? em(pcol_[j]) : nullptr; }
+  Cel *diagonal(unsigned k) const { return k >= 1 && k <= nlin_ && k <= ncol_ ? em(pdiag_[k]) : nullptr; }
+  Cel *proxlin(const Cel *e) const { return em(e->proxlin); }
+  Cel *proxcol(const Cel *e) const { return em(e->proxcol); }
+  // An element by its slot, which stays while geracao() keeps its value: vaga is elem's write
+  // access (the element inserted when absent) answering the slot, valorem the value at a slot.
+  unsigned vaga(unsigned lin, unsigned col);
+  T &valorem(unsigned slot) { return cel(slot).val; }
 
   // Whether the lists, heads, tails, diagonal and count agree (O(elements + dimensions)).
   bool integra() const;
@@ -163,40 +172,46 @@ public:
   unsigned long long geracao() const { return geracao_; }
 
 protected:
-  Cel *novo(int codigo, unsigned lin, unsigned col);
-  void liberta(Cel *c)
+  Cel &cel(unsigned i) const { return reserva_[i]; }
+  Cel *em(unsigned i) const { return reserva_.em(i); }
+  unsigned novo(int codigo, unsigned lin, unsigned col);
+  void liberta(unsigned c)
   {
     reserva_.devolve(c);
+    contigua_ = false;
     novageracao();
   }
   void novageracao() { geracao_ = numerogeracao(); }
   static unsigned long long numerogeracao();
   void cabecalhos(unsigned nlin, unsigned ncol);
-  Cel *insere(unsigned lin, unsigned col, const T &val, int codigo);
-  Cel *predlin(unsigned lin, unsigned col) const;
-  Cel *predcol(unsigned lin, unsigned col) const;
-  void apendice(Cel *c); // appends c at the end of its row and column (ordered rebuilds)
+  unsigned insere(unsigned lin, unsigned col, const T &val, int codigo);
+  unsigned predlin(unsigned lin, unsigned col) const;
+  unsigned predcol(unsigned lin, unsigned col) const;
+  void apendice(unsigned c); // appends slot c at the end of its row and column (ordered rebuilds)
   void reconstroi(const Matriz &m, int codigo);
   void refatora();
   void compacta();
 
   unsigned nlin_ = 0, ncol_ = 0, cnt_ = 0;
   bool temcab_ = false;
-  std::vector<Cel *> plin_, pcol_, pdiag_;  // heads, 1-based
-  std::vector<Cel *> ulin_, ucol_;          // tails, 1-based
-  unsigned lcur_ = 1, ccur_ = 1, dcur_ = 1; // header cursors
-  Cel *cur_ = nullptr;
+  std::vector<unsigned> plin_, pcol_, pdiag_; // heads (slots), 1-based
+  std::vector<unsigned> ulin_, ucol_;         // tails (slots), 1-based
+  unsigned lcur_ = 1, ccur_ = 1, dcur_ = 1;   // header cursors
+  unsigned cur_ = 0;                          // the cursor element's slot
   T zero_ = T();
   ReservaCel<Cel> reserva_;
   // The structure holds every fill-in position of its factorisation: set by a successful fatora,
   // cleared by any change of structure.
   bool fechada_ = false;
+  // Each row's elements lie in consecutive slots, in order: set by compacta, cleared whenever an
+  // element is made or freed.
+  bool contigua_ = false;
   std::vector<T> trab_; // zeros between uses
   unsigned long long geracao_ = numerogeracao();
 
   struct Piv {
-    Cel *t; // element of the pivot row
-    Cel *p; // last element of t's column above the row being reduced (null: before the first)
+    unsigned t; // element of the pivot row
+    unsigned p; // last element of t's column above the row being reduced (0: before the first)
   };
   std::vector<Piv> piv_;
 };

@@ -1,5 +1,4 @@
-// The factors stay in A's elements (see Matriz::fatora); both substitutions walk rows, reading and
-// writing x by index.
+// The factors stay in A's elements (see Matriz::fatora and Matriz::substitui).
 #include "utils/numeric/sislin.h"
 
 #include "utils/numeric/erromat.h"
@@ -65,22 +64,7 @@ template <class T> void SisLin<T>::resolve()
   const T *bv = b.v_.data();
   std::copy(bv + 1, bv + n_ + 1, xv + 1);
 
-  // Forward elimination by rows: x_i gathers its terms in increasing column, the order in which a
-  // sweep by columns would add them.
-  for (unsigned i = 1; i <= n_; ++i) {
-    const typename Matriz<T>::Cel *d = A.diagonal(i);
-    T s = xv[i];
-    for (const typename Matriz<T>::Cel *e = A.primlin(i); e != d; e = e->proxlin)
-      s += e->val * xv[e->col];
-    xv[i] = s;
-  }
-  for (unsigned k = n_; k >= 1; --k) {
-    const typename Matriz<T>::Cel *d = A.diagonal(k);
-    T s = T();
-    for (const typename Matriz<T>::Cel *e = d->proxlin; e; e = e->proxlin)
-      s += e->val * xv[e->col];
-    xv[k] = (xv[k] - s) * d->val;
-  }
+  A.substitui(xv);
 }
 
 template <class T> void SisLin<T>::reinicia()

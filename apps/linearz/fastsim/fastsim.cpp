@@ -438,7 +438,7 @@ rMatriz *FASTSIM::jacobiano()
         jac_.elem((unsigned)g.d, e) -= w0();
         continue;
       }
-      for (auto *c = jac_.primlin((unsigned)g.d); c; c = c->proxlin)
+      for (auto *c = jac_.primlin((unsigned)g.d); c; c = jac_.proxlin(c))
         c->val = 0.0;
       jac_.elem((unsigned)g.d, (unsigned)g.d) = -1.0;
     }
@@ -523,7 +523,7 @@ void FASTSIM::fixaangulos()
     if (i == 0)
       continue;
     double y = -girado_[r], t = std::fabs(girado_[r]);
-    for (auto *c = jac_.primlin(r); c; c = c->proxlin) {
+    for (auto *c = jac_.primlin(r); c; c = jac_.proxlin(c)) {
       const double x = c->val * giro_[c->col];
       y += x;
       t += std::fabs(x);
@@ -545,7 +545,7 @@ void FASTSIM::fixaangulos()
     if (d == 0 || w == 0)
       continue;
     for (int k : {d, w})
-      for (auto *c = jac_.primlin((unsigned)k); c; c = c->proxlin)
+      for (auto *c = jac_.primlin((unsigned)k); c; c = jac_.proxlin(c))
         c->val = 0.0;
     jac_.elem((unsigned)d, (unsigned)d) = -1.0;
     jac_.elem((unsigned)w, (unsigned)w) = 1.0;

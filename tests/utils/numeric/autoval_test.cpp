@@ -49,7 +49,7 @@ double residuo(rMatriz &a, const cVetor &v, complex lambda, bool esquerda)
   std::vector<complex> r(n + 1);
   double norma = 0;
   for (unsigned i = 1; i <= n; ++i)
-    for (const CelMat<double> *e = a.primlin(i); e; e = e->proxlin) {
+    for (const CelMat<double> *e = a.primlin(i); e; e = a.proxlin(e)) {
       if (esquerda)
         r[e->col] += e->val * v.valor(i);
       else

@@ -30,7 +30,7 @@ Mapa conteudo(const rMatriz &m)
 {
   Mapa r;
   for (unsigned i = 1; i <= m.nlin(); ++i)
-    for (const CelMat<double> *e = m.primlin(i); e; e = e->proxlin)
+    for (const CelMat<double> *e = m.primlin(i); e; e = m.proxlin(e))
       r[{e->lin, e->col}] = e->val;
   return r;
 }

@@ -42,7 +42,7 @@ Mat<double> densa(const rMatriz &m)
 {
   Mat<double> d(m.nlin(), m.ncol());
   for (unsigned i = 1; i <= m.nlin(); ++i)
-    for (const CelMat<double> *e = m.primlin(i); e; e = e->proxlin)
+    for (const CelMat<double> *e = m.primlin(i); e; e = m.proxlin(e))
       d(i, e->col) = e->val;
   return d;
 }
@@ -445,7 +445,7 @@ TEST(Fatora, MesmaEstruturaDaFatoresIdenticos)
     EXPECT_EQ(s.nfill(), 0);
     ASSERT_EQ(s.A.nelem(), nova.nelem());
     for (unsigned i = 1; i <= n; ++i)
-      for (const CelMat<complex> *e = nova.primlin(i); e; e = e->proxlin)
+      for (const CelMat<complex> *e = nova.primlin(i); e; e = nova.proxlin(e))
         ASSERT_EQ(s.A.valor(i, e->col), e->val) << i << "," << e->col;
   }
   // A structure that grew falls back to the general sweep, which creates the new fill-in.
@@ -512,7 +512,7 @@ TEST(SisLin, GradeGrandeMovidaComVagasLivres)
   EXPECT_TRUE(movido.A.integra());
   for (unsigned i = 1; i <= n; ++i) {
     const CelMat<double> *a = limpo.A.primlin(i), *b = movido.A.primlin(i);
-    for (; a && b; a = a->proxlin, b = b->proxlin) {
+    for (; a && b; a = limpo.A.proxlin(a), b = movido.A.proxlin(b)) {
       ASSERT_EQ(a->col, b->col) << i;
       ASSERT_EQ(a->val, b->val) << i << " " << a->col;
     }
@@ -530,7 +530,7 @@ TEST(SisLin, GradeGrandeMovidaComVagasLivres)
 
 TEST(SisLin, GradeGrandeEmOrdemNatural)
 {
-  // Enough fill-in for the factors to be moved into row order after the first factorisation.
+  // A grid whose factors span many blocks of the pool.
   const unsigned k = 40, n = k * k;
   const auto ramos = grade(k);
   rSisLin s(n);
@@ -540,22 +540,23 @@ TEST(SisLin, GradeGrandeEmOrdemNatural)
   EXPECT_GT((size_t)s.A.nelem() * sizeof(CelMat<double>), size_t(1) << 20);
   // Moved in place into row order: walking the rows steps to the next slot of the pool except
   // where one of its blocks ends, and the blocks left empty are gone.
+  constexpr size_t BLOCO = ReservaCel<CelMat<double>>::BLOCO;
   size_t saltos = 0;
   const CelMat<double> *ant = nullptr;
   for (unsigned i = 1; i <= n; ++i)
-    for (const CelMat<double> *e = s.A.primlin(i); e; e = e->proxlin) {
+    for (const CelMat<double> *e = s.A.primlin(i); e; e = s.A.proxlin(e)) {
       if (ant && e != ant + 1)
         ++saltos;
       ant = e;
     }
-  EXPECT_LT(saltos, 12u);
-  EXPECT_LT(s.A.capacidade() - s.A.nelem(), size_t(65536));
+  EXPECT_LT(saltos, (s.A.capacidade() + 1) / BLOCO);
+  EXPECT_LT(s.A.capacidade() - s.A.nelem(), BLOCO);
   EXPECT_TRUE(s.A.integra());
   auto residuo = [&] {
     double pior = 0;
     for (unsigned i = 1; i <= n; ++i) {
       double r = -s.b.valor(i);
-      for (const CelMat<double> *e = a0.primlin(i); e; e = e->proxlin)
+      for (const CelMat<double> *e = a0.primlin(i); e; e = a0.proxlin(e))
         r += e->val * s.x.valor(e->col);
       pior = std::max(pior, std::fabs(r));
     }
@@ -574,4 +575,22 @@ TEST(SisLin, GradeGrandeEmOrdemNatural)
   EXPECT_EQ(alocacoes.load() - antes, 0);
   EXPECT_LT(residuo(), 1e-12);
   EXPECT_TRUE(s.A.integra());
+
+  // The refactorisation and the substitutions sweep the rows by slot; a first factorisation
+  // (pivot by pivot, through the lists) and the substitutions of a copy (its rows not known to
+  // lie in order) give the same bits.
+  rMatriz primeira(a0);
+  primeira.fatora();
+  ASSERT_EQ(primeira.nelem(), s.A.nelem());
+  for (unsigned i = 1; i <= n; ++i)
+    for (const CelMat<double> *e = primeira.primlin(i); e; e = primeira.proxlin(e))
+      ASSERT_EQ(s.A.valor(i, e->col), e->val) << i << "," << e->col;
+  const rMatriz copia(s.A);
+  std::vector<double> x1(n + 1), x2(n + 1);
+  for (unsigned i = 1; i <= n; ++i)
+    x1[i] = x2[i] = std::sin(3.0 * i);
+  s.A.substitui(x1.data());
+  copia.substitui(x2.data());
+  for (unsigned i = 1; i <= n; ++i)
+    ASSERT_EQ(x1[i], x2[i]) << i;
 }
