@@ -556,6 +556,7 @@ bool LINEARZ::montadiretos()
   novasfixas();
   ramos_.clear();
   fontes_.clear();
+  soltas_.clear();
   iramo_.clear();
   mserie_.clear();
   pramo_.assign((size_t)maxbarra() + 2, 0);
@@ -591,7 +592,7 @@ bool LINEARZ::montadiretos()
       r.tipo = (unsigned)o->tipo() & 3u;
       iramo_.back() = (int)ramos_.size();
       ramos_.push_back(r);
-      fontes_.push_back(fonte);
+      fontes_.push_back(fontesramo(o, fonte));
     }
   }
   pramo_[(size_t)maxbarra() + 1] = (unsigned)iramo_.size();
@@ -620,6 +621,7 @@ bool LINEARZ::montadiretos()
   // Built by appending and kept until the network changes: only what they hold stays.
   ramos_.shrink_to_fit();
   fontes_.shrink_to_fit();
+  soltas_.shrink_to_fit();
   iramo_.shrink_to_fit();
   mserie_.shrink_to_fit();
   shunts_.shrink_to_fit();
@@ -630,6 +632,35 @@ bool LINEARZ::montadiretos()
   // Their states already hold the admittances: setting the mode updated every model, and so does
   // every change of a parameter.
   return !ramos_.empty();
+}
+
+// A compact model's sources all lie in its value table (BLCOUT::fixo), a few places apart.
+LINEARZ::Fontes LINEARZ::fontesramo(const oSERIE *o, const std::array<const double *, 6> &f)
+{
+  Fontes r;
+  if (o->fixos()) {
+    const double *base = nullptr;
+    for (const double *p : f)
+      if (p && (!base || p < base))
+        base = p;
+    bool cabe = true;
+    for (int q = 0; q < 6; ++q) {
+      r.desl[q] = NENHUMA;
+      if (const double *p = f[(size_t)q]) {
+        const std::ptrdiff_t d = p - base;
+        cabe = cabe && d >= 0 && d <= 127;
+        r.desl[q] = (signed char)d;
+      }
+    }
+    if (cabe && base) {
+      r.tabela = base;
+      return r;
+    }
+  }
+  r = Fontes{};
+  r.solta = (unsigned)soltas_.size();
+  soltas_.push_back(f);
+  return r;
 }
 
 namespace
@@ -764,13 +795,15 @@ void LINEARZ::copiaparametros()
   const size_t n = ramos_.size();
   for (size_t k = 0; k < n; ++k) {
     if (k + ADIANTERAMOS < n)
-      for (const double *f : fontes_[k + ADIANTERAMOS])
-        if (f)
+      for (int q = 0; q < 6; ++q)
+        if (const double *f = fonte(fontes_[k + ADIANTERAMOS], q))
           buscaadiante(f);
     Ramo &r = ramos_[k];
-    const std::array<const double *, 6> &fonte = fontes_[k];
-    for (int q = 0; q < 6; ++q)
-      r.y[q] = fonte[(size_t)q] ? *fonte[(size_t)q] : 0.0;
+    const Fontes &fr = fontes_[k];
+    for (int q = 0; q < 6; ++q) {
+      const double *f = fonte(fr, q);
+      r.y[q] = f ? *f : 0.0;
+    }
   }
   if (modelo_ == 2 && pacargas_.size() == shunts_.size() + 1) {
     constexpr size_t ADIANTECARGAS = 8;

@@ -421,7 +421,25 @@ private:
   List<dP *> linhas1_, linhas3_;
   std::unique_ptr<dP> linhamdl_;
   std::vector<Ramo> ramos_;
-  std::vector<std::array<const double *, 6>> fontes_; // per entry of ramos_: oSERIE::fontesfixas
+  // Where an entry's six sources lie (oSERIE::fontesfixas): in a compact model's value table, as
+  // offsets from the first source's place (NENHUMA: none), or, table null, at the places held in
+  // soltas_[solta].
+  struct Fontes {
+    const double *tabela = nullptr;
+    signed char desl[6] = {};
+    unsigned solta = 0;
+  };
+  static constexpr signed char NENHUMA = -128;
+  const double *fonte(const Fontes &f, int q) const
+  {
+    if (!f.tabela)
+      return soltas_[f.solta][(size_t)q];
+    return f.desl[q] == NENHUMA ? nullptr : f.tabela + f.desl[q];
+  }
+  std::vector<Fontes> fontes_; // per entry of ramos_
+  std::vector<std::array<const double *, 6>> soltas_;
+  // The places of an entry's sources, as fontes_ keeps them, o being the device's output block.
+  Fontes fontesramo(const oSERIE *o, const std::array<const double *, 6> &f);
   std::vector<int> iramo_;     // per series device of every bus: index in ramos_, or -1
   std::vector<unsigned> pramo_; // per bus (1-based): first position in iramo_
   bool diretos_ = false;        // entries built for the present numbering and mode
