@@ -6,6 +6,7 @@
 #include "see/models/grpbuiltcrg.h"
 #include "see/models/grpio.h"
 #include "see/models/models.h"
+#include "see/models/solver.h"
 #include "see/nvdevc.h"
 #include "see/nvdevcs.h"
 #include "see/nvilha.h"
@@ -1068,7 +1069,9 @@ rMatriz *LINEARZ::jacobiano()
     }
   }
 
-  // Model rows.
+  // Model rows. Nothing moves the values the rows read until the assembly ends: a block may give
+  // its row again to another reader (MONTAGEMDP), on either thread.
+  const MONTAGEMDP montagem;
   ++passe_;
   ncompiladas_ = 0;
   dP *l = linhamdl_.get();
@@ -1090,7 +1093,8 @@ rMatriz *LINEARZ::jacobiano()
       pp.valores.clear();
       pp.termos.clear();
     }
-    emduas((int)listapar_.size(), [this](int i, int parte) {
+    emduas((int)listapar_.size(), [this, &montagem](int i, int parte) {
+      const MONTAGEMDP mesma(montagem.numero());
       const int km = listapar_[(size_t)i];
       faixapar_[(size_t)km].parte = parte;
       linhaspar(km, partes_[parte], faixapar_[(size_t)km]);

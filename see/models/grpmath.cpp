@@ -6,7 +6,9 @@
 #include "utils/verifica.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -33,6 +35,11 @@ namespace
 VAROUT *fonte(BLC *b, int i)
 {
   return b->inp(i)->ptrcnx;
+}
+
+bool mesmosbits(double a, double b)
+{
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
 // Current value of input i, read without evaluation; 0 when it is not connected.
@@ -679,9 +686,46 @@ double FCN::res(VAROUT *o)
   return avalia() - o->v;
 }
 
+bool FCN::mesmasentradas(const std::vector<double> &e)
+{
+  if (e.size() != (size_t)ninp())
+    return false;
+  for (int i = 1; i <= ninp(); ++i) {
+    VAROUT *src = fonte(this, i);
+    if (!mesmosbits(src ? src->val() : 0.0, e[(size_t)i - 1]))
+      return false;
+  }
+  return true;
+}
+
 double FCN::dp(dP *linha, VAROUT *o)
 {
   VERIFICA(o == out(1));
+  // Within one assembly the row of an output that is not an unknown comes out the same for every
+  // reader: the first one's is kept and given again while the inputs hold the same bits.
+  const unsigned long montagem = o->e(TV_ALG) ? 0 : MONTAGEMDP::atual();
+  const bool guarda = montagem != 0 && linha->mdl.n == 0 && linha->net.n == 0;
+  if (guarda && dada_ && dada_->montagem == montagem && dada_->forma == linha->forma &&
+      mesmasentradas(dada_->entradas)) {
+    // An empty row takes the terms as they come (no index to keep).
+    for (const dFdX &t : dada_->mdl)
+      linha->mdl.add(new dFdX(t));
+    for (const dFdX &t : dada_->net)
+      linha->net.add(new dFdX(t));
+    const double r0 = o->v;
+    o->v = dada_->f;
+    return dada_->f - r0;
+  }
+  if (guarda) {
+    if (!dada_)
+      dada_ = std::make_unique<LINHADADA>();
+    dada_->montagem = 0;
+    dada_->entradas.resize((size_t)ninp());
+    for (int i = 1; i <= ninp(); ++i) {
+      VAROUT *src = fonte(this, i);
+      dada_->entradas[(size_t)i - 1] = src ? src->val() : 0.0;
+    }
+  }
   Guarda g(this, o);
   if (tem_) {
     BLCSOLVER s(this, prog_, &memo_);
@@ -706,6 +750,18 @@ double FCN::dp(dP *linha, VAROUT *o)
   if (!deriv_ || !deriv_->valor(&prog_, &f))
     f = avalia();
   g.solta();
+  // Kept only when the inputs' rows left the inputs' values as they found them.
+  if (guarda && mesmasentradas(dada_->entradas)) {
+    dada_->mdl.clear();
+    dada_->net.clear();
+    for (const dFdX *t : linha->mdl)
+      dada_->mdl.push_back(*t);
+    for (const dFdX *t : linha->net)
+      dada_->net.push_back(*t);
+    dada_->forma = linha->forma;
+    dada_->f = f;
+    dada_->montagem = montagem;
+  }
   return fechadp(linha, o, f);
 }
 

@@ -22,6 +22,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // sqrt(3) / 2, read by the sequence and phase transform blocks.
 extern const double MEIORAIZ3;
@@ -325,6 +326,18 @@ private:
   EXPRESSAO prog_;
   ENTRADASSIMB memo_;
   std::unique_ptr<DERIVEXPR> deriv_;
+  // The row dp gave into an empty row under an assembly (MONTAGEMDP), with the inputs' values it
+  // was taken at and the value it left: a later request of that assembly at the same values takes
+  // it again instead of asking the inputs' rows once more.
+  struct LINHADADA {
+    unsigned long montagem = 0;
+    int forma = 0;
+    double f = 0.0;
+    std::vector<double> entradas;
+    std::vector<dFdX> mdl, net;
+  };
+  std::unique_ptr<LINHADADA> dada_;
+  bool mesmasentradas(const std::vector<double> &e);
 };
 
 // ---------------------------------------------------------------------------------------------

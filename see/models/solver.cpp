@@ -9,6 +9,7 @@
 #include "utils/verifica.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -1943,4 +1944,27 @@ void erroexpr(int codigo, GRP *model, const char *simbolo, const char *texto)
   s += "\"\n";
   MODEL::descreve(dynamic_cast<MODEL *>(model), &s);
   throw EXCEPTION(s);
+}
+
+namespace
+{
+std::atomic<unsigned long> ultimamontagem{0};
+thread_local unsigned long montagematual = 0;
+} // namespace
+
+MONTAGEMDP::MONTAGEMDP() : MONTAGEMDP(ultimamontagem.fetch_add(1, std::memory_order_relaxed) + 1) {}
+
+MONTAGEMDP::MONTAGEMDP(unsigned long n) : n_(n), antes_(montagematual)
+{
+  montagematual = n;
+}
+
+MONTAGEMDP::~MONTAGEMDP()
+{
+  montagematual = antes_;
+}
+
+unsigned long MONTAGEMDP::atual()
+{
+  return montagematual;
 }

@@ -328,4 +328,23 @@ bool ocorre(const char *texto, const char *nome);
 // error, 3 division by zero, 4 nesting too deep.
 [[noreturn]] void erroexpr(int codigo, GRP *model, const char *simbolo, const char *texto);
 
+// The derivative rows' assembly under way on this thread: rows asked for under one number are
+// taken at values that stay put through it, so a block may give again the row it gave under that
+// number (0: none). MONTAGEMDP() takes a new number for its scope, MONTAGEMDP(n) shares another
+// thread's.
+class MONTAGEMDP
+{
+public:
+  MONTAGEMDP();
+  explicit MONTAGEMDP(unsigned long n);
+  ~MONTAGEMDP();
+  MONTAGEMDP(const MONTAGEMDP &) = delete;
+  MONTAGEMDP &operator=(const MONTAGEMDP &) = delete;
+  unsigned long numero() const { return n_; }
+  static unsigned long atual();
+
+private:
+  unsigned long n_, antes_;
+};
+
 #endif

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -386,6 +388,59 @@ TEST(BlocoExpressao, ValorEDerivadasConferemComAsAnaliticas)
     EXPECT_EQ(l.mdl.n, 1 + (c.du != 0) + (c.dv != 0));
     EXPECT_NEAR(e.b.res(y), c.y, 1e-12);
   }
+}
+
+// Within one assembly an expression block gives its row again to a later reader; whatever the row
+// it is given, or moved inputs, each row is the one computed afresh, term for term and bit for bit.
+TEST(BlocoExpressao, LinhaDadaOutraVezNaMesmaMontagem)
+{
+  Expr a("u*v", 0.7, 1.3);
+  FCN b("g", "u*u+sin(v)");
+  b.addinp("v");
+  liga(a.b.out(1), b.inp(1));
+  liga(a.f.x[1], b.inp(2));
+  typedef std::vector<std::pair<const VAROUT *, std::uint64_t>> Termos;
+  auto linha = [&](dP &l) {
+    const double r = b.dp(&l, b.out(1));
+    Termos t;
+    for (const dFdX *x : l.mdl)
+      t.push_back({x->var, std::bit_cast<std::uint64_t>(x->coef)});
+    t.push_back({b.out(1), std::bit_cast<std::uint64_t>(b.out(1)->v)});
+    t.push_back({nullptr, std::bit_cast<std::uint64_t>(r)});
+    return t;
+  };
+  auto afresh = [&](auto preenche) {
+    dP l;
+    preenche(l);
+    return linha(l);
+  };
+  auto vazia = [](dP &) {};
+  auto comtermo = [&](dP &l) { l.add(a.f.x[1], 2.0); };
+
+  const Termos primeira = afresh(vazia), somada = afresh(comtermo);
+  EXPECT_EQ(primeira.size(), 4u);
+  Termos dentro[4];
+  {
+    MONTAGEMDP m;
+    EXPECT_EQ(MONTAGEMDP::atual(), m.numero());
+    dentro[0] = afresh(vazia);
+    dentro[1] = afresh(vazia);
+    dentro[2] = afresh(comtermo);
+    {
+      // Another thread's share of the same assembly, and back.
+      MONTAGEMDP mesma(m.numero());
+      EXPECT_EQ(MONTAGEMDP::atual(), m.numero());
+    }
+    EXPECT_EQ(MONTAGEMDP::atual(), m.numero());
+    a.f.x[1]->v = 1.9;
+    dentro[3] = afresh(vazia);
+  }
+  EXPECT_EQ(MONTAGEMDP::atual(), 0u);
+  EXPECT_EQ(dentro[0], primeira);
+  EXPECT_EQ(dentro[1], primeira);
+  EXPECT_EQ(dentro[2], somada);
+  EXPECT_EQ(dentro[3], afresh(vazia));
+  EXPECT_NE(dentro[3], primeira);
 }
 
 TEST(BlocoExpressao, SemExpressaoESaidaSimples)
