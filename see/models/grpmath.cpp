@@ -702,9 +702,19 @@ double FCN::dp(dP *linha, VAROUT *o)
 {
   VERIFICA(o == out(1));
   // Within one assembly the row of an output that is not an unknown comes out the same for every
-  // reader: the first one's is kept and given again while the inputs hold the same bits.
+  // reader: a block asked more than once in an assembly keeps its row and gives it again while
+  // the inputs hold the same bits.
   const unsigned long montagem = o->e(TV_ALG) ? 0 : MONTAGEMDP::atual();
-  const bool guarda = montagem != 0 && linha->mdl.n == 0 && linha->net.n == 0;
+  bool guarda = false;
+  if (montagem != 0 && linha->mdl.n == 0 && linha->net.n == 0) {
+    if (pedida_ != montagem) {
+      pedida_ = montagem;
+      pedidas_ = 0;
+    }
+    if (pedidas_ < 2 && ++pedidas_ == 2)
+      repetida_ = true;
+    guarda = repetida_;
+  }
   if (guarda && dada_ && dada_->montagem == montagem && dada_->forma == linha->forma &&
       mesmasentradas(dada_->entradas)) {
     // An empty row takes the terms as they come (no index to keep).

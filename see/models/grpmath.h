@@ -337,6 +337,11 @@ private:
     std::vector<dFdX> mdl, net;
   };
   std::unique_ptr<LINHADADA> dada_;
+  // Requests for the row in the last assembly that asked (pedida_), up to 2; kept rows only for a
+  // block asked twice in one assembly (the rows reaching it are the same from one to the next).
+  unsigned long pedida_ = 0;
+  unsigned char pedidas_ = 0;
+  bool repetida_ = false;
   bool mesmasentradas(const std::vector<double> &e);
 };
 

@@ -401,6 +401,8 @@ TEST(BlocoExpressao, LinhaDadaOutraVezNaMesmaMontagem)
   liga(a.f.x[1], b.inp(2));
   typedef std::vector<std::pair<const VAROUT *, std::uint64_t>> Termos;
   auto linha = [&](dP &l) {
+    // The change dp returns is from the output's value before it.
+    b.out(1)->v = 0.0;
     const double r = b.dp(&l, b.out(1));
     Termos t;
     for (const dFdX *x : l.mdl)
@@ -419,12 +421,13 @@ TEST(BlocoExpressao, LinhaDadaOutraVezNaMesmaMontagem)
 
   const Termos primeira = afresh(vazia), somada = afresh(comtermo);
   EXPECT_EQ(primeira.size(), 4u);
-  Termos dentro[4];
+  Termos dentro[5];
   {
     MONTAGEMDP m;
     EXPECT_EQ(MONTAGEMDP::atual(), m.numero());
     dentro[0] = afresh(vazia);
     dentro[1] = afresh(vazia);
+    dentro[4] = afresh(vazia);
     dentro[2] = afresh(comtermo);
     {
       // Another thread's share of the same assembly, and back.
@@ -438,6 +441,7 @@ TEST(BlocoExpressao, LinhaDadaOutraVezNaMesmaMontagem)
   EXPECT_EQ(MONTAGEMDP::atual(), 0u);
   EXPECT_EQ(dentro[0], primeira);
   EXPECT_EQ(dentro[1], primeira);
+  EXPECT_EQ(dentro[4], primeira);
   EXPECT_EQ(dentro[2], somada);
   EXPECT_EQ(dentro[3], afresh(vazia));
   EXPECT_NE(dentro[3], primeira);
