@@ -356,6 +356,9 @@ MODELOEMPRESTADO CONVANAREDE::modelogerador(double snom)
 
 void CONVANAREDE::guarda(DEVICE *d, MODEL *estatico, MODEL *dinamico)
 {
+  // A new device takes both definitions: its list holds exactly them.
+  if (d && !d->temdata())
+    d->data()->reservaxml((estatico != nullptr) + (dinamico != nullptr));
   guardamodelo(d, estatico, a_.grpest.c_str(), 1);
   guardamodelo(d, dinamico, a_.grpdin.c_str(), 0);
 }

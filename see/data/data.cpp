@@ -7,6 +7,7 @@
 #include "utils/global.h"
 #include "utils/verifica.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -161,16 +162,6 @@ VLXML::VLXML(const char *nome, DATA *dono) : VALUE(nome, dono, XML), id_(unico("
     dono->add(this);
 }
 
-VLXML::VLXML(const VLXML &fonte)
-    : VALUE(fonte, XML), id_(fonte.id_), tag_(fonte.tag_), ativo_(fonte.ativo_), default_(fonte.default_)
-{
-  std::unique_ptr<MODEL> m(fonte.model());
-  if (m)
-    setmodel(m.get(), 0);
-  else
-    texto_ = fonte.texto_; // an element the reader gives no model for is kept as it was stored
-}
-
 const char *VLXML::setid(const char *texto)
 {
   const std::string *novo = unico(texto);
@@ -226,45 +217,19 @@ struct EscreveTexto : pugi::xml_writer {
   void write(const void *dados, size_t n) override { s.append(static_cast<const char *>(dados), n); }
 };
 
-// The stored texts in use, by content. An entry's key views its own text; the text's last holder
-// takes the entry out under the lock before freeing it, unless a new text of the same content
-// already took the entry's place (found while the old one was on its way out). The lock is
-// recursive: a text whose holder cannot be made is freed at once, inside it.
+// The stored texts in use, by content. A text counts its holders; the holder that takes the count
+// to zero takes the entry out under the lock and frees the text. A count never rises from zero: a
+// new text of the same content found while the old one is on its way out takes the entry's place.
+// The lock is recursive: a text whose holder cannot be made is freed at once, inside it.
 class TEXTOS
 {
 public:
-  std::shared_ptr<const std::string> comum(std::string &&s)
-  {
-    if (s.empty())
-      return nullptr;
-    std::lock_guard<std::recursive_mutex> trava(m_);
-    auto it = mapa_.find(std::string_view(s));
-    if (it != mapa_.end()) {
-      if (std::shared_ptr<const std::string> p = it->second.lock())
-        return p;
-      mapa_.erase(it);
-    }
-    s.shrink_to_fit();
-    const std::string *novo = new std::string(std::move(s));
-    std::shared_ptr<const std::string> p(novo, [this](const std::string *t) { solta(t); });
-    mapa_.emplace(std::string_view(*novo), p);
-    return p;
-  }
+  VLXML::TEXTO *comum(std::string &&s);
+  void solta(VLXML::TEXTO *t);
 
 private:
-  void solta(const std::string *t)
-  {
-    {
-      std::lock_guard<std::recursive_mutex> trava(m_);
-      auto it = mapa_.find(std::string_view(*t));
-      if (it != mapa_.end() && it->first.data() == t->data())
-        mapa_.erase(it);
-    }
-    delete t;
-  }
-
   std::recursive_mutex m_;
-  std::unordered_map<std::string_view, std::weak_ptr<const std::string>> mapa_;
+  std::unordered_map<std::string_view, VLXML::TEXTO *> mapa_;
 };
 
 TEXTOS &textos()
@@ -275,10 +240,84 @@ TEXTOS &textos()
 }
 } // namespace
 
+struct VLXML::TEXTO {
+  std::string s;
+  std::atomic<long> usos{1};
+
+  // Another holder, given by one that holds the text (so the count is not zero).
+  TEXTO *outro()
+  {
+    usos.fetch_add(1, std::memory_order_relaxed);
+    return this;
+  }
+  // One holder more, unless the text is on its way out.
+  bool retoma()
+  {
+    long n = usos.load(std::memory_order_relaxed);
+    while (n > 0)
+      if (usos.compare_exchange_weak(n, n + 1, std::memory_order_relaxed))
+        return true;
+    return false;
+  }
+};
+
+VLXML::TEXTO *TEXTOS::comum(std::string &&s)
+{
+  if (s.empty())
+    return nullptr;
+  std::lock_guard<std::recursive_mutex> trava(m_);
+  auto it = mapa_.find(std::string_view(s));
+  if (it != mapa_.end()) {
+    if (it->second->retoma())
+      return it->second;
+    mapa_.erase(it);
+  }
+  s.shrink_to_fit();
+  auto *novo = new VLXML::TEXTO{std::move(s)};
+  mapa_.emplace(std::string_view(novo->s), novo);
+  return novo;
+}
+
+void TEXTOS::solta(VLXML::TEXTO *t)
+{
+  if (t->usos.fetch_sub(1, std::memory_order_acq_rel) != 1)
+    return;
+  {
+    std::lock_guard<std::recursive_mutex> trava(m_);
+    auto it = mapa_.find(std::string_view(t->s));
+    if (it != mapa_.end() && it->second == t)
+      mapa_.erase(it);
+  }
+  delete t;
+}
+
+void VLXML::settexto(TEXTO *t)
+{
+  TEXTO *velho = texto_;
+  texto_ = t;
+  if (velho)
+    textos().solta(velho);
+}
+
+VLXML::VLXML(const VLXML &fonte)
+    : VALUE(fonte, XML), ativo_(fonte.ativo_), default_(fonte.default_), id_(fonte.id_), tag_(fonte.tag_)
+{
+  std::unique_ptr<MODEL> m(fonte.model());
+  if (m)
+    setmodel(m.get(), 0);
+  else
+    settexto(fonte.texto_ ? fonte.texto_->outro() : nullptr); // an element the reader gives no model for is kept
+}
+
+VLXML::~VLXML()
+{
+  settexto(nullptr);
+}
+
 const std::string &VLXML::texto() const
 {
   static const std::string vazio;
-  return texto_ ? *texto_ : vazio;
+  return texto_ ? texto_->s : vazio;
 }
 
 void VLXML::guarda(const pugi::xml_document &d)
@@ -288,7 +327,7 @@ void VLXML::guarda(const pugi::xml_document &d)
     EscreveTexto w(s);
     d.save(w, "", pugi::format_raw | pugi::format_no_declaration);
   }
-  texto_ = textos().comum(std::move(s));
+  settexto(textos().comum(std::move(s)));
 }
 
 MODEL *VLXML::setmodel(MODEL *m, int flag)
@@ -297,7 +336,7 @@ MODEL *VLXML::setmodel(MODEL *m, int flag)
     return nullptr;
   std::string s;
   if (textomodelo(m, flag, s)) {
-    texto_ = textos().comum(std::move(s));
+    settexto(textos().comum(std::move(s)));
     return m;
   }
   pugi::xml_document d;
@@ -324,20 +363,17 @@ MODEL *VLXML::model() const
 
 // ---- DATA ----------------------------------------------------------------------------------------
 
-DATA::DATA(const char *nome, DEVICE *dev, DATA *dono)
-    : VALUE(nome, dono, CONJUNTO), tipo_("DEVICE"), dev_(dev)
-{
-}
+DATA::DATA(const char *nome, DEVICE *dev, DATA *dono) : VALUE(nome, dono, CONJUNTO), dono_('D'), objeto_(dev) {}
 
-DATA::DATA(const char *nome, NO *no, DATA *dono) : VALUE(nome, dono, CONJUNTO), tipo_("NO"), no_(no) {}
+DATA::DATA(const char *nome, NO *no, DATA *dono) : VALUE(nome, dono, CONJUNTO), dono_('N'), objeto_(no) {}
 
 DATA::DATA(const char *nome, CONTAINER *cont, DATA *dono)
-    : VALUE(nome, dono, CONJUNTO), tipo_("CONTAINER"), cont_(cont)
+    : VALUE(nome, dono, CONJUNTO), dono_('C'), objeto_(cont)
 {
 }
 
 DATA::DATA(const DATA &fonte, DATA *dono)
-    : VALUE(fonte, CONJUNTO), tipo_(fonte.tipo_), dev_(fonte.dev_), no_(fonte.no_), cont_(fonte.cont_)
+    : VALUE(fonte, CONJUNTO), dono_(fonte.dono_), objeto_(fonte.objeto_)
 {
   owner_ = dono;
   copia(fonte);
@@ -440,6 +476,12 @@ void DATA::copia(const DATA &fonte)
     add(new DATA(*static_cast<DATA *>(v), this));
 }
 
+void DATA::reservaxml(int n)
+{
+  if (n > 0 && modelos.n + n > modelos.capacidade())
+    modelos.setcapacidade(modelos.n + n);
+}
+
 VALUE *DATA::busca(const char *nome) const
 {
   for (VALUE *v : valores)
@@ -470,7 +512,8 @@ void DATA::marcaativo(VLXML *def)
 
 int DATA::ativa(const char *tag)
 {
-  if (std::strcmp(tipo_, "DEVICE") != 0 || !dev_)
+  DEVICE *dev = device();
+  if (!dev)
     return 0;
   VLXML *def = nullptr;
   for (VALUE *v : modelos) {
@@ -483,15 +526,15 @@ int DATA::ativa(const char *tag)
   if (!def)
     return 0;
   int r = tag ? 1 : 2;
-  if (grupoinstala(dev_->group())) {
+  if (grupoinstala(dev->group())) {
     // Read first: a definition that cannot be read changes nothing.
     std::unique_ptr<MODEL> novo(def->model());
     try {
-      dev_->setmodel(novo.get());
+      dev->setmodel(novo.get());
     } catch (...) {
       // Refused: the device kept its model. Failed after installing (connection check or
       // initialisation): the model stays, and so does its definition's flag.
-      if (novo && dev_->model() == novo.get()) {
+      if (novo && dev->model() == novo.get()) {
         novo.release();
         marcaativo(def);
       }
@@ -505,7 +548,8 @@ int DATA::ativa(const char *tag)
 
 int DATA::desativa()
 {
-  if (std::strcmp(tipo_, "DEVICE") != 0 || !dev_)
+  DEVICE *dev = device();
+  if (!dev)
     return 0;
   VLXML *ativo = nullptr;
   for (VALUE *v : modelos)
@@ -516,8 +560,8 @@ int DATA::desativa()
   if (!ativo)
     return 0;
   ativo->setativo(0);
-  if (grupoinstala(dev_->group()))
-    dev_->setmodel(nullptr);
+  if (grupoinstala(dev->group()))
+    dev->setmodel(nullptr);
   return 1;
 }
 

@@ -39,7 +39,7 @@ public:
   const char *name() const { return nome_->c_str(); }
   const char *setname(const char *texto);
   DATA *owner() const { return owner_; }
-  Classe classe() const { return classe_; }
+  Classe classe() const { return static_cast<Classe>(classe_); }
 
 protected:
   VALUE(const char *nome, DATA *dono, Classe c);
@@ -53,7 +53,8 @@ private:
   // process (textounico) and the value keeps a pointer.
   const std::string *nome_;
   bool temnome_;
-  Classe classe_;
+  // One byte each: the derived classes keep their own flags in the bytes after them.
+  unsigned char classe_;
 };
 
 class VLINT : public VALUE
@@ -143,14 +144,21 @@ public:
   // data): definitions share an immutable text, freed with its last holder.
   const std::string &texto() const;
 
+  ~VLXML() override;
+
+  // A stored text shared by the definitions holding it (see data.cpp).
+  struct TEXTO;
+
 private:
   void guarda(const pugi::xml_document &d);
+  void settexto(TEXTO *t);
 
+  // The flags first: they fit in the bytes VALUE leaves after its own (56 bytes in all).
+  unsigned char ativo_ = 0;
+  unsigned char default_ = 0;
   const std::string *id_;
   const std::string *tag_;
-  int ativo_ = 0;
-  int default_ = 0;
-  std::shared_ptr<const std::string> texto_;
+  TEXTO *texto_ = nullptr;
 };
 
 class DATA : public VALUE
@@ -162,10 +170,12 @@ public:
   DATA(const DATA &fonte, DATA *dono);
   ~DATA() override;
 
-  const char *type() const { return tipo_; }
-  DEVICE *device() const { return dev_; }
-  NO *no() const { return no_; }
-  CONTAINER *container() const { return cont_; }
+  const char *type() const { return dono_ == 'D' ? "DEVICE" : dono_ == 'N' ? "NO" : "CONTAINER"; }
+  DEVICE *device() const { return dono_ == 'D' ? static_cast<DEVICE *>(objeto_) : nullptr; }
+  NO *no() const { return dono_ == 'N' ? static_cast<NO *>(objeto_) : nullptr; }
+  CONTAINER *container() const { return dono_ == 'C' ? static_cast<CONTAINER *>(objeto_) : nullptr; }
+  // Room for n more stored definitions, so that a list filled at once holds no spare slots.
+  void reservaxml(int n);
 
   // Puts the value in the list of its class and becomes its owner; null (nothing added) for a
   // value of any other class.
@@ -198,10 +208,9 @@ private:
   List<VALUE *> *lista(VALUE::Classe c);
   void marcaativo(VLXML *def);
 
-  const char *tipo_; // "DEVICE", "NO" or "CONTAINER"
-  DEVICE *dev_ = nullptr;
-  NO *no_ = nullptr;
-  CONTAINER *cont_ = nullptr;
+  // What the data belongs to, of the kind its type names: 'D' DEVICE, 'N' NO, 'C' CONTAINER.
+  char dono_;
+  void *objeto_;
   List<VALUE *> valores; // VLINT, VLREAL, VLSTRING, VLDATE
   List<VALUE *> filhos;  // DATA
   List<VALUE *> modelos; // VLXML

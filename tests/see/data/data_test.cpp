@@ -193,6 +193,76 @@ TEST(Valores, DestruicaoERemocao)
   EXPECT_EQ(gr.msgs(), std::vector<std::string>{"REMOVIDO VALUE DE DATA"});
 }
 
+// What a data belongs to comes back as it was given, for each kind of owner and in a copy; a data
+// that does not belong to a device applies no definition.
+TEST(Valores, DonoDeCadaEspecie)
+{
+  DEVICE *dev = reinterpret_cast<DEVICE *>(0x10);
+  NO *no = reinterpret_cast<NO *>(0x20);
+  CONTAINER *cont = reinterpret_cast<CONTAINER *>(0x30);
+  DATA dd("d", dev), dn("n", no), dc("c", cont), dnulo("z", static_cast<DEVICE *>(nullptr));
+  struct Caso {
+    const DATA *d;
+    const char *tipo;
+    DEVICE *dev;
+    NO *no;
+    CONTAINER *cont;
+  };
+  for (const Caso &c : {Caso{&dd, "DEVICE", dev, nullptr, nullptr}, Caso{&dn, "NO", nullptr, no, nullptr},
+                        Caso{&dc, "CONTAINER", nullptr, nullptr, cont},
+                        Caso{&dnulo, "DEVICE", nullptr, nullptr, nullptr}}) {
+    DATA copia(*c.d, nullptr);
+    for (const DATA *d : {c.d, static_cast<const DATA *>(&copia)}) {
+      EXPECT_STREQ(d->type(), c.tipo);
+      EXPECT_EQ(d->device(), c.dev);
+      EXPECT_EQ(d->no(), c.no);
+      EXPECT_EQ(d->container(), c.cont);
+    }
+  }
+  for (DATA *d : {&dn, &dc, &dnulo}) {
+    VLXML *x = new VLXML("x", d);
+    x->settag("LFLOW");
+    x->setdefault(1);
+    EXPECT_EQ(d->ativa("LFLOW"), 0);
+    EXPECT_EQ(d->ativa(nullptr), 0);
+    EXPECT_EQ(x->ativo(), 0);
+  }
+}
+
+// The flags of a definition are kept in one byte each beside the value's own fields: setting one
+// flag or the texts of one definition leaves the others' as they were.
+TEST(Valores, BandeirasETextosDeCadaDefinicao)
+{
+  DATA d("", static_cast<DEVICE *>(nullptr));
+  d.reservaxml(2);
+  VLXML *a = new VLXML("a", &d);
+  VLXML *b = new VLXML("b", &d);
+  VLXML *c = new VLXML("c", &d); // past what was reserved
+  a->setid("A");
+  a->settag("LFLOW");
+  b->settag("DYNAMIC");
+  c->setativo(1);
+  b->setdefault(1);
+  EXPECT_EQ(d.maxxml(), 3);
+  EXPECT_EQ(d.xml(3), c);
+  EXPECT_STREQ(a->name(), "a");
+  EXPECT_STREQ(a->id(), "A");
+  EXPECT_STREQ(b->id(), "");
+  EXPECT_STREQ(a->tag(), "LFLOW");
+  EXPECT_STREQ(b->tag(), "DYNAMIC");
+  EXPECT_STREQ(c->tag(), "");
+  EXPECT_EQ(a->ativo() + a->padrao(), 0);
+  EXPECT_EQ(b->ativo(), 0);
+  EXPECT_EQ(b->padrao(), 1);
+  EXPECT_EQ(c->ativo(), 1);
+  EXPECT_EQ(c->padrao(), 0);
+  EXPECT_EQ(c->classe(), VALUE::XML);
+  EXPECT_EQ(d.classe(), VALUE::CONJUNTO);
+  VLXML copia(*b);
+  EXPECT_EQ(copia.padrao(), 1);
+  EXPECT_STREQ(copia.tag(), "DYNAMIC");
+}
+
 TEST(Valores, BandeirasExclusivas)
 {
   DATA d("", static_cast<DEVICE *>(nullptr));
