@@ -16,7 +16,11 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <numbers>
+#include <cstdint>
+#include <functional>
+#include <set>
 #include <vector>
 
 static void notifica(int op, const char *tipo, void *obj, const char *msg)
@@ -77,10 +81,10 @@ VISTADEVICE *vistadevicerede()
 
 // ---- BARRA ---------------------------------------------------------------------------------------
 
-BARRA::BARRA(int num, const char *nome, int model)
-    : num_(num), nome_(nome ? nome : "Barra Virtual"), state_(new STATEbar(nullptr, this, model))
+BARRA::BARRA(int num, const char *nome, int model) : num_(num), state_(new STATEbar(nullptr, this, model))
 {
-  strtrim(nome_);
+  std::string n = nome ? nome : "Barra Virtual";
+  nome_ = strtrim(n);
 }
 
 BARRA::~BARRA()
@@ -120,11 +124,22 @@ void BARRA::addno(NO *no)
 {
   VERIFICA(no && "_PtrNO");
   no->barra_ = this;
+  if (nos_.n == 0)
+    nos_.setcapacidade(1); // most buses hold one node
   nos_.add(no);
   if (no->typ() == 'B')
     ++nbarmto_;
   else if (num_ == 0)
     num_ = no->id();
+  // Room for exactly the node's devices: a bus of one node keeps its lists without spare slots.
+  int nser = 0, nsht = 0;
+  seriesdono(no, [&nser](SERIE *, bool t1, bool t2) { nser += t1 + t2; });
+  for (int i = 1; i <= no->maxgrnd(); ++i)
+    nsht += no->grnd(i)->shunt() != nullptr;
+  if (series_.n + nser > series_.capacidade())
+    series_.setcapacidade(series_.n + nser);
+  if (shunts_.n + nsht > shunts_.capacidade())
+    shunts_.setcapacidade(shunts_.n + nsht);
   seriesdono(no, [this](SERIE *s, bool t1, bool t2) {
     if (t1)
       addserie(s, 1);
@@ -187,6 +202,13 @@ void BARRA::absorve(BARRA *outra)
     no->barra_ = nullptr;
   for (NO *no : nos)
     addno(no);
+}
+
+void BARRA::ajusta()
+{
+  ajustalista(nos_);
+  ajustalista(series_);
+  ajustalista(shunts_);
 }
 
 void BARRA::addserie(SERIE *dev, int term)
@@ -395,7 +417,31 @@ void BARRA::leestado()
 
 DEVICE::DEVICE(const char *nome)
 {
+  static const CLASSE *const padrao = classe("GROUP", "DEVICE");
+  classe_ = padrao;
   setname(nome ? nome : "Sem Identificacao");
+}
+
+const DEVICE::CLASSE *DEVICE::classe(const char *grupo, const char *tipo)
+{
+  // Never destroyed: devices may outlive static destruction. Few pairs exist (one per kind).
+  // The texts are held once per process, so a pair is known by its two pointers.
+  struct MENOR {
+    bool operator()(const CLASSE &a, const CLASSE &b) const
+    {
+      return std::less<>()(a.grupo, b.grupo) || (a.grupo == b.grupo && std::less<>()(a.tipo, b.tipo));
+    }
+  };
+  static std::mutex *m = new std::mutex;
+  static auto *pares = new std::set<CLASSE, MENOR>;
+  std::lock_guard<std::mutex> trava(*m);
+  return &*pares->insert(CLASSE{grupo, tipo}).first;
+}
+
+const List<PICT *> &DEVICE::extras() const
+{
+  static const List<PICT *> vazia;
+  return extras_ ? *extras_ : vazia;
 }
 
 DATA *DEVICE::data()
@@ -425,9 +471,9 @@ DEVICE::~DEVICE()
   pict_ = nullptr;
   delete data_;
   data_ = nullptr;
-  while (extras_.n > 0)
-    if (!delpictextra(extras_[1]))
-      extras_.removepos(1);
+  while (extras_ && extras_->n > 0)
+    if (!delpictextra((*extras_)[1]))
+      extras_->removepos(1);
 }
 
 STATE *DEVICE::setstate(STATE *st)
@@ -439,23 +485,47 @@ STATE *DEVICE::setstate(STATE *st)
   return st;
 }
 
+// The pair that follows from `de` with its group (tipo false) or type (tipo true) replaced by the
+// text. Every device of a kind makes the same three or four changes in its constructors: each
+// thread keeps the ones it met last, checked by content (a caller's text may be a buffer used
+// again for another), which spares the lookup of the text in the process table.
+template <class C, class F> static const C *trocada(const C *de, const char *texto, bool tipo, F &&classe)
+{
+  struct VISTO {
+    const C *de;
+    const char *texto; // held once per process
+    bool tipo;
+    const C *para;
+  };
+  thread_local VISTO vistos[64];
+  const uintptr_t h = (reinterpret_cast<uintptr_t>(de) >> 4) ^ reinterpret_cast<uintptr_t>(texto) ^ (uintptr_t)tipo;
+  VISTO &v = vistos[(h * 0x9E3779B97F4A7C15ull) >> 58];
+  if (v.de == de && v.tipo == tipo && v.texto && std::strcmp(v.texto, texto) == 0)
+    return v.para;
+  const char *t = textounico(texto)->c_str();
+  const C *para = tipo ? classe(de->grupo, t) : classe(t, de->tipo);
+  v = {de, t, tipo, para};
+  return para;
+}
+
 void DEVICE::setgroup(const char *g)
 {
-  grupo_ = textounico(g ? g : "")->c_str();
+  classe_ = trocada(classe_, g ? g : "", false, [](const char *a, const char *b) { return classe(a, b); });
 }
 
 void DEVICE::settype(const char *t)
 {
-  tipo_ = textounico(t ? t : "")->c_str();
+  classe_ = trocada(classe_, t ? t : "", true, [](const char *a, const char *b) { return classe(a, b); });
 }
 
 bool DEVICE::aceitamodelo(const MODEL *m) const
 {
   if (!m)
     return true;
-  if (!std::strcmp(tipo_, "DISP_SHT") || !std::strcmp(tipo_, "DISP_SER") || !std::strcmp(tipo_, "DISP_LOG"))
+  const char *tipo = type();
+  if (!std::strcmp(tipo, "DISP_SHT") || !std::strcmp(tipo, "DISP_SER") || !std::strcmp(tipo, "DISP_LOG"))
     return true;
-  return std::strstr(m->name(), tipo_) != nullptr;
+  return std::strstr(m->name(), tipo) != nullptr;
 }
 
 // The set point "Vref" of a remote voltage control belongs to the controlled bus. While the model
@@ -578,10 +648,10 @@ void DEVICE::recupera()
 
 const char *DEVICE::setname(const char *texto)
 {
-  std::string novo = texto ? texto : "";
-  if (notificaalteracao && temnome_ && novo != nome_)
+  std::string_view novo = texto ? texto : "";
+  if (notificaalteracao && temnome_ && novo != nome_.view())
     notifica(0, "DEVICE", this, "ALTERADO NOME DE ID. DE DEVICE");
-  nome_ = std::move(novo);
+  nome_ = novo;
   temnome_ = true;
   return nome_.c_str();
 }
@@ -618,7 +688,9 @@ PICT *DEVICE::addpictextra(PICT *p, CANVAS *canvas)
   CANVAS *proprio = servsee()->canvas(cont_);
   if (canvas && canvas == proprio)
     return setpict(p);
-  extras_.add(p);
+  if (!extras_)
+    extras_ = std::make_unique<List<PICT *>>();
+  extras_->add(p);
   if (VISTAPICT *vp = vistapict()) {
     vp->setowner(p, this, "DEVICE");
     if (canvas)
@@ -630,7 +702,7 @@ PICT *DEVICE::addpictextra(PICT *p, CANVAS *canvas)
 
 bool DEVICE::delpictextra(PICT *p)
 {
-  if (!p || !extras_.remove(p))
+  if (!p || !extras_ || !extras_->remove(p))
     return false;
   if (VISTAPICT *vp = vistapict())
     vp->apagapict(p);
@@ -648,7 +720,7 @@ PICT *DEVICE::pictcontainer(CONTAINER *c)
     return nullptr;
   if (pict_ && s->canvas(pict_) == alvo)
     return pict_;
-  for (PICT *p : extras_)
+  for (PICT *p : extras())
     if (s->canvas(p) == alvo)
       return p;
   return nullptr;
@@ -685,9 +757,9 @@ const char *BARMTO::setdscr(const char *texto)
 {
   std::string novo = texto ? texto : "";
   strtrim(novo);
-  if (novo != dscr_)
+  if (dscr_ != novo)
     notifica(0, "DEVICE", static_cast<DEVICE *>(this), "ALTERADO DESCRICAO DE BARMTO");
-  dscr_ = std::move(novo);
+  dscr_ = novo;
   return dscr_.c_str();
 }
 

@@ -21,7 +21,11 @@
 #include "see/state/state.h"
 #include "utils/list.h"
 
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 
 class CONTAINER;
 class EMPRESA;
@@ -34,6 +38,84 @@ class CHAVE3ph;
 class VARS;
 class VARINP;
 class VAROUT;
+
+// The name or description of a network object in 16 bytes: up to 15 bytes inside the object, a
+// longer text on the heap. Most names of a large case are short and each one is distinct, so a
+// shared table would save nothing; std::string takes 32 bytes for the same.
+class TEXTOCURTO
+{
+public:
+  TEXTOCURTO() { vazio(); }
+  explicit TEXTOCURTO(std::string_view s) { poe(s); }
+  TEXTOCURTO(const TEXTOCURTO &) = delete;
+  TEXTOCURTO &operator=(const TEXTOCURTO &) = delete;
+  ~TEXTOCURTO() { solta(); }
+
+  TEXTOCURTO &operator=(std::string_view s)
+  {
+    if (s.data() == c_str() && s.size() == size())
+      return *this;
+    TEXTOCURTO novo(s);
+    troca(novo);
+    return *this;
+  }
+  const char *c_str() const { return longo() ? p_.texto : b_; }
+  size_t size() const { return longo() ? p_.n : (size_t)(CURTO - (unsigned char)b_[CURTO]); }
+  std::string_view view() const { return {c_str(), size()}; }
+  bool operator==(std::string_view s) const { return view() == s; }
+  bool operator!=(std::string_view s) const { return view() != s; }
+
+private:
+  static constexpr int CURTO = 15;
+  // Inside: the text, its terminator and, in the last byte, 15 less its length (so the last byte
+  // is the terminator of a 15-byte text). Outside: the heap copy, its length and a mark.
+  struct LONGO {
+    char *texto;
+    uint32_t n;
+    char livre[3];
+    unsigned char marca;
+  };
+  static constexpr unsigned char MARCA = 0xFF;
+  bool longo() const { return (unsigned char)b_[CURTO] == MARCA; }
+  void vazio()
+  {
+    b_[0] = '\0';
+    b_[CURTO] = CURTO;
+  }
+  void poe(std::string_view s)
+  {
+    if (s.size() <= (size_t)CURTO) {
+      std::memcpy(b_, s.data(), s.size());
+      b_[s.size()] = '\0';
+      b_[CURTO] = (char)(CURTO - s.size());
+      return;
+    }
+    char *t = new char[s.size() + 1];
+    std::memcpy(t, s.data(), s.size());
+    t[s.size()] = '\0';
+    p_.texto = t;
+    p_.n = (uint32_t)s.size();
+    p_.marca = MARCA;
+  }
+  void solta()
+  {
+    if (longo())
+      delete[] p_.texto;
+  }
+  void troca(TEXTOCURTO &o)
+  {
+    char t[16];
+    std::memcpy(t, b_, 16);
+    std::memcpy(b_, o.b_, 16);
+    std::memcpy(o.b_, t, 16);
+  }
+
+  union {
+    char b_[16];
+    LONGO p_;
+  };
+};
+static_assert(sizeof(TEXTOCURTO) == 16, "TEXTOCURTO holds 16 bytes");
 
 // ---- Blocks the device code needs but the network-side model unit defines ----
 // Until that unit installs its own, a model installed without output block stays without one and
@@ -115,12 +197,14 @@ public:
   double estimafreq(double dt, int init);
   void copiaestado();
   void leestado();
+  // The node and device lists without spare slots (ajustalista), once the bus is built.
+  void ajusta();
 
 private:
   CONTAINER *cont_ = nullptr;
   ILHA *ilha_ = nullptr;
   int num_;
-  std::string nome_;
+  TEXTOCURTO nome_;
   STATEbar *state_;
   double histfiltro_ = 0.0;
   complex vant_ = 0.0;
@@ -152,8 +236,8 @@ public:
   virtual void recupera();
   virtual PICT *setpict(PICT *p);
   virtual PICT *pict() { return pict_; }
-  virtual PICT *pictextra(int i) { return extras_[i]; }
-  virtual int maxpictextra() { return extras_.n; }
+  virtual PICT *pictextra(int i) { return extras()[i]; }
+  virtual int maxpictextra() { return extras().n; }
   virtual PICT *addpictextra(PICT *p, CANVAS *canvas);
   virtual bool delpictextra(PICT *p);
   // Made at the first request: a busbar section or switch of a large case often never needs it.
@@ -167,8 +251,8 @@ public:
   CONTAINER *container() const { return cont_; }
   // Set by the container that lists the device; not reported.
   void setcontainer(CONTAINER *c) { cont_ = c; }
-  const char *group() const { return grupo_; }
-  const char *type() const { return tipo_; }
+  const char *group() const { return classe_->grupo; }
+  const char *type() const { return classe_->tipo; }
   const char *name() const { return nome_.c_str(); }
   const char *setname(const char *texto);
   EMPRESA *owner() const { return owner_; }
@@ -202,13 +286,21 @@ protected:
   void settype(const char *t);
 
 private:
+  // Group and type texts of a kind of device, held once per process for every pair in use.
+  struct CLASSE {
+    const char *grupo;
+    const char *tipo;
+  };
+  static const CLASSE *classe(const char *grupo, const char *tipo);
+  // Extra pictures are rare: the list is made with the first one.
+  const List<PICT *> &extras() const;
+
   CONTAINER *cont_ = nullptr;
-  const char *grupo_ = "GROUP";
-  const char *tipo_ = "DEVICE";
-  std::string nome_;
+  const CLASSE *classe_;
+  TEXTOCURTO nome_;
   EMPRESA *owner_ = nullptr;
   PICT *pict_ = nullptr;
-  List<PICT *> extras_;
+  std::unique_ptr<List<PICT *>> extras_;
   DATA *data_ = nullptr;
   int usr_[3] = {0, 0, 0};
   bool temnome_ = false;
@@ -240,7 +332,7 @@ public:
   ILHA *ilha() const;
 
 private:
-  std::string dscr_;
+  TEXTOCURTO dscr_;
   double vnom_ = 0.0;
 };
 

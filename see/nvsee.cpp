@@ -263,19 +263,19 @@ void CONTAINER::setid(int id)
 
 const char *CONTAINER::setname(const char *texto)
 {
-  std::string novo = texto ? texto : "";
-  if (novo != nome_)
+  std::string_view novo = texto ? texto : "";
+  if (nome_ != novo)
     notifica(0, "CONTAINER", this, "ALTERADO NOME DE ID. DE CONTAINER");
-  nome_ = std::move(novo);
+  nome_ = novo;
   return nome_.c_str();
 }
 
 const char *CONTAINER::setdscr(const char *texto)
 {
-  std::string novo = texto ? texto : "";
-  if (novo != dscr_)
+  std::string_view novo = texto ? texto : "";
+  if (dscr_ != novo)
     notifica(0, "CONTAINER", this, "ALTERADO DESCRICAO DE CONTAINER");
-  dscr_ = std::move(novo);
+  dscr_ = novo;
   return dscr_.c_str();
 }
 
@@ -1042,8 +1042,10 @@ void SUBEST::passotopologia(int mask)
         delete b;
       }
       grafo_->montabarras();
-      for (BARRA *b : barras)
+      for (BARRA *b : barras) {
         b->leestado();
+        b->ajusta();
+      }
     } else {
       for (BARRA *b : barras)
         if (ILHA *i = b->ilha())

@@ -124,8 +124,8 @@ protected:
 private:
   CONTAINER *pai_;
   int id_;
-  std::string nome_;
-  std::string dscr_;
+  TEXTOCURTO nome_;
+  TEXTOCURTO dscr_;
   EMPRESA *owner_ = nullptr;
   PICT *pict_ = nullptr;
   mutable CANVAS *canvas_ = nullptr;

@@ -36,6 +36,25 @@ TEST_F(Containers, NomesERelatosDeAlteracao)
   EXPECT_EQ(relatos()[1].msg, "ALTERADO NO. DE ID. DE CONTAINER");
 }
 
+// Names and descriptions of every length around the 15 characters held in place.
+TEST_F(Containers, NomesDeQualquerTamanho)
+{
+  const std::string base = "0123456789abcdefghijklmnopqrstuvwxyz";
+  SUBEST s(1, "");
+  for (size_t n : {0, 15, 16, 36, 14, 36, 1}) {
+    const std::string t = base.substr(0, n), d = base.substr(36 - n);
+    s.setname(t.c_str());
+    s.setdscr(d.c_str());
+    grava();
+    relatos().clear();
+    s.setname(s.name());
+    s.setdscr(s.dscr());
+    EXPECT_TRUE(relatos().empty()) << n;
+    EXPECT_EQ(s.name(), t);
+    EXPECT_EQ(s.dscr(), d);
+  }
+}
+
 // A container's canvas and attribute data are made at their first request, once each, as the
 // container's own.
 TEST_F(Containers, DesenhoEDadosFeitosNoPrimeiroPedido)

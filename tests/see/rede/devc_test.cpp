@@ -3,8 +3,12 @@
 
 #include "utils/numeric/excecao.h"
 
+#include <atomic>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -276,6 +280,68 @@ TEST(Devices, TiposEModelosDeFase)
   // A phase model no device state takes comes from the data.
   EXPECT_THROW(GERADOR("G", 0, 2), EXCEPTION);
   EXPECT_THROW(LT("L", 0, 7), EXCEPTION);
+}
+
+// Names and descriptions are held in 16 bytes up to 15 characters and on the heap past that: every
+// length around the limit reads back whole, through a change of either kind, and a name set from
+// its own text keeps it without a report.
+TEST(Devices, NomesDeQualquerTamanho)
+{
+  const std::string base = "0123456789abcdefghijklmnopqrstuvwxyz\xc3\xa7";
+  BARMTO b(1, "", 13.8, 1);
+  Gravador gr;
+  for (size_t n : {0, 1, 14, 15, 16, 17, 38, 1, 15, 38, 0}) {
+    const std::string t = base.substr(0, n);
+    b.setname(t.c_str());
+    b.setdscr(t.c_str());
+    EXPECT_EQ(b.name(), t);
+    EXPECT_EQ(std::strlen(b.name()), n);
+    EXPECT_EQ(b.dscr(), t);
+    gr.lista.clear();
+    b.setname(b.name());
+    b.setdscr(b.dscr());
+    EXPECT_TRUE(gr.lista.empty()) << n;
+    EXPECT_EQ(b.name(), t);
+    EXPECT_EQ(b.dscr(), t);
+  }
+  // A bus takes its name trimmed.
+  BARRA virtual_(0, nullptr, 1);
+  EXPECT_STREQ(virtual_.name(), "Barra Virtual");
+  BARRA longa(7, ("  " + base + "  ").c_str(), 1);
+  EXPECT_EQ(longa.name(), base);
+}
+
+// Group and type texts of every kind, also for devices made on other threads at once.
+TEST(Devices, GrupoETipoDeCadaEspecie)
+{
+  struct Caso {
+    std::function<DEVICE *()> cria;
+    const char *grupo, *tipo;
+  };
+  const std::vector<Caso> casos = {
+      {[] { return new LT("L", 1, 1); }, "SERIE", "LT"},
+      {[] { return new TRANSF("T", 1, 1.0, 1.0, 1); }, "SERIE", "TRANSF"},
+      {[] { return new CARGA("C", 1, 1); }, "SHUNT", "CARGA"},
+      {[] { return new GERADOR("G", 1, 1); }, "SHUNT", "GERADOR"},
+      {[] { return new DISJNT("D", 1, 1, 1); }, "LOGICO", "DISJNT"},
+      {[] { return new BARMTO(1, "B", 1.0, 1); }, "BARMTO", "BARMTO"},
+  };
+  std::atomic<int> erros{0};
+  auto verifica = [&] {
+    for (int i = 0; i < 50; ++i)
+      for (const Caso &c : casos) {
+        std::unique_ptr<DEVICE> d(c.cria());
+        if (std::strcmp(d->group(), c.grupo) || std::strcmp(d->type(), c.tipo))
+          ++erros;
+      }
+  };
+  std::vector<std::thread> ts;
+  for (int t = 0; t < 4; ++t)
+    ts.emplace_back(verifica);
+  verifica();
+  for (std::thread &t : ts)
+    t.join();
+  EXPECT_EQ(erros.load(), 0);
 }
 
 TEST(Devices, TensaoDeOperacaoDoTransformador)
