@@ -772,15 +772,21 @@ MODEL *readmodel(pugi::xml_node elem)
     return nullptr;
   const char *id = atualizaid(texto(elem, "id"));
   NIVELMODELO nivel(id);
+  const bool fora = profundidade == 1; // the outermost model: complete once read
   pugi::xml_attribute a = elem.attribute("source");
   const char *origem = a ? a.value() : "USERS";
+  MODEL *m = nullptr;
   if (igual(origem, "BUILT"))
-    return lebuilt(elem, id);
-  if (igual(origem, "LIBRY") || igual(origem, "SMODEL"))
-    return lereferencia(elem, id);
-  if (igual(origem, "USERS"))
-    return leusers(elem, id);
-  return nullptr;
+    m = lebuilt(elem, id);
+  else if (igual(origem, "LIBRY") || igual(origem, "SMODEL"))
+    m = lereferencia(elem, id);
+  else if (igual(origem, "USERS"))
+    m = leusers(elem, id);
+  // Read model by model, its lists kept the room they grew by; a device's model is read once
+  // and then mostly evaluated.
+  if (m && fora)
+    m->ajusta();
+  return m;
 }
 
 void readset(pugi::xml_node elem, GRP *g)

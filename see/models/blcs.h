@@ -452,9 +452,9 @@ private:
 
   const std::string *nome_; // held once (textounico)
   int maxout_, maxinp_;
-  PICT *desenho_ = nullptr;
-  long seq_ = 0; // order of addition to the owning group (wiring by name)
+  int seq_ = 0; // order of addition to the owning group (wiring by name)
   bool grupo_ = false; // raised by GRP's constructor, lowered at the end of its destructor
+  PICT *desenho_ = nullptr;
 };
 
 // Raises the framework's connection and parameter errors: the message of the code, a line break

@@ -266,20 +266,31 @@ void BUILTIN::estrutura()
               : d.tipo == DERIVADO ? derivado(d.nome)
                                    : oculto(d.nome, 0.0);
     p->v = val_[i];
-    if (salvo_)
+    if (salvou_ == SALVOU_COPIA)
       p->vsalvo = salvo_[i];
+    else if (salvou_ == SALVOU_IGUAL)
+      p->vsalvo = val_[i];
   }
   parms.setcapacidade(parms.n);
   salvo_.reset();
+  salvou_ = SALVOU_NADA;
   for (int k = 1; k <= saida->ninp(); ++k)
     VERIFICA(entradas_[k - 1] < 0 ? !saida->inp(k)->ptrcnx
                                   : saida->inp(k)->ptrcnx == parms[entradas_[k - 1] + 1]);
 }
 
+void BUILTIN::guardasalvo()
+{
+  if (!salvo_)
+    salvo_.reset(new double[nparms_]);
+  std::copy(val_, val_ + nparms_, salvo_.get());
+  salvou_ = SALVOU_COPIA;
+}
+
 void BUILTIN::poe(int i, double x)
 {
   if (compacto_)
-    val_[i - 1] = x;
+    valores()[i - 1] = x;
   else
     parms[i]->setval(x);
 }
@@ -354,9 +365,12 @@ bool BUILTIN::delblc(BLC *b)
 void BUILTIN::salva()
 {
   if (compacto_) {
-    if (!salvo_)
-      salvo_.reset(new double[nparms_]);
-    std::copy(val_, val_ + nparms_, salvo_.get());
+    // A copy made before (the values changed after an earlier salva) is written again; else
+    // the values stand for themselves until the first change (valores).
+    if (salvo_)
+      guardasalvo();
+    else
+      salvou_ = SALVOU_IGUAL;
   }
   MODEL::salva();
 }
@@ -365,9 +379,9 @@ void BUILTIN::restaura()
 {
   // As the parameters' saved values, 0 before any salva.
   if (compacto_) {
-    if (salvo_)
+    if (salvou_ == SALVOU_COPIA)
       std::copy(salvo_.get(), salvo_.get() + nparms_, val_);
-    else
+    else if (salvou_ == SALVOU_NADA)
       std::fill(val_, val_ + nparms_, 0.0);
   }
   MODEL::restaura();
@@ -545,6 +559,7 @@ VARMDL *LTpi::setvalor(const char *nome, double x, const char *unid)
     return nullptr;
   if (i >= 0) {
     const double antes = val_[i];
+    valores();
     val_[i] = x;
     try {
       deriva1();

@@ -117,7 +117,14 @@ protected:
   // Value of parameter i (1-based, creation order), compact or not; poe writes it as setval does.
   double pos(int i) const { return compacto_ ? val_[i - 1] : parms[i]->v; }
   void poe(int i, double x);
-  double *valores() { return val_; }
+  // A compact model's values for writing: every write to them comes after this call, which
+  // first copies the values a salva kept in place of copying them then.
+  double *valores()
+  {
+    if (salvou_ == SALVOU_IGUAL)
+      guardasalvo();
+    return val_;
+  }
   // A data parameter (listed, unlinked, with its unit) or a derived one (hidden, wired by name to
   // the output-block input of its name).
   PARM *dado(const char *nome, double valor, const char *unid);
@@ -137,8 +144,14 @@ private:
   const Parametro *tabela_ = nullptr;
   const signed char *entradas_ = nullptr;
   double *val_ = nullptr;
-  std::unique_ptr<double[]> salvo_; // the values salva kept, compact form only
+  // What salva kept of a compact model's values: nothing yet, the values themselves while none
+  // has changed since (most models are saved and restored around every study and never written
+  // in between), or their copy in salvo_.
+  enum : unsigned char { SALVOU_NADA, SALVOU_IGUAL, SALVOU_COPIA };
+  void guardasalvo();
+  std::unique_ptr<double[]> salvo_;
   unsigned char nparms_ = 0;
+  unsigned char salvou_ = SALVOU_NADA;
   bool compacto_ = false;
 };
 

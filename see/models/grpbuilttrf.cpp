@@ -258,9 +258,10 @@ VARMDL *TRANSFpi::setvalor(const char *nome, double x, const char *unid)
     avisainvalido(pnome, x);
     return nullptr;
   }
-  if (i >= 0)
+  if (i >= 0) {
+    valores();
     val_[i] = x;
-  else
+  } else
     GRP::setvalor(nome, x, unid);
   deriva();
   atualiza(0, 0);

@@ -100,12 +100,15 @@ struct GRP::Indice {
   static constexpr size_t LIMIAR = 32;
   // Until the table is built: the variables, oldest first, the side in the low bits.
   std::vector<uintptr_t> lista;
-  std::vector<ENTRADAIX> t; // size a power of two, or empty
-  std::vector<NOIX> nos;    // nodes of the chains; 1-based, nos[0] unused
-  int livre = 0;            // chain of free nodes
-  int ocupadas = 0;
-  int nlado[IX_N] = {};     // entries of the table per side; variables of the list per side
-  bool tabela = false;
+  // The table, made beyond LIMIAR variables (most groups never have one).
+  struct TABELA {
+    std::vector<ENTRADAIX> t; // size a power of two, or empty
+    std::vector<NOIX> nos;    // nodes of the chains; 1-based, nos[0] unused
+    int livre = 0;            // chain of free nodes
+    int ocupadas = 0;
+  };
+  std::unique_ptr<TABELA> tabela;
+  int nlado[IX_N] = {}; // entries of the table per side; variables of the list per side
 
   static VARS *var(uintptr_t x) { return reinterpret_cast<VARS *>(x & ~(uintptr_t)7); }
   static int lado(uintptr_t x) { return (int)(x & 7); }
@@ -132,7 +135,7 @@ struct GRP::Indice {
 
   void montatabela()
   {
-    tabela = true;
+    tabela = std::make_unique<TABELA>();
     std::vector<uintptr_t> velha;
     velha.swap(lista);
     for (int &k : nlado)
@@ -141,7 +144,7 @@ struct GRP::Indice {
       poetabela(lado(x), *var(x)->nome_, var(x));
   }
 
-  size_t home(uint32_t h) const { return (h >> 3) & (t.size() - 1); }
+  size_t home(uint32_t h) const { return (h >> 3) & (tabela->t.size() - 1); }
 
   static bool e(const ENTRADAIX &x, uint32_t h, std::string_view nome)
   {
@@ -152,6 +155,7 @@ struct GRP::Indice {
   {
     if (!nlado[lado])
       return nullptr;
+    std::vector<ENTRADAIX> &t = tabela->t;
     uint32_t h = hashnome(lado, nome);
     size_t mask = t.size() - 1;
     for (size_t i = home(h);; i = (i + 1) & mask) {
@@ -165,6 +169,7 @@ struct GRP::Indice {
 
   void cresce()
   {
+    std::vector<ENTRADAIX> &t = tabela->t;
     std::vector<ENTRADAIX> velha;
     velha.swap(t);
     t.assign(velha.empty() ? 8 : velha.size() * 2, ENTRADAIX{});
@@ -180,6 +185,8 @@ struct GRP::Indice {
 
   int novono(VARS *v, int prox)
   {
+    std::vector<NOIX> &nos = tabela->nos;
+    int &livre = tabela->livre;
     int k = livre;
     if (k) {
       livre = nos[k].prox;
@@ -195,8 +202,8 @@ struct GRP::Indice {
 
   void liberano(int k)
   {
-    nos[k] = {nullptr, livre};
-    livre = k;
+    tabela->nos[k] = {nullptr, tabela->livre};
+    tabela->livre = k;
   }
 
   void poe(int l, std::string_view n, VARS *v)
@@ -216,8 +223,9 @@ struct GRP::Indice {
 
   void poetabela(int lado, std::string_view nome, VARS *v)
   {
-    if ((size_t)(ocupadas + 1) * 4 > t.size() * 3)
+    if ((size_t)(tabela->ocupadas + 1) * 4 > tabela->t.size() * 3)
       cresce();
+    std::vector<ENTRADAIX> &t = tabela->t;
     uint32_t h = hashnome(lado, nome);
     size_t mask = t.size() - 1;
     size_t i = home(h);
@@ -231,7 +239,7 @@ struct GRP::Indice {
       }
     }
     t[i] = ENTRADAIX{v, h, 0};
-    ++ocupadas;
+    ++tabela->ocupadas;
     ++nlado[lado];
   }
 
@@ -250,6 +258,8 @@ struct GRP::Indice {
     ENTRADAIX *x = acha(lado, nome);
     if (!x)
       return;
+    std::vector<ENTRADAIX> &t = tabela->t;
+    std::vector<NOIX> &nos = tabela->nos;
     if (x->um != v) {
       for (int k = x->prim, ant = 0; k; ant = k, k = nos[k].prox)
         if (nos[k].v == v) {
@@ -272,7 +282,7 @@ struct GRP::Indice {
       return;
     }
     x->um = nullptr;
-    --ocupadas;
+    --tabela->ocupadas;
     --nlado[lado];
     size_t mask = t.size() - 1;
     size_t i = (size_t)(x - t.data());
@@ -293,19 +303,15 @@ struct GRP::Indice {
   {
     d.clear();
     d.push_back(x.um);
-    for (int k = x.prim; k; k = nos[k].prox)
-      d.push_back(nos[k].v);
+    for (int k = x.prim; k; k = tabela->nos[k].prox)
+      d.push_back(tabela->nos[k].v);
     std::reverse(d.begin() + 1, d.end());
   }
 
   void limpa()
   {
     lista.clear();
-    tabela = false;
-    t.clear();
-    nos.clear();
-    livre = 0;
-    ocupadas = 0;
+    tabela.reset();
     for (int &n : nlado)
       n = 0;
   }
@@ -489,10 +495,24 @@ GRP::GRP(const char *nome, GRP *pai) : BLC(nome, -1, -1)
 
 CANVAS *GRP::canvas()
 {
-  if (!canvas_)
-    if (VISTAPICT *vp = vistapict())
-      canvas_ = vp->novocanvas(this, "GRP");
-  return canvas_;
+  if (extra_ && extra_->canvas)
+    return extra_->canvas;
+  if (VISTAPICT *vp = vistapict())
+    return portasgrp().canvas = vp->novocanvas(this, "GRP");
+  return nullptr;
+}
+
+GRP::PORTAS &GRP::portasgrp()
+{
+  if (!extra_)
+    extra_ = std::make_unique<PORTAS>();
+  return *extra_;
+}
+
+const List<GRPOUT *> &GRP::semportas()
+{
+  static const List<GRPOUT *> vazia;
+  return vazia;
 }
 
 GRP::~GRP()
@@ -503,13 +523,15 @@ GRP::~GRP()
   demolindo_ = true;
   if (ix_)
     ix_->limpa();
-  if (canvas_ && vistapict())
-    vistapict()->apagacanvas(canvas_);
-  canvas_ = nullptr;
-  while (pinps.n)
-    delgrpinp(pinps[1]->name());
-  while (pouts.n)
-    delgrpout(pouts[1]->name());
+  if (extra_) {
+    if (extra_->canvas && vistapict())
+      vistapict()->apagacanvas(extra_->canvas);
+    extra_->canvas = nullptr;
+    while (extra_->pinps.n)
+      delgrpinp(extra_->pinps[1]->name());
+    while (extra_->pouts.n)
+      delgrpout(extra_->pouts[1]->name());
+  }
   // Parameters and elements go first first, as GRP::delparm and GRP::delblc would take them,
   // without shifting the lists once per item.
   for (int i = 1; i <= parms.n; ++i) {
@@ -539,6 +561,51 @@ GRP::~GRP()
   grupo_ = false;
 }
 
+namespace
+{
+template <class T> void justa(List<T> &l)
+{
+  if (l.capacidade() > l.n)
+    l.setcapacidade(l.n);
+}
+
+void justasaidas(List<VAROUT *> &saidas)
+{
+  justa(saidas);
+  for (VAROUT *o : saidas)
+    justa(o->fanout);
+}
+} // namespace
+
+void GRP::ajusta()
+{
+  justa(inputs);
+  justasaidas(outputs);
+  for (BLC *b : blcs) {
+    justa(b->inputs);
+    justasaidas(b->outputs);
+  }
+  for (GRP *g : grps)
+    g->ajusta();
+  for (PARM *p : parms)
+    justa(p->fanout);
+  justa(parms);
+  justa(grps);
+  justa(blcs);
+  justa(vars);
+  if (extra_) {
+    justa(extra_->pinps);
+    justa(extra_->pouts);
+    for (GRPINP *p : extra_->pinps)
+      justa(p->fanout);
+  }
+  if (ix_) {
+    ix_->lista.shrink_to_fit();
+    if (ix_->tabela)
+      ix_->tabela->nos.shrink_to_fit();
+  }
+}
+
 const char *GRP::settag(const char *texto)
 {
   tag_ = texto ? textounico(texto) : nullptr;
@@ -550,7 +617,7 @@ VARINP *GRP::addgrpinp(const char *nome)
   const char *nm = nome ? nome : " ";
   VARINP *fora = addinp(nm);
   GRPINP *porta = new GRPINP(nm, this, fora);
-  pinps.add(porta);
+  portasgrp().pinps.add(porta);
   std::vector<VARS *> c = candidatos(IX_BINP, nm);
   for (VARS *v : c)
     liga(porta, static_cast<VARINP *>(v));
@@ -565,7 +632,7 @@ VAROUT *GRP::addgrpout(const char *nome)
   const char *nm = nome ? nome : " ";
   VAROUT *fora = addout(nm);
   GRPOUT *porta = new GRPOUT(nm, this, fora);
-  pouts.add(porta);
+  portasgrp().pouts.add(porta);
   std::vector<VARS *> c = candidatos(IX_BOUT, nm);
   for (VARS *v : c)
     liga(porta, static_cast<VAROUT *>(v));
@@ -583,7 +650,7 @@ int GRP::delgrpinp(const char *nome)
   inputs.remove(porta->fora);
   ++versaoentradas;
   delete porta->fora;
-  pinps.remove(porta);
+  extra_->pinps.remove(porta);
   delete porta;
   return 0;
 }
@@ -595,16 +662,16 @@ int GRP::delgrpout(const char *nome)
     return 0;
   outputs.remove(porta->fora);
   delete porta->fora;
-  pouts.remove(porta);
+  extra_->pouts.remove(porta);
   delete porta;
   return 0;
 }
 
 GRPINP *GRP::grpinp(const char *nome)
 {
-  if (!nome)
+  if (!nome || !extra_)
     return nullptr;
-  for (GRPINP *p : pinps)
+  for (GRPINP *p : extra_->pinps)
     if (std::strcmp(p->name(), nome) == 0)
       return p;
   return nullptr;
@@ -612,9 +679,9 @@ GRPINP *GRP::grpinp(const char *nome)
 
 GRPOUT *GRP::grpout(const char *nome)
 {
-  if (!nome)
+  if (!nome || !extra_)
     return nullptr;
-  for (GRPOUT *p : pouts)
+  for (GRPOUT *p : extra_->pouts)
     if (std::strcmp(p->name(), nome) == 0)
       return p;
   return nullptr;
@@ -959,7 +1026,7 @@ int GRP::posvar(const VARMDL *var, int flag)
 }
 
 // The output port paired with an outside output (same position).
-static GRPOUT *portade(GRP *g, VAROUT *out, List<VAROUT *> &outputs, List<GRPOUT *> &pouts)
+static GRPOUT *portade(GRP *g, VAROUT *out, List<VAROUT *> &outputs, const List<GRPOUT *> &pouts)
 {
   VERIFICA(out);
   int pos = outputs.IndexOf(out);
@@ -973,20 +1040,20 @@ static GRPOUT *portade(GRP *g, VAROUT *out, List<VAROUT *> &outputs, List<GRPOUT
 
 void GRP::calc(VAROUT *out)
 {
-  GRPOUT *porta = portade(this, out, outputs, pouts);
+  GRPOUT *porta = portade(this, out, outputs, extra_ ? extra_->pouts : semportas());
   out->v = porta->ptrcnx->calc(out->stamp);
 }
 
 double GRP::res(VAROUT *out)
 {
-  GRPOUT *porta = portade(this, out, outputs, pouts);
+  GRPOUT *porta = portade(this, out, outputs, extra_ ? extra_->pouts : semportas());
   return porta->ptrcnx->res();
 }
 
 double GRP::dp(dP *linha, VAROUT *out)
 {
   VERIFICA(linha);
-  GRPOUT *porta = portade(this, out, outputs, pouts);
+  GRPOUT *porta = portade(this, out, outputs, extra_ ? extra_->pouts : semportas());
   double r = porta->ptrcnx->dp(linha);
   out->v = porta->ptrcnx->val();
   return r;

@@ -76,10 +76,10 @@ public:
   int delgrpout(const char *nome);
   GRPINP *grpinp(const char *nome);
   GRPOUT *grpout(const char *nome);
-  int ngrpinp() const { return pinps.n; }
-  int ngrpout() const { return pouts.n; }
-  GRPINP *grpinp(int i) { return pinps[i]; }
-  GRPOUT *grpout(int i) { return pouts[i]; }
+  int ngrpinp() const { return extra_ ? extra_->pinps.n : 0; }
+  int ngrpout() const { return extra_ ? extra_->pouts.n : 0; }
+  GRPINP *grpinp(int i) { return portasgrp().pinps[i]; }
+  GRPOUT *grpout(int i) { return portasgrp().pouts[i]; }
 
   virtual PARM *addparm(PARM *p, int liga);
   bool delparm(PARM *p);
@@ -103,9 +103,12 @@ public:
   void indexa(VARS *v);
   void desindexa(VARS *v);
 
+  // Gives back the spare capacity of the lists of this group and everything inside it (its
+  // blocks' inputs and outputs, the outputs' readers, the name index): for a model that is
+  // complete and will mostly be read from now on. Nothing read or found changes.
+  void ajusta();
+
 protected:
-  List<GRPINP *> pinps;
-  List<GRPOUT *> pouts;
   List<PARM *> parms;
   List<GRP *> grps;
   List<BLC *> blcs;
@@ -130,14 +133,24 @@ private:
   // The first of them (null when none), without copying the list.
   VARS *primeiro(int lado, const char *nome);
 
+  // The ports and the drawing canvas, made with the first of them: most groups (every model of
+  // a line or a load) have neither.
+  struct PORTAS {
+    List<GRPINP *> pinps;
+    List<GRPOUT *> pouts;
+    CANVAS *canvas = nullptr;
+  };
+  PORTAS &portasgrp();
+  static const List<GRPOUT *> &semportas();
+
   const std::string *tag_ = nullptr; // held once; null when there is no tag
-  CANVAS *canvas_ = nullptr;
+  std::unique_ptr<PORTAS> extra_;
   std::unique_ptr<Indice> ix_;
-  long seqblc_ = 0;
-  bool demolindo_ = false;
+  int seqblc_ = 0;
   // Parameters of this group with an expression: only they can depend on another parameter, so
   // propagation skips the parameters of a group without any.
   int nexprparm_ = 0;
+  bool demolindo_ = false;
   bool exprsemconta_ = false; // the count cannot be trusted: every parameter is asked
   bool exprparms() const { return exprsemconta_ || nexprparm_ > 0; }
 };

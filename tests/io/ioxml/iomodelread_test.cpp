@@ -2,6 +2,8 @@
 // the element dispatch) and library references with their settings.
 #include "iomodel_fix.h"
 
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -333,6 +335,102 @@ TEST(LeModelo, DefinidoNaBibliotecaELido)
   ASSERT_NE(m, nullptr);
   EXPECT_STREQ(m->lib(), "LIBRY");
   EXPECT_STREQ(static_cast<MODEL *>(m->grp("N"))->lib(), "LIBRY");
+}
+
+} // namespace
+
+namespace
+{
+using namespace fix;
+
+// Everything a model holds that an edit could reach, nested groups included: parameters (name,
+// value, expression), blocks (name, class, inputs with their sources, outputs with their values,
+// block parameters) and ports.
+void retrato(GRP *g, std::string &s)
+{
+  char num[64];
+  auto valor = [&](double v) {
+    std::snprintf(num, sizeof num, "%a", v);
+    s += num;
+  };
+  s += std::string("[") + g->name() + "\n";
+  for (int i = 1; i <= g->maxparm(); ++i) {
+    PARM *p = g->parm(i);
+    s += std::string(" parm ") + p->name() + " ";
+    valor(p->v);
+    s += std::string(" ") + (p->expr() ? p->expr() : "-") + "\n";
+  }
+  for (int i = 1; i <= g->ngrpinp(); ++i)
+    s += std::string(" porta< ") + g->grpinp(i)->name() + "\n";
+  for (int i = 1; i <= g->ngrpout(); ++i)
+    s += std::string(" porta> ") + g->grpout(i)->name() + "\n";
+  for (int i = 1; i <= g->maxblc(); ++i) {
+    BLC *b = g->blc(i);
+    s += std::string(" blc ") + b->name() + " " + b->classe();
+    for (int k = 1; k <= b->ninp(); ++k)
+      s += std::string(" <") + b->inp(k)->name() + "=" + (b->inp(k)->ptrcnx ? b->inp(k)->ptrcnx->name() : "-");
+    for (int k = 1; k <= b->nout(); ++k) {
+      s += std::string(" >") + b->out(k)->name() + "=";
+      valor(b->out(k)->v);
+    }
+    for (int k = 1; k <= b->maxparm(); ++k) {
+      s += std::string(" ") + (b->nomeparm(k) ? b->nomeparm(k) : "?") + "=";
+      valor(b->valparm(k));
+    }
+    s += "\n";
+  }
+  for (int i = 1; i <= g->maxgrp(); ++i)
+    retrato(g->grp(i), s);
+  s += "]\n";
+}
+
+std::string retrato(GRP *g)
+{
+  std::string s;
+  retrato(g, s);
+  return s;
+}
+
+// Models of one library definition read for several devices: an edit to one (a parameter, a
+// block's value, a name, a port, a block added) leaves every other one, and every model read
+// after it, as the definition gives it.
+TEST(LeModelo, ModelosDaMesmaDefinicaoIndependentes)
+{
+  Biblioteca b("<LIB version='2'><MODEL id='Def'>"
+               "<PARM id='K' type='PARAMETER' value='2'/>"
+               "<GANH id='G' inp='u' out='y' K='K'/>"
+               "<FCN id='F' out='z' exprs='2*y+K'><ADD>y</ADD></FCN>"
+               "<SMODEL id='S' tag='t'><INPT id='a'/><OUTP id='b'/>"
+               "<PARM id='p' type='PARAMETER' value='1'/><GANH id='H' inp='a' out='b' K='p'/></SMODEL>"
+               "</MODEL></LIB>");
+  const char *ref = "<MODEL id='Def' source='LIBRY'/>";
+  struct Edicao {
+    const char *nome;
+    std::function<void(MODEL *)> faz;
+  };
+  const std::vector<Edicao> edicoes = {
+      {"parametro", [](MODEL *m) { m->setvalor("K", 7.0, nullptr); }},
+      {"expressao", [](MODEL *m) { m->parm("K")->setexpr("3*4"); }},
+      {"valor de bloco", [](MODEL *m) { m->blc("G")->setparm(1, "5"); }},
+      {"saida de bloco", [](MODEL *m) { m->blc("F")->out(1)->v = 9.0; }},
+      {"nome de bloco", [](MODEL *m) { m->blc("G")->setname("G2"); }},
+      {"nome de saida", [](MODEL *m) { m->blc("G")->out(1)->setname("y2"); }},
+      {"submodelo", [](MODEL *m) { m->grp("S")->setvalor("p", 4.0, nullptr); }},
+      {"porta", [](MODEL *m) { m->grp("S")->addgrpinp("c"); }},
+      {"bloco novo", [](MODEL *m) { m->addblc(new GANHO("N", "z", "w"), 1); }},
+  };
+  for (const Edicao &e : edicoes) {
+    SCOPED_TRACE(e.nome);
+    std::unique_ptr<MODEL> a(le(ref)), c(le(ref));
+    ASSERT_TRUE(a && c);
+    const std::string antes = retrato(c.get());
+    ASSERT_EQ(retrato(a.get()), antes);
+    e.faz(a.get());
+    EXPECT_NE(retrato(a.get()), antes) << "the edit shows";
+    EXPECT_EQ(retrato(c.get()), antes);
+    std::unique_ptr<MODEL> d(le(ref));
+    EXPECT_EQ(retrato(d.get()), antes);
+  }
 }
 
 } // namespace

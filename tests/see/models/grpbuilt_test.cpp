@@ -247,6 +247,57 @@ TEST(LinhaPi, CompactaEComoACompleta)
     }
 }
 
+// A compact line keeps no copy of its values at a salva until one of them changes: every order
+// of saving, changing, restoring and making the model full gives what the full model gives,
+// values and saved values alike.
+TEST(LinhaPi, SalvaSemCopiaComoACompleta)
+{
+  // s salva, r restaura, e estrutura, a number sets "R", "X" the reactance.
+  const std::vector<std::vector<std::string>> casos = {
+      {"r"},
+      {"s", "r"},
+      {"s", "R0.05", "r"},
+      {"s", "R0.05", "r", "X0.3", "r"},
+      {"s", "R0.05", "r", "s", "X0.3", "r"},
+      {"s", "R0.05", "s", "r", "R0.07", "r"},
+      {"s", "e", "r"},
+      {"s", "R0.05", "e", "r"},
+      {"s", "R0.05", "r", "s", "e", "X0.3", "r"},
+      {"R0.02", "s", "X0.3", "s", "r", "r"},
+  };
+  auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  const char *const nomes[] = {"R", "X", "B", "Gser", "Bser", "G1", "B1", "G2", "B2"};
+  for (const auto &caso : casos) {
+    std::string rotulo;
+    for (const std::string &p : caso)
+      rotulo += p + " ";
+    SCOPED_TRACE(rotulo);
+    RedeB ra(1), rb(1);
+    auto *a = new LTpi(1, 1), *b = new LTpi(1, 1);
+    b->estrutura();
+    ra.lt->setmodel(a);
+    rb.lt->setmodel(b);
+    for (LTpi *m : {a, b}) {
+      m->setvalor("R", 0.01, nullptr);
+      m->setvalor("X", 0.1, nullptr);
+    }
+    for (const std::string &p : caso)
+      for (LTpi *m : {a, b}) {
+        if (p == "s")
+          m->salva();
+        else if (p == "r")
+          m->restaura();
+        else if (p == "e")
+          m->estrutura();
+        else
+          m->setvalor(p.substr(0, 1).c_str(), std::stod(p.substr(1)), nullptr);
+      }
+    for (const char *n : nomes)
+      EXPECT_EQ(bits(a->valor(n)), bits(b->valor(n))) << n;
+    ASSERT_NO_FATAL_FAILURE(MesmaEstrutura((a->estrutura(), a), b));
+  }
+}
+
 TEST(LinhaPi, TresFasesSequenciaEFases)
 {
   // Equal sequence impedances: no coupling between phases.
