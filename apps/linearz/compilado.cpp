@@ -42,6 +42,13 @@ bool linhaconstante(BLC *b)
   return classe(b, "LAG") || classe(b, "DERIVD") || classe(b, "WASHOUT") || classe(b, "LEADLAG");
 }
 
+// A block whose compiled row is its unknown alone when it has one, and which otherwise gives its
+// row through the blocks (dp) without the plan going stale: a time-stepped integrator's.
+bool linhapropria(const BLC *b)
+{
+  return classe(b, "zINTEGRD");
+}
+
 // The source an external input reads, as its own evaluation finds it; null while it reads none.
 VAROUT *fonteativa(iMODEL *im)
 {
@@ -354,7 +361,7 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
     if (col < 0)
       continue;
     bool erro = false;
-    const int no = dono->ninp() >= 1 ? compilano(p, dono->inp(1)->ptrcnx, pilha, erro) : -1;
+    const int no = dono->ninp() >= 1 && !linhapropria(dono) ? compilano(p, dono->inp(1)->ptrcnx, pilha, erro) : -1;
     if (erro)
       continue;
     PLANO::Var r;
@@ -588,13 +595,21 @@ bool LINEARZ::poevar(PLANO &p, int k)
 
 bool LINEARZ::linhavar(PLANO &p, int k, double *d, std::uint32_t &mk)
 {
-  if (k < 1 || (size_t)k >= p.var.size() || p.var[(size_t)k] < 0 || !avaliaplano(p))
+  if (k < 1 || (size_t)k >= p.var.size() || p.var[(size_t)k] < 0)
     return false;
   PLANO::Var &r = p.vars[(size_t)p.var[(size_t)k]];
   double cu, diag;
   bool usa = true;
+  // A row the block gives through its own (which may step its unknown) goes there before the plan
+  // is evaluated, as a row never compiled does.
+  const bool propria = linhapropria(r.dono);
+  if (propria && !r.dono->linhaparcial(r.var, cu, diag, usa))
+    return false;
+  if (!avaliaplano(p))
+    return false;
   const unsigned long gf = geracaofixas();
-  if (gf != 0 && r.fixas == gf) {
+  if (propria) {
+  } else if (gf != 0 && r.fixas == gf) {
     cu = r.cu;
     diag = r.diag;
   } else {

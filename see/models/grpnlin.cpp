@@ -1326,6 +1326,17 @@ double zINTEGRD::dp(dP *linha, VAROUT *o)
   return 0.0;
 }
 
+bool zINTEGRD::linhaparcial(VAROUT *o, double &cu, double &diag, bool &usa)
+{
+  VERIFICA(o == out(1));
+  if (modo != 1 || temposimulacao != 0.0)
+    return false;
+  cu = 0.0;
+  diag = 1.0;
+  usa = false;
+  return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // SAMPLEHOLD and TRACKHOLD
 

@@ -486,6 +486,9 @@ public:
   void calc(VAROUT *o) override;
   double res(VAROUT *o) override;
   double dp(dP *linha, VAROUT *o) override;
+  // Time-stepped at time 0, where no step moves the output: the unknown alone (the row reads no
+  // input). False otherwise: dp steps the output as it gives the row.
+  bool linhaparcial(VAROUT *o, double &cu, double &diag, bool &usa) override;
   void atualizahist() override { atualiza(); }
   int setlimites(int on) override;
   // 1 mode 1, 0 mode 2.

@@ -396,8 +396,9 @@ TEST_P(FluxoGeral, CompensadorNaFaixaENoLimite)
 }
 
 // The four-bus case of the comparisons below: a generator resting on its reactive limit, a tap
-// changer under control fed by a remote meter, a compensator, ZIP loads and lines.
-void montacontroles(REDE &r)
+// changer under control fed by a remote meter, a compensator, ZIP loads and lines; the tap
+// changer's model into oltc when given.
+void montacontroles(REDE &r, MODEL **oltc = nullptr)
 {
   r.barras(4);
   r.referencia(1, 1.02);
@@ -420,6 +421,8 @@ void montacontroles(REDE &r)
   auto *remota = dynamic_cast<iMODEL *>(o->blc("VCTRL"));
   ASSERT_TRUE(remota);
   remota->setdevice(med, 1);
+  if (oltc)
+    *oltc = o;
 }
 
 // The Jacobian rows of the library's block-diagram models as the load flow evaluates them from
@@ -456,6 +459,59 @@ TEST_P(FluxoGeral, LinhasCompiladasIguaisAsDosBlocos)
         }
       lf.atualiza(0);
     }
+  }
+}
+
+// A time-stepped tap changer's row: compiled at time 0, where no step moves the tap (the unknown
+// alone, as the blocks give it), and through the blocks at a later time, where giving the row
+// steps the tap: the assembly with plans moves the tap as the one without, and keeps the tap
+// changer's other compiled rows (its injections').
+TEST_P(FluxoGeral, TapEmDegrausLinhaCompiladaSoNoInstanteZero)
+{
+  struct Tempo {
+    double t = temposimulacao;
+    ~Tempo() { temposimulacao = t; }
+  } tempo;
+  std::vector<rMatriz> J;
+  double tap[2][2] = {}, antes = 0.0;
+  unsigned compiladas[2] = {0, 0};
+  for (bool comp : {false, true}) {
+    temposimulacao = 0.0;
+    REDE r(rep());
+    MODEL *o = nullptr;
+    montacontroles(r, &o);
+    if (HasFatalFailure())
+      return;
+    // Out of the band from the start: the tap has somewhere to step.
+    o->setvalor("Vref", 1.05, nullptr);
+    // The analysis itself: the load flow's own options take a controlling tap off the steps.
+    SLINEAR lf(&r.see, 0, 2);
+    lf.setoption(0x80 | 0x20 | 0x200 | 0x800);
+    lf.setcompilados(comp);
+    lf.residuo(0);
+    antes = o->valor("tap");
+    for (int k = 0; k < 2; ++k) {
+      temposimulacao = k == 0 ? 0.0 : 100.0;
+      rMatriz A = lf.copiajacobiano();
+      if (k == 0)
+        J.push_back(A);
+      tap[comp][k] = o->valor("tap");
+      if (comp)
+        compiladas[k] = lf.linhascompiladas();
+    }
+  }
+  EXPECT_EQ(tap[1][0], antes);
+  EXPECT_EQ(tap[0][0], antes);
+  EXPECT_NE(tap[1][1], antes);
+  EXPECT_EQ(tap[1][1], tap[0][1]);
+  const unsigned n = J[0].nlin();
+  for (unsigned i = 1; i <= n; ++i)
+    for (unsigned j = 1; j <= n; ++j) {
+      const double a = J[0].valor(i, j);
+      EXPECT_NEAR(J[1].valor(i, j), a, 1e-12 * std::max(1.0, std::fabs(a))) << "(" << i << ", " << j << ")";
+    }
+  if (!tri()) {
+    EXPECT_EQ(compiladas[0], compiladas[1] + 1u);
   }
 }
 
