@@ -609,6 +609,7 @@ bool LINEARZ::linhavar(PLANO &p, int k, double *d, std::uint32_t &mk)
     return false;
   const unsigned long gf = geracaofixas();
   if (propria) {
+    // cu, diag and usa are the block's own row, taken above.
   } else if (gf != 0 && r.fixas == gf) {
     cu = r.cu;
     diag = r.diag;
