@@ -646,21 +646,6 @@ static BARRA *novabarra(GRAFO *g, int model)
   return b;
 }
 
-void NO::ajusta()
-{
-  ajustalista(ramos_);
-  ajustalista(grnds_);
-}
-
-void GRAFO::ajusta()
-{
-  ajustalista(nos);
-  ajustalista(ramos);
-  ajustalista(grnds);
-  for (NO *no : nos)
-    no->ajusta();
-}
-
 int GRAFO::montabarras()
 {
   // 1. Idle plain nodes, last to first, compacting the list once.

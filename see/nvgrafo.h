@@ -25,8 +25,8 @@
 class CONTAINER;
 class GRAFO;
 
-// Gives back a list's spare slots: once a graph or bus is built, most of its lists stay as they
-// are, and a list of a few items grown by steps of four holds up to three spare ones.
+// Gives back a list's spare slots: once a bus is built, most of its lists stay as they are, and a
+// list of a few items grown by steps of four holds up to three spare ones.
 template <class T> void ajustalista(List<T> &l)
 {
   if (l.capacidade() > l.n)
@@ -77,8 +77,6 @@ public:
   bool delramo(RAMO *r);
   void addgrnd(GRND *g);
   bool delgrnd(GRND *g);
-  // The lists' spare slots given back (ajustalista).
-  void ajusta();
 
 protected:
   char typ_ = 'N';
@@ -192,8 +190,6 @@ public:
   void delgrnd(GRND *g);
   void conectalt(RAMO *r, int id, int term);
   bool funde(GRAFO *outro);
-  // The graph's and its nodes' lists without spare slots (ajustalista).
-  void ajusta();
 
   int maxno() const { return nos.n; }
   NO *no(int i) const { return nos[i]; }
