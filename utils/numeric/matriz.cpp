@@ -38,8 +38,8 @@ template <class C> unsigned ReservaCel<C>::novo()
     // Slots are 32-bit: past that the matrix cannot grow (as when memory runs out).
     if (vagas() + BLOCO > (size_t(1) << 32))
       throw std::bad_alloc();
-    blocos_.reserve(blocos_.size() + 1);
-    blocos_.emplace_back(new C[BLOCO]);
+    std::unique_ptr<C[]> bloco(new C[BLOCO]);
+    blocos_.push_back(std::move(bloco));
   }
   return (unsigned)usados_++;
 }
