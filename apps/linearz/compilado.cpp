@@ -12,8 +12,9 @@
 #include "see/nvdevcs.h"
 #include "see/state/state.h"
 
-#include <cstdint>
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -41,6 +42,18 @@ bool linhaconstante(BLC *b)
   }
   return classe(b, "LAG") || classe(b, "DERIVD") || classe(b, "WASHOUT") || classe(b, "LEADLAG");
 }
+
+// The nodes' derivatives and masks of the plan this thread evaluated last (PLANO::serie): one
+// scratch for every plan, so that an evaluation writes the same few lines whatever the model.
+struct Rascunho {
+  std::vector<double> d, parc;
+  std::vector<std::uint32_t> mascara;
+  std::size_t nc = 0;
+  unsigned long serie = 0;
+  double *der(int no) { return d.data() + (std::size_t)no * nc; }
+};
+thread_local Rascunho rascunho;
+std::atomic<unsigned long> series{0};
 
 // A block whose compiled row is its unknown alone when it has one, and which otherwise gives its
 // row through the blocks (dp) without the plan going stale: a time-stepped integrator's.
@@ -247,8 +260,9 @@ int LINEARZ::compilano(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool &
       erro = true;
       return -1;
     }
-    p.parc.resize(std::max(p.parc.size(), (size_t)b->ninp() + 1));
-    if (!b->parciais(v, p.parc.data())) {
+    p.nparc = std::max(p.nparc, (unsigned)b->ninp() + 1u);
+    std::vector<double> c((size_t)b->ninp() + 1);
+    if (!b->parciais(v, c.data())) {
       erro = true;
       return -1;
     }
@@ -442,17 +456,29 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
   p.colunas.shrink_to_fit();
   p.vars.shrink_to_fit();
   p.busca.shrink_to_fit();
-  p.d.assign(p.nos.size() * p.colunas.size(), 0.0);
-  p.mascara.assign(p.nos.size(), 0);
+  unsigned fila = 0;
+  for (PLANO::Injecao &in : p.inj)
+    if (in.ok) {
+      in.fila = fila;
+      fila += 2u * (unsigned)p.colunas.size();
+    }
+  p.vinj.assign(fila, 0.0);
   p.el.assign((size_t)p.nlinhas * p.colunas.size(), nullptr);
   p.geracao = jac_.geracao();
 }
 
-bool LINEARZ::avaliaplano(PLANO &p)
+bool LINEARZ::avaliaplano(PLANO &p, bool derivadas)
 {
-  if (p.passe == passe_)
+  Rascunho &r = rascunho;
+  if (p.passe == passe_ && (p.falhou || !derivadas || r.serie == p.serie))
     return !p.falhou;
-  p.passe = passe_;
+  // Stale: the plan is not evaluated again in this pass.
+  auto falha = [&]() {
+    p.passe = passe_;
+    p.falhou = true;
+    return false;
+  };
+  r.serie = 0;
   if (p.geracao != jac_.geracao()) {
     std::fill(p.el.begin(), p.el.end(), nullptr);
     p.geracao = jac_.geracao();
@@ -463,9 +489,16 @@ bool LINEARZ::avaliaplano(PLANO &p)
   // Everything the nodes read, asked for at once: each is otherwise a miss waited for in turn.
   adiantaplano(p);
   const size_t nc = p.colunas.size();
+  r.nc = nc;
+  if (r.d.size() < p.nos.size() * nc)
+    r.d.resize(p.nos.size() * nc);
+  if (r.mascara.size() < p.nos.size())
+    r.mascara.resize(p.nos.size());
+  if (r.parc.size() < p.nparc)
+    r.parc.resize(p.nparc);
   for (size_t i = 0; i < p.nos.size(); ++i) {
     PLANO::No &n = p.nos[i];
-    double *d = p.der((int)i);
+    double *d = r.der((int)i);
     std::fill(d, d + nc, 0.0);
     std::uint32_t mk = 0;
     // d += c[j] times the row of the node's input j, for its inputs with a row and a factor.
@@ -474,10 +507,10 @@ bool LINEARZ::avaliaplano(PLANO &p)
         const int e = p.entradas[n.ent + j];
         if (e < 0 || c[j] == 0.0)
           continue;
-        const double *de = p.der(e);
+        const double *de = r.der(e);
         for (size_t k = 0; k < nc; ++k)
           d[k] += c[j] * de[k];
-        mk |= p.mascara[(size_t)e];
+        mk |= r.mascara[(size_t)e];
       }
     };
     switch (n.tipo) {
@@ -525,17 +558,13 @@ bool LINEARZ::avaliaplano(PLANO &p)
         combina(&p.cfixo[n.ent], n.nent);
         break;
       }
-      if ((unsigned)n.blc->ninp() != n.nent) {
-        p.falhou = true;
-        return false;
-      }
-      double *c = p.parc.data();
+      if ((unsigned)n.blc->ninp() != n.nent)
+        return falha();
+      double *c = r.parc.data();
       // An expression block's derivatives in current mode from their compiled form.
       const bool feito = modelo_ == 1 && classe(n.blc, "FCN") && static_cast<FCN *>(n.blc)->parciaiscompiladas(c);
-      if (!feito && !n.blc->parciais(n.var, c)) {
-        p.falhou = true;
-        return false;
-      }
+      if (!feito && !n.blc->parciais(n.var, c))
+        return falha();
       if (n.fixo)
         std::copy(c, c + n.nent, p.cfixo.begin() + n.ent);
       combina(c, n.nent);
@@ -543,30 +572,32 @@ bool LINEARZ::avaliaplano(PLANO &p)
     }
     case PLANO::No::DINAMICO: {
       double c[2];
-      if (!static_cast<BLCDIN *>(n.blc)->saidalinear(c[0], c[1])) {
-        p.falhou = true;
-        return false;
-      }
+      if (!static_cast<BLCDIN *>(n.blc)->saidalinear(c[0], c[1]))
+        return falha();
       combina(c, 2);
       break;
     }
     case PLANO::No::EXTERNO: {
       VAROUT *f = fonteativa(static_cast<iMODEL *>(n.blc));
-      if (f != n.fonte) {
-        p.falhou = true;
-        return false;
-      }
+      if (f != n.fonte)
+        return falha();
       if (f && p.entradas[n.ent] >= 0) {
         const int e = p.entradas[n.ent];
-        std::copy(p.der(e), p.der(e) + nc, d);
-        mk = p.mascara[(size_t)e];
+        std::copy(r.der(e), r.der(e) + nc, d);
+        mk = r.mascara[(size_t)e];
       }
       break;
     }
     }
-    p.mascara[i] = mk;
+    r.mascara[i] = mk;
   }
+  for (PLANO::Injecao &in : p.inj)
+    if (in.ok)
+      linhasinjecao(p, in, r.d.data(), r.mascara.data());
   p.fixas = gf;
+  p.passe = passe_;
+  p.serie = ++series;
+  r.serie = p.serie;
   return true;
 }
 
@@ -605,8 +636,9 @@ bool LINEARZ::linhavar(PLANO &p, int k, double *d, std::uint32_t &mk)
   const bool propria = linhapropria(r.dono);
   if (propria && !r.dono->linhaparcial(r.var, cu, diag, usa))
     return false;
-  if (!avaliaplano(p))
+  if (!avaliaplano(p, true))
     return false;
+  Rascunho &ra = rascunho;
   const unsigned long gf = geracaofixas();
   if (propria) {
     // cu, diag and usa are the block's own row, taken above.
@@ -627,10 +659,10 @@ bool LINEARZ::linhavar(PLANO &p, int k, double *d, std::uint32_t &mk)
   }
   const size_t nc = p.colunas.size();
   if (usa && cu != 0.0 && r.no >= 0) {
-    const double *du = p.der(r.no);
+    const double *du = ra.der(r.no);
     for (size_t c = 0; c < nc; ++c)
       d[c] = cu * du[c];
-    mk = p.mascara[(size_t)r.no];
+    mk = ra.mascara[(size_t)r.no];
   }
   if (diag != 0.0) {
     d[r.col] += diag;
@@ -657,26 +689,35 @@ void LINEARZ::somatensao(int barra, complex V, double re, double im, int c, doub
 // derivatives through the inputs' rows and on both terminal voltages.
 bool LINEARZ::poeinjecao(PLANO &p, int t)
 {
-  if (t < 1 || t > 2 || !p.injecao(t).ok || !avaliaplano(p))
+  if (t < 1 || t > 2 || !p.injecao(t).ok || !avaliaplano(p, false))
     return false;
   const PLANO::Injecao &in = p.injecao(t);
   const size_t nc = p.colunas.size();
-  double R[PLANO::MAXCOL] = {}, M[PLANO::MAXCOL] = {};
+  poelinha(p, in.linha, in.gre, &p.vinj[in.fila], in.mre);
+  poelinha(p, in.linha + 1, in.gim, &p.vinj[in.fila + nc], in.mim);
+  return true;
+}
+
+void LINEARZ::linhasinjecao(PLANO &p, PLANO::Injecao &in, const double *der, const std::uint32_t *mascara)
+{
+  const size_t nc = p.colunas.size();
+  double *const R = &p.vinj[in.fila], *const M = R + nc;
+  std::fill(R, R + 2 * nc, 0.0);
   std::uint32_t mr = 0, mm = 0;
   // R += fr * row(no), M += fm * row(no), each skipped at a zero factor.
   auto soma = [&](int no, double fr, double fm) {
     if (no < 0)
       return;
-    const double *d = p.der(no);
+    const double *d = der + (size_t)no * nc;
     if (fr != 0.0) {
       for (size_t c = 0; c < nc; ++c)
         R[c] += fr * d[c];
-      mr |= p.mascara[(size_t)no];
+      mr |= mascara[(size_t)no];
     }
     if (fm != 0.0) {
       for (size_t c = 0; c < nc; ++c)
         M[c] += fm * d[c];
-      mm |= p.mascara[(size_t)no];
+      mm |= mascara[(size_t)no];
     }
   };
   auto valor = [&](int i) { return in.fonte[i] ? in.fonte[i]->val() : 0.0; };
@@ -764,7 +805,6 @@ bool LINEARZ::poeinjecao(PLANO &p, int t)
     somatensao(in.bo, Vo, dO.real(), eO.real(), in.co, R, mr);
     somatensao(in.bo, Vo, dO.imag(), eO.imag(), in.co, M, mm);
   }
-  poelinha(p, in.linha, in.gre, R, mr);
-  poelinha(p, in.linha + 1, in.gim, M, mm);
-  return true;
+  in.mre = mr;
+  in.mim = mm;
 }

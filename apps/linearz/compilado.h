@@ -57,9 +57,16 @@ struct PLANO {
   // The two rows of a terminal's injection (one-component buses): power in power mode, current in
   // current mode.
   struct Injecao {
+    // What the bus pass reads first (PLANO's head).
     bool ok = false;
-    int tipo = 2;                   // of the injection inputs: 1 current, 2 power
     unsigned gre = 0, gim = 0;      // rows: real (active power) and imaginary part
+    unsigned linha = 0;             // position of its first row among the plan's rows
+    // Its two rows as the plan's last evaluation took them (in vinj from fila: the real part's
+    // nc values, then the imaginary part's) and their masks: the bus pass adds them without
+    // reaching the nodes' derivatives or the sources again.
+    unsigned fila = 0;
+    std::uint32_t mre = 0, mim = 0;
+    int tipo = 2;                   // of the injection inputs: 1 current, 2 power
     // Sources of the injection (re, im), own admittance (G, B) and series admittance (G, B); a
     // missing group (a shunt has no series admittance) is marked by tem.
     bool tem[3] = {false, false, false};
@@ -68,15 +75,26 @@ struct PLANO {
     BLCINP *vt = nullptr, *vo = nullptr; // terminal voltage blocks (rectangular form)
     int ct = -1, co = -1;                // their pairs' first columns
     int bt = 0, bo = 0;                  // their buses' positions in the analysis
-    unsigned linha = 0;                  // position of its first row among the plan's rows
   };
+
+  // Per evaluation, first (what the bus pass reads of a plan lies in its first lines). The nodes'
+  // derivatives (nos.size() x colunas.size()) and masks live in the evaluating thread's scratch,
+  // shared by every plan, while the model's rows are added: only the injections' rows (vinj)
+  // outlast the evaluation, for the bus pass.
+  unsigned long passe = 0;        // assembly evaluated for
+  unsigned long serie = 0;        // that evaluation, unique in the process (its thread's scratch)
+  bool falhou = false;            // an evaluation found the plan stale: rows go through the blocks
+  unsigned nparc = 0;             // the partial derivatives' scratch: the most inputs of a block + 1
+  unsigned long long geracao = 0; // element storage the addresses were taken from
+  std::vector<double> vinj;       // the injections' rows (Injecao::fila)
+  std::vector<double *> el;       // nlinhas x colunas.size() element addresses
+  std::vector<unsigned> colunas;  // global index per column
+  Injecao inj[2];                 // by terminal 1, 2 (injecao(t))
 
   std::vector<No> nos;
   std::vector<int> entradas;      // node per block input, -1 for none (a constant)
-  std::vector<unsigned> colunas;  // global index per column
   std::vector<Var> vars;          // compiled rows of the model's unknowns
   std::vector<int> var;           // per variable number (1-based): position in vars, -1 generic
-  Injecao inj[2];                 // by terminal 1, 2 (injecao(t))
   unsigned nlinhas = 0;
   // What an evaluation reads of the model, asked for ahead (LINEARZ::adiantaplano): the blocks,
   // their inputs and the values those read, the nodes' outputs and the injections' sources. What
@@ -89,18 +107,7 @@ struct PLANO {
   std::vector<double> cfixo;
   unsigned long fixas = 0;
 
-  // Per evaluation.
-  std::vector<double> d;          // nos.size() x colunas.size() derivatives
-  std::vector<std::uint32_t> mascara;
-  std::vector<double> parc;       // scratch for the partial derivatives
-  std::vector<double *> el;       // nlinhas x colunas.size() element addresses
-  unsigned long long geracao = 0; // element storage the addresses were taken from
-  unsigned long passe = 0;        // assembly evaluated for
-  bool falhou = false;            // an evaluation found the plan stale: rows go through the blocks
-
   Injecao &injecao(int t) { return inj[t - 1]; }
-  // The derivatives of a node, one per column.
-  double *der(int no) { return d.data() + (std::size_t)no * colunas.size(); }
 };
 
 #endif

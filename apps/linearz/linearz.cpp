@@ -707,14 +707,7 @@ void LINEARZ::montaadianta()
         adianta_.push_back(dshunt_[p]->state());
         if (BLCOUT *o = m->saida) {
           adianta_.push_back(o);
-          // The assembly's compiled injection row reads the sources of the injection and of the
-          // own admittance (the power or current and the admittance of the model's outputs).
-          if (dynamic_cast<oSHUNT *>(o))
-            for (int k = 1; k <= 4 && k <= o->ninp(); ++k)
-              if (VAROUT *f = o->inp(k)->ptrcnx) {
-                adiantaj_.push_back(f);
-                adiantaj_.push_back(&f->v);
-              }
+          // The assembly's compiled injection rows are the plan's (adiantainjecoes).
           // A power injection's update in power mode leaves its terminal voltage block alone.
           auto *sh = dynamic_cast<oSHUNT *>(o);
           if (!sh || sh->modo_ != 2 || sh->tipo() != 2)
@@ -986,6 +979,37 @@ void LINEARZ::atualizacargas()
       c->atualiza(carimbo, 0);
 }
 
+void LINEARZ::adiantainjecoes(int linhas, int cabeca) const
+{
+  // Every line of [a, a + n bytes).
+  auto faixa = [](const void *a, size_t n) {
+    const auto i = reinterpret_cast<std::uintptr_t>(a) & ~std::uintptr_t{63};
+    const auto f = reinterpret_cast<std::uintptr_t>(a) + n;
+    for (std::uintptr_t o = i; o < f; o += 64)
+      buscaadiante(reinterpret_cast<const void *>(o));
+  };
+  auto planos = [this](int i, auto &&f) {
+    if (i < 1 || (size_t)i + 1 >= pshunt_.size())
+      return;
+    for (unsigned q = pshunt_[(size_t)i]; q < pshunt_[(size_t)i + 1] && q < gplanosshunt_.size(); ++q) {
+      const GuardaPlano &g = gplanosshunt_[q];
+      if (g.p && g.geracao == geracaoplanos_ && g.modo == modelo_)
+        f(*g.p);
+    }
+  };
+  planos(cabeca, [&](const PLANO &p) {
+    faixa(&p, (size_t)(reinterpret_cast<const char *>(&p.inj[0].tipo) - reinterpret_cast<const char *>(&p)));
+  });
+  planos(linhas, [&](const PLANO &p) {
+    const PLANO::Injecao &in = p.inj[0];
+    if (p.passe != passe_ || p.falhou || !in.ok)
+      return;
+    const size_t nc = p.colunas.size();
+    faixa(&p.vinj[in.fila], 2 * nc * sizeof(double));
+    faixa(&p.el[in.linha * nc], 2 * nc * sizeof(double *));
+  });
+}
+
 bool LINEARZ::shuntdireto(int i, int j, double d[4])
 {
   const unsigned p = pshunt_[(size_t)i] + (unsigned)j - 1u;
@@ -1148,8 +1172,10 @@ rMatriz *LINEARZ::jacobiano()
   for (int i = 1; i <= maxbarra(); ++i) {
     BARRA *b = barra(i);
     const bool plana = diretos && diretabarra(i);
-    if (diretos)
+    if (diretos) {
       adiantamontagem(i + ADIANTE);
+      adiantainjecoes(i + ADIANTE, i + 2 * ADIANTE);
+    }
     const int nb = plana ? 1 : nosbarra(b);
     List<dP *> *Lp = nullptr;
     auto L = [&]() -> List<dP *> & {

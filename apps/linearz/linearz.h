@@ -290,6 +290,10 @@ protected:
     for (size_t k = 0; k < n; ++k)
       buscaadiante(p.busca[k]);
   }
+  // The same for the compiled injection rows of bus linhas's shunt devices, the assembly's plans
+  // already evaluated: their rows and element addresses; and for bus cabeca's, the head of their
+  // plans, which the former reads (compilado.h).
+  void adiantainjecoes(int linhas, int cabeca) const;
   // The first voltage component of bus i as the last carregatensoes copied it.
   complex tensaobarra(int i) const { return vbar_[(size_t)i]; }
   const complex *tensoesbarras() const { return vbar_.data(); }
@@ -386,14 +390,18 @@ private:
   int compilano(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool &erro);
   int colunaplano(PLANO &p, unsigned global);
   bool compilainjecao(MODEL *m, PLANO &p, int t);
-  // Evaluates the plan's nodes once per assembly; false when the plan no longer stands.
-  bool avaliaplano(PLANO &p);
+  // Evaluates the plan's nodes once per assembly, and its injections' rows; false when the plan
+  // no longer stands. With derivadas, again when this thread's scratch no longer holds its nodes'
+  // derivatives (another plan was evaluated since).
+  bool avaliaplano(PLANO &p, bool derivadas);
   // Adds the compiled row of variable k, or terminal t's injection rows; false when it goes
   // through the blocks.
   bool poevar(PLANO &p, int k);
   // poevar's row into d (MAXCOL, zero) and its mask, without adding it.
   bool linhavar(PLANO &p, int k, double *d, std::uint32_t &mascara);
   bool poeinjecao(PLANO &p, int t);
+  // Injection in's two rows from the nodes' derivatives and masks, into its place in p.vinj.
+  void linhasinjecao(PLANO &p, PLANO::Injecao &in, const double *der, const std::uint32_t *mascara);
   void poelinha(PLANO &p, unsigned linha, unsigned global, const double *d, std::uint32_t mascara);
   // The pair derivative (re, im) on the real and imaginary parts of bus barra's voltage V, into the
   // row form on the pair at column c (somapar), the pair marked in the mask.
