@@ -1142,7 +1142,9 @@ rMatriz *LINEARZ::jacobiano()
       }
       continue;
     }
-    // The next model's plan is asked for while this one is evaluated.
+    // The next model's plan is asked for while this one is evaluated, and the plans' own records
+    // further ahead.
+    adiantaplanos(km);
     if (km < modelos_.n) {
       const GuardaPlano &g = gplanosmdl_[(size_t)km];
       if (g.p && g.m == modelos_[km + 1] && g.modo == modelo_ && g.geracao == geracaoplanos_ && !g.p->falhou)

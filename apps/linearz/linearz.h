@@ -290,6 +290,10 @@ protected:
     for (size_t k = 0; k < n; ++k)
       buscaadiante(p.busca[k]);
   }
+  // Ahead of the assembly's model pass at listed model km: the plan of model km + 3 (its record),
+  // and the arrays of model km + 2's, whose record the call before fetched (adiantaplano then
+  // reads them for model km + 1's).
+  void adiantaplanos(int km) const;
   // The same for the compiled injection rows of bus linhas's shunt devices, the assembly's plans
   // already evaluated: their rows and element addresses; and for bus cabeca's, the head of their
   // plans, which the former reads (compilado.h).
