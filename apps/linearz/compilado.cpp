@@ -500,6 +500,8 @@ void LINEARZ::adiantaplanos(int km) const
 
 bool LINEARZ::avaliaplano(PLANO &p, bool derivadas)
 {
+  if (p.desvio == passe_)
+    return false;
   Rascunho &r = rascunho;
   if (p.passe == passe_ && (p.falhou || !derivadas || r.serie == p.serie))
     return !p.falhou;
@@ -705,6 +707,16 @@ bool LINEARZ::linhavar(PLANO &p, int k, double *d, std::uint32_t &mk)
     mk = bit(r.col);
   }
   return true;
+}
+
+void LINEARZ::linhabloco(PLANO *p, VARMDL *v, dP *l)
+{
+  const double antes = v->v;
+  l->limpa();
+  l->forma = coord_;
+  v->linhadp(l, 1, 2);
+  if (p && std::memcmp(&antes, &v->v, sizeof antes) != 0)
+    p->desvio = passe_;
 }
 
 void LINEARZ::somatensao(int barra, complex V, double re, double im, int c, double *d, std::uint32_t &mascara) const

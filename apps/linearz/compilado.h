@@ -84,6 +84,9 @@ struct PLANO {
   unsigned long passe = 0;        // assembly evaluated for
   unsigned long serie = 0;        // that evaluation, unique in the process (its thread's scratch)
   bool falhou = false;            // an evaluation found the plan stale: rows go through the blocks
+  // The assembly in which a row given through its block moved its own unknown (a time-stepped
+  // integrator's step): the plan's rows go through the blocks for the rest of it.
+  unsigned long desvio = 0;
   unsigned nparc = 0;             // the partial derivatives' scratch: the most inputs of a block + 1
   unsigned long long geracao = 0; // element storage the addresses were taken from
   std::vector<double> vinj;       // the injections' rows (Injecao::fila)

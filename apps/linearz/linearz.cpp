@@ -194,9 +194,7 @@ void LINEARZ::linhaspar(int km, PartePar &pp, FaixaPar &f)
         r.ini = pp.valores.size();
         pp.valores.insert(pp.valores.end(), d, d + pl->colunas.size());
       } else {
-        l->limpa();
-        l->forma = coord_;
-        m->var(k)->linhadp(l, 1, 2);
+        linhabloco(pl, m->var(k), l);
         const unsigned lin = globalmdl((unsigned)(m->indbase + k));
         r.ini = pp.termos.size();
         for (dFdX *t : l->mdl)
@@ -1155,9 +1153,7 @@ rMatriz *LINEARZ::jacobiano()
       if (pl && poevar(*pl, k))
         continue;
       VARMDL *v = m->var(k);
-      l->limpa();
-      l->forma = coord_;
-      v->linhadp(l, 1, 2);
+      linhabloco(pl, v, l);
       const unsigned lin = globalmdl((unsigned)(m->indbase + k));
       for (dFdX *t : l->mdl)
         jac_.elem(lin, (unsigned)indicetermo(t, true)) += t->coef;

@@ -403,6 +403,10 @@ private:
   bool poevar(PLANO &p, int k);
   // poevar's row into d (MAXCOL, zero) and its mask, without adding it.
   bool linhavar(PLANO &p, int k, double *d, std::uint32_t &mascara);
+  // Variable v's row through its blocks into l, in the analysis's coordinates; p, the model's
+  // plan when it has one, goes through the blocks for the rest of the assembly when giving the row
+  // moved the variable (what the plan reads past it is stale until the blocks evaluate it again).
+  void linhabloco(PLANO *p, VARMDL *v, dP *l);
   bool poeinjecao(PLANO &p, int t);
   // Injection in's two rows from the nodes' derivatives and masks, into its place in p.vinj.
   void linhasinjecao(PLANO &p, PLANO::Injecao &in, const double *der, const std::uint32_t *mascara);

@@ -464,15 +464,16 @@ TEST_P(FluxoGeral, LinhasCompiladasIguaisAsDosBlocos)
 
 // A time-stepped tap changer's row: compiled at time 0, where no step moves the tap (the unknown
 // alone, as the blocks give it), and through the blocks at a later time, where giving the row
-// steps the tap: the assembly with plans moves the tap as the one without, and keeps the tap
-// changer's other compiled rows (its injections').
+// steps the tap: the assembly with plans moves the tap as the one without and gives, at both
+// times, the blocks' own matrix to the bit. A step moves what the tap changer's plan reads (its
+// admittances), so its injections' rows go through the blocks too in that assembly.
 TEST_P(FluxoGeral, TapEmDegrausLinhaCompiladaSoNoInstanteZero)
 {
   struct Tempo {
     double t = temposimulacao;
     ~Tempo() { temposimulacao = t; }
   } tempo;
-  std::vector<rMatriz> J;
+  std::vector<rMatriz> J[2];
   double tap[2][2] = {}, antes = 0.0;
   unsigned compiladas[2] = {0, 0};
   for (bool comp : {false, true}) {
@@ -492,9 +493,7 @@ TEST_P(FluxoGeral, TapEmDegrausLinhaCompiladaSoNoInstanteZero)
     antes = o->valor("tap");
     for (int k = 0; k < 2; ++k) {
       temposimulacao = k == 0 ? 0.0 : 100.0;
-      rMatriz A = lf.copiajacobiano();
-      if (k == 0)
-        J.push_back(A);
+      J[k].push_back(lf.copiajacobiano());
       tap[comp][k] = o->valor("tap");
       if (comp)
         compiladas[k] = lf.linhascompiladas();
@@ -504,14 +503,16 @@ TEST_P(FluxoGeral, TapEmDegrausLinhaCompiladaSoNoInstanteZero)
   EXPECT_EQ(tap[0][0], antes);
   EXPECT_NE(tap[1][1], antes);
   EXPECT_EQ(tap[1][1], tap[0][1]);
-  const unsigned n = J[0].nlin();
-  for (unsigned i = 1; i <= n; ++i)
-    for (unsigned j = 1; j <= n; ++j) {
-      const double a = J[0].valor(i, j);
-      EXPECT_NEAR(J[1].valor(i, j), a, 1e-12 * std::max(1.0, std::fabs(a))) << "(" << i << ", " << j << ")";
-    }
+  for (int k = 0; k < 2; ++k) {
+    const unsigned n = J[k][0].nlin();
+    ASSERT_EQ(J[k][1].nlin(), n);
+    for (unsigned i = 1; i <= n; ++i)
+      for (unsigned j = 1; j <= n; ++j)
+        EXPECT_EQ(J[k][1].valor(i, j), J[k][0].valor(i, j)) << "instante " << k << " (" << i << ", " << j << ")";
+  }
   if (!tri()) {
-    EXPECT_EQ(compiladas[0], compiladas[1] + 1u);
+    // The tap's row and its injections' four (two per terminal).
+    EXPECT_EQ(compiladas[0], compiladas[1] + 5u);
   }
 }
 
