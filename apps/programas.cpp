@@ -104,7 +104,7 @@ APPS::PROGRAMAS *APPS::programas(MODEL *m)
     // Built-in models update and evaluate themselves in their own ways.
     if (!lidos_.count(m) && typeid(*m) == typeid(MODEL)) {
       p = std::make_unique<PROGRAMAS>();
-      p->rede = m->saida && std::strcmp(m->saida->classe(), "oSHUNT") == 0 && atualizasosaida(m);
+      p->rede = m->saida && (std::strcmp(m->saida->classe(), "oSHUNT") == 0 || std::strcmp(m->saida->classe(), "oSERIE") == 0) && atualizasosaida(m);
     }
     it = programas_.emplace(m, std::move(p)).first;
   }

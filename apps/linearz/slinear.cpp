@@ -143,7 +143,7 @@ void SLINEAR::somaserie(BARRA *b, SERIE *s, int mb, int n, complex *S, int stamp
   if (cronometra)
     cronometro.inicia(6);
   if (MODEL *m = s->model())
-    m->atualiza(stamp, 0);
+    atualizamodelo(m, stamp);
   if (mutuas && std::strcmp(s->type(), "LT") == 0) {
     LT *lt = static_cast<LT *>(s);
     for (int k = 1; k <= lt->mutuas.n; ++k) {
