@@ -281,6 +281,12 @@ int LINEARZ::compilano(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool &
     pilha.pop_back();
     if (erro)
       return -1;
+    // No input with a row: its row is empty whatever its partial derivatives (a product of
+    // parameters), as the blocks give it, so it is no node.
+    if (std::all_of(p.entradas.begin() + n.ent, p.entradas.end(), [](int e) { return e < 0; })) {
+      p.entradas.resize(n.ent);
+      return -1;
+    }
   }
   p.nos.push_back(n);
   return (int)p.nos.size() - 1;
