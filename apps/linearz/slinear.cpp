@@ -106,7 +106,7 @@ void SLINEAR::somaplana(int i, complex *S, int stamp, bool shunts, bool mutuas, 
       continue;
     }
     BARRA *b = barra(i);
-    somaserie(b, b->serie((int)(p - primserie(i)) + 1), MOD_SEQPOS, 1, S, stamp, mutuas, cronometra);
+    somaserie(b, b->serie((int)(p - primserie(i)) + 1), MOD_SEQPOS, 1, S, stamp, mutuas, cronometra, (int)p);
   }
 }
 
@@ -136,14 +136,23 @@ void SLINEAR::somashunt(SHUNT *s, MODEL *m, int q, int n, complex *S, int stamp,
     S[c] += modo == 2 ? complex(st->potencia(c)) : complex(st->corrente(c));
 }
 
-void SLINEAR::somaserie(BARRA *b, SERIE *s, int mb, int n, complex *S, int stamp, bool mutuas, bool cronometra)
+void SLINEAR::somaserie(BARRA *b, SERIE *s, int mb, int n, complex *S, int stamp, bool mutuas, bool cronometra, int q)
 {
   const int modo = modelo();
   const int t = s->terminal(b);
   if (cronometra)
     cronometro.inicia(6);
-  if (MODEL *m = s->model())
-    atualizamodelo(m, stamp);
+  if (MODEL *m = s->model()) {
+    GuardaProgramas *g = nullptr;
+    if (q >= 0) {
+      const size_t ns = primserie(maxbarra() + 1);
+      if (gprogserie_.size() != ns)
+        gprogserie_.resize(ns);
+      if ((size_t)q < ns)
+        g = &gprogserie_[(size_t)q];
+    }
+    atualizamodelo(m, stamp, g);
+  }
   if (mutuas && std::strcmp(s->type(), "LT") == 0) {
     LT *lt = static_cast<LT *>(s);
     for (int k = 1; k <= lt->mutuas.n; ++k) {

@@ -88,7 +88,8 @@ protected:
   void somashunt(SHUNT *s, MODEL *m, int q, int n, complex *S, int stamp, bool cronometra,
                  const complex *V = nullptr);
   // One series device's injection at its terminal on bus b (representation mb) into S[1..n].
-  void somaserie(BARRA *b, SERIE *s, int mb, int n, complex *S, int stamp, bool mutuas, bool cronometra);
+  // q: the device's position in the direct entries' flat lists (primserie), -1 when it has none.
+  void somaserie(BARRA *b, SERIE *s, int mb, int n, complex *S, int stamp, bool mutuas, bool cronometra, int q = -1);
   // A shunt device's model updated with the stamp, through the output block's update its flat
   // program left pending in this mismatch when there is one.
   void atualizamodelo(MODEL *m, int stamp, GuardaProgramas *g = nullptr);
@@ -139,7 +140,7 @@ private:
   std::vector<double> salvas_; // saved unknowns, by global index
   std::vector<double> a_, c_;  // scratch of fatorpasso
   // Slots of programas: per listed model, per shunt device of every bus (posicaoshunt).
-  std::vector<GuardaProgramas> gprogmdl_, gprogshunt_;
+  std::vector<GuardaProgramas> gprogmdl_, gprogshunt_, gprogserie_;
   // A mismatch with a second thread: per listed model, the program found for the pass (null: the
   // blocks) and, for those run ahead on both threads, the run's result (see PROGRAMA::executa;
   // NAOADIANTADO: not run ahead); the models run ahead.
