@@ -195,7 +195,7 @@ void LFLOWgen::atualiza(int reusa)
   const int tap = opcaotap();
   suspenso_ = resmax_ > limtap_ ? 1 : 0;
   if (suspenso_)
-    setoption(0x40);
+    escrevetap(0x40);
   refaz_ = reusa == 0 ? 1 : 0;
   // An empty diagonal (a unit's equation that does not name its own unknown) gets a small
   // constant. Eliminating it adds -(coupling products)/constant to the bus's diagonal; for a unit
@@ -213,7 +213,17 @@ void LFLOWgen::atualiza(int reusa)
   } else {
     corrige(1.0);
   }
-  setoption(tap);
+  escrevetap(tap);
+}
+
+void LFLOWgen::escrevetap(int flags)
+{
+  const unsigned long g = geracaofixas();
+  if (g != 0 && g == tapgeracao_ && flags == opcaotap() && versaoajustes == tapversao_)
+    return;
+  setoption(flags);
+  tapgeracao_ = geracaofixas();
+  tapversao_ = versaoajustes;
 }
 
 // After an evaluation that failed: the element that ran away. A model whose unknowns are no longer

@@ -66,6 +66,9 @@ private:
   void construcao();
   // The OLTC models' limited integrators stepping when neither tap control nor tap limits act.
   void modoztap();
+  // Writes the tap option (setoption) unless, within one held run, it is the one this analysis
+  // wrote last and nobody wrote settings since: the models then hold it as written.
+  void escrevetap(int flags);
   // Runs a strategy's per-island operations (bits of LFLOWstd: 1 set points, 2 flat, 4 DC, 8 one
   // fast decoupled iteration, 16 generator update) on every analysed island.
   void estrategia(int ops);
@@ -78,6 +81,7 @@ private:
   int status_ = NOVO;
   int refaz_ = 0;
   int suspenso_ = 1;
+  unsigned long tapgeracao_ = 0, tapversao_ = 0; // escrevetap's last write
   BARRA *divergente_ = nullptr;
   DEVICE *devicedivergente_ = nullptr;
   std::string causa_;
