@@ -72,6 +72,23 @@ bool leoutromodelo(GRP *g, MODEL *m)
   return false;
 }
 
+// Whether a block of g reads a current or power of a device whose model is not m.
+bool leinjecaoalheia(GRP *g, MODEL *m)
+{
+  for (int j = 1; j <= g->maxblc(); ++j)
+    if (BLC *b = g->blc(j); dynamic_cast<iCORR *>(b) || dynamic_cast<iPOTE *>(b)) {
+      DEVICE *d = static_cast<INPDEVC *>(b)->device();
+      if (!d)
+        d = m->device();
+      if (d && d->model() && d->model() != m)
+        return true;
+    }
+  for (int k = 1; k <= g->maxgrp(); ++k)
+    if (leinjecaoalheia(g->grp(k), m))
+      return true;
+  return false;
+}
+
 // Representations whose injections the network rows place: the bus's own, or phases on a
 // positive-sequence bus (series devices only).
 bool cabe(int rep, int mb, bool serie)
@@ -159,6 +176,19 @@ bool LINEARZ::isolado(int km)
     r.sim = temprogramas && !leoutromodelo(m, m);
   }
   return r.sim;
+}
+
+bool LINEARZ::injecoesproprias()
+{
+  const unsigned long marca[5] = {DEVICE::versaorede, BLC::versaoligacoes, PARM::epocadependencias(),
+                                  versaonumeracao, (unsigned long)modelos_.n};
+  if (std::memcmp(marca, marcainj_, sizeof marca) != 0) {
+    std::memcpy(marcainj_, marca, sizeof marca);
+    injproprias_ = true;
+    for (int km = 1; km <= modelos_.n && injproprias_; ++km)
+      injproprias_ = !leinjecaoalheia(modelos_[km], modelos_[km]);
+  }
+  return injproprias_;
 }
 
 void LINEARZ::emduas(int n, const std::function<void(int, int)> &f)

@@ -174,6 +174,10 @@ protected:
   // no built-in model, and no other model's input reads its blocks) and it holds no input of
   // another model's output nor a current or power input of a device driven by another model.
   bool isolado(int km);
+  // Whether no listed model reads a current or power of a device that another model drives: the
+  // isolated models' output updates then reach nothing another bus's sums read, so the
+  // mismatch's buses holding only those may be summed on both threads.
+  bool injecoesproprias();
   // Runs f(i, part) for every i in [0, n), split in two halves (parts 0 and 1) over both threads
   // when there is a second one (and at least two items), else in order on this one (part 0).
   void emduas(int n, const std::function<void(int, int)> &f);
@@ -499,6 +503,8 @@ private:
     bool sim = false;
   };
   std::vector<GuardaIsolado> isol_;        // per listed model: isolado's answer
+  unsigned long marcainj_[5] = {};         // what injecoesproprias's answer rests on
+  bool injproprias_ = false;
   std::vector<int> listapar_;              // scratch: the listed models a pass splits
   std::vector<PLANO *> planospar_;         // per listed model: its plan in this assembly
   // The model rows of an assembly computed on both threads, each part into its own lists, and

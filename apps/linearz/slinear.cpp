@@ -1,5 +1,6 @@
 #include "apps/linearz/slinear.h"
 
+#include "apps/linearz/paralelo.h"
 #include "see/models/blcs.h"
 #include "see/models/grpbuiltcrg.h"
 #include "see/models/grpio.h"
@@ -11,6 +12,8 @@
 #include "utils/numeric/excecao.h"
 #include "utils/values/monofas.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -278,6 +281,7 @@ double SLINEAR::residuo(int k)
   // that raised is made again there, which raises the same.
   const bool emparalelo = paralelo() && comprogramas;
   saidas_.clear();
+  saidaskm_.clear();
   saidaadiantada_.clear();
   // Results of this pass only, whatever way it ends.
   struct Esquece {
@@ -336,8 +340,10 @@ double SLINEAR::residuo(int k)
           if (p.rede()) {
             pg->pendente = pr;
             pg->passe = passeprograma_;
-            if (emparalelo && m->saida->device() && adiantado_[(size_t)km] != NAOADIANTADO)
+            if (emparalelo && m->saida->device() && adiantado_[(size_t)km] != NAOADIANTADO) {
               saidas_.push_back(pr);
+              saidaskm_.push_back(km);
+            }
           }
           for (int i = 1; i <= m->nvars(); ++i) {
             const int s = p.residuo(i);
@@ -375,23 +381,37 @@ double SLINEAR::residuo(int k)
         resultadosaida_[(size_t)i] = NAOADIANTADO;
       }
     });
-    for (size_t i = 0; i < saidas_.size(); ++i)
+    saidaok_.assign((size_t)modelos_.n + 1, 0);
+    for (size_t i = 0; i < saidas_.size(); ++i) {
       saidaadiantada_[saidas_[i]] = resultadosaida_[i];
+      saidaok_[(size_t)saidaskm_[i]] = resultadosaida_[i] == -1;
+    }
   }
   complex S[4];
   const bool diretos = modelo() == 1 || modelo() == 2;
+  const bool adiante = emparalelo && !saidas_.empty() && modelo() == 1 && preparadiretos() && injecoesproprias();
+  if (adiante)
+    somabarrasemduas(carimbo_);
   for (int i = 1; i <= maxbarra(); ++i) {
     BARRA *b = barra(i);
     // A bus of the direct entries' flat lists is not reached itself.
     const bool plana = diretos && preparadiretos() && diretabarra(i);
-    if (plana)
-      adianta(i + ADIANTE);
     const int n = plana ? 1 : nosbarra(b);
     S[1] = S[2] = S[3] = 0.0;
-    if (plana)
-      somaplana(i, S, carimbo_, true, true, true);
-    else
-      somabarra(b, n, S, carimbo_, true, true, true);
+    if (adiante && feitabar_[(size_t)i] == 1) {
+      S[1] = somabar_[(size_t)i];
+    } else if (adiante && feitabar_[(size_t)i] == 2) {
+      for (std::exception_ptr &e : errobar_)
+        if (e)
+          std::rethrow_exception(e);
+    } else {
+      if (plana && !adiante)
+        adianta(i + ADIANTE);
+      if (plana)
+        somaplana(i, S, carimbo_, true, true, true);
+      else
+        somabarra(b, n, S, carimbo_, true, true, true);
+    }
     const unsigned base = plana ? linhabarra(i) : baserede() + 2u * (unsigned)b->posicao;
     for (int c = 1; c <= n; ++c) {
       sis_.b.elem(base + 2u * (unsigned)c - 1u) = S[c].imag();
@@ -410,6 +430,77 @@ double SLINEAR::residuo(int k)
   resmax_ = resmodelo > resrede ? resmodelo : resrede;
   cronometro.para(4);
   return resmax_;
+}
+
+bool SLINEAR::barraisolada(int i) const
+{
+  if (!diretabarra(i))
+    return false;
+  for (unsigned p = primshunt(i); p < primshunt(i + 1); ++p) {
+    MODEL *m = cargaem(p) ? nullptr : modeloshunt(p);
+    if (!m)
+      continue;
+    const int km = kmshunt_[p];
+    if (km <= 0 || modelos_[km] != m || !saidaok_[(size_t)km])
+      return false;
+  }
+  for (unsigned p = primserie(i); p < primserie(i + 1); ++p)
+    if (!ramoem(p))
+      return false;
+  return true;
+}
+
+void SLINEAR::somabarrasemduas(int stamp)
+{
+  const int n = maxbarra();
+  if (kmshuntdir_ != geracaodiretos() || kmshuntn_ != modelos_.n || kmshunt_.size() != nshuntsdiretos()) {
+    std::unordered_map<const MODEL *, int> lista;
+    for (int km = 1; km <= modelos_.n; ++km)
+      lista.emplace(modelos_[km], km);
+    kmshunt_.assign(nshuntsdiretos(), 0);
+    for (unsigned p = 0; p < nshuntsdiretos(); ++p)
+      if (auto it = lista.find(modeloshunt(p)); it != lista.end())
+        kmshunt_[p] = it->second;
+    kmshuntdir_ = geracaodiretos();
+    kmshuntn_ = modelos_.n;
+  }
+  if (gprogshunt_.size() != nshuntsdiretos())
+    gprogshunt_.resize(nshuntsdiretos());
+  somabar_.resize((size_t)n + 1);
+  feitabar_.assign((size_t)n + 1, 0);
+  errobar_[0] = errobar_[1] = nullptr;
+  if (n < 2)
+    return;
+  const int corte = std::clamp((int)std::lround(fracbar_ * n), 1, n - 1);
+  double tempo[2] = {0.0, 0.0};
+  paralelo()->executa([&](int parte) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const int fim = parte == 0 ? corte : n;
+    complex S[4];
+    for (int i = parte == 0 ? 1 : corte + 1; i <= fim; ++i) {
+      if (i + ADIANTE <= fim)
+        adianta(i + ADIANTE);
+      if (!barraisolada(i))
+        continue;
+      S[1] = 0.0;
+      try {
+        somaplana(i, S, stamp, true, true, false);
+      } catch (...) {
+        errobar_[parte] = std::current_exception();
+        feitabar_[(size_t)i] = 2;
+        break;
+      }
+      somabar_[(size_t)i] = S[1];
+      feitabar_[(size_t)i] = 1;
+    }
+    tempo[parte] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  });
+  // The cut that would give both ranges equal times at their mean cost per bus, approached by
+  // halves (the costs are not even over the buses).
+  if (tempo[0] > 0.0 && tempo[1] > 0.0) {
+    const double r0 = tempo[0] / corte, r1 = tempo[1] / (n - corte);
+    fracbar_ = std::clamp(0.5 * fracbar_ + 0.5 * r1 / (r0 + r1), 0.05, 0.95);
+  }
 }
 
 void SLINEAR::adiantaprogramas(int km, PROGRAMA::PASSE passe) const

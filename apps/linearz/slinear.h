@@ -17,6 +17,7 @@
 #include "apps/linearz/linearz.h"
 #include "utils/numeric/sislin.h"
 
+#include <exception>
 #include <unordered_map>
 #include <vector>
 
@@ -153,6 +154,23 @@ private:
   std::vector<PROGRAMADO *> saidas_;
   std::vector<int> resultadosaida_;
   std::unordered_map<const PROGRAMADO *, int> saidaadiantada_;
+  std::vector<int> saidaskm_;   // by entry of saidas_: its listed model
+  std::vector<char> saidaok_;   // by listed model: its output's update ran ahead and succeeded
+
+  // The bus pass on both threads: a bus holding only loads summed from their state, direct
+  // branches and shunt models whose output update ran ahead (barraisolada) touches nothing another
+  // such bus does, so those buses are summed first, split in two ranges, into somabar_; the pass
+  // then takes every bus in its order, the others summed there as on one thread. A bus whose sum
+  // raised keeps the exception for its turn.
+  bool barraisolada(int i) const;
+  void somabarrasemduas(int stamp);
+  std::vector<int> kmshunt_; // by shunt position of the direct entries: its model's listed index, 0 none
+  unsigned long kmshuntdir_ = 0;
+  int kmshuntn_ = -1;
+  std::vector<complex> somabar_;
+  std::vector<char> feitabar_; // by bus: 1 summed ahead, 2 raised there
+  std::exception_ptr errobar_[2];
+  double fracbar_ = 0.5; // the first range's share of the buses, moved toward equal times
 };
 
 #endif
