@@ -302,12 +302,18 @@ double SLINEAR::residuo(int k)
         adiantados_.push_back(km);
     }
     const int carimbo = carimbores;
-    emduas((int)adiantados_.size(), [this, carimbo, fixas](int i, int) {
+    // Each model's voltage inputs read the copy of the bus voltages, as below.
+    if (tensoes)
+      preparatensoes(k == 0 ? 0 : 1);
+    emduas((int)adiantados_.size(), [this, carimbo, fixas, tensoes, k](int i, int) {
       const int km = adiantados_[(size_t)i];
       PROGRAMADO *pr = passemdl_[(size_t)km];
       try {
         pr->p.carrega(pr->v.data(), fixas);
-        adiantado_[(size_t)km] = pr->p.executa(pr->v.data(), carimbo);
+        PROGRAMA::TENSOES tp;
+        const PROGRAMA::TENSOES *tv =
+            tensoes ? tensoesprograma(km, k == 0 ? 0 : 1, *pr, gprogmdl_[(size_t)km - 1].geracao, tp) : nullptr;
+        adiantado_[(size_t)km] = pr->p.executa(pr->v.data(), carimbo, false, tv);
       } catch (...) {
         adiantado_[(size_t)km] = NAOADIANTADO;
       }
@@ -388,14 +394,15 @@ double SLINEAR::residuo(int k)
     }
   }
   complex S[4];
-  const bool diretos = modelo() == 1 || modelo() == 2;
-  const bool adiante = emparalelo && !saidas_.empty() && modelo() == 1 && preparadiretos() && injecoesproprias();
+  // Nothing in the pass builds the direct entries again.
+  const bool diretos = (modelo() == 1 || modelo() == 2) && preparadiretos();
+  const bool adiante = emparalelo && !saidas_.empty() && modelo() == 1 && diretos && injecoesproprias();
   if (adiante)
     somabarrasemduas(carimbo_);
   for (int i = 1; i <= maxbarra(); ++i) {
     BARRA *b = barra(i);
     // A bus of the direct entries' flat lists is not reached itself.
-    const bool plana = diretos && preparadiretos() && diretabarra(i);
+    const bool plana = diretos && diretabarra(i);
     const int n = plana ? 1 : nosbarra(b);
     S[1] = S[2] = S[3] = 0.0;
     if (adiante && feitabar_[(size_t)i] == 1) {
@@ -537,13 +544,24 @@ void SLINEAR::adiantaprogramas(int km, PROGRAMA::PASSE passe) const
     }
 }
 
-const PROGRAMA::TENSOES *SLINEAR::tensoesprograma(int km, int passe, const PROGRAMADO &pr, unsigned long geracao,
-                                                  PROGRAMA::TENSOES &t)
+void SLINEAR::preparatensoes(int passe)
 {
   std::vector<TensoesModelo> &v = tensmdl_[passe];
   if (v.size() != (size_t)modelos_.n)
     v.resize((size_t)modelos_.n);
-  TensoesModelo &tm = v[(size_t)km - 1];
+  if (barrasdir_ != geracaodiretos() || barras_.size() != (size_t)maxbarra() + 1) {
+    barras_.assign((size_t)maxbarra() + 1, nullptr);
+    for (int i = 1; i <= maxbarra(); ++i)
+      barras_[(size_t)i] = barra(i);
+    barrasdir_ = geracaodiretos();
+  }
+}
+
+const PROGRAMA::TENSOES *SLINEAR::tensoesprograma(int km, int passe, const PROGRAMADO &pr, unsigned long geracao,
+                                                  PROGRAMA::TENSOES &t)
+{
+  preparatensoes(passe);
+  TensoesModelo &tm = tensmdl_[passe][(size_t)km - 1];
   if (tm.pr != &pr || tm.geracao != geracao || tm.diretos != geracaodiretos()) {
     tm.pr = &pr;
     tm.geracao = geracao;
@@ -565,12 +583,6 @@ const PROGRAMA::TENSOES *SLINEAR::tensoesprograma(int km, int passe, const PROGR
   }
   if (!tm.tem)
     return nullptr;
-  if (barrasdir_ != geracaodiretos() || barras_.size() != (size_t)maxbarra() + 1) {
-    barras_.assign((size_t)maxbarra() + 1, nullptr);
-    for (int i = 1; i <= maxbarra(); ++i)
-      barras_[(size_t)i] = barra(i);
-    barrasdir_ = geracaodiretos();
-  }
   t.posicao = tm.posicao.data();
   t.barra = barras_.data();
   t.v = reinterpret_cast<const double *>(tensoesbarras());

@@ -112,6 +112,9 @@ private:
   // residuals) may take from the copy of carregatensoes; null when it asks for none of them.
   const PROGRAMA::TENSOES *tensoesprograma(int km, int passe, const PROGRAMADO &pr, unsigned long geracao,
                                            PROGRAMA::TENSOES &t);
+  // Sizes the per-model records of pass passe and takes the buses' list again when stale: done
+  // before models run on both threads, whose tensoesprograma then only reads what they share.
+  void preparatensoes(int passe);
   struct TensoesModelo {
     const PROGRAMADO *pr = nullptr;
     unsigned long geracao = 0, diretos = 0; // of the programs and of the direct entries
