@@ -397,6 +397,7 @@ double SLINEAR::residuo(int k)
   // Nothing in the pass builds the direct entries again.
   const bool diretos = (modelo() == 1 || modelo() == 2) && preparadiretos();
   const bool adiante = emparalelo && !saidas_.empty() && modelo() == 1 && diretos && injecoesproprias();
+  barrasadiantadas_ = 0;
   if (adiante)
     somabarrasemduas(carimbo_);
   for (int i = 1; i <= maxbarra(); ++i) {
@@ -480,6 +481,7 @@ void SLINEAR::somabarrasemduas(int stamp)
     return;
   const int corte = std::clamp((int)std::lround(fracbar_ * n), 1, n - 1);
   double tempo[2] = {0.0, 0.0};
+  int feitas[2] = {0, 0};
   paralelo()->executa([&](int parte) {
     const auto t0 = std::chrono::steady_clock::now();
     const int fim = parte == 0 ? corte : n;
@@ -499,9 +501,11 @@ void SLINEAR::somabarrasemduas(int stamp)
       }
       somabar_[(size_t)i] = S[1];
       feitabar_[(size_t)i] = 1;
+      ++feitas[parte];
     }
     tempo[parte] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   });
+  barrasadiantadas_ = feitas[0] + feitas[1];
   // The cut that would give both ranges equal times at their mean cost per bus, approached by
   // halves (the costs are not even over the buses).
   if (tempo[0] > 0.0 && tempo[1] > 0.0) {

@@ -63,6 +63,8 @@ public:
   // switched off for comparisons, each under its variable's own stamp (0: recomputed throughout).
   void setcarimbopasse(bool sim) { carimbopasse_ = sim; }
   int iteracao() const { return iteracao_; }
+  // How many buses the last mismatch summed on both threads ahead of its bus pass.
+  int barrasadiantadas() const { return barrasadiantadas_; }
   double residuomax() const { return resmax_; }
 
   // Where the last largest mismatch lies, read by the load-flow window after each iteration.
@@ -174,6 +176,7 @@ private:
   std::vector<char> feitabar_; // by bus: 1 summed ahead, 2 raised there
   std::exception_ptr errobar_[2];
   double fracbar_ = 0.5; // the first range's share of the buses, moved toward equal times
+  int barrasadiantadas_ = 0;
 };
 
 #endif

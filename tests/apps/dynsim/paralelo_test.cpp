@@ -9,6 +9,7 @@
 #include "see/models/models.h"
 #include "see/nvsee.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -55,7 +56,8 @@ TEST(PARALELO, DuasPartesEExcecoes)
 
 // The IEEE 118-bus case with detailed machines, exciters and governors through a bolted fault and
 // its clearing: every bus voltage, model variable, step status and iteration count of two threads
-// the same bits as of one.
+// the same bits as of one. With two, most buses of the mismatch are summed on both threads ahead
+// of the bus pass (the others, holding a tap changer's model, in it).
 TEST(DYNSIMs, DuasThreadsMesmosBitsQueUma)
 {
   if (!std::filesystem::exists(gerador::original()))
@@ -80,10 +82,16 @@ TEST(DYNSIMs, DuasThreadsMesmosBitsQueUma)
     s.setthreads(threads);
     EXPECT_EQ(s.threads(), threads);
     s.setparam(0x40, 0.001);
+    int adiantadas = 0;
     for (int k = 1; k <= 120; ++k) {
       x.push_back(s.passo(&ev, k * 0.001));
       x.push_back(s.iteracao());
+      adiantadas = std::max(adiantadas, s.barrasadiantadas());
     }
+    if (threads == 1)
+      EXPECT_EQ(adiantadas, 0);
+    else
+      EXPECT_GT(adiantadas, s.maxbarra() / 2);
     for (int i = 1; i <= s.maxbarra(); ++i) {
       const complex V = s.barra(i)->state()->tensao(1);
       x.push_back(V.real());
