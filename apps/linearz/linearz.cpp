@@ -180,13 +180,12 @@ bool LINEARZ::isolado(int km)
 
 bool LINEARZ::injecoesproprias()
 {
-  const unsigned long marca[5] = {DEVICE::versaorede, BLC::versaoligacoes, PARM::epocadependencias(),
-                                  versaonumeracao, (unsigned long)modelos_.n};
-  if (std::memcmp(marca, marcainj_, sizeof marca) != 0) {
-    std::memcpy(marcainj_, marca, sizeof marca);
+  if (!marcainj_.atual() || modelosinj_ != modelos_.n) {
     injproprias_ = true;
     for (int km = 1; km <= modelos_.n && injproprias_; ++km)
       injproprias_ = !leinjecaoalheia(modelos_[km], modelos_[km]);
+    marcainj_.marca();
+    modelosinj_ = modelos_.n;
   }
   return injproprias_;
 }

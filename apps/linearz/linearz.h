@@ -503,7 +503,8 @@ private:
     bool sim = false;
   };
   std::vector<GuardaIsolado> isol_;        // per listed model: isolado's answer
-  unsigned long marcainj_[5] = {};         // what injecoesproprias's answer rests on
+  Marca marcainj_; // what injecoesproprias's answer rests on, with the models' count
+  int modelosinj_ = -1;
   bool injproprias_ = false;
   std::vector<int> listapar_;              // scratch: the listed models a pass splits
   std::vector<PLANO *> planospar_;         // per listed model: its plan in this assembly

@@ -505,18 +505,24 @@ void FASTSIM::fixaangulos()
       }
     }
   }
-  List<Gerador> gs;
-  geradores(gs);
-  for (const Gerador &g : gs)
-    if (int d = indice(g.m->var("delt")); d && g.s && g.s->barra()) {
-      BARRA *b = g.s->barra();
-      const int i = b->seq >= 1 && b->seq <= maxbarra() && barra(b->seq) == b
-                        ? ilhagiro_[baserede() + 2u * (unsigned)b->posicao + 1u]
-                        : 0;
-      giro_[(size_t)d] = 1.0;
-      ilhagiro_[(size_t)d] = i;
-      tem[(size_t)i] = 1;
-    }
+  if (!marcaangulos_.atual() || modelosangulos_ != modelos_.n) {
+    angulos_.clear();
+    List<Gerador> gs;
+    geradores(gs);
+    for (const Gerador &g : gs)
+      if (int d = indice(g.m->var("delt")); d && g.s && g.s->barra())
+        angulos_.emplace_back(d, g.s->barra());
+    marcaangulos_.marca();
+    modelosangulos_ = modelos_.n;
+  }
+  for (const auto &[d, b] : angulos_) {
+    const int i = b->seq >= 1 && b->seq <= maxbarra() && barra(b->seq) == b
+                      ? ilhagiro_[baserede() + 2u * (unsigned)b->posicao + 1u]
+                      : 0;
+    giro_[(size_t)d] = 1.0;
+    ilhagiro_[(size_t)d] = i;
+    tem[(size_t)i] = 1;
+  }
   std::vector<double> maior((size_t)ni + 1, 0.0), escala((size_t)ni + 1, 0.0);
   for (unsigned r = 1; r <= n; ++r) {
     const int i = ilhagiro_[r];

@@ -102,6 +102,11 @@ protected:
     MODEL *m;
   };
   std::vector<Pino> pinos_;
+  // The generators' angle unknowns and buses for fixaangulos, found again whenever the numbering,
+  // the models' list or their contents may have moved.
+  std::vector<std::pair<int, BARRA *>> angulos_;
+  Marca marcaangulos_;
+  int modelosangulos_ = -1;
   std::vector<double> giro_, girado_;
   std::vector<int> ilhagiro_;
   void reaplicaajustes() override;
