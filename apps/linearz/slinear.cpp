@@ -125,7 +125,7 @@ void SLINEAR::somashunt(SHUNT *s, MODEL *m, int q, int n, complex *S, int stamp,
         gprogshunt_.resize(nshuntsdiretos());
       g = &gprogshunt_[(size_t)q];
     }
-    atualizamodelo(m, stamp, g);
+    atualizamodelo(m, stamp, g, q);
     if (cronometra)
       cronometro.para(5);
   }
@@ -187,7 +187,7 @@ void SLINEAR::somaserie(BARRA *b, SERIE *s, int mb, int n, complex *S, int stamp
   }
 }
 
-void SLINEAR::atualizamodelo(MODEL *m, int stamp, GuardaProgramas *g)
+void SLINEAR::atualizamodelo(MODEL *m, int stamp, GuardaProgramas *g, int q)
 {
   // The output block's update of a pass a flat program did, from the values it left.
   if (stamp != 0)
@@ -196,9 +196,12 @@ void SLINEAR::atualizamodelo(MODEL *m, int stamp, GuardaProgramas *g)
       pg->pendente = nullptr;
       if (p && pg->passe == passeprograma_ && m->saida->device()) {
         int feito = NAOADIANTADO;
-        if (!saidaadiantada_.empty())
+        if (!saidaadiantada_.empty()) {
           if (auto it = saidaadiantada_.find(p); it != saidaadiantada_.end())
             feito = it->second;
+        } else if (q >= 0 && !resultadokm_.empty() && (size_t)q < kmshunt_.size()) {
+          feito = resultadokm_[(size_t)kmshunt_[(size_t)q]];
+        }
         if (feito == NAOADIANTADO)
           feito = p->p.executa(p->v.data(), stamp, true);
         if (feito == -1) {
@@ -283,11 +286,17 @@ double SLINEAR::residuo(int k)
   saidas_.clear();
   saidaskm_.clear();
   saidaadiantada_.clear();
+  resultadokm_.clear();
   // Results of this pass only, whatever way it ends.
   struct Esquece {
     std::unordered_map<const PROGRAMADO *, int> &m;
-    ~Esquece() { m.clear(); }
-  } esquece{saidaadiantada_};
+    std::vector<int> &r;
+    ~Esquece()
+    {
+      m.clear();
+      r.clear();
+    }
+  } esquece{saidaadiantada_, resultadokm_};
   // Every model's program found first, so that the memory of the next one is asked for while one
   // runs.
   passemdl_.assign((size_t)modelos_.n + 2, nullptr);
@@ -376,7 +385,11 @@ double SLINEAR::residuo(int k)
   }
   resrede = -1e-4;
   carimbo_ = BLC::novocarimbo();
-  if (!saidas_.empty()) {
+  // Nothing in the pass builds the direct entries again.
+  const bool diretos = (modelo() == 1 || modelo() == 2) && preparadiretos();
+  // With the buses summed on both threads, the output updates left pending run there too.
+  const bool adiante = emparalelo && !saidas_.empty() && modelo() == 1 && diretos && injecoesproprias();
+  if (!saidas_.empty() && !adiante) {
     resultadosaida_.assign(saidas_.size(), NAOADIANTADO);
     const int carimbo = carimbo_;
     emduas((int)saidas_.size(), [this, carimbo](int i, int) {
@@ -387,16 +400,10 @@ double SLINEAR::residuo(int k)
         resultadosaida_[(size_t)i] = NAOADIANTADO;
       }
     });
-    saidaok_.assign((size_t)modelos_.n + 1, 0);
-    for (size_t i = 0; i < saidas_.size(); ++i) {
+    for (size_t i = 0; i < saidas_.size(); ++i)
       saidaadiantada_[saidas_[i]] = resultadosaida_[i];
-      saidaok_[(size_t)saidaskm_[i]] = resultadosaida_[i] == -1;
-    }
   }
   complex S[4];
-  // Nothing in the pass builds the direct entries again.
-  const bool diretos = (modelo() == 1 || modelo() == 2) && preparadiretos();
-  const bool adiante = emparalelo && !saidas_.empty() && modelo() == 1 && diretos && injecoesproprias();
   barrasadiantadas_ = 0;
   if (adiante)
     somabarrasemduas(carimbo_);
@@ -449,7 +456,7 @@ bool SLINEAR::barraisolada(int i) const
     if (!m)
       continue;
     const int km = kmshunt_[p];
-    if (km <= 0 || modelos_[km] != m || !saidaok_[(size_t)km])
+    if (km <= 0 || modelos_[km] != m || !pendentekm_[(size_t)km])
       return false;
   }
   for (unsigned p = primserie(i); p < primserie(i + 1); ++p)
@@ -474,6 +481,10 @@ void SLINEAR::somabarrasemduas(int stamp)
   }
   if (gprogshunt_.size() != nshuntsdiretos())
     gprogshunt_.resize(nshuntsdiretos());
+  pendentekm_.assign((size_t)modelos_.n + 1, 0);
+  for (int km : saidaskm_)
+    pendentekm_[(size_t)km] = 1;
+  resultadokm_.assign((size_t)modelos_.n + 1, NAOADIANTADO);
   somabar_.resize((size_t)n + 1);
   feitabar_.assign((size_t)n + 1, 0);
   errobar_[0] = errobar_[1] = nullptr;
@@ -490,6 +501,22 @@ void SLINEAR::somabarrasemduas(int stamp)
       if (i + ADIANTE <= fim)
         adianta(i + ADIANTE);
       if (!barraisolada(i))
+        continue;
+      // The output updates first, each into its model's array; a bus with one that did not end
+      // in the values is left to the pass, which takes each result as it stands.
+      bool saidas = true;
+      for (unsigned p = primshunt(i); p < primshunt(i + 1); ++p)
+        if (const int km = cargaem(p) || !modeloshunt(p) ? 0 : kmshunt_[p]) {
+          PROGRAMADO *pr = passemdl_[(size_t)km];
+          int r = NAOADIANTADO;
+          try {
+            r = pr->p.executa(pr->v.data(), stamp, true);
+          } catch (...) {
+          }
+          resultadokm_[(size_t)km] = r;
+          saidas = saidas && r == -1;
+        }
+      if (!saidas)
         continue;
       S[1] = 0.0;
       try {

@@ -94,8 +94,9 @@ protected:
   // q: the device's position in the direct entries' flat lists (primserie), -1 when it has none.
   void somaserie(BARRA *b, SERIE *s, int mb, int n, complex *S, int stamp, bool mutuas, bool cronometra, int q = -1);
   // A shunt device's model updated with the stamp, through the output block's update its flat
-  // program left pending in this mismatch when there is one.
-  void atualizamodelo(MODEL *m, int stamp, GuardaProgramas *g = nullptr);
+  // program left pending in this mismatch when there is one (already run when the device's shunt
+  // position q of the direct entries says so).
+  void atualizamodelo(MODEL *m, int stamp, GuardaProgramas *g = nullptr, int q = -1);
   // Moves the system's matrix back, assembles, moves it in; zero diagonals replaced by subst when
   // it is non-zero; factorises.
   void montafatora(double subst);
@@ -159,19 +160,21 @@ private:
   std::vector<PROGRAMADO *> saidas_;
   std::vector<int> resultadosaida_;
   std::unordered_map<const PROGRAMADO *, int> saidaadiantada_;
-  std::vector<int> saidaskm_;   // by entry of saidas_: its listed model
-  std::vector<char> saidaok_;   // by listed model: its output's update ran ahead and succeeded
+  std::vector<int> saidaskm_; // by entry of saidas_: its listed model
 
   // The bus pass on both threads: a bus holding only loads summed from their state, direct
-  // branches and shunt models whose output update ran ahead (barraisolada) touches nothing another
-  // such bus does, so those buses are summed first, split in two ranges, into somabar_; the pass
-  // then takes every bus in its order, the others summed there as on one thread. A bus whose sum
-  // raised keeps the exception for its turn.
+  // branches and shunt models whose output update is pending from a program run ahead
+  // (barraisolada) touches nothing another such bus does, so those buses are summed first, split
+  // in two ranges, into somabar_, their output updates run there (results in resultadokm_ by
+  // listed model, NAOADIANTADO not run); the pass then takes every bus in its order, the others
+  // summed there as on one thread. A bus whose sum raised keeps the exception for its turn.
   bool barraisolada(int i) const;
   void somabarrasemduas(int stamp);
   std::vector<int> kmshunt_; // by shunt position of the direct entries: its model's listed index, 0 none
   unsigned long kmshuntdir_ = 0;
   int kmshuntn_ = -1;
+  std::vector<char> pendentekm_; // by listed model: its output update pending from a run ahead
+  std::vector<int> resultadokm_;
   std::vector<complex> somabar_;
   std::vector<char> feitabar_; // by bus: 1 summed ahead, 2 raised there
   std::exception_ptr errobar_[2];
