@@ -1640,14 +1640,27 @@ PROTeMEDC::~PROTeMEDC()
   limpa();
 }
 
+const PROTeMEDC::LISTAS &PROTeMEDC::listas() const
+{
+  static const LISTAS nenhuma;
+  return listas_ ? *listas_ : nenhuma;
+}
+
+PROTeMEDC::LISTAS &PROTeMEDC::feitas()
+{
+  if (!listas_)
+    listas_ = std::make_unique<LISTAS>();
+  return *listas_;
+}
+
 void PROTeMEDC::limpa()
 {
-  while (medidores.n > 0)
-    delmedidor(medidores[1]);
-  while (reles.n > 0)
-    delrele(reles[1]);
-  while (rtus.n > 0)
-    delrtu(rtus[1]);
+  while (maxmedidor() > 0)
+    delmedidor(listas_->medidores[1]);
+  while (maxrele() > 0)
+    delrele(listas_->reles[1]);
+  while (maxrtu() > 0)
+    delrtu(listas_->rtus[1]);
 }
 
 void PROTeMEDC::atualiza()
@@ -1659,11 +1672,11 @@ void PROTeMEDC::atualiza()
 // An object listed here always has this holder's container, so the list is searched only then.
 MEDIDOR *PROTeMEDC::addmedidor(MEDIDOR *m)
 {
-  if (!m || (m->container() == cont_ && medidores.IndexOf(m)))
+  if (!m || (m->container() == cont_ && listas().medidores.IndexOf(m)))
     return nullptr;
   m->setcontainer(cont_);
   atualiza();
-  medidores.add(m);
+  feitas().medidores.add(m);
   return m;
 }
 
@@ -1714,21 +1727,21 @@ bool PROTeMEDC::delmedidor(MEDIDOR *m)
   m->setcontainer(nullptr);
   atualiza();
   soltaimodel(m->model(), 1);
-  if (medidores.remove(m))
+  if (listas_ && listas_->medidores.remove(m))
     delete m;
   return true;
 }
 
 RELE *PROTeMEDC::addrele(RELE *r, DEVICE *disjnt)
 {
-  if (!r || (r->container() == cont_ && reles.IndexOf(r)))
+  if (!r || (r->container() == cont_ && listas().reles.IndexOf(r)))
     return nullptr;
   if (disjnt && r->model())
     if (auto *o = dynamic_cast<oRELE *>(r->model()->saida))
       o->setdisjnt(disjnt);
   r->setcontainer(cont_);
   atualiza();
-  reles.add(r);
+  feitas().reles.add(r);
   return r;
 }
 
@@ -1781,7 +1794,7 @@ bool PROTeMEDC::delrele(RELE *r)
   atualiza();
   soltaimodel(r->model(), 1);
   soltaimodel(r->model(), 2);
-  if (reles.remove(r))
+  if (listas_ && listas_->reles.remove(r))
     delete r;
   return true;
 }
@@ -1791,7 +1804,7 @@ RTU *PROTeMEDC::addrtu(RTU *u)
   if (!u)
     return nullptr;
   u->setcontainer(cont_);
-  rtus.add(u);
+  feitas().rtus.add(u);
   return u;
 }
 
@@ -1802,7 +1815,7 @@ bool PROTeMEDC::delrtu(RTU *u)
   u->setcontainer(nullptr);
   // A unit may be listed more than once: every listing goes before it is deleted.
   bool listada = false;
-  while (rtus.remove(u))
+  while (listas_ && listas_->rtus.remove(u))
     listada = true;
   if (listada)
     delete u;
@@ -1811,7 +1824,7 @@ bool PROTeMEDC::delrtu(RTU *u)
 
 void PROTeMEDC::libera(void *fonte)
 {
-  for (MEDIDOR *m : medidores) {
+  for (MEDIDOR *m : listas().medidores) {
     MODEL *md = m->model();
     BLCINP *e = md && md->entradas.n ? md->entradas[1] : nullptr;
     if (e && e->fonte() == fonte) {
@@ -1819,7 +1832,7 @@ void PROTeMEDC::libera(void *fonte)
       atualiza();
     }
   }
-  for (RELE *r : reles) {
+  for (RELE *r : listas().reles) {
     MODEL *md = r->model();
     if (!md)
       continue;
@@ -1845,7 +1858,7 @@ void PROTeMEDC::liberadevice(DEVICE *d)
 
 MEDIDOR *PROTeMEDC::buscamedidor(const char *nome) const
 {
-  for (MEDIDOR *m : medidores)
+  for (MEDIDOR *m : listas().medidores)
     if (igual(m->name(), nome))
       return m;
   return nullptr;
@@ -1853,7 +1866,7 @@ MEDIDOR *PROTeMEDC::buscamedidor(const char *nome) const
 
 RELE *PROTeMEDC::buscarele(const char *nome) const
 {
-  for (RELE *r : reles)
+  for (RELE *r : listas().reles)
     if (igual(r->name(), nome))
       return r;
   return nullptr;
@@ -1861,7 +1874,7 @@ RELE *PROTeMEDC::buscarele(const char *nome) const
 
 RTU *PROTeMEDC::buscartu(const char *nome) const
 {
-  for (RTU *u : rtus)
+  for (RTU *u : listas().rtus)
     if (igual(u->name(), nome))
       return u;
   return nullptr;
@@ -1869,13 +1882,13 @@ RTU *PROTeMEDC::buscartu(const char *nome) const
 
 void PROTeMEDC::passotopologia()
 {
-  for (MEDIDOR *m : medidores) {
+  for (MEDIDOR *m : listas().medidores) {
     int n = m->maxilha();
     for (int k = 1; k <= n; ++k)
       if (ILHA *i = m->ilha(k))
         i->adddevice(m);
   }
-  for (RELE *r : reles) {
+  for (RELE *r : listas().reles) {
     if (ILHA *i = r->ilha()) {
       i->adddevice(r);
     } else if (igual(r->type(), "RL25")) {
@@ -1897,26 +1910,26 @@ void PROTeMEDC::funde(PROTeMEDC *outra)
   SERVTOPO *st = servtopo();
   CANVAS *de = outra->cont_ ? outra->cont_->canvas() : nullptr;
   CANVAS *para = cont_ ? cont_->canvas() : nullptr;
-  for (MEDIDOR *m : outra->medidores) {
-    medidores.add(m);
+  if (!outra->listas_)
+    return;
+  for (MEDIDOR *m : outra->listas_->medidores) {
+    feitas().medidores.add(m);
     PICT *p = outra->cont_ ? m->pictcontainer(outra->cont_) : nullptr;
     m->setcontainer(cont_);
     if (p)
       st->movepict(de, para, p);
   }
-  for (RELE *r : outra->reles) {
-    reles.add(r);
+  for (RELE *r : outra->listas_->reles) {
+    feitas().reles.add(r);
     r->setcontainer(cont_);
     if (r->pict())
       st->movepict(de, para, r->pict());
   }
-  for (RTU *u : outra->rtus) {
-    rtus.add(u);
+  for (RTU *u : outra->listas_->rtus) {
+    feitas().rtus.add(u);
     u->setcontainer(cont_);
     if (u->pict())
       st->movepict(de, para, u->pict());
   }
-  outra->medidores.clear();
-  outra->reles.clear();
-  outra->rtus.clear();
+  outra->listas_.reset();
 }

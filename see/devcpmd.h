@@ -27,6 +27,7 @@
 #include "utils/list.h"
 #include "utils/numeric/denso.h"
 
+#include <memory>
 #include <string>
 
 class CONTAINER;
@@ -380,25 +381,31 @@ public:
   void atualiza();
 
   CONTAINER *containerpmd() const { return cont_; }
-  int maxmedidor() const { return medidores.n; }
-  MEDIDOR *medidor(int i) const { return medidores[i]; }
-  int maxrele() const { return reles.n; }
-  RELE *rele(int i) const { return reles[i]; }
-  int maxrtu() const { return rtus.n; }
-  RTU *rtu(int i) const { return rtus[i]; }
+  int maxmedidor() const { return listas_ ? listas_->medidores.n : 0; }
+  MEDIDOR *medidor(int i) const { return listas_->medidores[i]; }
+  int maxrele() const { return listas_ ? listas_->reles.n : 0; }
+  RELE *rele(int i) const { return listas_->reles[i]; }
+  int maxrtu() const { return listas_ ? listas_->rtus.n : 0; }
+  RTU *rtu(int i) const { return listas_->rtus[i]; }
 
   // Moves every meter, relay and unit of the other holder into this one (their pictures with
   // them, through the service's movepict), leaving the other empty.
   void funde(PROTeMEDC *outra);
 
-protected:
-  List<MEDIDOR *> medidores;
-  List<RELE *> reles;
-  List<RTU *> rtus;
-
 private:
+  // The three lists, made with the first meter, relay or unit added: most substations hold none.
+  struct LISTAS {
+    List<MEDIDOR *> medidores;
+    List<RELE *> reles;
+    List<RTU *> rtus;
+  };
+  // Empty lists while none were made.
+  const LISTAS &listas() const;
+  LISTAS &feitas();
+
   void libera(void *fonte);
   CONTAINER *cont_;
+  std::unique_ptr<LISTAS> listas_;
 };
 
 // ---- Services ---------------------------------------------------------------------------------

@@ -19,6 +19,13 @@ static const std::string *unico(const char *texto)
   return textounico(texto ? texto : "");
 }
 
+// The empty text, held once.
+static const std::string *vazio()
+{
+  static const std::string *const v = unico("");
+  return v;
+}
+
 static void notifica(int op, void *obj, const char *msg)
 {
   if (notificaalteracao)
@@ -156,25 +163,10 @@ double VLDATE::setvalor(double v)
 
 // ---- VLXML ---------------------------------------------------------------------------------------
 
-VLXML::VLXML(const char *nome, DATA *dono) : VALUE(nome, dono, XML), id_(unico("")), tag_(id_)
+VLXML::VLXML(const char *nome, DATA *dono) : VALUE(nome, dono, XML)
 {
   if (dono)
     dono->add(this);
-}
-
-const char *VLXML::setid(const char *texto)
-{
-  const std::string *novo = unico(texto);
-  if (novo != id_)
-    notifica(0, this, "ALTERADO NOME DE ID. DE DATA XML");
-  id_ = novo;
-  return id_->c_str();
-}
-
-const char *VLXML::settag(const char *texto)
-{
-  tag_ = unico(texto);
-  return tag_->c_str();
 }
 
 void VLXML::setativo(int flag)
@@ -217,19 +209,37 @@ struct EscreveTexto : pugi::xml_writer {
   void write(const void *dados, size_t n) override { s.append(static_cast<const char *>(dados), n); }
 };
 
-// The stored texts in use, by content. A text counts its holders; the holder that takes the count
-// to zero takes the entry out under the lock and frees the text. A count never rises from zero: a
-// new text of the same content found while the old one is on its way out takes the entry's place.
-// The lock is recursive: a text whose holder cannot be made is freed at once, inside it.
+// The stored records in use, by content (id, tag and text; ids and tags are held once per
+// process, so by address). A record counts its holders; the holder that takes the count to zero
+// takes the entry out under the lock and frees the record. A count never rises from zero: a new
+// record of the same content found while the old one is on its way out takes the entry's place.
+// The lock is recursive: a record whose holder cannot be made is freed at once, inside it.
+struct CHAVE {
+  const std::string *id, *tag;
+  std::string_view s;
+  bool operator==(const CHAVE &o) const { return id == o.id && tag == o.tag && s == o.s; }
+};
+
+struct HASHCHAVE {
+  size_t operator()(const CHAVE &c) const
+  {
+    size_t h = std::hash<std::string_view>()(c.s);
+    h ^= std::hash<const void *>()(c.id) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    h ^= std::hash<const void *>()(c.tag) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    return h;
+  }
+};
+
 class TEXTOS
 {
 public:
-  VLXML::TEXTO *comum(std::string &&s);
+  // Null for no id, no tag and no text.
+  VLXML::TEXTO *comum(const std::string *id, const std::string *tag, std::string &&s);
   void solta(VLXML::TEXTO *t);
 
 private:
   std::recursive_mutex m_;
-  std::unordered_map<std::string_view, VLXML::TEXTO *> mapa_;
+  std::unordered_map<CHAVE, VLXML::TEXTO *, HASHCHAVE> mapa_;
 };
 
 TEXTOS &textos()
@@ -241,16 +251,18 @@ TEXTOS &textos()
 } // namespace
 
 struct VLXML::TEXTO {
+  const std::string *id, *tag;
   std::string s;
   std::atomic<long> usos{1};
 
-  // Another holder, given by one that holds the text (so the count is not zero).
+  CHAVE chave() const { return {id, tag, std::string_view(s)}; }
+  // Another holder, given by one that holds the record (so the count is not zero).
   TEXTO *outro()
   {
     usos.fetch_add(1, std::memory_order_relaxed);
     return this;
   }
-  // One holder more, unless the text is on its way out.
+  // One holder more, unless the record is on its way out.
   bool retoma()
   {
     long n = usos.load(std::memory_order_relaxed);
@@ -261,20 +273,20 @@ struct VLXML::TEXTO {
   }
 };
 
-VLXML::TEXTO *TEXTOS::comum(std::string &&s)
+VLXML::TEXTO *TEXTOS::comum(const std::string *id, const std::string *tag, std::string &&s)
 {
-  if (s.empty())
+  if (s.empty() && id == vazio() && tag == vazio())
     return nullptr;
   std::lock_guard<std::recursive_mutex> trava(m_);
-  auto it = mapa_.find(std::string_view(s));
+  auto it = mapa_.find(CHAVE{id, tag, std::string_view(s)});
   if (it != mapa_.end()) {
     if (it->second->retoma())
       return it->second;
     mapa_.erase(it);
   }
   s.shrink_to_fit();
-  auto *novo = new VLXML::TEXTO{std::move(s)};
-  mapa_.emplace(std::string_view(novo->s), novo);
+  auto *novo = new VLXML::TEXTO{id, tag, std::move(s)};
+  mapa_.emplace(novo->chave(), novo);
   return novo;
 }
 
@@ -284,7 +296,7 @@ void TEXTOS::solta(VLXML::TEXTO *t)
     return;
   {
     std::lock_guard<std::recursive_mutex> trava(m_);
-    auto it = mapa_.find(std::string_view(t->s));
+    auto it = mapa_.find(t->chave());
     if (it != mapa_.end() && it->second == t)
       mapa_.erase(it);
   }
@@ -299,14 +311,48 @@ void VLXML::settexto(TEXTO *t)
     textos().solta(velho);
 }
 
-VLXML::VLXML(const VLXML &fonte)
-    : VALUE(fonte, XML), ativo_(fonte.ativo_), default_(fonte.default_), id_(fonte.id_), tag_(fonte.tag_)
+void VLXML::registra(const std::string *id, const std::string *tag, std::string &&s)
 {
+  settexto(textos().comum(id, tag, std::move(s)));
+}
+
+const char *VLXML::id() const
+{
+  return texto_ ? texto_->id->c_str() : "";
+}
+
+const char *VLXML::tag() const
+{
+  return texto_ ? texto_->tag->c_str() : "";
+}
+
+const char *VLXML::setid(const char *texto)
+{
+  const std::string *novo = unico(texto);
+  const std::string *velho = texto_ ? texto_->id : vazio();
+  if (novo != velho) {
+    notifica(0, this, "ALTERADO NOME DE ID. DE DATA XML");
+    registra(novo, texto_ ? texto_->tag : vazio(), std::string(this->texto()));
+  }
+  return novo->c_str();
+}
+
+const char *VLXML::settag(const char *texto)
+{
+  const std::string *novo = unico(texto);
+  if (novo != (texto_ ? texto_->tag : vazio()))
+    registra(texto_ ? texto_->id : vazio(), novo, std::string(this->texto()));
+  return novo->c_str();
+}
+
+VLXML::VLXML(const VLXML &fonte) : VALUE(fonte, XML), ativo_(fonte.ativo_), default_(fonte.default_)
+{
+  // The source's record first (its id and tag, and the element when the reader gives no model
+  // for it), then the text the model is written as.
+  settexto(fonte.texto_ ? fonte.texto_->outro() : nullptr);
   std::unique_ptr<MODEL> m(fonte.model());
   if (m)
     setmodel(m.get(), 0);
-  else
-    settexto(fonte.texto_ ? fonte.texto_->outro() : nullptr); // an element the reader gives no model for is kept
 }
 
 VLXML::~VLXML()
@@ -316,8 +362,8 @@ VLXML::~VLXML()
 
 const std::string &VLXML::texto() const
 {
-  static const std::string vazio;
-  return texto_ ? texto_->s : vazio;
+  static const std::string nada;
+  return texto_ ? texto_->s : nada;
 }
 
 void VLXML::guarda(const pugi::xml_document &d)
@@ -327,7 +373,7 @@ void VLXML::guarda(const pugi::xml_document &d)
     EscreveTexto w(s);
     d.save(w, "", pugi::format_raw | pugi::format_no_declaration);
   }
-  settexto(textos().comum(std::move(s)));
+  registra(texto_ ? texto_->id : vazio(), texto_ ? texto_->tag : vazio(), std::move(s));
 }
 
 MODEL *VLXML::setmodel(MODEL *m, int flag)
@@ -336,7 +382,7 @@ MODEL *VLXML::setmodel(MODEL *m, int flag)
     return nullptr;
   std::string s;
   if (textomodelo(m, flag, s)) {
-    settexto(textos().comum(std::move(s)));
+    registra(texto_ ? texto_->id : vazio(), texto_ ? texto_->tag : vazio(), std::move(s));
     return m;
   }
   pugi::xml_document d;
@@ -381,24 +427,30 @@ DATA::DATA(const DATA &fonte, DATA *dono)
 
 DATA::~DATA()
 {
-  while (valores.n > 0)
-    del(valores[1]);
-  while (filhos.n > 0)
-    del(filhos[1]);
+  if (outros_) {
+    while (outros_->valores.n > 0)
+      del(outros_->valores[1]);
+    while (outros_->filhos.n > 0)
+      del(outros_->filhos[1]);
+  }
   while (modelos.n > 0)
     del(modelos[1]);
 }
 
-List<VALUE *> *DATA::lista(VALUE::Classe c)
+List<VALUE *> *DATA::lista(VALUE::Classe c, bool cria)
 {
   switch (c) {
   case INT:
   case REAL:
   case STRING:
   case DATE:
-    return &valores;
   case CONJUNTO:
-    return &filhos;
+    if (!outros_) {
+      if (!cria)
+        return nullptr;
+      outros_ = std::make_unique<OUTROS>();
+    }
+    return c == CONJUNTO ? &outros_->filhos : &outros_->valores;
   case XML:
     return &modelos;
   default:
@@ -420,7 +472,7 @@ VALUE *DATA::add(VALUE *v)
 {
   if (!v)
     return nullptr;
-  List<VALUE *> *l = lista(v->classe());
+  List<VALUE *> *l = lista(v->classe(), true);
   if (!l)
     return nullptr;
   v->owner_ = this;
@@ -431,7 +483,7 @@ VALUE *DATA::add(VALUE *v)
 
 bool DATA::tira(VALUE *v)
 {
-  List<VALUE *> *l = lista(v->classe());
+  List<VALUE *> *l = lista(v->classe(), false);
   if (!l || !l->remove(v))
     return false;
   notifica(2, v, msgdel[indicemsg(v->classe())]);
@@ -449,7 +501,9 @@ bool DATA::del(VALUE *v)
 
 void DATA::copia(const DATA &fonte)
 {
-  for (VALUE *v : fonte.valores) {
+  static const OUTROS nenhum;
+  const OUTROS &fo = fonte.outros_ ? *fonte.outros_ : nenhum;
+  for (VALUE *v : fo.valores) {
     VALUE *c = nullptr;
     switch (v->classe()) {
     case INT:
@@ -472,7 +526,7 @@ void DATA::copia(const DATA &fonte)
   }
   for (VALUE *v : fonte.modelos)
     add(new VLXML(*static_cast<VLXML *>(v)));
-  for (VALUE *v : fonte.filhos)
+  for (VALUE *v : fo.filhos)
     add(new DATA(*static_cast<DATA *>(v), this));
 }
 
@@ -484,7 +538,9 @@ void DATA::reservaxml(int n)
 
 VALUE *DATA::busca(const char *nome) const
 {
-  for (VALUE *v : valores)
+  if (!outros_)
+    return nullptr;
+  for (VALUE *v : outros_->valores)
     if (std::strcmp(v->name(), nome ? nome : "") == 0)
       return v;
   return nullptr;

@@ -121,9 +121,9 @@ public:
   // The stored model is rewritten through readmodel and writemodel.
   VLXML(const VLXML &fonte);
 
-  const char *id() const { return id_->c_str(); }
+  const char *id() const;
   const char *setid(const char *texto);
-  const char *tag() const { return tag_->c_str(); }
+  const char *tag() const;
   const char *settag(const char *texto);
   int ativo() const { return ativo_; }
   int padrao() const { return default_; }
@@ -140,24 +140,25 @@ public:
   pugi::xml_node elemento(pugi::xml_document &d) const;
   // The stored element as unindented text, empty when none is stored. The element is kept as
   // text: a document of its own per definition would hold a whole allocation page per device.
-  // Equal texts are held once (the default dynamic definition of every load, units of the same
-  // data): definitions share an immutable text, freed with its last holder.
   const std::string &texto() const;
 
   ~VLXML() override;
 
-  // A stored text shared by the definitions holding it (see data.cpp).
+  // The id, tag and stored text of a definition, shared by the definitions holding the same three
+  // (the default dynamic definition of every load, units of the same data): immutable, freed with
+  // its last holder (see data.cpp).
   struct TEXTO;
 
 private:
   void guarda(const pugi::xml_document &d);
+  // The record of these three, taking the text.
+  void registra(const std::string *id, const std::string *tag, std::string &&s);
   void settexto(TEXTO *t);
 
-  // The flags first: they fit in the bytes VALUE leaves after its own (56 bytes in all).
+  // The flags first: they fit in the bytes VALUE leaves after its own (40 bytes in all).
   unsigned char ativo_ = 0;
   unsigned char default_ = 0;
-  const std::string *id_;
-  const std::string *tag_;
+  // Null: no id, tag or text.
   TEXTO *texto_ = nullptr;
 };
 
@@ -191,10 +192,10 @@ public:
   // A new model from the first definition with that tag, owned by the caller; null when none.
   MODEL *model(const char *tag) const;
 
-  int maxvalor() const { return valores.n; }
-  VALUE *valor(int i) const { return valores[i]; }
-  int maxdata() const { return filhos.n; }
-  DATA *data(int i) const { return static_cast<DATA *>(filhos[i]); }
+  int maxvalor() const { return outros_ ? outros_->valores.n : 0; }
+  VALUE *valor(int i) const { return outros_->valores[i]; }
+  int maxdata() const { return outros_ ? outros_->filhos.n : 0; }
+  DATA *data(int i) const { return static_cast<DATA *>(outros_->filhos[i]); }
   int maxxml() const { return modelos.n; }
   VLXML *xml(int i) const { return static_cast<VLXML *>(modelos[i]); }
   // First plain value of that name; null when none.
@@ -205,15 +206,21 @@ private:
   friend class VLXML;
   // Takes a value out of its list with the removal report; false when it is not listed.
   bool tira(VALUE *v);
-  List<VALUE *> *lista(VALUE::Classe c);
+  // The list of that class; the plain values' and child sets' are made when cria asks.
+  List<VALUE *> *lista(VALUE::Classe c, bool cria);
   void marcaativo(VLXML *def);
 
   // What the data belongs to, of the kind its type names: 'D' DEVICE, 'N' NO, 'C' CONTAINER.
   char dono_;
   void *objeto_;
-  List<VALUE *> valores; // VLINT, VLREAL, VLSTRING, VLDATE
-  List<VALUE *> filhos;  // DATA
   List<VALUE *> modelos; // VLXML
+  // Plain values and child sets, made with the first one added: a device's data holds its stored
+  // definitions alone (a DATA of 64 bytes in place of 88).
+  struct OUTROS {
+    List<VALUE *> valores; // VLINT, VLREAL, VLSTRING, VLDATE
+    List<VALUE *> filhos;  // DATA
+  };
+  std::unique_ptr<OUTROS> outros_;
 };
 
 // Writes the model (kept by the caller; nothing for null) into the device's stored definitions

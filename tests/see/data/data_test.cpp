@@ -193,6 +193,86 @@ TEST(Valores, DestruicaoERemocao)
   EXPECT_EQ(gr.msgs(), std::vector<std::string>{"REMOVIDO VALUE DE DATA"});
 }
 
+// A definition's id, tag and text are one record, shared by the definitions holding the same
+// three: editing one definition's id or tag leaves the others' as they were, and a definition
+// set back to the same three shares again.
+TEST(Valores, RegistroPartilhadoEditadoPorUma)
+{
+  DATA d("d", static_cast<DEVICE *>(nullptr));
+  std::unique_ptr<MODEL> m(new MODEL("Proprio", nullptr));
+  m->addparm(new PARM("p", 1.5, 1), 0);
+  VLXML *a = new VLXML("a", &d);
+  VLXML *b = new VLXML("b", &d);
+  for (VLXML *x : {a, b}) {
+    x->settag("LFLOW");
+    x->setid("G#Mdl");
+    x->setmodel(m.get(), 0);
+  }
+  const std::string t = a->texto();
+  ASSERT_FALSE(t.empty());
+  EXPECT_EQ(a->texto().data(), b->texto().data());
+
+  Gravador gr;
+  b->setid("OUTRO");
+  EXPECT_EQ(gr.msgs(), std::vector<std::string>{"ALTERADO NOME DE ID. DE DATA XML"});
+  b->settag("DYNAMIC");
+  EXPECT_STREQ(a->id(), "G#Mdl");
+  EXPECT_STREQ(a->tag(), "LFLOW");
+  EXPECT_STREQ(b->id(), "OUTRO");
+  EXPECT_STREQ(b->tag(), "DYNAMIC");
+  EXPECT_EQ(a->texto(), t);
+  EXPECT_EQ(b->texto(), t);
+  b->setid("G#Mdl");
+  b->settag("LFLOW");
+  EXPECT_EQ(a->texto().data(), b->texto().data());
+
+  // Id and tag set before any text are kept through storing one, and in a copy.
+  VLXML *c = new VLXML("c", &d);
+  c->settag("X");
+  c->setid("Y");
+  EXPECT_TRUE(c->texto().empty());
+  c->setmodel(m.get(), 0);
+  VLXML copia(*c);
+  for (const VLXML *x : {static_cast<const VLXML *>(c), static_cast<const VLXML *>(&copia)}) {
+    EXPECT_STREQ(x->id(), "Y");
+    EXPECT_STREQ(x->tag(), "X");
+    EXPECT_EQ(x->texto(), t);
+  }
+  d.del(a);
+  EXPECT_STREQ(b->id(), "G#Mdl");
+  EXPECT_EQ(b->texto(), t);
+}
+
+// The plain values and child sets live in a part made with the first of them: a data holding
+// definitions only reads as empty of both, in itself and in a copy, and reads each as it is added
+// and removed after that.
+TEST(Valores, ValoresEFilhosFeitosNoPrimeiro)
+{
+  DATA d("d", static_cast<DEVICE *>(nullptr));
+  new VLXML("x", &d);
+  DATA vazia(d, nullptr);
+  for (const DATA *x : {static_cast<const DATA *>(&d), static_cast<const DATA *>(&vazia)}) {
+    EXPECT_EQ(x->maxvalor(), 0);
+    EXPECT_EQ(x->maxdata(), 0);
+    EXPECT_EQ(x->busca("a"), nullptr);
+    EXPECT_EQ(x->maxxml(), 1);
+  }
+  VLREAL *a = new VLREAL("a", &d);
+  DATA *filho = new DATA("f", static_cast<DEVICE *>(nullptr));
+  d.add(filho);
+  EXPECT_EQ(d.busca("a"), a);
+  EXPECT_EQ(d.maxdata(), 1);
+  DATA copia(d, nullptr);
+  EXPECT_EQ(copia.maxvalor(), 1);
+  EXPECT_EQ(copia.maxdata(), 1);
+  EXPECT_TRUE(d.del(a));
+  EXPECT_TRUE(d.del(filho));
+  EXPECT_EQ(d.maxvalor(), 0);
+  EXPECT_EQ(d.busca("a"), nullptr);
+  EXPECT_EQ(d.maxdata(), 0);
+  EXPECT_EQ(d.maxxml(), 1);
+}
+
 // What a data belongs to comes back as it was given, for each kind of owner and in a copy; a data
 // that does not belong to a device applies no definition.
 TEST(Valores, DonoDeCadaEspecie)

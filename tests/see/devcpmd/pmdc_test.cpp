@@ -306,6 +306,35 @@ TEST_F(Holder, FusaoETerminalDeLinha)
   EXPECT_EQ(a.s->buscartu("U"), u);
 }
 
+// The holder's lists are made with its first meter, relay or unit: a holder without them reads
+// and finds none, releases nothing, and merges either way.
+TEST_F(Holder, ListasFeitasNaPrimeiraAdicao)
+{
+  SE b, c;
+  b.s = see.area()->addsubest(new SUBEST(2, "SE2"));
+  b.s->addbarmto(new BARMTO(21, "B21", 138.0, 1));
+  c.s = see.area()->addsubest(new SUBEST(3, "SE3"));
+  c.s->addbarmto(new BARMTO(31, "B31", 138.0, 1));
+  EXPECT_EQ(b.s->maxmedidor() + b.s->maxrele() + b.s->maxrtu(), 0);
+  EXPECT_EQ(b.s->buscamedidor("M"), nullptr);
+  EXPECT_EQ(b.s->buscarele("R"), nullptr);
+  EXPECT_EQ(b.s->buscartu("U"), nullptr);
+  b.s->PROTeMEDC::liberadevice(a.carga);
+  b.s->PROTeMEDC::passotopologia();
+
+  auto *u = a.s->addrtu(new RTU("U"));
+  auto *v = new VOLT("V", 1, 0);
+  a.s->addmedidorno(v, 1);
+  ASSERT_TRUE(a.s->fundesubest(b.s)) << "a holder without lists into one with them";
+  EXPECT_EQ(a.s->maxrtu(), 1);
+  EXPECT_EQ(a.s->maxmedidor(), 1);
+  ASSERT_TRUE(c.s->fundesubest(a.s)) << "a holder with lists into one without them";
+  EXPECT_EQ(c.s->buscartu("U"), u);
+  EXPECT_EQ(c.s->buscamedidor("V"), v);
+  EXPECT_EQ(v->container(), c.s);
+  EXPECT_EQ(c.s->maxmedidor() + c.s->maxrele() + c.s->maxrtu(), 2);
+}
+
 TEST(Scada, UnidadeDeSupervisao)
 {
   struct Unid : UNIDCOMM {
