@@ -64,10 +64,8 @@ void readmdl(pugi::xml_node elem, DEVICE *dev)
       errobiblioteca(2, id.c_str());
     verificarepresentacao(m.get(), dev);
     VLXML *def = new VLXML(m->name(), dev->data());
-    def->settag(grupo.c_str());
-    def->setid(m->name());
     def->setdefault(padrao ? 1 : 0);
-    def->setmodel(m.get(), 0);
+    def->setmodel(m.get(), 0, m->name(), grupo.c_str());
   }
 }
 

@@ -366,14 +366,18 @@ const std::string &VLXML::texto() const
   return texto_ ? texto_->s : nada;
 }
 
-void VLXML::guarda(const pugi::xml_document &d)
+// The model's element as unindented text (empty when it writes none).
+static void escreve(MODEL *m, int flag, std::string &s)
 {
-  std::string s;
+  if (textomodelo(m, flag, s))
+    return;
+  s.clear(); // what the compact writer left
+  pugi::xml_document d;
+  writemodel(d.append_child("MODEL"), m, flag);
   if (d.document_element()) {
     EscreveTexto w(s);
     d.save(w, "", pugi::format_raw | pugi::format_no_declaration);
   }
-  registra(texto_ ? texto_->id : vazio(), texto_ ? texto_->tag : vazio(), std::move(s));
 }
 
 MODEL *VLXML::setmodel(MODEL *m, int flag)
@@ -381,13 +385,21 @@ MODEL *VLXML::setmodel(MODEL *m, int flag)
   if (!m)
     return nullptr;
   std::string s;
-  if (textomodelo(m, flag, s)) {
-    registra(texto_ ? texto_->id : vazio(), texto_ ? texto_->tag : vazio(), std::move(s));
-    return m;
-  }
-  pugi::xml_document d;
-  writemodel(d.append_child("MODEL"), m, flag);
-  guarda(d);
+  escreve(m, flag, s);
+  registra(texto_ ? texto_->id : vazio(), texto_ ? texto_->tag : vazio(), std::move(s));
+  return m;
+}
+
+MODEL *VLXML::setmodel(MODEL *m, int flag, const char *id, const char *tag)
+{
+  if (!m)
+    return nullptr;
+  const std::string *novo = unico(id);
+  if (novo != (texto_ ? texto_->id : vazio()))
+    notifica(0, this, "ALTERADO NOME DE ID. DE DATA XML");
+  std::string s;
+  escreve(m, flag, s);
+  registra(novo, unico(tag), std::move(s));
   return m;
 }
 
@@ -647,14 +659,11 @@ void guardamodelo(DEVICE *dev, MODEL *m, const char *tag, int padrao)
       continue;
     achou = true;
     x->setname(m->name());
-    x->setid(m->name());
-    x->setmodel(m, 0);
+    x->setmodel(m, 0, m->name(), t);
   }
   if (achou)
     return;
   VLXML *x = new VLXML(m->name(), d);
-  x->settag(t);
-  x->setid(m->name());
-  x->setmodel(m, 0);
+  x->setmodel(m, 0, m->name(), t);
   x->setdefault(padrao);
 }

@@ -133,6 +133,8 @@ public:
 
   // Stores the model (which the caller keeps); nothing for null. Returns the model.
   MODEL *setmodel(MODEL *m, int flag);
+  // The same under that id and tag, set with it at once (a new id reported as setid reports it).
+  MODEL *setmodel(MODEL *m, int flag, const char *id, const char *tag);
   // A new model read from the stored element, owned by the caller; null when none is stored.
   MODEL *model() const;
 
@@ -150,7 +152,6 @@ public:
   struct TEXTO;
 
 private:
-  void guarda(const pugi::xml_document &d);
   // The record of these three, taking the text.
   void registra(const std::string *id, const std::string *tag, std::string &&s);
   void settexto(TEXTO *t);

@@ -238,6 +238,12 @@ TEST(Valores, RegistroPartilhadoEditadoPorUma)
     EXPECT_STREQ(x->tag(), "X");
     EXPECT_EQ(x->texto(), t);
   }
+  // All three at once: a new id reported once, and the record of the same three shared.
+  gr.lista.clear();
+  c->setmodel(m.get(), 0, "G#Mdl", "LFLOW");
+  c->setmodel(m.get(), 0, "G#Mdl", "LFLOW");
+  EXPECT_EQ(gr.msgs(), std::vector<std::string>{"ALTERADO NOME DE ID. DE DATA XML"});
+  EXPECT_EQ(c->texto().data(), a->texto().data());
   d.del(a);
   EXPECT_STREQ(b->id(), "G#Mdl");
   EXPECT_EQ(b->texto(), t);
