@@ -30,15 +30,16 @@ struct PLANO {
     enum Tipo : unsigned char { INCOGNITA, TENSAO, BLOCO, EXTERNO, DINAMICO };
     Tipo tipo = INCOGNITA;
     bool primeira = true;     // TENSAO: the block's first output of the pair
+    // BLOCO: partial derivatives that rest on the block's constants alone (a gain, a sum), kept
+    // through a run that holds the parameters (LINEARZ::seguraparametros). Beside the other flags:
+    // a node takes 48 bytes.
+    bool fixo = false;
     int col = -1;             // INCOGNITA: its column; TENSAO: the pair's first column
     int barra = 0;            // TENSAO: its bus's position in the analysis
     VAROUT *var = nullptr;    // the output whose derivatives the node holds
     BLC *blc = nullptr;       // TENSAO: the voltage block; BLOCO, DINAMICO; EXTERNO: the external input
     VAROUT *fonte = nullptr;  // EXTERNO: the source read when the plan was built (null: none)
     unsigned ent = 0, nent = 0; // BLOCO, EXTERNO, DINAMICO: positions of the inputs' nodes in entradas
-    // BLOCO: partial derivatives that rest on the block's constants alone (a gain, a sum), kept
-    // through a run that holds the parameters (LINEARZ::seguraparametros).
-    bool fixo = false;
   };
   // A model unknown's row: cu times its owner's first input's row plus diag on itself.
   struct Var {
@@ -59,6 +60,9 @@ struct PLANO {
   struct Injecao {
     // What the bus pass reads first (PLANO's head).
     bool ok = false;
+    // Sources of the injection (re, im), own admittance (G, B) and series admittance (G, B); a
+    // missing group (a shunt has no series admittance) is marked by tem (in the bytes after ok).
+    bool tem[3] = {false, false, false};
     unsigned gre = 0, gim = 0;      // rows: real (active power) and imaginary part
     unsigned linha = 0;             // position of its first row among the plan's rows
     // Its two rows as the plan's last evaluation took them (in vinj from fila: the real part's
@@ -67,9 +71,6 @@ struct PLANO {
     unsigned fila = 0;
     std::uint32_t mre = 0, mim = 0;
     int tipo = 2;                   // of the injection inputs: 1 current, 2 power
-    // Sources of the injection (re, im), own admittance (G, B) and series admittance (G, B); a
-    // missing group (a shunt has no series admittance) is marked by tem.
-    bool tem[3] = {false, false, false};
     VAROUT *fonte[6] = {};
     int no[6] = {-1, -1, -1, -1, -1, -1};
     BLCINP *vt = nullptr, *vo = nullptr; // terminal voltage blocks (rectangular form)
@@ -84,10 +85,10 @@ struct PLANO {
   unsigned long passe = 0;        // assembly evaluated for
   unsigned long serie = 0;        // that evaluation, unique in the process (its thread's scratch)
   bool falhou = false;            // an evaluation found the plan stale: rows go through the blocks
+  unsigned nparc = 0;             // the partial derivatives' scratch: the most inputs of a block + 1
   // The assembly in which a row given through its block moved its own unknown (a time-stepped
   // integrator's step): the plan's rows go through the blocks for the rest of it.
   unsigned long desvio = 0;
-  unsigned nparc = 0;             // the partial derivatives' scratch: the most inputs of a block + 1
   unsigned long long geracao = 0; // element storage the addresses were taken from
   std::vector<double> vinj;       // the injections' rows (Injecao::fila)
   std::vector<double *> el;       // nlinhas x colunas.size() element addresses
@@ -98,13 +99,13 @@ struct PLANO {
   std::vector<int> entradas;      // node per block input, -1 for none (a constant)
   std::vector<Var> vars;          // compiled rows of the model's unknowns
   std::vector<int> var;           // per variable number (1-based): position in vars, -1 generic
-  unsigned nlinhas = 0;
   // What an evaluation reads of the model, asked for ahead (LINEARZ::adiantaplano): the blocks,
   // their inputs and the values those read, the nodes' outputs and the injections' sources. What
   // only the fixed nodes' partial derivatives read comes last, from nbuscafixa on: an evaluation
   // that takes those from cfixo asks for the first nbuscafixa alone.
   std::vector<const void *> busca;
   unsigned nbuscafixa = 0;
+  unsigned nlinhas = 0;
   // By position in entradas: the fixed nodes' partial derivatives, taken under the generation
   // fixas of the analysis's held parameters (0: none taken).
   std::vector<double> cfixo;
