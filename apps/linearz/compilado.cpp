@@ -99,11 +99,10 @@ PLANO *LINEARZ::plano(MODEL *m, GuardaPlano &g)
 {
   if ((modelo_ != 1 && modelo_ != 2) || !m || !compilados_)
     return nullptr;
-  if (g.m != m || g.modo != modelo_ || g.geracao != geracaoplanos_) {
+  if (g.m != m || g.chave != chaveplanos()) {
     g.p = plano(m);
     g.m = m;
-    g.modo = modelo_;
-    g.geracao = geracaoplanos_;
+    g.chave = chaveplanos();
   }
   // A plan found stale later answers null from then on, as plano does.
   return g.p && !g.p->falhou ? g.p : nullptr;
@@ -487,7 +486,7 @@ void LINEARZ::adiantaplanos(int km) const
     if (j > modelos_.n || (size_t)j > gplanosmdl_.size())
       return nullptr;
     const GuardaPlano &g = gplanosmdl_[(size_t)j - 1];
-    return g.p && g.m == modelos_[j] && g.modo == modelo_ && g.geracao == geracaoplanos_ ? g.p : nullptr;
+    return g.p && g.m == modelos_[j] && g.chave == chaveplanos() ? g.p : nullptr;
   };
   if (const PLANO *p = plano(km + 3))
     for (const char *o = reinterpret_cast<const char *>(p); o < reinterpret_cast<const char *>(p + 1); o += 64)

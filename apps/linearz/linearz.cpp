@@ -1020,7 +1020,7 @@ void LINEARZ::adiantainjecoes(int linhas, int cabeca) const
       return;
     for (unsigned q = pshunt_[(size_t)i]; q < pshunt_[(size_t)i + 1] && q < gplanosshunt_.size(); ++q) {
       const GuardaPlano &g = gplanosshunt_[q];
-      if (g.p && g.geracao == geracaoplanos_ && g.modo == modelo_)
+      if (g.p && g.chave == chaveplanos())
         f(*g.p);
     }
   };
@@ -1174,7 +1174,7 @@ rMatriz *LINEARZ::jacobiano()
     adiantaplanos(km);
     if (km < modelos_.n) {
       const GuardaPlano &g = gplanosmdl_[(size_t)km];
-      if (g.p && g.m == modelos_[km + 1] && g.modo == modelo_ && g.geracao == geracaoplanos_ && !g.p->falhou)
+      if (g.p && g.m == modelos_[km + 1] && g.chave == chaveplanos() && !g.p->falhou)
         adiantaplano(*g.p);
     }
     PLANO *pl = plano(m, gplanosmdl_[(size_t)km - 1]);

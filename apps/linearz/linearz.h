@@ -386,9 +386,10 @@ private:
   struct GuardaPlano {
     const MODEL *m = nullptr;
     PLANO *p = nullptr;
-    int modo = 0;
-    unsigned long geracao = 0;
+    unsigned long chave = 0; // chaveplanos() when answered (0: never)
   };
+  // The plans' generation and the mode, in one word: a slot answers while it holds this.
+  unsigned long chaveplanos() const { return geracaoplanos_ * 4u + (unsigned long)(modelo_ & 3); }
   PLANO *plano(MODEL *m, GuardaPlano &g);
   // Empties the plans, forgetting every slot's answer.
   void limpaplanos();
