@@ -447,8 +447,10 @@ private:
   // soltas_[solta].
   struct Fontes {
     const double *tabela = nullptr;
-    signed char desl[6] = {};
-    unsigned solta = 0;
+    union {                      // 16 bytes in all
+      signed char desl[6] = {};  // with a table
+      unsigned solta;            // without
+    };
   };
   static constexpr signed char NENHUMA = -128;
   const double *fonte(const Fontes &f, int q) const
