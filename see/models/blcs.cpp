@@ -1133,6 +1133,45 @@ dPtemp::~dPtemp()
 // ---------------------------------------------------------------------------------------------
 // Blocks
 
+namespace {
+// The drawings of the drawn blocks (a model's view installed), by block.
+class Desenhos
+{
+public:
+  PICT *le(const BLC *b)
+  {
+    std::lock_guard<std::mutex> g(m_);
+    auto it = mapa_.find(b);
+    return it == mapa_.end() ? nullptr : it->second;
+  }
+  void poe(const BLC *b, PICT *d)
+  {
+    std::lock_guard<std::mutex> g(m_);
+    mapa_[b] = d;
+  }
+  PICT *tira(const BLC *b)
+  {
+    std::lock_guard<std::mutex> g(m_);
+    auto it = mapa_.find(b);
+    if (it == mapa_.end())
+      return nullptr;
+    PICT *d = it->second;
+    mapa_.erase(it);
+    return d;
+  }
+
+private:
+  std::mutex m_;
+  std::unordered_map<const BLC *, PICT *> mapa_;
+};
+
+Desenhos &desenhos()
+{
+  static Desenhos *d = new Desenhos; // never destroyed: blocks may outlive static destruction
+  return *d;
+}
+} // namespace
+
 BLC::BLC(const char *nome, int maxout, int maxinp)
     : nome_(textounico(nome ? nome : "")), maxout_(maxout), maxinp_(maxinp)
 {
@@ -1140,9 +1179,11 @@ BLC::BLC(const char *nome, int maxout, int maxinp)
 
 BLC::~BLC()
 {
-  if (desenho_ && vistapict())
-    vistapict()->apagapict(desenho_);
-  desenho_ = nullptr;
+  if (desenhado_) {
+    PICT *d = desenhos().tira(this);
+    if (d && vistapict())
+      vistapict()->apagapict(d);
+  }
   ++versaoentradas;
   for (int i = 1; i <= inputs.n; ++i)
     delete inputs[i];
@@ -1271,18 +1312,28 @@ void BLC::restaura()
     o->v = o->vsalvo;
 }
 
+PICT *BLC::pict()
+{
+  return desenhado_ ? desenhos().le(this) : nullptr;
+}
+
 PICT *BLC::setpict(PICT *desenho)
 {
   VISTAPICT *vp = vistapict();
-  if (desenho_ && desenho_ != desenho && vp)
-    vp->apagapict(desenho_);
-  desenho_ = desenho;
-  if (desenho_ && vp) {
-    vp->setowner(desenho_, this, "BLC");
+  PICT *antes = pict();
+  if (antes && antes != desenho && vp)
+    vp->apagapict(antes);
+  if (desenho)
+    desenhos().poe(this, desenho);
+  else if (desenhado_)
+    desenhos().tira(this);
+  desenhado_ = desenho != nullptr;
+  if (desenho && vp) {
+    vp->setowner(desenho, this, "BLC");
     if (owner && owner->canvas())
-      vp->addpict(owner->canvas(), desenho_);
+      vp->addpict(owner->canvas(), desenho);
   }
-  return desenho_;
+  return desenho;
 }
 
 // Moves every reader of 'de' to 'para', keeping the fan-out order.

@@ -382,7 +382,8 @@ public:
   virtual bool linhaparcial(VAROUT *, double &, double &, bool &) { return false; }
   virtual void salva();
   virtual void restaura();
-  virtual PICT *pict() { return desenho_; }
+  // Drawn blocks are few: the drawing sits in a table of the process, not in every block.
+  virtual PICT *pict();
   virtual PICT *setpict(PICT *desenho);
 
   // Run-time class name shown in error descriptions and tested by the models.
@@ -454,7 +455,7 @@ private:
   int maxout_, maxinp_;
   int seq_ = 0; // order of addition to the owning group (wiring by name)
   bool grupo_ = false; // raised by GRP's constructor, lowered at the end of its destructor
-  PICT *desenho_ = nullptr;
+  bool desenhado_ = false; // has an entry in the drawings' table
 };
 
 // Raises the framework's connection and parameter errors: the message of the code, a line break

@@ -71,8 +71,7 @@ double BLCDIN::setpar(int i, const char *texto)
       throw;
     }
   }
-  p->expr = textoexpr(texto);
-  p->tem = true;
+  p->expr = textounico(textoexpr(texto));
   ajustado(i);
   return v;
 }
@@ -83,7 +82,7 @@ bool BLCDIN::depende(const VARS *var)
     return false;
   for (int i = 1; i <= npar(); ++i) {
     PARDIN *p = par(i);
-    if (p->tem && ocorre(p->expr.c_str(), var->name()))
+    if (p->tem() && ocorre(p->expr->c_str(), var->name()))
       return true;
   }
   return false;
@@ -99,7 +98,7 @@ void BLCDIN::avaliaparms()
   for (int i = 1; i <= n; ++i) {
     PARDIN *p = par(i);
     velho[i] = p->v;
-    novo[i] = p->tem ? guarda(i, avaliaexpr(owner, p->expr.c_str())) : p->v;
+    novo[i] = p->tem() ? guarda(i, avaliaexpr(owner, p->expr->c_str())) : p->v;
   }
   for (int i = 1; i <= n; ++i)
     par(i)->v = novo[i];

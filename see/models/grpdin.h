@@ -14,14 +14,15 @@
 
 #include <string>
 
-// A parameter of a dynamic block: its value and the expression text it was last set from.
+// A parameter of a dynamic block: its value and the expression text it was last set from (held
+// once in the process, textounico; null while the value was never set from a text).
 struct PARDIN {
   double v;
-  std::string expr;
-  bool tem = false;
+  const std::string *expr = nullptr;
 
   explicit PARDIN(double valor = 0.0) : v(valor) {}
-  const char *texto() const { return tem ? expr.c_str() : nullptr; }
+  bool tem() const { return expr != nullptr; }
+  const char *texto() const { return expr ? expr->c_str() : nullptr; }
 };
 
 class BLCDIN : public BLC

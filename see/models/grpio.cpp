@@ -565,12 +565,20 @@ iTENS *oSHUNT::bloco()
 {
   if (!vtrm_) {
     vtrm_ = new iTENS("Vtrm", 1, 1, (int)_model);
+    // Made now, it holds the voltage now, as a block made before and evaluated now would.
     if (dev_) {
       vtrm_->owner = owner;
       vtrm_->setno(no_);
+      vtrm_->inic();
     }
   }
   return vtrm_;
+}
+
+void oSHUNT::largatensao()
+{
+  delete vtrm_;
+  vtrm_ = nullptr;
 }
 
 bool oSHUNT::semblc(complex &V)
@@ -850,6 +858,13 @@ DEVICE *oSERIE::device()
   return dev_;
 }
 
+void oSERIE::largatensao()
+{
+  delete v1_;
+  delete v2_;
+  v1_ = v2_ = nullptr;
+}
+
 BLCINP *oSERIE::vtrm(int t)
 {
   return bloco(t == 2 ? 2 : 1);
@@ -860,9 +875,11 @@ iTENS *oSERIE::bloco(int t)
   iTENS *&v = t == 2 ? v2_ : v1_;
   if (!v) {
     v = new iTENS(t == 2 ? "V2trm" : "V1trm", 1, t, (int)_model);
+    // Made now, it holds the voltage now, as a block made before and evaluated now would.
     if (dev_) {
       v->owner = owner;
       v->setno(t == 2 ? no2_ : no1_);
+      v->inic();
     }
   }
   return v;

@@ -9,7 +9,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 const double MEIORAIZ3 = std::sqrt(3.0) * 0.5;
@@ -121,20 +123,19 @@ double PARMEXPR::set(BLC *b, const char *texto)
   GRPSOLVER s(b ? b->owner : nullptr, texto);
   double x = s.valor();
   v = x;
-  expr_ = s.texto();
-  tem_ = true;
+  expr_ = textounico(s.texto());
   return v;
 }
 
 void PARMEXPR::avalia(BLC *b)
 {
-  if (tem_)
-    v = avaliaexpr(b ? b->owner : nullptr, expr_.c_str());
+  if (expr_)
+    v = avaliaexpr(b ? b->owner : nullptr, expr_->c_str());
 }
 
 bool PARMEXPR::depende(const VARS *var) const
 {
-  return tem_ && var && ocorre(expr_.c_str(), var->name());
+  return expr_ && var && ocorre(expr_->c_str(), var->name());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -633,26 +634,49 @@ FCN::FCN(const char *nome, const char *texto) : BLCMATH(nome, 1, -1)
   setexpr(texto);
 }
 
+// The compiled form of a blank-free text, one for every block holding that text: made at the
+// first request, gone with the last block holding it. A text that does not compile gives the
+// same uncompiled form to each (its error is raised when a block is evaluated).
+static std::shared_ptr<const EXPRESSAO> compartilhada(const std::string &texto)
+{
+  static std::mutex trava;
+  static auto *mapa = new std::unordered_map<std::string, std::weak_ptr<const EXPRESSAO>>;
+  static std::size_t varre = 64; // size at which the expired entries are taken out
+  std::lock_guard<std::mutex> l(trava);
+  auto it = mapa->find(texto);
+  if (it != mapa->end())
+    if (std::shared_ptr<const EXPRESSAO> p = it->second.lock())
+      return p;
+  auto novo = std::make_shared<EXPRESSAO>();
+  novo->compila(texto, nullptr, nullptr);
+  (*mapa)[texto] = novo;
+  if (mapa->size() >= varre) {
+    for (auto i = mapa->begin(); i != mapa->end();)
+      i = i->second.expired() ? mapa->erase(i) : std::next(i);
+    varre = std::max<std::size_t>(64, 2 * mapa->size());
+  }
+  return novo;
+}
+
 void FCN::setexpr(const char *texto)
 {
   PARM::alteradependencias();
-  tem_ = texto != nullptr;
-  texto_ = texto ? texto : "";
+  texto_ = texto ? textounico(texto) : nullptr;
   memo_.limpa();
   // A syntax error is raised when the block is evaluated, with its model's description.
-  prog_.compila(textoexpr(texto), nullptr, nullptr);
+  prog_ = compartilhada(textoexpr(texto));
 }
 
 bool FCN::depende(const VARS *var)
 {
-  return tem_ && var && ocorre(texto_.c_str(), var->name());
+  return texto_ && var && ocorre(texto_->c_str(), var->name());
 }
 
 double FCN::avalia()
 {
-  if (!tem_)
+  if (!texto_)
     return 0.0;
-  BLCSOLVER s(this, prog_, &memo_);
+  BLCSOLVER s(this, *prog_, &memo_);
   return s.valor();
 }
 
@@ -737,19 +761,19 @@ double FCN::dp(dP *linha, VAROUT *o)
     }
   }
   Guarda g(this, o);
-  if (tem_) {
-    BLCSOLVER s(this, prog_, &memo_);
+  if (texto_) {
+    BLCSOLVER s(this, *prog_, &memo_);
     dPtemp w(linha);
     if (!deriv_) {
       deriv_ = std::make_unique<DERIVEXPR>();
-      deriv_->compila(this, &prog_, &memo_);
+      deriv_->compila(this, prog_.get(), &memo_);
     }
     for (int i = 1; i <= ninp(); ++i)
       if (VAROUT *src = fonte(this, i)) {
         // The source's row may move what the text reads: each derivative at the values after it.
         src->dp(w.get());
         double d;
-        if (!deriv_->avaliauma(&prog_, i - 1, &d))
+        if (!deriv_->avaliauma(prog_.get(), i - 1, &d))
           d = s.derivada(inp(i));
         w->escala(d);
         linha->acumula(w.get());
@@ -757,7 +781,7 @@ double FCN::dp(dP *linha, VAROUT *o)
       }
   }
   double f;
-  if (!deriv_ || !deriv_->valor(&prog_, &f))
+  if (!deriv_ || !deriv_->valor(prog_.get(), &f))
     f = avalia();
   g.solta();
   // Kept only when the inputs' rows left the inputs' values as they found them.
@@ -778,12 +802,12 @@ double FCN::dp(dP *linha, VAROUT *o)
 bool FCN::parciais(VAROUT *o, double *c)
 {
   VERIFICA(o == out(1));
-  if (!tem_) {
+  if (!texto_) {
     for (int i = 1; i <= ninp(); ++i)
       c[i - 1] = 0.0;
     return true;
   }
-  BLCSOLVER s(this, prog_, &memo_);
+  BLCSOLVER s(this, *prog_, &memo_);
   // Inputs without a source have no derivative (null: the text names no such input).
   const int n = ninp();
   VARINP *local[8];

@@ -73,11 +73,10 @@ public:
   double set(BLC *b, const char *texto);
   void avalia(BLC *b);
   bool depende(const VARS *var) const;
-  const char *expr() const { return tem_ ? expr_.c_str() : nullptr; }
+  const char *expr() const { return expr_ ? expr_->c_str() : nullptr; }
 
 private:
-  std::string expr_;
-  bool tem_ = false;
+  const std::string *expr_ = nullptr; // held once in the process (textounico); null: no text
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -299,10 +298,12 @@ public:
 
   VARINP *addinp(const char *nome) { return BLC::addinp(nome); }
   // The text as given, blanks included; null when there is none.
-  const char *expr() const { return tem_ ? texto_.c_str() : nullptr; }
+  const char *expr() const { return texto_ ? texto_->c_str() : nullptr; }
+  // A block takes the compiled form every block of the same text shares (read-only); setting
+  // another text takes that text's, leaving the other blocks' as they are.
   void setexpr(const char *texto);
   // The compiled text; null when there is none.
-  const EXPRESSAO *compilada() const { return tem_ ? &prog_ : nullptr; }
+  const EXPRESSAO *compilada() const { return texto_ ? prog_.get() : nullptr; }
   // parciais from the compiled form of its derivatives (DERIVEXPR, made at the first call and kept
   // with the block; it shares the evaluator's kept derivatives): false when that form cannot give
   // them (parciais then does).
@@ -321,9 +322,8 @@ private:
   double avalia();
   void puxa(int stamp);
 
-  std::string texto_;
-  bool tem_ = false;
-  EXPRESSAO prog_;
+  const std::string *texto_ = nullptr; // held once in the process (textounico); null: none
+  std::shared_ptr<const EXPRESSAO> prog_;
   ENTRADASSIMB memo_;
   std::unique_ptr<DERIVEXPR> deriv_;
   // The row dp gave into an empty row under an assembly (MONTAGEMDP), with the inputs' values it

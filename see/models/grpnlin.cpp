@@ -19,19 +19,18 @@ double PARNLIN::define(GRP *g, const char *t)
     return v;
   double x = avaliaexpr(g, t);
   v = x;
-  expr = textoexpr(t);
-  tem = true;
+  expr = textounico(textoexpr(t));
   return v;
 }
 
 double PARNLIN::reavalia(GRP *g) const
 {
-  return tem ? avaliaexpr(g, expr.c_str()) : v;
+  return expr ? avaliaexpr(g, expr->c_str()) : v;
 }
 
 bool PARNLIN::usa(const VARS *var) const
 {
-  return tem && var && ocorre(expr.c_str(), var->name());
+  return expr && var && ocorre(expr->c_str(), var->name());
 }
 
 void erronlin(int codigo, const BLC *blc)

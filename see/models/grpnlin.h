@@ -21,12 +21,11 @@
 // A numeric parameter: its value and the expression text it was last set from (blank-free).
 struct PARNLIN {
   double v;
-  std::string expr;
-  bool tem = false;
+  const std::string *expr = nullptr; // held once in the process (textounico); null: no text
 
   explicit PARNLIN(double valor = 0.0) : v(valor) {}
   // Null while the value was never set from a text.
-  const char *texto() const { return tem ? expr.c_str() : nullptr; }
+  const char *texto() const { return expr ? expr->c_str() : nullptr; }
   // Evaluates the text in the group and keeps it; no text changes nothing. An evaluation error
   // leaves value and text as they were.
   double define(GRP *g, const char *t);

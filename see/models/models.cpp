@@ -515,6 +515,12 @@ const List<GRPOUT *> &GRP::semportas()
   return vazia;
 }
 
+const List<BLC *> &GRP::semblocos()
+{
+  static const List<BLC *> vazia;
+  return vazia;
+}
+
 GRP::~GRP()
 {
   PARM::alteradependencias();
@@ -596,6 +602,8 @@ void GRP::ajusta()
   if (extra_) {
     justa(extra_->pinps);
     justa(extra_->pouts);
+    justa(extra_->portasmdl);
+    justa(extra_->msgs);
     for (GRPINP *p : extra_->pinps)
       justa(p->fanout);
   }
@@ -608,7 +616,10 @@ void GRP::ajusta()
 
 const char *GRP::settag(const char *texto)
 {
-  tag_ = texto ? textounico(texto) : nullptr;
+  if (texto)
+    portasgrp().tag = textounico(texto);
+  else if (extra_)
+    extra_->tag = nullptr;
   return tag();
 }
 
@@ -1146,18 +1157,18 @@ BLC *MODEL::addblc(BLC *b, int lig)
       top->entradas.add(e);
     m->entradas.clear();
     for (BLC *x : m->blcs)
-      if (emsg(x) && !top->msgs.IndexOf(x))
-        top->msgs.add(x);
-    for (BLC *x : m->msgs)
-      top->msgs.add(x);
+      if (emsg(x) && !top->msgs().IndexOf(x))
+        top->portasgrp().msgs.add(x);
+    for (BLC *x : m->msgs())
+      top->portasgrp().msgs.add(x);
   } else if (BLCOUT *o = como<BLCOUT>(b)) {
     top->saida = o;
   } else if (BLCINP *e = como<BLCINP>(b)) {
     top->entradas.add(e);
   } else if (eporta(b)) {
-    portas.add(b);
-  } else if (emsg(b) && !msgs.IndexOf(b)) {
-    msgs.add(b);
+    portasgrp().portasmdl.add(b);
+  } else if (emsg(b) && !msgs().IndexOf(b)) {
+    portasgrp().msgs.add(b);
   }
   return GRP::addblc(b, lig);
 }
@@ -1184,9 +1195,10 @@ bool MODEL::delblc(BLC *b)
     for (int i = top->entradas.n; i >= 1; --i)
       if (m->contemblc(top->entradas[i]))
         top->entradas.removepos(i);
-    for (int i = top->msgs.n; i >= 1; --i)
-      if (m->contemblc(top->msgs[i]))
-        top->msgs.removepos(i);
+    if (top->extra_)
+      for (int i = top->extra_->msgs.n; i >= 1; --i)
+        if (m->contemblc(top->extra_->msgs[i]))
+          top->extra_->msgs.removepos(i);
   } else if (dynamic_cast<BLCOUT *>(b)) {
     // Only the block in force: a replaced one leaves the model's output block alone.
     if (top->saida == b)
@@ -1194,12 +1206,15 @@ bool MODEL::delblc(BLC *b)
   } else if (BLCINP *e = dynamic_cast<BLCINP *>(b)) {
     top->entradas.remove(e);
   } else if (eporta(b)) {
-    portas.remove(b);
+    if (extra_)
+      extra_->portasmdl.remove(b);
   } else if (emsg(b)) {
-    while (msgs.remove(b)) {
-    }
-    while (top->msgs.remove(b)) {
-    }
+    if (extra_)
+      while (extra_->msgs.remove(b)) {
+      }
+    if (top->extra_)
+      while (top->extra_->msgs.remove(b)) {
+      }
   }
   return GRP::delblc(b);
 }
@@ -1228,7 +1243,7 @@ int MODEL::model3ph()
 
 void MODEL::atualizaportas()
 {
-  for (BLC *b : portas)
+  for (BLC *b : portas())
     b->inic();
   for (GRP *g : grps)
     if (MODEL *m = dynamic_cast<MODEL *>(g))
@@ -1246,8 +1261,9 @@ void MODEL::atualiza(int stamp, int flag)
         vars[i]->recalc(stamp, flag);
   }
   atualizaportas();
-  for (int i = 1; i <= msgs.n; ++i)
-    msgs[i]->testa(stamp);
+  if (extra_)
+    for (int i = 1; i <= extra_->msgs.n; ++i)
+      extra_->msgs[i]->testa(stamp);
   if (saida)
     saida->atualiza(stamp);
 }

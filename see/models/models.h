@@ -67,7 +67,7 @@ public:
   virtual bool carregavalor(const char *nome, double valor);
 
   // Null when there is no tag.
-  const char *tag() const { return tag_ ? tag_->c_str() : nullptr; }
+  const char *tag() const { return extra_ && extra_->tag ? extra_->tag->c_str() : nullptr; }
   const char *settag(const char *texto);
 
   VARINP *addgrpinp(const char *nome);
@@ -118,6 +118,7 @@ private:
   friend class VARS;
   friend class BLC;
   friend class PARM;
+  friend class MODEL;
 
   // Name index for wiring: which list a variable belongs to.
   enum { IX_BINP, IX_BOUT, IX_GINP, IX_GOUT, IX_PARM, IX_N };
@@ -133,17 +134,20 @@ private:
   // The first of them (null when none), without copying the list.
   VARS *primeiro(int lado, const char *nome);
 
-  // The ports and the drawing canvas, made with the first of them: most groups (every model of
-  // a line or a load) have neither.
+  // What few groups have, made with the first of it: the ports, the drawing canvas, the tag and
+  // a model's port and message blocks. A model of a line or a load has none of them.
   struct PORTAS {
     List<GRPINP *> pinps;
     List<GRPOUT *> pouts;
     CANVAS *canvas = nullptr;
+    const std::string *tag = nullptr; // held once; null when there is no tag
+    List<BLC *> portasmdl; // MODEL::portas
+    List<BLC *> msgs;      // MODEL::msgs
   };
   PORTAS &portasgrp();
   static const List<GRPOUT *> &semportas();
+  static const List<BLC *> &semblocos();
 
-  const std::string *tag_ = nullptr; // held once; null when there is no tag
   std::unique_ptr<PORTAS> extra_;
   std::unique_ptr<Indice> ix_;
   int seqblc_ = 0;
@@ -188,9 +192,12 @@ class MODEL : public GRP
 public:
   BLCOUT *saida = nullptr; // output block of the outermost model
   List<BLCINP *> entradas; // network input blocks of the model and its nested models
-  List<BLC *> portas;      // model-port blocks of this model
-  List<BLC *> msgs;        // message blocks reported to this model
   int indbase = 0;         // unknowns before this model's own (written by the linearisation)
+
+  // Model-port blocks of this model; message blocks reported to it (kept with the ports: most
+  // models have neither).
+  const List<BLC *> &portas() const { return extra_ ? extra_->portasmdl : semblocos(); }
+  const List<BLC *> &msgs() const { return extra_ ? extra_->msgs : semblocos(); }
 
   MODEL(const char *nome, GRP *pai);
   ~MODEL() override;

@@ -582,7 +582,7 @@ void PROGRAMA::emite(OP op, const std::vector<int> &ent, int nslots)
       op.tipo == O_INTEGRAL || op.tipo == O_ZPASSO)
     le(op.saida);
   if (op.tipo == O_EXPRESSAO && op.alvo >= 0)
-    compilaexpressao(op, *static_cast<const EXPRESSAO *>(alvosop_[(size_t)op.alvo].first), ent);
+    compilaexpressao(op, *static_cast<const FCN *>(alvosop_[(size_t)op.alvo].first)->compilada(), ent);
   if (op.tipo == O_ENTRADA)
     for (int k : ent)
       escrito_[(size_t)k] = 1;
@@ -725,8 +725,9 @@ void PROGRAMA::calcula(VAROUT *o, int residuo)
     FCN *fcn = static_cast<FCN *>(b);
     for (int i = 1; i <= b->ninp(); ++i)
       puxaentrada(b, i);
+    // The block itself: its compiled text is shared by every block of the same text.
     if (fcn->compilada())
-      op.alvo = alvo(const_cast<EXPRESSAO *>(fcn->compilada()), b);
+      op.alvo = alvo(fcn, b);
     if (op.alvo >= 0)
       for (const EXPRESSAO::SIMBOLO &sb : fcn->compilada()->simbolos()) {
         // As the block's evaluator resolves them: an input of the block, the process

@@ -326,4 +326,60 @@ TEST(LeBlocos, Expressao)
   EXPECT_EQ(m->blc(1)->out(1)->v, 8.0);
 }
 
+
+// Models read from one definition (as every device of it reads its own) share the texts and the
+// compiled form of their expressions: an edit to one model (a parameter's value, an expression, a
+// block's parameter, a name) leaves the others, and a model read afterwards, as they were.
+TEST(LeBlocos, EdicaoDeUmModeloNaoAlteraOsOutros)
+{
+  const std::string def = "<PARM id='Kx' type='PARAMETER' value='4'/>"
+                          "<FCN id='F' stt='NO' out='y' exprs='2*Kx + 1'/>"
+                          "<GANH id='G' K='2 * Kx'/>"
+                          "<LAG id='L' K='Kx' T='0.5'/>";
+  auto indice = [](BLC *b, const char *nome) {
+    for (int i = 1; i <= b->maxparm(); ++i)
+      if (b->nomeparm(i) && std::strcmp(b->nomeparm(i), nome) == 0)
+        return i;
+    ADD_FAILURE() << nome;
+    return 0;
+  };
+  auto retrato = [&](MODEL *m) {
+    std::string r;
+    for (int j = 1; j <= m->maxblc(); ++j) {
+      BLC *b = m->blc(j);
+      r += std::string(b->name()) + ":";
+      for (int i = 1; i <= b->maxparm(); ++i)
+        r += std::string(" ") + (b->nomeparm(i) ? b->nomeparm(i) : "-") + "=" +
+             (b->exprparm(i) ? b->exprparm(i) : "-") + "/" + std::to_string(b->valparm(i));
+      if (auto *f = dynamic_cast<FCN *>(b)) {
+        f->inic();
+        r += " y=" + std::to_string(f->out(1)->v) + " " + (f->expr() ? f->expr() : "-") + " [" +
+             (f->compilada() ? f->compilada()->texto() : "-") + "]";
+      }
+      r += "\n";
+    }
+    return r + "Kx=" + std::to_string(m->valor("Kx"));
+  };
+  std::unique_ptr<MODEL> a = modelo(def), b = modelo(def);
+  const std::string antes = retrato(b.get());
+  EXPECT_NE(antes.find("F: y=9.000000 2*Kx + 1 [2*Kx+1]"), std::string::npos) << antes;
+  auto *fa = static_cast<FCN *>(a->blc("F"));
+  EXPECT_EQ(fa->compilada(), static_cast<FCN *>(b->blc("F"))->compilada());
+
+  a->setvalor("Kx", 10.0, nullptr);
+  fa->setexpr("3*Kx - 1");
+  a->blc("G")->setparm(indice(a->blc("G"), "K"), "Kx + 1");
+  a->blc("L")->setparm(indice(a->blc("L"), "T"), "Kx / 4");
+  a->blc("L")->setname("L2");
+  const std::string depois = retrato(a.get());
+  EXPECT_NE(depois.find("F: y=29.000000 3*Kx - 1 [3*Kx-1]"), std::string::npos) << depois;
+  EXPECT_NE(depois.find("L2:"), std::string::npos) << depois;
+  EXPECT_EQ(retrato(b.get()), antes);
+  EXPECT_EQ(retrato(modelo(def).get()), antes);
+  // The edited model, read again from what it holds now, is unchanged by the others too.
+  b->setvalor("Kx", 1.0, nullptr);
+  static_cast<FCN *>(b->blc("F"))->setexpr(nullptr);
+  EXPECT_EQ(retrato(a.get()), depois);
+}
+
 } // namespace

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -203,6 +205,44 @@ TEST(Grupos, ValorESetvalor)
   EXPECT_DOUBLE_EQ(m.var("x")->v, 1.0);
 }
 
+// What few blocks and groups have sits apart from them: a block's drawing, a group's tag, a
+// model's port and message blocks. Each block and group answers for its own only, and a block
+// made where a deleted one was does not inherit its drawing.
+TEST(Grupos, DesenhoTagEPortasSoDeQuemOsTem)
+{
+  PICT *p1 = reinterpret_cast<PICT *>(std::uintptr_t{0x10}), *p2 = reinterpret_cast<PICT *>(std::uintptr_t{0x20});
+  auto a = std::make_unique<BLCT>("a");
+  auto b = std::make_unique<BLCT>("b");
+  EXPECT_EQ(a->pict(), nullptr);
+  a->setpict(p1);
+  b->setpict(p2);
+  EXPECT_EQ(a->pict(), p1);
+  EXPECT_EQ(b->pict(), p2);
+  a->setpict(p2);
+  b->setpict(nullptr);
+  EXPECT_EQ(a->pict(), p2);
+  EXPECT_EQ(b->pict(), nullptr);
+  a.reset();
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(BLCT("c").pict(), nullptr);
+
+  MODEL m("m", nullptr), n("n", nullptr);
+  EXPECT_EQ(m.tag(), nullptr);
+  m.settag("T1");
+  EXPECT_STREQ(m.tag(), "T1");
+  EXPECT_EQ(n.tag(), nullptr);
+  EXPECT_EQ(m.portas().n + m.msgs().n + m.ngrpinp() + m.ngrpout(), 0);
+  m.settag(nullptr);
+  EXPECT_EQ(m.tag(), nullptr);
+  BLCT *info = new BLCT("i");
+  info->cls = "INFO";
+  m.addblc(info, 0);
+  EXPECT_EQ(m.msgs().n, 1);
+  EXPECT_EQ(n.msgs().n, 0);
+  EXPECT_TRUE(m.delblc(info));
+  EXPECT_EQ(m.msgs().n, 0);
+}
+
 TEST_F(ComDevice, SaidaDesconectadaNomeiaAPorta)
 {
   MODEL m("m", nullptr);
@@ -235,7 +275,7 @@ TEST_F(ComDevice, ModeloAninhadoEntregaBlocosAoExterno)
   EXPECT_EQ(sub->saida, nullptr);
   ASSERT_EQ(top.entradas.n, 1);
   EXPECT_EQ(sub->entradas.n, 0);
-  EXPECT_EQ(top.msgs.IndexOf(info), 1);
+  EXPECT_EQ(top.msgs().IndexOf(info), 1);
   EXPECT_EQ(t->root(), &top);
   EXPECT_EQ(top.root(), &top);
   EXPECT_EQ(top.device(), nullptr);
@@ -244,7 +284,7 @@ TEST_F(ComDevice, ModeloAninhadoEntregaBlocosAoExterno)
   EXPECT_TRUE(top.delblc(sub));
   EXPECT_EQ(top.saida, nullptr);
   EXPECT_EQ(top.entradas.n, 0);
-  EXPECT_EQ(top.msgs.n, 0);
+  EXPECT_EQ(top.msgs().n, 0);
 }
 
 TEST_F(ComDevice, SalvaERestauraModelosAninhados)
