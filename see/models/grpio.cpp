@@ -575,12 +575,6 @@ iTENS *oSHUNT::bloco()
   return vtrm_;
 }
 
-void oSHUNT::largatensao()
-{
-  delete vtrm_;
-  vtrm_ = nullptr;
-}
-
 bool oSHUNT::semblc(complex &V)
 {
   if (vtrm_ || _model != MOD_SEQPOS)
@@ -856,13 +850,6 @@ bool oSERIE::fontesfixas(int t, const double *fontes[6])
 DEVICE *oSERIE::device()
 {
   return dev_;
-}
-
-void oSERIE::largatensao()
-{
-  delete v1_;
-  delete v2_;
-  v1_ = v2_ = nullptr;
 }
 
 BLCINP *oSERIE::vtrm(int t)

@@ -83,10 +83,6 @@ public:
   virtual int setmodo(int modo) = 0;
   // Terminal-voltage input block of a terminal; null in the base.
   virtual BLCINP *vtrm(int) { return nullptr; }
-  // Whether a terminal-voltage block has been made (none in the base); dropping the blocks made,
-  // for a caller that made them for its own use only: the next use that needs one makes it again.
-  virtual bool tensaofeita() const { return false; }
-  virtual void largatensao() {}
   // Re-evaluates the inputs' sources with the stamp and rewrites the device state.
   virtual void atualiza(int) {}
   // Adds the injection's derivative rows (1-based, two per component) under the filter bits.
@@ -164,8 +160,7 @@ public:
   // The terminal voltage evaluated now, as the block's inic and first component give it.
   complex tensaoatual();
   // Whether the terminal-voltage block has been made.
-  bool tensaofeita() const override { return vtrm_ != nullptr; }
-  void largatensao() override;
+  bool tensaofeita() const { return vtrm_ != nullptr; }
 
   complex tensao(int _cmp);
   complex potinj(int _cmp);
@@ -222,8 +217,7 @@ public:
   // The bus terminal t's voltage block reads (null: none), without making the block.
   const BARRA *barraterm(int t);
   // Whether either terminal-voltage block has been made.
-  bool tensaofeita() const override { return v1_ || v2_; }
-  void largatensao() override;
+  bool tensaofeita() const { return v1_ || v2_; }
 
   // Inputs before group g: 0 series admittance, 1 and 3 the terminals' injections, 2 and 4
   // their own admittances.
