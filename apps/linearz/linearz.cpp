@@ -47,6 +47,18 @@ std::string nomebarra(const BARRA *b)
   return s;
 }
 
+// Whether b is a current or power input of a device whose model is not m.
+bool injecaoalheia(BLC *b, MODEL *m)
+{
+  if (!dynamic_cast<iCORR *>(b) && !dynamic_cast<iPOTE *>(b))
+    return false;
+  // Unbound, the input binds to the device of its own model.
+  DEVICE *d = static_cast<INPDEVC *>(b)->device();
+  if (!d)
+    d = m->device();
+  return d && d->model() && d->model() != m;
+}
+
 // Whether the group or one of its groups (of top model m) holds an input of another model's
 // output, or a device current or power input whose device has another model: that input's
 // derivative takes the device model's injection rows, evaluating its blocks and switching its
@@ -55,16 +67,8 @@ bool leoutromodelo(GRP *g, MODEL *m)
 {
   for (int j = 1; j <= g->maxblc(); ++j) {
     BLC *b = g->blc(j);
-    if (dynamic_cast<iMODEL *>(b))
+    if (dynamic_cast<iMODEL *>(b) || injecaoalheia(b, m))
       return true;
-    if (dynamic_cast<iCORR *>(b) || dynamic_cast<iPOTE *>(b)) {
-      // Unbound, the input binds to the device of its own model.
-      DEVICE *d = static_cast<INPDEVC *>(b)->device();
-      if (!d)
-        d = m->device();
-      if (d && d->model() && d->model() != m)
-        return true;
-    }
   }
   for (int k = 1; k <= g->maxgrp(); ++k)
     if (leoutromodelo(g->grp(k), m))
@@ -76,13 +80,8 @@ bool leoutromodelo(GRP *g, MODEL *m)
 bool leinjecaoalheia(GRP *g, MODEL *m)
 {
   for (int j = 1; j <= g->maxblc(); ++j)
-    if (BLC *b = g->blc(j); dynamic_cast<iCORR *>(b) || dynamic_cast<iPOTE *>(b)) {
-      DEVICE *d = static_cast<INPDEVC *>(b)->device();
-      if (!d)
-        d = m->device();
-      if (d && d->model() && d->model() != m)
-        return true;
-    }
+    if (injecaoalheia(g->blc(j), m))
+      return true;
   for (int k = 1; k <= g->maxgrp(); ++k)
     if (leinjecaoalheia(g->grp(k), m))
       return true;
