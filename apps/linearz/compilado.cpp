@@ -475,12 +475,7 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
 void LINEARZ::adiantaplanos(int km) const
 {
   // Every line of a vector's elements.
-  auto faixa = [](const auto &v) {
-    const auto i = reinterpret_cast<std::uintptr_t>(v.data()) & ~std::uintptr_t{63};
-    const auto f = reinterpret_cast<std::uintptr_t>(v.data() + v.size());
-    for (std::uintptr_t o = i; o < f; o += 64)
-      buscaadiante(reinterpret_cast<const void *>(o));
-  };
+  auto faixa = [](const auto &v) { buscafaixa(v.data(), v.size() * sizeof *v.data()); };
   // The slot's plan while it answers for its model (not read).
   auto plano = [this](int j) -> const PLANO * {
     if (j > modelos_.n || (size_t)j > gplanosmdl_.size())
@@ -489,8 +484,7 @@ void LINEARZ::adiantaplanos(int km) const
     return g.p && g.m == modelos_[j] && g.chave == chaveplanos() ? g.p : nullptr;
   };
   if (const PLANO *p = plano(km + 3))
-    for (const char *o = reinterpret_cast<const char *>(p); o < reinterpret_cast<const char *>(p + 1); o += 64)
-      buscaadiante(o);
+    buscafaixa(p, sizeof *p);
   if (const PLANO *p = plano(km + 2); p && !p->falhou) {
     faixa(p->busca);
     faixa(p->nos);

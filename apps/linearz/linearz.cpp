@@ -1007,13 +1007,6 @@ void LINEARZ::atualizacargas()
 
 void LINEARZ::adiantainjecoes(int linhas, int cabeca) const
 {
-  // Every line of [a, a + n bytes).
-  auto faixa = [](const void *a, size_t n) {
-    const auto i = reinterpret_cast<std::uintptr_t>(a) & ~std::uintptr_t{63};
-    const auto f = reinterpret_cast<std::uintptr_t>(a) + n;
-    for (std::uintptr_t o = i; o < f; o += 64)
-      buscaadiante(reinterpret_cast<const void *>(o));
-  };
   auto planos = [this](int i, auto &&f) {
     if (i < 1 || (size_t)i + 1 >= pshunt_.size())
       return;
@@ -1024,15 +1017,15 @@ void LINEARZ::adiantainjecoes(int linhas, int cabeca) const
     }
   };
   planos(cabeca, [&](const PLANO &p) {
-    faixa(&p, (size_t)(reinterpret_cast<const char *>(&p.inj[0].tipo) - reinterpret_cast<const char *>(&p)));
+    buscafaixa(&p, (size_t)(reinterpret_cast<const char *>(&p.inj[0].tipo) - reinterpret_cast<const char *>(&p)));
   });
   planos(linhas, [&](const PLANO &p) {
     const PLANO::Injecao &in = p.inj[0];
     if (p.passe != passe_ || p.falhou || !in.ok)
       return;
     const size_t nc = p.colunas.size();
-    faixa(&p.vinj[in.fila], 2 * nc * sizeof(double));
-    faixa(&p.el[in.linha * nc], 2 * nc * sizeof(double *));
+    buscafaixa(&p.vinj[in.fila], 2 * nc * sizeof(double));
+    buscafaixa(&p.el[in.linha * nc], 2 * nc * sizeof(double *));
   });
 }
 

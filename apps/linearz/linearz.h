@@ -66,6 +66,14 @@ inline void buscaadiante(const void *p)
 #endif
 }
 
+// The same for every line of [a, a + n bytes).
+inline void buscafaixa(const void *a, std::size_t n)
+{
+  const auto f = reinterpret_cast<std::uintptr_t>(a) + n;
+  for (auto o = reinterpret_cast<std::uintptr_t>(a) & ~std::uintptr_t{63}; o < f; o += 64)
+    buscaadiante(reinterpret_cast<const void *>(o));
+}
+
 class LINEARZ : public APPS
 {
 public:
