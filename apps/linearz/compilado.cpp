@@ -302,7 +302,7 @@ bool LINEARZ::compilainjecao(MODEL *m, PLANO &p, int t)
   // A block reading its values from its model has no inputs to follow.
   if (!dev || !o || o->fixos() || o->nodes() != 1 || o->model3ph() != MOD_SEQPOS || o->modo_ != modelo_)
     return false;
-  PLANO::Injecao &in = p.injecao(t);
+  PLANO::Injecao &in = *p.injecao(t);
   int idx[6];
   BARRA *bt = nullptr, *bo = nullptr;
   const char *g = grupodevice(dev);
@@ -396,13 +396,17 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
   }
   p.nlinhas = (unsigned)p.vars.size();
   for (int t = 1; t <= 2; ++t) {
-    PLANO::Injecao salvo = p.injecao(t);
+    if (t == 2)
+      p.inj2 = std::make_unique<PLANO::Injecao>();
+    PLANO::Injecao salvo = *p.injecao(t);
     if (compilainjecao(m, p, t)) {
-      p.injecao(t).linha = p.nlinhas;
+      p.injecao(t)->linha = p.nlinhas;
       p.nlinhas += 2;
+    } else if (t == 2) {
+      p.inj2.reset();
     } else {
-      p.injecao(t) = salvo;
-      p.injecao(t).ok = false;
+      p.inj = salvo;
+      p.inj.ok = false;
     }
   }
   // One address per memory line (64 bytes), in the order of first use: a block, its inputs and
@@ -444,8 +448,8 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
         poe(&r.var->v);
       }
     for (int t = 1; t <= 2; ++t)
-      if (p.injecao(t).ok)
-        for (VAROUT *f : p.injecao(t).fonte)
+      if (const PLANO::Injecao *in = p.injecao(t); in && in->ok)
+        for (VAROUT *f : in->fonte)
           if (f) {
             poe(f);
             poe(&f->v);
@@ -462,9 +466,9 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
   p.vars.shrink_to_fit();
   p.busca.shrink_to_fit();
   unsigned fila = 0;
-  for (PLANO::Injecao &in : p.inj)
-    if (in.ok) {
-      in.fila = fila;
+  for (int t = 1; t <= 2; ++t)
+    if (PLANO::Injecao *in = p.injecao(t); in && in->ok) {
+      in->fila = fila;
       fila += 2u * (unsigned)p.colunas.size();
     }
   p.vinj.assign(fila, 0.0);
@@ -623,9 +627,9 @@ bool LINEARZ::avaliaplano(PLANO &p, bool derivadas)
     }
     r.mascara[i] = mk;
   }
-  for (PLANO::Injecao &in : p.inj)
-    if (in.ok)
-      linhasinjecao(p, in, r.d.data(), r.mascara.data());
+  for (int t = 1; t <= 2; ++t)
+    if (PLANO::Injecao *in = p.injecao(t); in && in->ok)
+      linhasinjecao(p, *in, r.d.data(), r.mascara.data());
   p.fixas = gf;
   p.passe = passe_;
   p.serie = ++series;
@@ -731,9 +735,10 @@ void LINEARZ::somatensao(int barra, complex V, double re, double im, int c, doub
 // derivatives through the inputs' rows and on both terminal voltages.
 bool LINEARZ::poeinjecao(PLANO &p, int t)
 {
-  if (t < 1 || t > 2 || !p.injecao(t).ok || !avaliaplano(p, false))
+  const PLANO::Injecao *pi = p.injecao(t);
+  if (!pi || !pi->ok || !avaliaplano(p, false))
     return false;
-  const PLANO::Injecao &in = p.injecao(t);
+  const PLANO::Injecao &in = *pi;
   const size_t nc = p.colunas.size();
   poelinha(p, in.linha, in.gre, &p.vinj[in.fila], in.mre);
   poelinha(p, in.linha + 1, in.gim, &p.vinj[in.fila + nc], in.mim);

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class BLC;
@@ -31,10 +32,10 @@ struct PLANO {
     Tipo tipo = INCOGNITA;
     bool primeira = true;     // TENSAO: the block's first output of the pair
     // BLOCO: partial derivatives that rest on the block's constants alone (a gain, a sum), kept
-    // through a run that holds the parameters (LINEARZ::seguraparametros). Beside the other flags:
-    // a node takes 48 bytes.
+    // through a run that holds the parameters (LINEARZ::seguraparametros). Beside the other flags
+    // and the column (below MAXCOL): a node takes 40 bytes.
     bool fixo = false;
-    int col = -1;             // INCOGNITA: its column; TENSAO: the pair's first column
+    signed char col = -1;     // INCOGNITA: its column; TENSAO: the pair's first column
     int barra = 0;            // TENSAO: its bus's position in the analysis
     VAROUT *var = nullptr;    // the output whose derivatives the node holds
     BLC *blc = nullptr;       // TENSAO: the voltage block; BLOCO, DINAMICO; EXTERNO: the external input
@@ -93,7 +94,10 @@ struct PLANO {
   std::vector<double> vinj;       // the injections' rows (Injecao::fila)
   std::vector<double *> el;       // nlinhas x colunas.size() element addresses
   std::vector<unsigned> colunas;  // global index per column
-  Injecao inj[2];                 // by terminal 1, 2 (injecao(t))
+  Injecao inj;                    // terminal 1's
+  // Terminal 2's, made for the plan of a model whose second terminal has one (a series device's):
+  // a one-terminal model's plan does without it.
+  std::unique_ptr<Injecao> inj2;
 
   std::vector<No> nos;
   std::vector<int> entradas;      // node per block input, -1 for none (a constant)
@@ -111,7 +115,9 @@ struct PLANO {
   std::vector<double> cfixo;
   unsigned long fixas = 0;
 
-  Injecao &injecao(int t) { return inj[t - 1]; }
+  // Terminal t's injection (1, 2); null when the plan has none there.
+  Injecao *injecao(int t) { return t == 1 ? &inj : t == 2 ? inj2.get() : nullptr; }
+  const Injecao *injecao(int t) const { return t == 1 ? &inj : t == 2 ? inj2.get() : nullptr; }
 };
 
 #endif

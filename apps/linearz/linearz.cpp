@@ -1017,10 +1017,10 @@ void LINEARZ::adiantainjecoes(int linhas, int cabeca) const
     }
   };
   planos(cabeca, [&](const PLANO &p) {
-    buscafaixa(&p, (size_t)(reinterpret_cast<const char *>(&p.inj[0].tipo) - reinterpret_cast<const char *>(&p)));
+    buscafaixa(&p, (size_t)(reinterpret_cast<const char *>(&p.inj.tipo) - reinterpret_cast<const char *>(&p)));
   });
   planos(linhas, [&](const PLANO &p) {
-    const PLANO::Injecao &in = p.inj[0];
+    const PLANO::Injecao &in = p.inj;
     if (p.passe != passe_ || p.falhou || !in.ok)
       return;
     const size_t nc = p.colunas.size();

@@ -55,8 +55,35 @@ const void *chaveconstante(int f)
 
 // ---- Compilation --------------------------------------------------------------------------------
 
+struct PROGRAMA::OBRA {
+  bool estado = false; // calcula of a washout's or lead-lag's output computes its state again
+  const void *bloco = nullptr; // the block whose fields are being reached
+  std::vector<SLOT> fontes; // by slot
+  std::vector<std::pair<void *, const void *>> alvosop; // targets of operations, with their holders
+  std::vector<VAROUT *> carimbadas[2];
+  int epoca = 0;
+  std::unordered_map<const VAROUT *, int> pedido; // epoch an output was last asked in
+  std::unordered_map<const VAROUT *, int> emcurso;
+  std::vector<unsigned> versao; // by slot: changes with every operation that writes it
+  std::vector<char> lido, escrito; // by slot: read before any write; written
+  unsigned proximaversao = 1;
+  struct FEITO {
+    std::vector<int> ent;
+    std::vector<unsigned> vent;
+    unsigned vsai = 0, vsai2 = 0;
+  };
+  std::unordered_map<const void *, FEITO> feitos; // by output slot and operation
+  int trecho = 0;
+  std::vector<int> temporarios; // private slots of the expressions' temporaries, shared by all
+  std::unordered_map<std::uint64_t, int> numeros; // private slot by a number's bits
+  std::vector<VAROUT *> pedidas; // outputs asked for in the part under way
+  std::vector<int> epocaspedidas;
+};
+
 PROGRAMA::PROGRAMA(MODEL *m, PASSE passe, bool rede, const ESTRUTURA *e)
 {
+  OBRA obra;
+  o_ = &obra;
   auto codigo = std::make_shared<CODIGO>();
   k_ = codigo.get();
   k_->passe = passe;
@@ -130,47 +157,44 @@ PROGRAMA::PROGRAMA(MODEL *m, PASSE passe, bool rede, const ESTRUTURA *e)
     k_->args.clear();
     calculadas_.clear();
     for (int t = 0; t < 2; ++t) {
-      carimbadas_[t].clear();
+      o_->carimbadas[t].clear();
       k_->escritas[t].clear();
     }
   }
-  for (size_t i = 0; i < fontes_.size(); ++i)
-    if (lido_[i]) {
-      if (fontes_[i].tipo == F_DUPLO && fontes_[i].parametro && !escrito_[i])
+  for (size_t i = 0; i < o_->fontes.size(); ++i)
+    if (o_->lido[i]) {
+      if (o_->fontes[i].tipo == F_DUPLO && o_->fontes[i].parametro && !o_->escrito[i])
         k_->fixas.push_back((int)i);
-      else if (fontes_[i].tipo == F_DUPLO)
+      else if (o_->fontes[i].tipo == F_DUPLO)
         k_->cargas.push_back((int)i);
-      else if (fontes_[i].tipo != F_PRIVADO)
+      else if (o_->fontes[i].tipo != F_PRIVADO)
         k_->especiais.push_back((int)i);
     }
-  pedido_.clear();
-  emcurso_.clear();
-  feitos_.clear();
-  versao_.clear();
-  lido_.clear();
-  escrito_.clear();
+  o_->pedido.clear();
+  o_->emcurso.clear();
+  o_->feitos.clear();
+  o_->versao.clear();
+  o_->lido.clear();
+  o_->escrito.clear();
   vincula(m, e);
   c_ = std::move(codigo);
   k_ = nullptr;
-  fontes_.clear();
-  alvosop_.clear();
-  for (auto &c : carimbadas_)
-    c.clear();
+  o_ = nullptr;
 }
 
 void PROGRAMA::vincula(MODEL *m, const ESTRUTURA *e)
 {
   CODIGO &k = *k_;
-  k.tipos.reserve(fontes_.size());
-  for (const SLOT &f : fontes_) {
+  k.tipos.reserve(o_->fontes.size());
+  for (const SLOT &f : o_->fontes) {
     k.tipos.push_back(f.tipo);
     liga_.push_back(f.alvo);
   }
-  for (const auto &[alvo, dono] : alvosop_)
+  for (const auto &[alvo, dono] : o_->alvosop)
     liga_.push_back(alvo);
   for (int t = 0; t < 2; ++t) {
     k.carimbo[t] = (int)liga_.size();
-    for (VAROUT *o : carimbadas_[t])
+    for (VAROUT *o : o_->carimbadas[t])
       liga_.push_back(o);
   }
   if (!k.valido) {
@@ -206,12 +230,12 @@ void PROGRAMA::vincula(MODEL *m, const ESTRUTURA *e)
     return true;
   };
   bool ok = true;
-  for (const SLOT &f : fontes_)
+  for (const SLOT &f : o_->fontes)
     ok = ok && origem(f.alvo, f.dono);
-  for (const auto &[alvo, dono] : alvosop_)
+  for (const auto &[alvo, dono] : o_->alvosop)
     ok = ok && origem(alvo, dono);
   for (int t = 0; t < 2; ++t)
-    for (VAROUT *c : carimbadas_[t])
+    for (VAROUT *c : o_->carimbadas[t])
       ok = ok && origem(c, c);
   if (ok)
     k.assinatura = e->assinatura;
@@ -368,23 +392,23 @@ PROGRAMA::ESTRUTURA::ESTRUTURA(MODEL *m)
 // once, stamped as its last request left it (the pass's stamp, 0 for an earlier one).
 void PROGRAMA::fecha()
 {
-  const int t = trecho_;
+  const int t = o_->trecho;
   k_->fim[t] = k_->ops.size();
   std::vector<int> &e = k_->escritas[t];
   std::sort(e.begin(), e.end());
   e.erase(std::unique(e.begin(), e.end()), e.end());
   std::unordered_map<const VAROUT *, size_t> ultimo;
-  const std::vector<VAROUT *> &c = pedidas_;
+  const std::vector<VAROUT *> &c = o_->pedidas;
   for (size_t k = 0; k < c.size(); ++k)
     ultimo[c[k]] = k;
   for (size_t k = 0; k < c.size(); ++k)
     if (ultimo[c[k]] == k) {
-      carimbadas_[t].push_back(c[k]);
-      k_->ultimas[t].push_back(epocaspedidas_[k] == epoca_);
+      o_->carimbadas[t].push_back(c[k]);
+      k_->ultimas[t].push_back(o_->epocaspedidas[k] == o_->epoca);
     }
-  pedidas_.clear();
-  epocaspedidas_.clear();
-  trecho_ = 1;
+  o_->pedidas.clear();
+  o_->epocaspedidas.clear();
+  o_->trecho = 1;
   k_->fim[1] = k_->ops.size();
 }
 
@@ -397,51 +421,51 @@ void PROGRAMA::recusa(const std::string &motivo)
 
 void PROGRAMA::novaepoca()
 {
-  ++epoca_;
+  ++o_->epoca;
 }
 
 int PROGRAMA::slot(const void *chave, FONTE f, void *alvo, const void *dono)
 {
-  auto [it, novo] = slots_.emplace(chave, (int)fontes_.size());
+  auto [it, novo] = slots_.emplace(chave, (int)o_->fontes.size());
   if (novo) {
-    fontes_.push_back({f, alvo, dono});
-    versao_.push_back(0);
-    lido_.push_back(0);
-    escrito_.push_back(0);
+    o_->fontes.push_back({f, alvo, dono});
+    o_->versao.push_back(0);
+    o_->lido.push_back(0);
+    o_->escrito.push_back(0);
   }
   return it->second;
 }
 
 int PROGRAMA::alvo(void *p, const void *dono)
 {
-  for (size_t i = 0; i < alvosop_.size(); ++i)
-    if (alvosop_[i].first == p)
+  for (size_t i = 0; i < o_->alvosop.size(); ++i)
+    if (o_->alvosop[i].first == p)
       return (int)i;
-  alvosop_.emplace_back(p, dono);
-  return (int)alvosop_.size() - 1;
+  o_->alvosop.emplace_back(p, dono);
+  return (int)o_->alvosop.size() - 1;
 }
 
 int PROGRAMA::privados(int n)
 {
-  const int p = (int)fontes_.size();
+  const int p = (int)o_->fontes.size();
   for (int i = 0; i < n; ++i) {
-    fontes_.push_back({F_PRIVADO, nullptr, nullptr});
-    versao_.push_back(0);
-    lido_.push_back(0);
-    escrito_.push_back(0);
+    o_->fontes.push_back({F_PRIVADO, nullptr, nullptr});
+    o_->versao.push_back(0);
+    o_->lido.push_back(0);
+    o_->escrito.push_back(0);
   }
   return p;
 }
 
 int PROGRAMA::duplo(double *d)
 {
-  return slot(d, F_DUPLO, d, bloco_);
+  return slot(d, F_DUPLO, d, o_->bloco);
 }
 
 int PROGRAMA::constantebloco(double *d)
 {
-  const int s = slot(d, F_DUPLO, d, bloco_);
-  fontes_[(size_t)s].parametro = true;
+  const int s = slot(d, F_DUPLO, d, o_->bloco);
+  o_->fontes[(size_t)s].parametro = true;
   return s;
 }
 
@@ -449,13 +473,13 @@ int PROGRAMA::valor(VAROUT *o)
 {
   const int s = slot(&o->v, F_DUPLO, &o->v, static_cast<const VAROUT *>(o));
   if (o->e(TV_PARM))
-    fontes_[(size_t)s].parametro = true;
+    o_->fontes[(size_t)s].parametro = true;
   return s;
 }
 
 int PROGRAMA::constante(FONTE f, void *alvo)
 {
-  return alvo ? slot(alvo, f, alvo, bloco_) : slot(chaveconstante(f), f, nullptr, nullptr);
+  return alvo ? slot(alvo, f, alvo, o_->bloco) : slot(chaveconstante(f), f, nullptr, nullptr);
 }
 
 int PROGRAMA::posicao(const VAROUT *o) const
@@ -508,13 +532,13 @@ int PROGRAMA::puxa(VAROUT *o)
   if (o->e(TV_GRPINP)) {
     // Asks for its outside source and keeps the value; without one it keeps what it holds.
     if (VAROUT *f = static_cast<GRPINP *>(o)->fora->ptrcnx) {
-      if (emcurso_[o]) {
+      if (o_->emcurso[o]) {
         recusa(std::string("laco em ") + o->name());
         return -1;
       }
-      emcurso_[o] = 1;
+      o_->emcurso[o] = 1;
       const int x = puxa(f);
-      emcurso_[o] = 0;
+      o_->emcurso[o] = 0;
       emite(OP{O_COPIA, s, 0, 0}, {x}, 1);
     }
     return s;
@@ -522,19 +546,19 @@ int PROGRAMA::puxa(VAROUT *o)
   // Model variables and parameters are not computed on request.
   if (o->e(TV_MDL | TV_PARM))
     return s;
-  auto it = pedido_.find(o);
-  if (it != pedido_.end() && it->second == epoca_)
+  auto it = o_->pedido.find(o);
+  if (it != o_->pedido.end() && it->second == o_->epoca)
     return s;
-  if (emcurso_[o]) {
+  if (o_->emcurso[o]) {
     recusa(std::string("laco em ") + o->name());
     return -1;
   }
-  pedido_[o] = epoca_;
-  emcurso_[o] = 1;
+  o_->pedido[o] = o_->epoca;
+  o_->emcurso[o] = 1;
   calcula(o);
-  emcurso_[o] = 0;
-  pedidas_.push_back(o);
-  epocaspedidas_.push_back(epoca_);
+  o_->emcurso[o] = 0;
+  o_->pedidas.push_back(o);
+  o_->epocaspedidas.push_back(o_->epoca);
   return s;
 }
 
@@ -544,19 +568,19 @@ void PROGRAMA::emite(OP op, const std::vector<int> &ent, int nslots)
     return;
   std::vector<unsigned> vent((size_t)nslots);
   for (int i = 0; i < nslots; ++i)
-    vent[(size_t)i] = ent[(size_t)i] >= 0 ? versao_[(size_t)ent[(size_t)i]] : 0;
+    vent[(size_t)i] = ent[(size_t)i] >= 0 ? o_->versao[(size_t)ent[(size_t)i]] : 0;
   // A residual is asked for once; anything else may repeat a computation already made.
   const bool residuo = op.menos >= 0 || op.tipo == O_RESDIN || op.tipo == O_RESINT || op.tipo == O_MUDANCA ||
                        op.tipo == O_ZRES || op.tipo == O_ZPASSO ||
-                       fontes_[(size_t)op.saida].tipo == F_PRIVADO;
+                       o_->fontes[(size_t)op.saida].tipo == F_PRIVADO;
   const void *chave =
       reinterpret_cast<const void *>((static_cast<uintptr_t>(op.saida) * 2 + op.estado) * 64 + op.tipo);
   if (!residuo) {
-    auto it = feitos_.find(chave);
-    if (it != feitos_.end()) {
-      const FEITO &f = it->second;
-      const bool mesmo = f.ent == ent && f.vent == vent && versao_[(size_t)op.saida] == f.vsai &&
-                         (op.saida2 < 0 || versao_[(size_t)op.saida2] == f.vsai2);
+    auto it = o_->feitos.find(chave);
+    if (it != o_->feitos.end()) {
+      const OBRA::FEITO &f = it->second;
+      const bool mesmo = f.ent == ent && f.vent == vent && o_->versao[(size_t)op.saida] == f.vsai &&
+                         (op.saida2 < 0 || o_->versao[(size_t)op.saida2] == f.vsai2);
       // An input block is read once per pass: its network quantities stand still meanwhile.
       if (mesmo || op.tipo == O_ENTRADA)
         return;
@@ -568,8 +592,8 @@ void PROGRAMA::emite(OP op, const std::vector<int> &ent, int nslots)
   // What it reads before anything wrote it is loaded: its inputs, the unknown a residual
   // subtracts, and the output of an operation that may leave it as it was.
   auto le = [&](int k) {
-    if (k >= 0 && !escrito_[(size_t)k])
-      lido_[(size_t)k] = 1;
+    if (k >= 0 && !o_->escrito[(size_t)k])
+      o_->lido[(size_t)k] = 1;
   };
   if (op.tipo != O_ENTRADA)
     for (int i = 0; i < nslots; ++i)
@@ -582,30 +606,30 @@ void PROGRAMA::emite(OP op, const std::vector<int> &ent, int nslots)
       op.tipo == O_INTEGRAL || op.tipo == O_ZPASSO)
     le(op.saida);
   if (op.tipo == O_EXPRESSAO && op.alvo >= 0)
-    compilaexpressao(op, *static_cast<const FCN *>(alvosop_[(size_t)op.alvo].first)->compilada(), ent);
+    compilaexpressao(op, *static_cast<const FCN *>(o_->alvosop[(size_t)op.alvo].first)->compilada(), ent);
   if (op.tipo == O_ENTRADA)
     for (int k : ent)
-      escrito_[(size_t)k] = 1;
-  escrito_[(size_t)op.saida] = 1;
+      o_->escrito[(size_t)k] = 1;
+  o_->escrito[(size_t)op.saida] = 1;
   if (op.saida2 >= 0)
-    escrito_[(size_t)op.saida2] = 1;
+    o_->escrito[(size_t)op.saida2] = 1;
   if (op.tipo == O_ENTRADA)
     for (int k : ent) {
-      versao_[(size_t)k] = proximaversao_++;
-      k_->escritas[trecho_].push_back(k);
+      o_->versao[(size_t)k] = o_->proximaversao++;
+      k_->escritas[o_->trecho].push_back(k);
     }
-  versao_[(size_t)op.saida] = proximaversao_++;
-  k_->escritas[trecho_].push_back(op.saida);
+  o_->versao[(size_t)op.saida] = o_->proximaversao++;
+  k_->escritas[o_->trecho].push_back(op.saida);
   if (op.saida2 >= 0) {
-    versao_[(size_t)op.saida2] = proximaversao_++;
-    k_->escritas[trecho_].push_back(op.saida2);
+    o_->versao[(size_t)op.saida2] = o_->proximaversao++;
+    k_->escritas[o_->trecho].push_back(op.saida2);
   }
   if (!residuo) {
-    FEITO &f = feitos_[chave];
+    OBRA::FEITO &f = o_->feitos[chave];
     f.ent = ent;
     f.vent = vent;
-    f.vsai = versao_[(size_t)op.saida];
-    f.vsai2 = op.saida2 >= 0 ? versao_[(size_t)op.saida2] : 0;
+    f.vsai = o_->versao[(size_t)op.saida];
+    f.vsai2 = op.saida2 >= 0 ? o_->versao[(size_t)op.saida2] : 0;
   }
   k_->ops.push_back(op);
 }
@@ -616,12 +640,12 @@ void PROGRAMA::compilaexpressao(OP &op, const EXPRESSAO &x, const std::vector<in
   EXPRESSAO::OPERANDO res;
   int ntemps = 0;
   x.tresenderecos(passos, res, ntemps);
-  while ((int)temporarios_.size() < ntemps)
-    temporarios_.push_back(privados(1));
+  while ((int)o_->temporarios.size() < ntemps)
+    o_->temporarios.push_back(privados(1));
   auto numero = [&](double d) {
     std::uint64_t b;
     std::memcpy(&b, &d, sizeof b);
-    auto [it, novo] = numeros_.emplace(b, 0);
+    auto [it, novo] = o_->numeros.emplace(b, 0);
     if (novo) {
       it->second = privados(1);
       k_->numeros.emplace_back(it->second, d);
@@ -637,12 +661,12 @@ void PROGRAMA::compilaexpressao(OP &op, const EXPRESSAO &x, const std::vector<in
     case EXPRESSAO::OPERANDO::NUMERO:
       return numero(o.n);
     default:
-      return temporarios_[(size_t)o.i];
+      return o_->temporarios[(size_t)o.i];
     }
   };
   op.corpo = (int)k_->xops.size();
   for (const EXPRESSAO::PASSO &p : passos) {
-    XOP o{(XTIPO)(X_NEG + (int)p.op), 0, temporarios_[(size_t)p.destino], slotde(p.arg[0])};
+    XOP o{(XTIPO)(X_NEG + (int)p.op), 0, o_->temporarios[(size_t)p.destino], slotde(p.arg[0])};
     if (p.op == EXPRESSAO::PASSO::FN)
       o.f = (std::uint8_t)p.funcao;
     o.b = p.nargs > 1 ? slotde(p.arg[1]) : o.a;
@@ -661,7 +685,7 @@ void PROGRAMA::calcula(VAROUT *o, int residuo)
     recusa(std::string("saida sem bloco: ") + o->name());
     return;
   }
-  BLOCO campos(bloco_, b);
+  BLOCO campos(o_->bloco, b);
   const int s = valor(o);
   const char *c = b->classe();
   // Input blocks of network quantities and of other models' outputs are read through their own
@@ -784,7 +808,7 @@ void PROGRAMA::calcula(VAROUT *o, int residuo)
     // The output from the state; the state (a model variable: written, not stamped) computed too
     // when it is recalculated, or in continuous form.
     BLCDIN *d = static_cast<BLCDIN *>(b);
-    op.estado = estado_;
+    op.estado = o_->estado;
     ent.push_back(puxaentrada(b, 1));
     ent.push_back(constante(F_METODO, &d->metodo));
     if (igual(c, "WASHOUT")) {
@@ -821,7 +845,7 @@ void PROGRAMA::residuovar(VARMDL *v, int i)
     recusa(std::string("variavel sem bloco: ") + v->name());
     return;
   }
-  BLOCO campos(bloco_, b);
+  BLOCO campos(o_->bloco, b);
   const char *c = b->classe();
   const int x = valor(v);
   auto resultado = [&]() {
@@ -874,7 +898,7 @@ void PROGRAMA::recalcula(VARMDL *v, int i, bool hist)
     recusa(std::string("variavel sem bloco: ") + v->name());
     return;
   }
-  BLOCO campos(bloco_, b);
+  BLOCO campos(o_->bloco, b);
   const int x = valor(v);
   const int antes = privados(1);
   emite(OP{O_COPIA, antes, 0, 0}, {x}, 1);
@@ -899,9 +923,9 @@ void PROGRAMA::recalcula(VARMDL *v, int i, bool hist)
     }
   } else if ((igual(c, "WASHOUT") || igual(c, "LEADLAG")) && v == b->out(2)) {
     // Its calc of the state computes both outputs.
-    estado_ = true;
+    o_->estado = true;
     calcula(b->out(1));
-    estado_ = false;
+    o_->estado = false;
   } else if (b->ehgrp() || dynamic_cast<BLCINP *>(b) || dynamic_cast<BLCOUT *>(b)) {
     recusa(std::string("recalculo de ") + c);
     return;
@@ -916,7 +940,7 @@ void PROGRAMA::recalcula(VARMDL *v, int i, bool hist)
 
 void PROGRAMA::passoz(BLC *b, int saida, bool residuo)
 {
-  BLOCO campos(bloco_, b);
+  BLOCO campos(o_->bloco, b);
   zINTEGRD *z = static_cast<zINTEGRD *>(b);
   const int u = puxaentrada(b, 1);
   if (!k_->valido)
@@ -935,7 +959,7 @@ void PROGRAMA::passoz(BLC *b, int saida, bool residuo)
 // input's present value.
 void PROGRAMA::historia(BLC *b)
 {
-  BLOCO campos(bloco_, b);
+  BLOCO campos(o_->bloco, b);
   const char *c = b->classe();
   auto *d = dynamic_cast<BLCDIN *>(b);
   if (!d) {

@@ -317,30 +317,11 @@ private:
   std::unordered_map<const void *, int> slots_; // the model compiled from: slot by address
   std::vector<VAROUT *> calculadas_;
 
-  // Compilation state.
+  // Compilation state: k_ and o_ point into the compiling constructor while it runs (null in a
+  // finished program, so that a program kept per model holds none of it).
+  struct OBRA;
   CODIGO *k_ = nullptr; // the program under construction
-  bool estado_ = false; // calcula of a washout's or lead-lag's output computes its state again
-  const void *bloco_ = nullptr; // the block whose fields are being reached
-  std::vector<SLOT> fontes_; // by slot
-  std::vector<std::pair<void *, const void *>> alvosop_; // targets of operations, with their holders
-  std::vector<VAROUT *> carimbadas_[2];
-  int epoca_ = 0;
-  std::unordered_map<const VAROUT *, int> pedido_; // epoch an output was last asked in
-  std::unordered_map<const VAROUT *, int> emcurso_;
-  std::vector<unsigned> versao_; // by slot: changes with every operation that writes it
-  std::vector<char> lido_, escrito_; // by slot: read before any write; written
-  unsigned proximaversao_ = 1;
-  struct FEITO {
-    std::vector<int> ent;
-    std::vector<unsigned> vent;
-    unsigned vsai = 0, vsai2 = 0;
-  };
-  std::unordered_map<const void *, FEITO> feitos_; // by output slot and operation
-  int trecho_ = 0;
-  std::vector<int> temporarios_; // private slots of the expressions' temporaries, shared by all
-  std::unordered_map<std::uint64_t, int> numeros_; // private slot by a number's bits
-  std::vector<VAROUT *> pedidas_; // outputs asked for in the part under way
-  std::vector<int> epocaspedidas_;
+  OBRA *o_ = nullptr;
 };
 
 // The blocks' own mismatch pass, one model variable at a time under the pass stamp carimbo.
