@@ -194,11 +194,19 @@ void APPS::podamodelos(List<MODEL *> &lista, std::vector<uint64_t> &series) cons
 {
   VERIFICA(series.size() == (size_t)lista.n);
   // Only the devices are read: a listed model may be gone, so no listed pointer is followed before
-  // a device shows it is installed.
-  std::unordered_map<const MODEL *, uint64_t> vivos;
+  // a device shows it is installed. The listed models are looked up (not every device's model: the
+  // analysis's destructor calls this with all its structures still held).
+  constexpr uint64_t FORA = ~uint64_t{0};
+  std::unordered_map<const MODEL *, std::pair<bool, uint64_t>> vivos; // installed, serial
+  vivos.reserve((size_t)lista.n);
+  for (int i = 1; i <= lista.n; ++i)
+    vivos.emplace(lista[i], std::pair<bool, uint64_t>(false, FORA));
   auto marca = [&](MODEL *m) {
-    if (m)
-      vivos.emplace(m, m->serie());
+    if (!m)
+      return;
+    auto v = vivos.find(m);
+    if (v != vivos.end() && !v->second.first)
+      v->second = {true, m->serie()};
   };
   for (BARRA *b : barras_) {
     for (int j = 1; j <= b->maxshunt(); ++j)
@@ -211,8 +219,8 @@ void APPS::podamodelos(List<MODEL *> &lista, std::vector<uint64_t> &series) cons
       marca(static_cast<DEVICE *>(il->cco(j))->model());
   int n = 0;
   for (int i = 1; i <= lista.n; ++i) {
-    auto v = vivos.find(lista[i]);
-    if (v == vivos.end() || v->second != series[(size_t)i - 1])
+    const auto &v = vivos.find(lista[i])->second;
+    if (!v.first || v.second != series[(size_t)i - 1])
       continue;
     series[(size_t)n] = series[(size_t)i - 1];
     lista[++n] = lista[i];
