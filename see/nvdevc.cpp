@@ -81,7 +81,7 @@ VISTADEVICE *vistadevicerede()
 
 // ---- BARRA ---------------------------------------------------------------------------------------
 
-BARRA::BARRA(int num, const char *nome, int model) : num_(num), state_(new STATEbar(nullptr, this, model))
+BARRA::BARRA(int num, const char *nome, int model) : num_(num), estado_(nullptr, this, model)
 {
   std::string n = nome ? nome : "Barra Virtual";
   nome_ = strtrim(n);
@@ -102,7 +102,6 @@ BARRA::~BARRA()
   for (NO *no : nos_)
     no->barra_ = nullptr;
   nos_.clear();
-  delete state_;
 }
 
 // Each distinct series branch of a node once, with the terminals it has there.
@@ -353,7 +352,7 @@ double BARRA::vnom() const
 
 double BARRA::freq(int unid) const
 {
-  double f = state_->frequencia();
+  double f = estado_.frequencia();
   return unid == 1000 ? f : f * Hzbase;
 }
 
@@ -364,8 +363,8 @@ double BARRA::estimafreq(double dt, int init)
 {
   const double T = 0.05;
   double h = dt / 2.0;
-  complex V = state_->tensaopos(1000);
-  double &f = state_->frequencia();
+  complex V = estado_.tensaopos(1000);
+  double &f = estado_.frequencia();
   if (init) {
     vant_ = V;
     histfiltro_ = T / (T + h) * f;
@@ -393,10 +392,10 @@ void BARRA::copiaestado()
     if (!b)
       continue;
     STATEbar *st = b->state();
-    int n = std::min(st->nodes(), state_->nodes());
+    int n = std::min(st->nodes(), estado_.nodes());
     for (int c = 1; c <= n; ++c)
-      st->tensao(c) = state_->tensao(c);
-    st->frequencia() = state_->frequencia();
+      st->tensao(c) = estado_.tensao(c);
+    st->frequencia() = estado_.frequencia();
     st->salva();
   }
 }
@@ -407,10 +406,10 @@ void BARRA::leestado()
   if (!b)
     return;
   STATEbar *st = b->state();
-  int n = std::min(st->nodes(), state_->nodes());
+  int n = std::min(st->nodes(), estado_.nodes());
   for (int c = 1; c <= n; ++c)
-    state_->tensao(c) = st->tensao(c);
-  state_->frequencia() = st->frequencia();
+    estado_.tensao(c) = st->tensao(c);
+  estado_.frequencia() = st->frequencia();
 }
 
 // ---- DEVICE --------------------------------------------------------------------------------------

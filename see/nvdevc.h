@@ -161,8 +161,8 @@ public:
   void setcontainer(CONTAINER *c) { cont_ = c; }
   ILHA *ilha() const { return ilha_; }
   void setilha(ILHA *i) { ilha_ = i; }
-  STATEbar *state() const { return state_; }
-  int model3ph() const { return state_->model3ph(); }
+  STATEbar *state() const { return &estado_; }
+  int model3ph() const { return estado_.model3ph(); }
 
   void addno(NO *no);
   void delno(NO *no);
@@ -205,7 +205,7 @@ private:
   ILHA *ilha_ = nullptr;
   int num_;
   TEXTOCURTO nome_;
-  STATEbar *state_;
+  mutable STATEbar estado_; // the bus's state, inside it
   double histfiltro_ = 0.0;
   complex vant_ = 0.0;
   List<NO *> nos_;

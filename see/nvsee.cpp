@@ -747,12 +747,19 @@ SUBEST::~SUBEST()
     if (!a || !a->dellt(l))
       desconectalt(l);
   }
-  while (modulos.n > 0)
-    delmodulo(modulos[1]);
+  while (maxmodulo() > 0)
+    delmodulo(modulo(1));
   GRAFO *g = grafo_;
   grafo_ = nullptr;
   delete g;
-  alimtdrs.clear();
+  raros_.reset();
+}
+
+SUBEST::RAROS &SUBEST::raros()
+{
+  if (!raros_)
+    raros_ = std::make_unique<RAROS>();
+  return *raros_;
 }
 
 BARRA *SUBEST::newbarra(int model)
@@ -863,8 +870,8 @@ int SUBEST::dellogico(LOGICO *l)
 {
   if (!l)
     return 0;
-  for (MODULO *m : modulos)
-    while (m->dellogico(l)) {
+  for (int i = 1; i <= maxmodulo(); ++i)
+    while (modulo(i)->dellogico(l)) {
     }
   grafo_->delramo(l);
   servtopo()->liberadevice(this, l);
@@ -887,12 +894,12 @@ SHUNT *SUBEST::addshunt(SHUNT *s, int no)
     return s;
   bool alim = igual(s->type(), "ALIMTDR");
   if (alim)
-    alimtdrs.add(s);
+    raros().alimtdrs.add(s);
   try {
     grafo_->addgrnd(s, no);
   } catch (...) {
     if (alim)
-      tirafim(alimtdrs, s);
+      tirafim(raros_->alimtdrs, s);
     throw;
   }
   notifica(1, "DEVICE", dv(s), "ADICIONADO SHUNT A SUBESTACAO");
@@ -904,8 +911,8 @@ int SUBEST::delshunt(SHUNT *s)
 {
   if (!s)
     return 0;
-  if (igual(s->type(), "ALIMTDR"))
-    tirafim(alimtdrs, s);
+  if (raros_ && igual(s->type(), "ALIMTDR"))
+    tirafim(raros_->alimtdrs, s);
   grafo_->delgrnd(s);
   servtopo()->liberadevice(this, s);
   notifica(2, "DEVICE", dv(s), "REMOVIDO SHUNT DA SUBESTACAO");
@@ -945,7 +952,7 @@ MODULO *SUBEST::addmodulo(MODULO *m)
 {
   if (!m)
     return m;
-  modulos.add(m);
+  raros().modulos.add(m);
   m->setparent(this);
   notifica(1, "CONTAINER", m, "ADICIONADO MODULO A SUBESTACAO");
   return m;
@@ -953,7 +960,7 @@ MODULO *SUBEST::addmodulo(MODULO *m)
 
 void SUBEST::delmodulo(MODULO *m)
 {
-  if (!m || !tirafim(modulos, m))
+  if (!m || !raros_ || !tirafim(raros_->modulos, m))
     return;
   notifica(2, "CONTAINER", m, "REMOVIDO MODULO DA SUBESTACAO");
   delete m;
@@ -1012,16 +1019,15 @@ bool SUBEST::fundesubest(SUBEST *outra)
     if (PICT *p = l->pictcontainer(outra))
       st->movepict(outra->canvas(), canvas(), p);
   }
-  for (MODULO *m : outra->modulos)
-    addmodulo(m);
+  for (int i = 1; i <= outra->maxmodulo(); ++i)
+    addmodulo(outra->modulo(i));
   st->fundepmd(this, outra);
-  for (SHUNT *s : outra->alimtdrs)
-    alimtdrs.add(s);
+  for (int i = 1; i <= outra->maxalimtdr(); ++i)
+    raros().alimtdrs.add(outra->alimtdr(i));
   data()->copia(*outra->data());
   outra->devices.clear();
   outra->lts.clear();
-  outra->modulos.clear();
-  outra->alimtdrs.clear();
+  outra->raros_.reset();
   invalidatopologia();
   AREA *a = dynamic_cast<AREA *>(outra->parent());
   if (!a || !a->delsubest(outra))
@@ -1078,8 +1084,8 @@ void SUBEST::passotopologia(int mask)
   if (mask & 2)
     servtopo()->passopmd(this);
   if ((mask & 64) && topologia_ == 1)
-    for (int i = 1; i <= alimtdrs.n; ++i)
-      servtopo()->passoalimtdr(alimtdrs[i], 64, 0);
+    for (int i = 1; i <= maxalimtdr(); ++i)
+      servtopo()->passoalimtdr(alimtdr(i), 64, 0);
   if ((mask & 16) && topologia_ == 1)
     chaveiaentradas();
   topologia_ = 1;

@@ -29,6 +29,7 @@
 #include "see/servsee.h"
 #include "utils/list.h"
 
+#include <memory>
 #include <string>
 
 class SEE;
@@ -223,10 +224,10 @@ public:
   BARRA *barra(int i) const { return barras[i]; }
   int maxlt() const { return lts.n; }
   LT *lt(int i) const { return lts[i]; }
-  int maxmodulo() const { return modulos.n; }
-  MODULO *modulo(int i) const { return modulos[i]; }
-  int maxalimtdr() const { return alimtdrs.n; }
-  SHUNT *alimtdr(int i) const { return alimtdrs[i]; }
+  int maxmodulo() const { return raros_ ? raros_->modulos.n : 0; }
+  MODULO *modulo(int i) const { return raros_->modulos[i]; }
+  int maxalimtdr() const { return raros_ ? raros_->alimtdrs.n : 0; }
+  SHUNT *alimtdr(int i) const { return raros_->alimtdrs[i]; }
 
   // Placement of devices: graph, release of the meters and relays bound to what leaves, report,
   // device list. Adds return the device (a null one changes nothing), deletes 1 when the device
@@ -283,8 +284,13 @@ private:
   GRAFO *grafo_ = nullptr;
   List<BARRA *> barras;
   List<LT *> lts;
-  List<MODULO *> modulos;
-  List<SHUNT *> alimtdrs;
+  // Modules and feeders, in a part made with the first of either (most substations have none).
+  struct RAROS {
+    List<MODULO *> modulos;
+    List<SHUNT *> alimtdrs;
+  };
+  std::unique_ptr<RAROS> raros_;
+  RAROS &raros();
   unsigned topologia_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "rede.h"
 
 #include "see/data/data.h"
+#include "see/nvdistr.h"
 #include "see/view/canvas.h"
 
 namespace
@@ -342,6 +343,51 @@ TEST_F(Containers, CentroDeOperacaoRefrescaSemInvalidarArea)
   EXPECT_TRUE(co->delcco(c));
   EXPECT_EQ(msgs(), (std::vector<std::string>{"REMOVIDO CCO DE COSEE", "REMOVIDO MEDIDOR DO CCO"}));
   EXPECT_FALSE(co->delscada(nullptr));
+}
+
+// Modules and feeders live in a part made with the first of either: a substation without them
+// answers none, removes nothing and merges both ways, before and after that part exists.
+TEST_F(Containers, ModulosEAlimentadoresFeitosComOPrimeiro)
+{
+  SEE see("s");
+  SUBEST *s = see.area()->addsubest(new SUBEST(1, "S"));
+  EXPECT_EQ(s->maxmodulo(), 0);
+  EXPECT_EQ(s->maxalimtdr(), 0);
+  MODULO solto(9, "SOLTO");
+  s->delmodulo(&solto); // not its own: nothing happens
+  CARGA *c = static_cast<CARGA *>(s->addshunt(new CARGA("C", 0, 1), 1));
+  EXPECT_EQ(s->maxalimtdr(), 0); // a load is no feeder
+  EXPECT_EQ(s->delshunt(c), 1);
+  // One without them merged into one without them, then into one with them, and one with them
+  // into one without.
+  SUBEST *y = see.area()->addsubest(new SUBEST(2, "Y"));
+  y->addshunt(new CARGA("CY", 0, 1), 2);
+  EXPECT_TRUE(s->fundesubest(y));
+  EXPECT_EQ(s->maxmodulo(), 0);
+  EXPECT_EQ(s->maxalimtdr(), 0);
+  SUBEST *z = see.area()->addsubest(new SUBEST(3, "Z"));
+  ALIMTDR *al = static_cast<ALIMTDR *>(z->addshunt(new ALIMTDR("AL", 0, 1), 3));
+  MODULO *m = z->addmodulo(new MODULO(1, "M"));
+  ASSERT_EQ(z->maxalimtdr(), 1);
+  EXPECT_EQ(z->alimtdr(1), al);
+  ASSERT_EQ(z->maxmodulo(), 1);
+  EXPECT_EQ(z->modulo(1), m);
+  EXPECT_TRUE(s->fundesubest(z));
+  ASSERT_EQ(s->maxalimtdr(), 1);
+  EXPECT_EQ(s->alimtdr(1), al);
+  ASSERT_EQ(s->maxmodulo(), 1);
+  EXPECT_EQ(s->modulo(1), m);
+  SUBEST *w = see.area()->addsubest(new SUBEST(4, "W"));
+  w->addshunt(new CARGA("CW", 0, 1), 4);
+  EXPECT_TRUE(s->fundesubest(w));
+  EXPECT_EQ(s->maxalimtdr(), 1);
+  EXPECT_EQ(s->maxmodulo(), 1);
+  EXPECT_EQ(s->delshunt(al), 1);
+  EXPECT_EQ(s->maxalimtdr(), 0);
+  s->delmodulo(m);
+  EXPECT_EQ(s->maxmodulo(), 0);
+  see.montatopologia(1);
+  consistente(see);
 }
 
 TEST_F(Containers, FundirSubestacoes)
