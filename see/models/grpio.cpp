@@ -1121,6 +1121,45 @@ double oSERIE::injeta(List<dP *> &linhas, int filtro)
   return 0.0;
 }
 
+// oSERIE::injeta's rows for terminal t from the voltage blocks as they stand (evaluated before,
+// vtrm(t)->inic), the terminal not set and nothing of the block written: the rows of a series
+// device's two buses may then be taken on two threads (LINEARZ's assembly, which declares it).
+// False, nothing added, without a device or a block, or when a source of the block has a
+// derivative row (reached through other blocks).
+bool injetaserieem(oSERIE *s, List<dP *> &linhas, int filtro, int t)
+{
+  auto *dev = static_cast<SERIE *>(s->device());
+  if (!dev || (t != 1 && t != 2) || !s->tensaofeita())
+    return false;
+  if (!s->fixos())
+    for (int i = 1; i <= s->ninp(); ++i)
+      if (VAROUT *f = s->inp(i)->ptrcnx; f && !(f->e(TV_PARM) && !f->e(TV_REF)))
+        return false;
+  const int o = 3 - t;
+  int rep = s->model3ph();
+  int mt = modelobarra(t == 1 ? dev->barra01() : dev->barra02(), rep);
+  int mo = modelobarra(o == 1 ? dev->barra01() : dev->barra02(), rep);
+  confere(s, rep, mt);
+  confere(s, rep, mo);
+  Terminal T;
+  T.b = s;
+  T.n = s->nodes();
+  T.modo = s->modo_;
+  T.tipo = s->tipo();
+  T.iys = 0;
+  T.iinj = s->baseentrada(t == 1 ? 1 : 3);
+  T.iy = s->baseentrada(t == 1 ? 2 : 4);
+  T.transp = rep == MOD_PHASES && t == 2 && s->flag();
+  T.vt = s->vtrm(t);
+  T.vo = s->vtrm(o);
+  for (int j = 1; j <= T.n; ++j) {
+    T.Vt[j] = valorbloco(T.vt, j);
+    T.Vo[j] = valorbloco(T.vo, j);
+  }
+  injetatodos(T, linhas, filtro, mt);
+  return true;
+}
+
 double oSERIE::residuo(Vet<double> &desvio)
 {
   int t = tterm_;
