@@ -745,6 +745,53 @@ bool LINEARZ::poeinjecao(PLANO &p, int t)
   return true;
 }
 
+PLANO *LINEARZ::planopronto(const std::vector<GuardaPlano> &v, unsigned q, const MODEL *m) const
+{
+  if (q >= v.size())
+    return nullptr;
+  const GuardaPlano &g = v[q];
+  return g.m == m && g.chave == chaveplanos() && g.p && !g.p->falhou ? g.p : nullptr;
+}
+
+int LINEARZ::slotplano(const std::vector<GuardaPlano> &v, unsigned q, const MODEL *m, PLANO *&p) const
+{
+  p = nullptr;
+  // As plano(m, g) answers without touching the slot.
+  if ((modelo_ != 1 && modelo_ != 2) || !m || !compilados_)
+    return 0;
+  if (q >= v.size())
+    return -1;
+  const GuardaPlano &g = v[q];
+  if (g.m != m || g.chave != chaveplanos())
+    return -1;
+  p = g.p && !g.p->falhou ? g.p : nullptr;
+  return 0;
+}
+
+bool LINEARZ::elementosprontos(PLANO &p, unsigned linha, unsigned global, std::uint32_t mascara)
+{
+  const size_t nc = p.colunas.size();
+  double **el = &p.el[(size_t)linha * nc];
+  for (size_t c = 0; c < nc; ++c)
+    if ((mascara & bit((int)c)) && !el[c]) {
+      double *e = achaelem(jac_, global, p.colunas[c]);
+      if (!e)
+        return false;
+      el[c] = e;
+    }
+  return true;
+}
+
+bool LINEARZ::injecaopronta(PLANO &p, int t)
+{
+  // What poeinjecao finds: the plan evaluated in this assembly (avaliaplano answers at once).
+  const PLANO::Injecao *pi = p.injecao(t);
+  if (!pi || !pi->ok || p.desvio == passe_ || p.passe != passe_ || p.falhou || p.geracao != jac_.geracao())
+    return false;
+  const PLANO::Injecao &in = *pi;
+  return elementosprontos(p, in.linha, in.gre, in.mre) && elementosprontos(p, in.linha + 1, in.gim, in.mim);
+}
+
 void LINEARZ::linhasinjecao(PLANO &p, PLANO::Injecao &in, const double *der, const std::uint32_t *mascara)
 {
   const size_t nc = p.colunas.size();

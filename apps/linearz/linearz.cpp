@@ -3,7 +3,9 @@
 #include "apps/linearz/paralelo.h"
 
 #include "see/models/blcs.h"
+#include "see/models/grpbuilt.h"
 #include "see/models/grpbuiltcrg.h"
+#include "see/models/grpbuilttrf.h"
 #include "see/models/grpio.h"
 #include "see/models/models.h"
 #include "see/models/solver.h"
@@ -15,11 +17,17 @@
 #include "utils/values/monofas.h"
 #include "utils/verifica.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <typeinfo>
+
+// Defined with the series output block (see/models/grpio.cpp).
+bool injetaserieem(oSERIE *s, List<dP *> &linhas, int filtro, int t);
 
 struct LINEARZ::Carga {
   const BUILTINSHT::Formulas *f = nullptr; // null: the load draws nothing (BUILTINSHT::copiadados)
@@ -213,17 +221,50 @@ void LINEARZ::linhaspar(int km, PartePar &pp, FaixaPar &f)
     if (!pp.l)
       pp.l = std::make_unique<dP>(1);
     dP *l = pp.l.get();
+    // A row whose elements are all stored goes into them here (each model's rows are its own:
+    // no other row adds into them); the others are kept for the assembly's pass, which inserts.
+    std::vector<double *> &achados = pp.achados;
     for (int k = 1; k <= m->nvars(); ++k) {
       LinhaPar r;
       r.k = k;
       double d[PLANO::MAXCOL] = {};
       if (pl && linhavar(*pl, k, d, r.mascara)) {
+        const int pv = pl->var[(size_t)k];
+        if (elementosprontos(*pl, (unsigned)pv, pl->vars[(size_t)pv].global, r.mascara)) {
+          poeem(*pl, (unsigned)pv, d, r.mascara);
+          ++pp.compiladas;
+          ++pp.postas;
+          continue;
+        }
         r.plano = true;
         r.ini = pp.valores.size();
         pp.valores.insert(pp.valores.end(), d, d + pl->colunas.size());
       } else {
         linhabloco(pl, m->var(k), l);
         const unsigned lin = globalmdl((unsigned)(m->indbase + k));
+        achados.clear();
+        bool todos = true;
+        auto acha = [&](unsigned col) {
+          if (!todos)
+            return;
+          if (double *e = achaelem(jac_, lin, col))
+            achados.push_back(e);
+          else
+            todos = false;
+        };
+        for (dFdX *t : l->mdl)
+          acha((unsigned)indicetermo(t, true));
+        for (int i = 1; i <= l->net.n; ++i)
+          acha((unsigned)indicetermo(l->net[i], (i % 2) == 1));
+        if (todos) {
+          size_t q = 0;
+          for (dFdX *t : l->mdl)
+            *achados[q++] += t->coef;
+          for (int i = 1; i <= l->net.n; ++i)
+            *achados[q++] += l->net[i]->coef;
+          ++pp.postas;
+          continue;
+        }
         r.ini = pp.termos.size();
         for (dFdX *t : l->mdl)
           pp.termos.push_back({lin, (unsigned)indicetermo(t, true), t->coef});
@@ -247,6 +288,285 @@ void LINEARZ::linhaspar(int km, PartePar &pp, FaixaPar &f)
       pp.l->limpa();
     f.feita = false;
   }
+}
+
+void LINEARZ::redeemduas()
+{
+  const int n = maxbarra();
+  const bool corrente = modelo_ == 1;
+  // Only after an assembly on the same plans and unknowns: every plan slot and voltage block made
+  // (an element not stored leaves its bus to the pass).
+  if (n < 2 || (!corrente && modelo_ != 2) || chaveant_ != chaveplanos() || nant_ != nrede_ + nmodelo_)
+    return;
+  feitabarj_.assign((size_t)n + 1, 0);
+  errobarj_[0] = errobarj_[1] = nullptr;
+  for (PartePar &pp : partes_)
+    if (pp.rede.empty()) {
+      for (int k = 0; k < 6; ++k)
+        pp.rede.emplace_back(new dP(1));
+      for (int k = 0; k < 6; ++k) {
+        if (k < 2)
+          pp.rede1.add(pp.rede[(size_t)k].get());
+        pp.rede3.add(pp.rede[(size_t)k].get());
+      }
+    }
+  const int corte = std::clamp((int)std::lround(fracbarj_ * n), 1, n - 1);
+  cortebarj_ = corte;
+  if (corrente) {
+    // Each built-in series device's voltage blocks evaluated once, on the thread of its first
+    // terminal's bus, before either bus reads them; its terminal left as the pass leaves it (that
+    // of the later of its buses).
+    bool falhou = false;
+    paralelo_->executa([&](int parte) {
+      try {
+        for (int i = parte == 0 ? 1 : corte + 1, fim = parte == 0 ? corte : n; i <= fim; ++i) {
+          BARRA *b = barra(i);
+          for (int j = 1; j <= b->maxserie(); ++j) {
+            SERIE *s = b->serie(j);
+            MODEL *m = s->model();
+            if (!m || s->terminal(b) != 1)
+              continue;
+            if (oSERIE *o = serieembutida(m); o && o->device()) {
+              // What oSERIE::injeta evaluates first.
+              o->vtrm(1)->inic();
+              o->vtrm(2)->inic();
+              const BARRA *b2 = s->barra02();
+              const bool depois = b2 && b2->seq > i && b2->seq <= n && barra(b2->seq) == b2;
+              o->setterm(depois ? 2 : 1);
+            }
+          }
+        }
+      } catch (...) {
+        falhou = true;
+      }
+    });
+    // The pass does it all again, raising where it raised.
+    if (falhou) {
+      feitabarj_.clear();
+      return;
+    }
+  }
+  double tempo[2] = {0.0, 0.0};
+  unsigned feitas[2] = {0, 0}, compiladas[2] = {0, 0};
+  paralelo_->executa([&](int parte) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const int fim = parte == 0 ? corte : n;
+    PartePar &pp = partes_[parte];
+    for (int i = parte == 0 ? 1 : corte + 1; i <= fim; ++i) {
+      if (!corrente && i + ADIANTE <= fim) {
+        adiantamontagem(i + ADIANTE);
+        adiantainjecoes(i + ADIANTE, i + 2 * ADIANTE);
+      }
+      unsigned linhas = 0;
+      try {
+        if (!corrente) {
+          if (!diretabarra(i) || !barraadiante(i, compiladas[parte]))
+            continue;
+          linhas = 2;
+        } else {
+          if (!barraadiantecorrente(i, pp, compiladas[parte]))
+            continue;
+          linhas = 2u * (unsigned)nosbarra(barra(i));
+        }
+      } catch (...) {
+        // Raised again in the bus's turn; the buses before it go first, as on one thread.
+        for (auto &l : pp.rede)
+          l->limpa();
+        errobarj_[parte] = std::current_exception();
+        feitabarj_[(size_t)i] = 2;
+        break;
+      }
+      feitabarj_[(size_t)i] = 1;
+      feitas[parte] += linhas;
+    }
+    tempo[parte] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  });
+  ncompiladas_ += compiladas[0] + compiladas[1];
+  nadiantadas_ += feitas[0] + feitas[1];
+  if (tempo[0] > 0.0 && tempo[1] > 0.0) {
+    const double r0 = tempo[0] / corte, r1 = tempo[1] / (n - corte);
+    fracbarj_ = std::clamp(0.5 * fracbarj_ + 0.5 * r1 / (r0 + r1), 0.05, 0.95);
+  }
+}
+
+oSERIE *LINEARZ::serieembutida(MODEL *m)
+{
+  // The built-in series models whose rows are their output block's injection at the terminal
+  // (their dpinj sets the terminal and asks the block); a class derived from them may differ.
+  const std::type_info &t = typeid(*m);
+  if (t != typeid(LTpi) && t != typeid(RAMALpi) && t != typeid(TRANSFpi) && t != typeid(CAPREATser))
+    return nullptr;
+  return dynamic_cast<oSERIE *>(m->saida);
+}
+
+bool LINEARZ::barraadiantecorrente(int i, PartePar &pp, unsigned &compiladas)
+{
+  BARRA *b = barra(i);
+  const int nb = nosbarra(b);
+  if (nb < 1 || nb > 3 || (size_t)i + 1 >= pshunt_.size() || (size_t)i + 1 >= pramo_.size() ||
+      pshunt_[(size_t)i + 1] - pshunt_[(size_t)i] != (unsigned)b->maxshunt() ||
+      pramo_[(size_t)i + 1] - pramo_[(size_t)i] != (unsigned)b->maxserie())
+    return false;
+  List<dP *> &L = nb == 1 ? pp.rede1 : pp.rede3;
+  for (auto &l : pp.rede) {
+    l->limpa();
+    l->forma = coord_;
+  }
+  pp.injecoes.clear();
+  auto desiste = [&]() {
+    for (auto &l : pp.rede)
+      l->limpa();
+    return false;
+  };
+  // The devices in the pass's order: compiled injection rows noted (added below, before the rows'
+  // terms, as the pass adds them as it meets them and the terms at the end), the others' rows
+  // into the thread's rows.
+  for (int j = 1; j <= b->maxshunt(); ++j) {
+    MODEL *m = b->shunt(j)->model();
+    if (!m)
+      continue;
+    PLANO *pl;
+    if (slotplano(gplanosshunt_, pshunt_[(size_t)i] + (unsigned)j - 1u, m, pl) < 0)
+      return desiste();
+    if (pl) {
+      if (!injecaopronta(*pl, 1))
+        return desiste();
+      pp.injecoes.emplace_back(pl, 1);
+    } else if (dynamic_cast<BUILTINSHT *>(m)) {
+      // A load's or shunt's own rows (BUILTINSHT::injetaterm), its device on this bus alone.
+      m->dpinj(L, 0, 2);
+    } else {
+      return desiste();
+    }
+  }
+  for (int j = 1; j <= b->maxserie(); ++j) {
+    SERIE *s = b->serie(j);
+    MODEL *m = s->model();
+    if (!m)
+      continue;
+    if (tipo(s, "LT") && static_cast<LT *>(s)->mutuas.n > 0)
+      return desiste();
+    const int t = s->terminal(b);
+    PLANO *pl;
+    if (slotplano(gplanosserie_, pramo_[(size_t)i] + (unsigned)j - 1u, m, pl) < 0)
+      return desiste();
+    if (pl) {
+      if (!injecaopronta(*pl, t))
+        return desiste();
+      pp.injecoes.emplace_back(pl, t);
+      continue;
+    }
+    oSERIE *o = serieembutida(m);
+    // The first terminal's bus evaluated the blocks before (redeemduas), when it is in the
+    // analysis.
+    const BARRA *b1 = s->barra01();
+    if (!o || (t == 2 && !(b1 && b1->seq >= 1 && b1->seq <= maxbarra() && barra(b1->seq) == b1)) ||
+        !injetaserieem(o, L, 2, t))
+      return desiste();
+  }
+  // Every element the rows add into, found before anything is added.
+  const unsigned base = baserede() + 2u * (unsigned)b->posicao;
+  std::vector<double *> &achados = pp.achados;
+  achados.clear();
+  for (int p = 1; p <= 2 * nb; ++p) {
+    const dP *r = L[p];
+    auto acha = [&](const dFdX *t, bool primeira) {
+      const int col = indicetermo(t, primeira);
+      double *e = col > 0 ? achaelem(jac_, base + (unsigned)p, (unsigned)col) : nullptr;
+      if (e)
+        achados.push_back(e);
+      return e != nullptr;
+    };
+    for (dFdX *t : r->mdl)
+      if (!acha(t, true))
+        return desiste();
+    for (int q = 1; q <= r->net.n; ++q)
+      if (!acha(r->net[q], (q % 2) == 1))
+        return desiste();
+  }
+  for (const auto &[pl, t] : pp.injecoes) {
+    const PLANO::Injecao &in = *pl->injecao(t);
+    poeem(*pl, in.linha, &pl->vinj[in.fila], in.mre);
+    poeem(*pl, in.linha + 1, &pl->vinj[in.fila + pl->colunas.size()], in.mim);
+    compiladas += 2;
+  }
+  size_t k = 0;
+  for (int p = 1; p <= 2 * nb; ++p) {
+    dP *r = L[p];
+    for (dFdX *t : r->mdl)
+      *achados[k++] += t->coef;
+    for (int q = 1; q <= r->net.n; ++q)
+      *achados[k++] += r->net[q]->coef;
+    r->limpa();
+  }
+  return true;
+}
+
+bool LINEARZ::barraadiante(int i, unsigned &compiladas)
+{
+  if (!diretabarra(i))
+    return false;
+  const unsigned *dg = &diagel_[4 * (size_t)i];
+  const unsigned s0 = pshunt_[(size_t)i], s1 = pshunt_[(size_t)i + 1];
+  const unsigned r0 = pramo_[(size_t)i], r1 = pramo_[(size_t)i + 1];
+  BARRA *b = nullptr;
+  // Everything the pass would do is checked first: nothing is added unless the whole bus is.
+  for (unsigned p = s0; p < s1; ++p) {
+    MODEL *m = mshunt_[p];
+    if (!m || (dg[0] && shunts_[p]))
+      continue;
+    PLANO *pl = planopronto(gplanosshunt_, p, m);
+    if (!pl || !injecaopronta(*pl, 1))
+      return false;
+  }
+  for (unsigned q = r0; q < r1; ++q) {
+    if (!mserie_[q] || iramo_[q] >= 0)
+      continue;
+    if (!b)
+      b = barra(i);
+    SERIE *s = b->serie((int)(q - r0) + 1);
+    MODEL *m = s->model();
+    if (!m)
+      continue;
+    if (tipo(s, "LT") && static_cast<LT *>(s)->mutuas.n > 0)
+      return false;
+    PLANO *pl = planopronto(gplanosserie_, q, m);
+    if (!pl || !injecaopronta(*pl, s->terminal(b)))
+      return false;
+  }
+  // The pass's own steps, in its order.
+  double d[4] = {0.0, 0.0, 0.0, 0.0};
+  bool temd = false;
+  auto injecao = [&](PLANO &p, int t) {
+    const PLANO::Injecao &in = *p.injecao(t);
+    poeem(p, in.linha, &p.vinj[in.fila], in.mre);
+    poeem(p, in.linha + 1, &p.vinj[in.fila + p.colunas.size()], in.mim);
+    compiladas += 2;
+  };
+  for (unsigned p = s0; p < s1; ++p) {
+    if (!mshunt_[p])
+      continue;
+    if (dg[0] && shuntdireto(i, (int)(p - s0) + 1, d)) {
+      temd = true;
+      continue;
+    }
+    injecao(*gplanosshunt_[p].p, 1);
+  }
+  if (temd)
+    for (int k = 0; k < 4; ++k)
+      jac_.valorem(dg[k]) += d[k];
+  for (unsigned q = r0; q < r1; ++q) {
+    if (!mserie_[q])
+      continue;
+    if (iramo_[q] >= 0) {
+      jacobianodireto(ramos_[(size_t)iramo_[q]]);
+      continue;
+    }
+    SERIE *s = b->serie((int)(q - r0) + 1);
+    if (s->model())
+      injecao(*gplanosserie_[q].p, s->terminal(b));
+  }
+  return true;
 }
 
 void LINEARZ::podamodelos()
@@ -1117,6 +1437,7 @@ rMatriz *LINEARZ::jacobiano()
   const MONTAGEMDP montagem;
   ++passe_;
   ncompiladas_ = 0;
+  nadiantadas_ = 0;
   dP *l = linhamdl_.get();
   gplanosmdl_.resize((size_t)modelos_.n);
   // With a second thread the rows of the models that read no other model are computed first,
@@ -1135,6 +1456,7 @@ rMatriz *LINEARZ::jacobiano()
       pp.linhas.clear();
       pp.valores.clear();
       pp.termos.clear();
+      pp.postas = pp.compiladas = 0;
     }
     emduas((int)listapar_.size(), [this, &montagem](int i, int parte) {
       const MONTAGEMDP mesma(montagem.numero());
@@ -1142,6 +1464,10 @@ rMatriz *LINEARZ::jacobiano()
       faixapar_[(size_t)km].parte = parte;
       linhaspar(km, partes_[parte], faixapar_[(size_t)km]);
     });
+    for (const PartePar &pp : partes_) {
+      ncompiladas_ += pp.compiladas;
+      nadiantadas_ += pp.postas;
+    }
   }
   for (int km = 1; km <= modelos_.n; ++km) {
     MODEL *m = modelos_[km];
@@ -1187,8 +1513,18 @@ rMatriz *LINEARZ::jacobiano()
   l->limpa();
 
   // Network rows. A one-component bus of the direct entries is walked through their flat lists,
-  // its devices reached only for the rows that go through their models.
+  // its devices reached only for the rows that go through their models. With a second thread the
+  // buses whose rows reach no other blocks were added ahead, on both (redeemduas).
+  feitabarj_.clear();
+  if (paralelo_)
+    redeemduas();
+  const bool adiante = !feitabarj_.empty();
   for (int i = 1; i <= maxbarra(); ++i) {
+    if (adiante && feitabarj_[(size_t)i]) {
+      if (feitabarj_[(size_t)i] == 2)
+        std::rethrow_exception(errobarj_[i <= cortebarj_ ? 0 : 1]);
+      continue;
+    }
     BARRA *b = barra(i);
     const bool plana = diretos && diretabarra(i);
     if (diretos) {
@@ -1244,8 +1580,15 @@ rMatriz *LINEARZ::jacobiano()
         }
       const int t = s->terminal(b);
       PLANO *pl = planoem(gplanosserie_, pramo_, i, j, m);
-      if (!pl || !poeinjecao(*pl, t))
+      if (!pl || !poeinjecao(*pl, t)) {
         m->dpinj(L(), t, 2);
+        // The terminal the pass leaves set is that of the later bus, which went ahead.
+        if (adiante)
+          if (const BARRA *bo = t == 1 ? s->barra02() : s->barra01();
+              bo && bo->seq > i && bo->seq <= maxbarra() && barra(bo->seq) == bo && feitabarj_[(size_t)bo->seq] == 1)
+            if (oSERIE *o = serieembutida(m))
+              o->setterm(3 - t);
+      }
       if (tipo(s, "LT")) {
         LT *lt = static_cast<LT *>(s);
         for (int k = 1; k <= lt->mutuas.n; ++k) {
@@ -1300,6 +1643,8 @@ rMatriz *LINEARZ::jacobiano()
       livreidx_[a] = 1;
     }
   }
+  chaveant_ = chaveplanos();
+  nant_ = n;
   return &jac_;
 }
 

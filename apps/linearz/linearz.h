@@ -35,6 +35,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -100,6 +101,9 @@ public:
   // default): off, every row goes through the blocks. The rows the last assembly took from plans.
   void setcompilados(bool sim);
   unsigned linhascompiladas() const { return ncompiladas_; }
+  // Rows the last assembly added on both threads ahead of its passes (with two threads): the
+  // network rows of whole buses and the model rows of the models split over the threads.
+  unsigned linhasadiantadas() const { return nadiantadas_; }
   // Threads of the passes over the models (1 or 2; other values are ignored; 1 when never set):
   // with 2, the mismatch's model equations and the Jacobian's compiled rows split the models that
   // read no other model's outputs in two parts, each model evaluated whole by one thread into its
@@ -537,6 +541,12 @@ private:
     std::vector<double> valores;
     std::vector<TermoPar> termos;
     std::unique_ptr<dP> l;
+    unsigned postas = 0, compiladas = 0; // rows added on the thread, of them compiled
+    std::vector<double *> achados;       // scratch: a row's elements
+    // A bus's network rows on the thread (as linhas), and the plans whose injection rows it adds.
+    std::vector<std::unique_ptr<dP>> rede;
+    List<dP *> rede1, rede3;
+    std::vector<std::pair<PLANO *, int>> injecoes;
   };
   PartePar partes_[2];
   struct FaixaPar {
@@ -546,6 +556,58 @@ private:
   };
   std::vector<FaixaPar> faixapar_; // per listed model (1-based)
   void linhaspar(int km, PartePar &pp, FaixaPar &f);
+  // The network rows of the buses that reach only direct entries and the injection rows of plans
+  // evaluated in this assembly, on both threads ahead of the bus pass: each bus whole by one
+  // thread in the pass's order, into elements already stored (found without the matrix's cursor),
+  // so each element receives what the pass would add, in its order. The cut between the two
+  // ranges moves toward equal times as the mismatch's does.
+  void redeemduas();
+  bool barraadiante(int i, unsigned &compiladas);
+  // The same for a bus outside the direct entries in current mode: its devices' compiled injection
+  // rows, built-in loads' and shunts' rows and built-in series devices' rows from their voltage
+  // blocks (evaluated before, by the thread of the device's first terminal), into the thread's own
+  // rows, then into the elements; false, nothing added, when anything would go through other
+  // blocks.
+  bool barraadiantecorrente(int i, PartePar &pp, unsigned &compiladas);
+  // Whether model m of a series device gives its rows as its output block's injection alone.
+  static oSERIE *serieembutida(MODEL *m);
+  // Slot q of v for m: -1 when it does not answer for m in this assembly, else 0 and the plan
+  // (null: none).
+  int slotplano(const std::vector<GuardaPlano> &v, unsigned q, const MODEL *m, PLANO *&p) const;
+  // The slot's plan when it answers for m in this assembly without being asked again.
+  PLANO *planopronto(const std::vector<GuardaPlano> &v, unsigned q, const MODEL *m) const;
+  // Whether terminal t's injection rows of p are evaluated in this assembly and every element
+  // they add into is stored (its address then kept in p.el).
+  bool injecaopronta(PLANO &p, int t);
+  bool elementosprontos(PLANO &p, unsigned linha, unsigned global, std::uint32_t mascara);
+  // The stored element (lin, col) of J found along its row (sorted by column), or null: the
+  // matrix's cursor is neither read nor moved, so both threads may look elements up while nothing
+  // inserts.
+  static double *achaelem(const rMatriz &J, unsigned lin, unsigned col)
+  {
+    for (auto *e = J.primlin(lin); e; e = J.proxlin(e))
+      if (e->col >= col)
+        return e->col == col ? &e->val : nullptr;
+    return nullptr;
+  }
+  // poelinha where every element's address is known (elementosprontos), the count left to the caller.
+  void poeem(const PLANO &p, unsigned linha, const double *d, std::uint32_t mascara) const
+  {
+    const size_t nc = p.colunas.size();
+    double *const *el = &p.el[(size_t)linha * nc];
+    for (size_t c = 0; c < nc; ++c)
+      if (mascara & (std::uint32_t{1} << c))
+        *el[c] += d[c];
+  }
+  std::vector<unsigned char> feitabarj_; // per bus (1-based): 1 rows added ahead, 2 raised there
+  std::exception_ptr errobarj_[2];
+  double fracbarj_ = 0.5; // the first range's share of the buses
+  int cortebarj_ = 0;     // the first range's last bus
+  // What the last assembly ended on (plans' key, unknowns): the rows are added ahead only after an
+  // assembly on the same.
+  unsigned long chaveant_ = 0;
+  unsigned nant_ = 0;
+  unsigned nadiantadas_ = 0;
 };
 
 #endif

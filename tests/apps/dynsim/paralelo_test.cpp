@@ -56,8 +56,10 @@ TEST(PARALELO, DuasPartesEExcecoes)
 
 // The IEEE 118-bus case with detailed machines, exciters and governors through a bolted fault and
 // its clearing: every bus voltage, model variable, step status and iteration count of two threads
-// the same bits as of one. With two, most buses of the mismatch are summed on both threads ahead
-// of the bus pass (the others, holding a tap changer's model, in it).
+// the same bits as of one, and then the Jacobian assembled at the end, entry by entry. With two,
+// most buses of the mismatch are summed on both threads ahead of the bus pass (the others, holding
+// a tap changer's model, in it), and most rows of an assembly are added on both threads ahead of
+// its passes; with one, none.
 TEST(DYNSIMs, DuasThreadsMesmosBitsQueUma)
 {
   if (!std::filesystem::exists(gerador::original()))
@@ -83,10 +85,12 @@ TEST(DYNSIMs, DuasThreadsMesmosBitsQueUma)
     EXPECT_EQ(s.threads(), threads);
     s.setparam(0x40, 0.001);
     int adiantadas = 0;
+    unsigned linhas = 0; // rows added ahead by the assemblies of the steps, at most
     for (int k = 1; k <= 120; ++k) {
       x.push_back(s.passo(&ev, k * 0.001));
       x.push_back(s.iteracao());
       adiantadas = std::max(adiantadas, s.barrasadiantadas());
+      linhas = std::max(linhas, s.linhasadiantadas());
     }
     if (threads == 1)
       EXPECT_EQ(adiantadas, 0);
@@ -100,6 +104,20 @@ TEST(DYNSIMs, DuasThreadsMesmosBitsQueUma)
     for (int i = 1; i <= s.maxmodelo(); ++i)
       for (int k = 1; k <= s.modelo(i)->nvars(); ++k)
         x.push_back(s.modelo(i)->var(k)->v);
+    // The steps leave the elements with the linear system: the first assembly here stores them,
+    // the second finds them.
+    s.copiajacobiano();
+    const rMatriz J = s.copiajacobiano();
+    if (threads == 1)
+      EXPECT_EQ(std::max(linhas, s.linhasadiantadas()), 0u);
+    else
+      EXPECT_GT(std::min(linhas, s.linhasadiantadas()), J.nlin() / 2);
+    for (unsigned i = 1; i <= J.nlin(); ++i)
+      for (auto *e = J.primlin(i); e; e = J.proxlin(e)) {
+        x.push_back(e->lin);
+        x.push_back(e->col);
+        x.push_back(e->val);
+      }
     return x;
   };
   const std::vector<double> um = roda(1), dois = roda(2);
