@@ -443,9 +443,9 @@ template <class T> void Matriz<T>::limpa()
 
 template <class T> void Matriz<T>::zera()
 {
-  for (unsigned i = 1; i <= nlin_; ++i)
-    for (unsigned q = plin_[i]; q; q = cel(q).proxlin)
-      cel(q).val = T();
+  // By slot, not by row list: the pool holds nothing but this matrix's elements (a free slot's
+  // value is never read), and a sweep in memory order waits on no link.
+  reserva_.varre([](Cel &c) { c.val = T(); });
 }
 
 template <class T> void Matriz<T>::redimensiona(unsigned nl, unsigned nc, int modo)

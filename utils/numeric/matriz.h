@@ -28,6 +28,7 @@
 
 #include "utils/numeric/vetor.h"
 
+#include <algorithm>
 #include <iosfwd>
 #include <memory>
 #include <vector>
@@ -69,6 +70,16 @@ public:
   // past slot n and hands out slot n + 1 next, nothing being free.
   void limpavagas();
   void arruma(unsigned n);
+  // f on every slot handed out so far (those in use and the free ones), in slot order.
+  template <class F> void varre(F f) const
+  {
+    for (size_t b = 0, ini = 1; b < blocos_.size() && b * BLOCO < usados_; ++b, ini = 0) {
+      const size_t fim = std::min<size_t>(BLOCO, usados_ - b * BLOCO);
+      C *c = blocos_[b].get();
+      for (size_t k = ini; k < fim; ++k)
+        f(c[k]);
+    }
+  }
 
 private:
   std::vector<std::unique_ptr<C[]>> blocos_;
