@@ -45,6 +45,19 @@ struct BLOCO {
   ~BLOCO() { atual = antes; }
 };
 
+// The selector's choice (SELECT::calc): 2 the first signal, 3 the second, 0 none (a NaN compared),
+// the output then kept.
+int escolha(double s, double th, int compara)
+{
+  return compara == 0   ? (s >= th  ? 2
+                           : s < th ? 3
+                                    : 0)
+         : compara == 1 ? (s > th    ? 2
+                           : s <= th ? 3
+                                     : 0)
+                        : (s != th ? 2 : 3);
+}
+
 // Process constants are keyed by their kind.
 const void *chaveconstante(int f)
 {
@@ -146,9 +159,17 @@ PROGRAMA::PROGRAMA(MODEL *m, PASSE passe, bool rede, const ESTRUTURA *e)
     } else {
       fecha();
       novaepoca();
-      for (int i = 1; k_->valido && i <= s->ninp(); ++i)
-        if (VAROUT *o = s->inp(i)->ptrcnx)
-          puxa(o);
+      bool valores = true;
+      for (int i = 1; k_->valido && i <= s->ninp(); ++i) {
+        VAROUT *o = s->inp(i)->ptrcnx;
+        const int x = o ? puxa(o) : -1;
+        // What the block reads of the source (val) is the slot written back, but for a port.
+        if (o && (o->e(TV_GRPINP) || x < 0))
+          valores = false;
+        k_->entradassaida.push_back(x);
+      }
+      if (!valores)
+        k_->entradassaida.clear();
     }
   }
   fecha();
@@ -170,6 +191,17 @@ PROGRAMA::PROGRAMA(MODEL *m, PASSE passe, bool rede, const ESTRUTURA *e)
       else if (o_->fontes[i].tipo != F_PRIVADO)
         k_->especiais.push_back((int)i);
     }
+  // The output block's inputs read from the slots only when the program writes each one (and
+  // devolve, then, into the source).
+  for (int x : k_->entradassaida)
+    if (x >= 0 && (o_->fontes[(size_t)x].tipo != F_DUPLO || !o_->escrito[(size_t)x])) {
+      k_->entradassaida.clear();
+      break;
+    }
+  if (k_->valido)
+    analisaexternas();
+  else
+    k_->externas.clear();
   o_->pedido.clear();
   o_->emcurso.clear();
   o_->feitos.clear();
@@ -702,7 +734,18 @@ void PROGRAMA::calcula(VAROUT *o, int residuo)
     std::vector<int> saidas;
     for (int k = 1; k <= b->nout(); ++k)
       saidas.push_back(valor(b->out(k)));
+    const size_t antes = k_->ops.size();
     emite(op, saidas, 0);
+    // Another model's output asked for (what iMODEL::calc evaluates): a candidate to leave out;
+    // its other output, which the evaluation leaves, read as it stands.
+    if (k_->ops.size() > antes && igual(c, "iMODEL")) {
+      if (o == b->out(1)) {
+        k_->ops[antes].externa = (int)k_->externas.size();
+        k_->externas.push_back({(int)antes, s, {}});
+      } else {
+        k_->ops[antes].externa = LEITURA;
+      }
+    }
     return;
   }
   if (b->ehgrp()) {
@@ -999,6 +1042,202 @@ void PROGRAMA::historia(BLC *b)
   }
 }
 
+// ---- Input blocks left out ----------------------------------------------------------------------
+
+void PROGRAMA::analisaexternas()
+{
+  CODIGO &k = *k_;
+  if (k.externas.empty())
+    return;
+  const size_t n = o_->fontes.size();
+  // Reads of each slot: by any operation whatever its values (lidos), or as a selection's signal
+  // (selecoes, the operation and the argument).
+  std::vector<char> lidos(n, 0);
+  std::vector<std::vector<std::pair<int, int>>> selecoes(n);
+  auto le = [&](int x) {
+    if (x >= 0)
+      lidos[(size_t)x] = 1;
+  };
+  k.escritor.assign(n, CODIGO::NUNCA);
+  // Written by an operation other than an input block's (which, asked for another output of
+  // the block, takes the present value without evaluating).
+  std::vector<char> calculado(n, 0);
+  auto escreve = [&](int x, int op) {
+    if (x < 0)
+      return;
+    k.escritor[(size_t)x] = k.escritor[(size_t)x] == CODIGO::NUNCA ? op : CODIGO::VARIOS;
+    if (k.ops[(size_t)op].tipo != O_ENTRADA)
+      calculado[(size_t)x] = 1;
+  };
+  for (size_t j = 0; j < k.ops.size(); ++j) {
+    const OP &op = k.ops[j];
+    const int *e = k.args.data() + op.ini;
+    const int nslots = op.tipo == O_SOMA ? op.n / 2 : op.tipo == O_ENTRADA ? 0 : op.n;
+    for (int i = 0; i < nslots; ++i) {
+      if (op.tipo == O_SELECAO && (i == 1 || i == 2) && e[i] >= 0)
+        selecoes[(size_t)e[i]].emplace_back((int)j, i);
+      else
+        le(e[i]);
+    }
+    le(op.menos);
+    le(op.saida2);
+    le(op.resultado);
+    if (op.tipo != O_ENTRADA)
+      le(op.saida); // the operations that may keep their output read it
+    for (int x = op.corpo; op.tipo == O_EXPRESSAO && x >= 0 && x < op.corpo + op.ncorpo; ++x) {
+      const XOP &o = k.xops[(size_t)x];
+      le(o.a);
+      le(o.b);
+      le(o.c);
+      escreve(o.r, (int)j);
+    }
+    escreve(op.saida, (int)j);
+    escreve(op.saida2, (int)j);
+    if (op.tipo == O_ENTRADA)
+      for (int i = 0; i < op.n; ++i)
+        if (e[i] != op.saida)
+          escreve(e[i], (int)j);
+  }
+  // What the caller reads: residuals, changes, guards, the output block's inputs.
+  for (int x : k.residuos)
+    le(x);
+  for (int x : k.mudancas)
+    le(x);
+  for (const auto &[x, valor] : k.guardas)
+    le(x);
+  for (int x : k.entradassaida)
+    le(x);
+  // A slot never written holds a setting when loaded from a parameter or block constant only
+  // read, a block's switch or choice, a process constant or a number.
+  for (size_t x = 0; x < n; ++x) {
+    if (k.escritor[x] != CODIGO::NUNCA)
+      continue;
+    const FONTE f = o_->fontes[x].tipo;
+    const bool ajuste = (f == F_DUPLO && o_->fontes[x].parametro) || f == F_PI || f == F_MVA || f == F_HZ ||
+                        f == F_ZERO || f == F_LIMON || f == F_BANDAON || f == F_COMPARA || f == F_INTLIM ||
+                        f == F_METODO || f == F_INTEIRO;
+    if (!ajuste)
+      k.escritor[x] = CODIGO::VARIOS;
+  }
+  for (const auto &[x, valor] : k.numeros)
+    k.escritor[(size_t)x] = CODIGO::NUNCA;
+  // A candidate stays when its output's slot is written by input blocks' operations alone and
+  // read by selections only.
+  std::vector<CODIGO::EXTERNA> ficam;
+  for (CODIGO::EXTERNA &c : k.externas) {
+    const size_t x = (size_t)c.slot;
+    if (lidos[x] || calculado[x] || ficam.size() >= 32) {
+      k.ops[(size_t)c.op].externa = -1;
+      continue;
+    }
+    c.selecoes = selecoes[x];
+    k.ops[(size_t)c.op].externa = (int)ficam.size();
+    ficam.push_back(std::move(c));
+  }
+  k.externas = std::move(ficam);
+  if (k.externas.empty())
+    k.escritor.clear();
+}
+
+PROGRAMA::ABSTRATO PROGRAMA::abstrato(int slot, int antes, const double *v, double &x,
+                                      std::vector<std::pair<int, double>> &supostos, int profundidade) const
+{
+  const CODIGO &k = *c_;
+  if (slot < 0) {
+    x = 0.0; // an unconnected input reads 0
+    return EXATO;
+  }
+  const int w = k.escritor[(size_t)slot];
+  if (w == CODIGO::NUNCA) {
+    x = v[slot];
+    supostos.emplace_back(slot, x);
+    return EXATO;
+  }
+  if (w < 0 || w >= antes || profundidade > 8)
+    return QUALQUER;
+  const OP &op = k.ops[(size_t)w];
+  const int *e = k.args.data() + op.ini;
+  if (op.menos >= 0)
+    return QUALQUER;
+  if (op.tipo == O_CONSTANTE)
+    return abstrato(e[0], w, v, x, supostos, profundidade + 1) == EXATO ? EXATO : QUALQUER;
+  if (op.tipo != O_PRODUTO)
+    return QUALQUER;
+  // As executa multiplies: a factor of zero gives zero of either sign, or NaN from an infinite or
+  // NaN factor.
+  double y = 1.0;
+  bool exato = true, zero = false;
+  for (int i = 0; i < op.n; ++i) {
+    double f = 0.0;
+    const ABSTRATO a = abstrato(e[i], w, v, f, supostos, profundidade + 1);
+    if (a == EXATO) {
+      y *= f;
+      zero = zero || f == 0.0;
+    } else {
+      exato = false;
+    }
+  }
+  if (exato) {
+    x = y;
+    return EXATO;
+  }
+  return zero ? ZERONAN : QUALQUER;
+}
+
+bool PROGRAMA::externausada(const CODIGO::EXTERNA &e, const double *v,
+                            std::vector<std::pair<int, double>> &supostos) const
+{
+  const CODIGO &k = *c_;
+  for (const auto &[j, arg] : e.selecoes) {
+    const OP &op = k.ops[(size_t)j];
+    const int *a = k.args.data() + op.ini;
+    double s = 0.0, th = 0.0, compara = 0.0;
+    const ABSTRATO as = abstrato(a[0], j, v, s, supostos, 0);
+    if (as == QUALQUER || abstrato(a[3], j, v, th, supostos, 0) != EXATO ||
+        abstrato(a[4], j, v, compara, supostos, 0) != EXATO)
+      return true;
+    const int leva = arg + 1; // the choice that reads argument arg
+    if (as == EXATO ? escolha(s, th, (int)compara) == leva
+                    : escolha(0.0, th, (int)compara) == leva || escolha(-0.0, th, (int)compara) == leva ||
+                          escolha(std::nan(""), th, (int)compara) == leva)
+      return true;
+  }
+  return false;
+}
+
+std::uint32_t PROGRAMA::dispensadas(const double *v) const
+{
+  Especializacao &s = especial_;
+  if (s.nsupostos >= 0) {
+    bool vale = true;
+    for (int i = 0; i < s.nsupostos; ++i)
+      vale = vale && mesmosbits(v[s.slot[i]], s.valor[i]);
+    if (vale)
+      return s.dispensa;
+  }
+  const CODIGO &k = *c_;
+  std::vector<std::pair<int, double>> supostos;
+  std::uint32_t d = 0;
+  for (size_t i = 0; i < k.externas.size() && i < 32; ++i)
+    if (!externausada(k.externas[i], v, supostos))
+      d |= std::uint32_t(1) << i;
+  s.nsupostos = 0;
+  s.dispensa = 0;
+  if (supostos.size() <= (size_t)Especializacao::MAXSUPOSTOS) {
+    for (const auto &[x, valor] : supostos) {
+      s.slot[s.nsupostos] = x;
+      s.valor[s.nsupostos++] = valor;
+    }
+    s.dispensa = d;
+  }
+  return s.dispensa;
+}
+
+int PROGRAMA::externasdispensadas() const
+{
+  return especial_.nsupostos < 0 ? 0 : __builtin_popcount(especial_.dispensa);
+}
+
 // ---- Execution ----------------------------------------------------------------------------------
 
 void PROGRAMA::carrega(double *v) const
@@ -1093,6 +1332,7 @@ int PROGRAMA::executa(double *v, int carimbo, bool rede, const TENSOES *tensoes)
     for (const auto &[g, valor] : c.guardas)
       if (v[g] != valor)
         return -2;
+  const std::uint32_t dispensa = c.externas.empty() ? 0 : dispensadas(v);
   for (size_t k = rede ? c.fim[0] : 0, fim = c.fim[rede ? 1 : 0]; k < fim; ++k) {
     const OP &op = c.ops[k];
     const int *e = a + op.ini;
@@ -1104,6 +1344,14 @@ int PROGRAMA::executa(double *v, int carimbo, bool rede, const TENSOES *tensoes)
       break;
     case O_ENTRADA: {
       VAROUT *o = static_cast<VAROUT *>(alvos[op.alvo]);
+      if (op.externa == LEITURA || (op.externa >= 0 && ((dispensa >> op.externa) & 1u))) {
+        // Read by nothing in this run: the outputs as they stand, stamped as its evaluation would.
+        o->stamp = carimbo;
+        for (int i = 0; i < op.n; ++i)
+          v[e[i]] = *static_cast<const double *>(liga_[(size_t)e[i]]);
+        y = v[op.saida];
+        break;
+      }
       // What VAROUT::calc does, the block's evaluation given its bus voltage.
       if (const int p = tensoes ? tensoes->posicao[op.alvo] : 0;
           p > 0 && !recalculamodelos && carimbo != 0 && carimbo != o->stamp) {
@@ -1213,15 +1461,7 @@ int PROGRAMA::executa(double *v, int carimbo, bool rede, const TENSOES *tensoes)
     case O_SELECAO: {
       // As the selector's calc: "sgn1" or "sgn2" by "slct" against the threshold; none (NaN
       // compared) keeps the output as it was.
-      const double s = x(0), th = v[e[3]];
-      const int compara = (int)v[e[4]];
-      const int q = compara == 0   ? (s >= th  ? 2
-                                      : s < th ? 3
-                                               : 0)
-                    : compara == 1 ? (s > th    ? 2
-                                      : s <= th ? 3
-                                                : 0)
-                                   : (s != th ? 2 : 3);
+      const int q = escolha(x(0), v[e[3]], (int)v[e[4]]);
       if (!q)
         continue;
       y = x(q - 1);

@@ -30,6 +30,13 @@
 // binding (the address of each value, input block, function block and expression it reaches) and
 // its own array. `PROGRAMA(outro, m, e)` binds another model's program to m without compiling.
 //
+// An input block of another model's output (iMODEL) whose value no operation, residual or output
+// block input can read while the parameters and block settings stand as they are (a selection
+// whose choice, from a product with a zero parameter, never takes it: the remote-control input
+// with remote control off) is not evaluated by a run: its slots take the outputs' present values,
+// so nothing written back moves. The proof rests on the values of the settings it read, checked
+// against the array at every run and made again when one moved.
+//
 // A model holding a block of a kind the compiler does not know on the pass's way, an expression
 // naming a device quantity, a loop of computed outputs, or anything whose evaluation depends on
 // more than the slots gives no program (`valido` false, `desconhecido` says why): the model keeps
@@ -139,6 +146,14 @@ public:
   // Writes back every slot the pass (or the update) writes and stamps the outputs it asked for
   // under its last stamp with carimbo (those asked only under an earlier one, with 0).
   void devolve(const double *v, int carimbo, bool rede = false) const;
+  // With the output block's update (rede): by input of the output block, the slot whose value
+  // devolve leaves in that input's source (-1: unconnected, read as 0); empty when a source is not
+  // such a slot (a port, a parameter the program only reads).
+  const std::vector<int> &entradassaida() const { return c_->entradassaida; }
+  // How many input blocks of other models' outputs the program may leave unevaluated, and how
+  // many the last run left so (for tests).
+  int nexternas() const { return (int)c_->externas.size(); }
+  int externasdispensadas() const;
 
 private:
   enum TIPO : std::uint8_t {
@@ -201,6 +216,9 @@ private:
     // An expression: its code as operations over slots (XOP: ncorpo from corpo) and the slot
     // holding its value after them.
     int corpo = -1, ncorpo = 0, resultado = -1;
+    // An input block of another model's output: its entry of CODIGO::externas; LEITURA asked for
+    // an output its evaluation leaves as it is (iMODEL's "key"): the present values read.
+    int externa = -1;
     bool operator==(const OP &) const = default;
   };
   // One operation of an expression's code: r = a op b, or the function f of a, b, c.
@@ -252,8 +270,38 @@ private:
     // compiled): else the blocks evaluate it.
     std::vector<std::pair<int, double>> guardas;
     std::string assinatura; // the structure compiled from; empty: not shareable
+    std::vector<int> entradassaida;
+    // An input block of another model's output (its operation op, asked for its first output,
+    // whose slot is slot) read by no operation but selections, each of which reads it only as
+    // argument arg (1 or 2) of operation op.
+    struct EXTERNA {
+      int op = -1, slot = -1;
+      std::vector<std::pair<int, int>> selecoes;
+      bool operator==(const EXTERNA &) const = default;
+    };
+    std::vector<EXTERNA> externas;
+    // With externas, by slot: the one operation writing it; NUNCA never written and a setting (a
+    // parameter or block constant only read, a block's switch or choice, a number, a process
+    // constant); VARIOS anything else.
+    static constexpr int NUNCA = -1, VARIOS = -2;
+    std::vector<int> escritor;
     bool operator==(const CODIGO &) const = default;
   };
+  // After compiling: the candidates of externas and the output block's input slots kept only where
+  // the program's data flow allows.
+  void analisaexternas();
+  // Whether externa e's value can be read by this run, given the settings in v: the selections'
+  // choices from their selector's possible values; the settings read go to supostos.
+  bool externausada(const CODIGO::EXTERNA &e, const double *v, std::vector<std::pair<int, double>> &supostos) const;
+  // The values a slot may hold when operation antes reads it, from the settings in v: exactly x
+  // (EXATO), zero of either sign or NaN (ZERONAN), or anything.
+  enum ABSTRATO : std::uint8_t { EXATO, ZERONAN, QUALQUER };
+  ABSTRATO abstrato(int slot, int antes, const double *v, double &x, std::vector<std::pair<int, double>> &supostos,
+                    int profundidade) const;
+  static constexpr int LEITURA = -2;
+  // The externas this run leaves unevaluated (bit i for entry i), the specialisation made again
+  // when a setting it rests on moved.
+  std::uint32_t dispensadas(const double *v) const;
   // A slot while compiling: its kind, the address it is loaded from and written to, and the object
   // of the model holding that address (an output, a parameter, a block).
   struct SLOT {
@@ -313,6 +361,23 @@ private:
     }
   };
   mutable Geracao geracaofixas_;
+  // The externas this binding leaves unevaluated, and the settings' values that decided it, kept
+  // in the binding itself (read at every run); none left out when more settings decide it.
+  struct Especializacao {
+    static constexpr int MAXSUPOSTOS = 4;
+    int nsupostos = -1; // -1: not made
+    std::uint32_t dispensa = 0;
+    int slot[MAXSUPOSTOS];
+    double valor[MAXSUPOSTOS];
+    Especializacao() = default;
+    Especializacao(const Especializacao &) {}
+    Especializacao &operator=(const Especializacao &)
+    {
+      nsupostos = -1;
+      return *this;
+    }
+  };
+  mutable Especializacao especial_;
   std::vector<void *> liga_; // the binding, in the order of CODIGO::origens
   std::unordered_map<const void *, int> slots_; // the model compiled from: slot by address
   std::vector<VAROUT *> calculadas_;

@@ -410,3 +410,86 @@ TEST(Programa, EstruturaDiferenteNaoCompartilha)
     EXPECT_FALSE(l.mesmocodigo(p));
   }
 }
+
+// The remote-control input of a library generator (an input block of another model's output)
+// whose selection a product with a zero parameter can never take ("CREM" 0): a run does not ask
+// for its source, so the source holding NaN or a number gives the same bits everywhere and the
+// block keeps its value; the residuals are the blocks' own. With "CREM" -1 loaded (a new
+// generation) the input is read again and its value reaches the residual.
+TEST(Programa, EntradaExternaSemUsoNaoEAvaliada)
+{
+  ASSERT_TRUE(abre());
+  std::unique_ptr<MODEL> m(newmodel("GERADOR#Mdl:PV"));
+  ASSERT_TRUE(m);
+  MODEL fonte("fonte", nullptr);
+  auto *c = new CTE("c", "u", 1.07);
+  fonte.addblc(c, 0);
+  auto *e = dynamic_cast<iMODEL *>(m->findblc("VCTRL"));
+  ASSERT_TRUE(e);
+  liga(c->out(1), e->var());
+  e->liga();
+  m->setintegr(1, 0.005);
+  m->var(1)->v = 0.3;
+  PARM *crem = m->parm("CREM");
+  ASSERT_TRUE(crem);
+  crem->setval(0.0);
+  PROGRAMA p(m.get(), PROGRAMA::RESIDUOS, true);
+  ASSERT_TRUE(p.valido()) << p.desconhecido();
+  ASSERT_EQ(p.nexternas(), 1);
+  VAROUT *vrem = e->out(1);
+  std::vector<double> v((size_t)p.nvalores());
+  // A mismatch as the load flow runs it, with the output block's update: the residuals and the
+  // output block's inputs.
+  auto programa = [&](unsigned long geracao) {
+    p.carrega(v.data(), geracao);
+    const int c1 = BLC::novocarimbo();
+    EXPECT_EQ(p.executa(v.data(), c1), -1);
+    p.devolve(v.data(), c1);
+    const int c2 = BLC::novocarimbo();
+    EXPECT_EQ(p.executa(v.data(), c2, true), -1);
+    p.devolve(v.data(), c2, true);
+    std::vector<double> r;
+    for (int i = 1; i <= m->nvars(); ++i)
+      r.push_back(p.residuo(i) < 0 ? 0.0 : v[(size_t)p.residuo(i)]);
+    for (int x : p.entradassaida())
+      r.push_back(x < 0 ? 0.0 : v[(size_t)x]);
+    return r;
+  };
+  auto blocos = [&] {
+    int carimbo = BLC::novocarimbo();
+    std::vector<double> r;
+    for (int i = 1; i <= m->nvars(); ++i)
+      r.push_back(residuopasse(m->var(i), carimbo));
+    return r;
+  };
+  auto mesmos = [](const std::vector<double> &a, const std::vector<double> &b) {
+    bool s = a.size() <= b.size();
+    for (size_t i = 0; s && i < a.size(); ++i)
+      s = mesmobit(a[i], b[i]);
+    return s;
+  };
+  ASSERT_EQ(p.entradassaida().size(), 4u);
+  std::vector<double> antes;
+  for (double x : {1.07, std::nan(""), HUGE_VAL}) {
+    SCOPED_TRACE(x);
+    c->val.v = x;
+    vrem->v = 0.5;
+    const std::vector<double> r = programa(1);
+    EXPECT_EQ(p.externasdispensadas(), 1);
+    EXPECT_EQ(vrem->v, 0.5);
+    if (antes.empty())
+      antes = r;
+    EXPECT_TRUE(mesmos(antes, r));
+    EXPECT_TRUE(mesmos(blocos(), r));
+  }
+  crem->setval(-1.0);
+  c->val.v = 1.07;
+  vrem->v = 0.5;
+  EXPECT_TRUE(mesmos(antes, programa(1))); // the same generation: "CREM" not loaded again
+  const std::vector<double> r = programa(2);
+  EXPECT_EQ(p.externasdispensadas(), 0);
+  EXPECT_EQ(vrem->v, 1.07);
+  EXPECT_FALSE(mesmos(antes, r));
+  vrem->v = 0.5;
+  EXPECT_TRUE(mesmos(blocos(), r));
+}
