@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 namespace
 {
@@ -23,6 +24,26 @@ double angulo(complex V)
 {
   return (V.real() == 0.0 && V.imag() == 0.0) ? 0.0 : std::atan2(V.imag(), V.real());
 }
+// What oSHUNT::inic writes for a power injection in power mode on one component, which reads no
+// voltage, taken from the program's values that devolve has just left in the inputs' sources
+// instead of through the block's inputs; false when the block is of another kind or mode.
+bool injecaodoprograma(BLCOUT *s, const PROGRAMA &p, const double *v)
+{
+  const std::vector<int> &e = p.entradassaida();
+  if (e.size() < 4 || typeid(*s) != typeid(oSHUNT) || s->modo_ != 2 || s->nodes() != 1)
+    return false;
+  oSHUNT *o = static_cast<oSHUNT *>(s);
+  if (o->tipo() != 2)
+    return false;
+  if (SHUNT *d = o->shunt()) {
+    auto x = [&](int i) { return e[(size_t)i - 1] >= 0 ? v[e[(size_t)i - 1]] : 0.0; };
+    STATEsht *st = d->state();
+    st->setpotinj(complex(x(1), x(2)), o->chave(), 1);
+    st->setadmt(complex(x(3), x(4)), o->chave(), 1, 1);
+  }
+  return true;
+}
+
 } // namespace
 
 SLINEAR::SLINEAR(SEE *see, int ordem, int modo) : LINEARZ(see, ordem, modo), sis_(nincognitas())
@@ -206,7 +227,8 @@ void SLINEAR::atualizamodelo(MODEL *m, int stamp, GuardaProgramas *g, int q)
           feito = p->p.executa(p->v.data(), stamp, true);
         if (feito == -1) {
           p->p.devolve(p->v.data(), stamp, true);
-          m->saida->inic();
+          if (!injecaodoprograma(m->saida, p->p, p->v.data()))
+            m->saida->inic();
           return;
         }
       }
