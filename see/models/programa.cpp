@@ -97,6 +97,7 @@ PROGRAMA::PROGRAMA(MODEL *m, PASSE passe, bool rede, const ESTRUTURA *e)
 {
   OBRA obra;
   o_ = &obra;
+  proprio_ = std::make_shared<PROPRIO>();
   auto codigo = std::make_shared<CODIGO>();
   k_ = codigo.get();
   k_->passe = passe;
@@ -132,7 +133,7 @@ PROGRAMA::PROGRAMA(MODEL *m, PASSE passe, bool rede, const ESTRUTURA *e)
     }
     for (VAROUT *o : saidas)
       if (k_->valido && !o->e(TV_MDL | TV_PARM)) {
-        calculadas_.push_back(o);
+        proprio_->calculadas.push_back(o);
         puxa(o);
       }
   } else {
@@ -176,7 +177,7 @@ PROGRAMA::PROGRAMA(MODEL *m, PASSE passe, bool rede, const ESTRUTURA *e)
   if (!k_->valido) {
     k_->ops.clear();
     k_->args.clear();
-    calculadas_.clear();
+    proprio_->calculadas.clear();
     for (int t = 0; t < 2; ++t) {
       o_->carimbadas[t].clear();
       k_->escritas[t].clear();
@@ -458,7 +459,7 @@ void PROGRAMA::novaepoca()
 
 int PROGRAMA::slot(const void *chave, FONTE f, void *alvo, const void *dono)
 {
-  auto [it, novo] = slots_.emplace(chave, (int)o_->fontes.size());
+  auto [it, novo] = proprio_->posicoes.emplace(chave, (int)o_->fontes.size());
   if (novo) {
     o_->fontes.push_back({f, alvo, dono});
     o_->versao.push_back(0);
@@ -521,8 +522,16 @@ int PROGRAMA::posicao(const VAROUT *o) const
 
 int PROGRAMA::posicaocampo(const double *d) const
 {
-  auto it = slots_.find(d);
-  return it == slots_.end() ? -1 : it->second;
+  if (!proprio_)
+    return -1;
+  auto it = proprio_->posicoes.find(d);
+  return it == proprio_->posicoes.end() ? -1 : it->second;
+}
+
+const std::vector<VAROUT *> &PROGRAMA::calculadas() const
+{
+  static const std::vector<VAROUT *> nenhuma;
+  return proprio_ ? proprio_->calculadas : nenhuma;
 }
 
 int PROGRAMA::le(VAROUT *o)

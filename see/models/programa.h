@@ -111,7 +111,7 @@ public:
   // The model's variables when compiled (a model whose count moved is no longer this one).
   int nvars() const { return c_->nvars; }
   // The outputs asked for (VALORES: in the order of the blocks; the model compiled from only).
-  const std::vector<VAROUT *> &calculadas() const { return calculadas_; }
+  const std::vector<VAROUT *> &calculadas() const;
   // Whether the pass renews the stamp before the end (a history step of a block with outputs
   // other than model variables): the caller renews its own, as the blocks' pass does.
   bool renova() const { return c_->renova; }
@@ -379,8 +379,13 @@ private:
   };
   mutable Especializacao especial_;
   std::vector<void *> liga_; // the binding, in the order of CODIGO::origens
-  std::unordered_map<const void *, int> slots_; // the model compiled from: slot by address
-  std::vector<VAROUT *> calculadas_;
+  // What only the model compiled from keeps, apart (a binding of another model's program holds
+  // none): slot by address, the outputs asked for.
+  struct PROPRIO {
+    std::unordered_map<const void *, int> posicoes;
+    std::vector<VAROUT *> calculadas;
+  };
+  std::shared_ptr<PROPRIO> proprio_;
 
   // Compilation state: k_ and o_ point into the compiling constructor while it runs (null in a
   // finished program, so that a program kept per model holds none of it).
