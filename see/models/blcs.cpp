@@ -15,6 +15,7 @@
 #include <complex>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -339,10 +340,31 @@ VARALG::VARALG(const char *nome, int ordem, BLC *dono) : VARMDL(nome, ordem, don
 // Parameters and references
 
 // A parameter's list of dependants, shared by the parameter and the propagations walking it.
+// One allocation: the count, the group asked for and the dependants after them, each a parameter
+// or (low bit set) a block, with the group where it was found.
 struct PARM::LISTADEP {
+  struct ITEM {
+    uintptr_t alvo;
+    GRP *g;
+  };
   std::atomic<int> usos{1};
-  std::vector<DEP> deps;
+  int n;
+  GRP *grupo;
 
+  ITEM *itens() { return reinterpret_cast<ITEM *>(this + 1); }
+
+  static LISTADEP *cria(GRP *grupo, const std::vector<DEP> &deps)
+  {
+    static_assert(sizeof(LISTADEP) % alignof(ITEM) == 0);
+    void *m = ::operator new(sizeof(LISTADEP) + deps.size() * sizeof(ITEM));
+    auto *l = new (m) LISTADEP;
+    l->n = (int)deps.size();
+    l->grupo = grupo;
+    ITEM *it = l->itens();
+    for (const DEP &d : deps)
+      *it++ = d.p ? ITEM{reinterpret_cast<uintptr_t>(d.p), d.g} : ITEM{reinterpret_cast<uintptr_t>(d.b) | 1, d.g};
+    return l;
+  }
   static LISTADEP *toma(LISTADEP *l)
   {
     if (l)
@@ -351,41 +373,88 @@ struct PARM::LISTADEP {
   }
   static void larga(LISTADEP *l)
   {
-    if (l && l->usos.fetch_sub(1, std::memory_order_acq_rel) == 1)
-      delete l;
+    if (l && l->usos.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      l->~LISTADEP();
+      ::operator delete(l);
+    }
   }
 };
 
+namespace
+{
+struct HASHUE {
+  size_t operator()(const std::pair<const std::string *, const std::string *> &k) const
+  {
+    return std::hash<const void *>()(k.first) * 31 + std::hash<const void *>()(k.second);
+  }
+};
+} // namespace
+
+const PARM::UNIDEXPR *PARM::unidexpr(const std::string *unid, const std::string *expr)
+{
+  using CHAVE = std::pair<const std::string *, const std::string *>;
+  // Each thread asks its own table first, as textounico does.
+  thread_local std::unordered_map<CHAVE, const UNIDEXPR *, HASHUE> visto;
+  const CHAVE k{unid, expr};
+  if (auto it = visto.find(k); it != visto.end())
+    return it->second;
+  struct PARES {
+    std::mutex m;
+    std::unordered_map<CHAVE, UNIDEXPR, HASHUE> s; // nodes never move
+  };
+  // Never destroyed: models may outlive static destruction.
+  static PARES *pares = new PARES;
+  const UNIDEXPR *r;
+  {
+    std::lock_guard<std::mutex> trava(pares->m);
+    r = &pares->s.try_emplace(k, UNIDEXPR{unid, expr}).first->second;
+  }
+  visto.emplace(k, r);
+  return r;
+}
+
 PARM::PARM(const char *nome, double valor, int visivel) : VAROUT(nome, nullptr), visivel(visivel)
 {
-  static const std::string *const espaco = textounico(" ");
-  unid_ = espaco;
+  static const UNIDEXPR *const espaco = unidexpr(textounico(" "), nullptr);
+  ue_ = espaco;
   tipo_ |= TV_PARM;
   v = valor;
 }
 
 PARM::~PARM()
 {
-  LISTADEP::larga(deps_);
+  LISTADEP::larga(listadeps());
+}
+
+PARM::LISTADEP *PARM::listadeps() const
+{
+  return (deps_ & 1) ? nullptr : reinterpret_cast<LISTADEP *>(deps_);
+}
+
+GRP *PARM::grupodeps() const
+{
+  if (deps_ & 1)
+    return reinterpret_cast<GRP *>(deps_ & ~(uintptr_t)1);
+  return deps_ ? reinterpret_cast<LISTADEP *>(deps_)->grupo : nullptr;
 }
 
 const char *PARM::setunid(const char *texto)
 {
-  unid_ = textounico(texto ? texto : " ");
-  return unid_->c_str();
+  ue_ = unidexpr(textounico(texto ? texto : " "), ue_->expr);
+  return unid();
 }
 
 double PARM::setexpr(const char *texto)
 {
   alteradependencias();
   if (!texto) {
-    if (expr_ && grp)
+    if (ue_->expr && grp)
       --grp->nexprparm_;
-    expr_ = nullptr;
+    ue_ = unidexpr(ue_->unid, nullptr);
     return v;
   }
-  const bool tinha = expr_ != nullptr;
-  expr_ = textounico(textoexpr(texto));
+  const bool tinha = ue_->expr != nullptr;
+  ue_ = unidexpr(ue_->unid, textounico(textoexpr(texto)));
   if (!tinha && grp)
     ++grp->nexprparm_;
   avalia(grp);
@@ -394,8 +463,8 @@ double PARM::setexpr(const char *texto)
 
 void PARM::avalia(GRP *g)
 {
-  if (expr_)
-    v = avaliaexpr(g, expr_->c_str());
+  if (ue_->expr)
+    v = avaliaexpr(g, ue_->expr->c_str());
   if (temdependentes(g))
     propaga();
 }
@@ -418,19 +487,16 @@ bool PARM::temdependentes(GRP *g)
   // The low bits only: a stale list would need exactly a multiple of 2^32 changes of the
   // dependencies between two evaluations of the parameter.
   const uint32_t e = (uint32_t)epocadeps_.load(std::memory_order_relaxed);
-  if (e == depepoca_ && g == depgrp_)
-    return deps_ != nullptr;
+  if (e == depepoca_ && g == grupodeps())
+    return listadeps() != nullptr;
   std::vector<DEP> lista;
   procuradependentes(g, lista);
-  LISTADEP::larga(deps_);
-  deps_ = nullptr;
-  if (!lista.empty()) {
-    deps_ = new LISTADEP;
-    deps_->deps = std::move(lista);
-  }
-  depgrp_ = g;
+  LISTADEP::larga(listadeps());
+  deps_ = reinterpret_cast<uintptr_t>(g) | 1;
+  if (!lista.empty())
+    deps_ = reinterpret_cast<uintptr_t>(LISTADEP::cria(g, lista));
   depepoca_ = e;
-  return deps_ != nullptr;
+  return listadeps() != nullptr;
 }
 
 // The dependants of this parameter in g and below, in the order they are evaluated: the
@@ -461,10 +527,12 @@ void PARM::propaga()
   struct Segura {
     LISTADEP *l;
     ~Segura() { LISTADEP::larga(l); }
-  } lista{LISTADEP::toma(deps_)};
-  for (const DEP &d : lista.l->deps) {
-    if (!d.p) {
-      d.b->avaliaparms();
+  } lista{LISTADEP::toma(listadeps())};
+  const LISTADEP::ITEM *it = lista.l->itens();
+  for (int i = 0; i < lista.l->n; ++i) {
+    const LISTADEP::ITEM &d = it[i];
+    if (d.alvo & 1) {
+      reinterpret_cast<BLC *>(d.alvo & ~(uintptr_t)1)->avaliaparms();
       continue;
     }
     if (guarda_ >= 1)
@@ -475,18 +543,18 @@ void PARM::propaga()
       PARM *p;
       ~Baixa() { --p->guarda_; }
     } baixa{this};
-    d.p->avalia(d.g);
+    reinterpret_cast<PARM *>(d.alvo)->avalia(d.g);
   }
 }
 
 bool PARM::depende(const VARS *var) const
 {
-  return expr_ && var && ocorre(expr_->c_str(), var->name());
+  return ue_->expr && var && ocorre(ue_->expr->c_str(), var->name());
 }
 
 void PARM::setval(double valor)
 {
-  if (expr_)
+  if (ue_->expr)
     return;
   v = valor;
   avalia(grp);
@@ -1173,8 +1241,9 @@ Desenhos &desenhos()
 } // namespace
 
 BLC::BLC(const char *nome, int maxout, int maxinp)
-    : nome_(textounico(nome ? nome : "")), maxout_(maxout), maxinp_(maxinp)
+    : nome_(textounico(nome ? nome : "")), maxout_((int16_t)maxout), maxinp_((int16_t)maxinp)
 {
+  VERIFICA(maxout >= -1 && maxout <= INT16_MAX && maxinp >= -1 && maxinp <= INT16_MAX);
 }
 
 BLC::~BLC()
@@ -1339,7 +1408,7 @@ PICT *BLC::setpict(PICT *desenho)
 // Moves every reader of 'de' to 'para', keeping the fan-out order.
 static void movefanout(VAROUT *de, VAROUT *para)
 {
-  List<VARINP *> leitores(de->fanout);
+  ListaCurta<VARINP *> leitores(de->fanout);
   de->fanout.clear();
   for (VARINP *inp : leitores) {
     inp->ptrcnx = nullptr;
@@ -1371,7 +1440,7 @@ VARALG *BLC::setvaralg(int ordem, int i, const char *nome)
   return novo;
 }
 
-template <class NOVO> static NOVO *trocaunknown(BLC *b, List<VAROUT *> &outputs, GRP *owner)
+template <class NOVO> static NOVO *trocaunknown(BLC *b, ListaCurta<VAROUT *> &outputs, GRP *owner)
 {
   VAROUT *velho = outputs[1];
   NOVO *novo = new NOVO(velho->name(), 0, b);

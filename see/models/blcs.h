@@ -13,6 +13,7 @@
 #ifndef SEE_MODELS_BLCS_H
 #define SEE_MODELS_BLCS_H
 
+#include "see/models/listacurta.h"
 #include "utils/list.h"
 
 #include <atomic>
@@ -86,7 +87,7 @@ public:
   int stamp = 0;         // stamp of the last evaluation on request
   double v = 0.0;        // current value
   double vsalvo = 0.0;   // value kept by the owning block's salva
-  List<VARINP *> fanout; // inputs fed, in connection order
+  ListaCurta<VARINP *> fanout; // inputs fed, in connection order
 
   VAROUT(const char *nome, BLC *dono);
   ~VAROUT() override;
@@ -181,10 +182,10 @@ public:
   virtual double valor() { return v; }
   virtual void setval(double valor);
 
-  const char *unid() const { return unid_->c_str(); }
+  const char *unid() const { return ue_->unid->c_str(); }
   const char *setunid(const char *texto);
   // Null when the parameter is set by number.
-  const char *expr() const { return expr_ ? expr_->c_str() : nullptr; }
+  const char *expr() const { return ue_->expr ? ue_->expr->c_str() : nullptr; }
   double setexpr(const char *texto);
   void avalia(GRP *g);
   bool depende(const VARS *var) const;
@@ -210,15 +211,23 @@ private:
 
   struct LISTADEP;
   friend struct LISTADEP;
+  LISTADEP *listadeps() const;
+  GRP *grupodeps() const;
 
-  const std::string *unid_;         // held once (textounico)
-  const std::string *expr_ = nullptr; // held once; null when set by number
-  // The dependants in depgrp_ and below, in the order of the walk of the group, valid while the
-  // low 32 bits of the dependency epoch are still depepoca_ (0: never asked); null when none.
-  // Counted, so a propagation under way keeps its list should a nested one find the parameter
-  // again from another group.
-  GRP *depgrp_ = nullptr;
-  LISTADEP *deps_ = nullptr;
+  // The unit and the expression (null when set by number), a record held once per pair in the
+  // process: most parameters of a definition repeat a few units and no expression.
+  struct UNIDEXPR {
+    const std::string *unid;
+    const std::string *expr;
+  };
+  static const UNIDEXPR *unidexpr(const std::string *unid, const std::string *expr);
+  const UNIDEXPR *ue_;
+  // The dependants in the group asked for and below, in the order of the walk of the group,
+  // valid while the low 32 bits of the dependency epoch are still depepoca_ (0: never asked):
+  // their list, which names that group, or, when there were none, the group's address with the
+  // low bit set (0: never asked). The list is counted, so a propagation under way keeps it should
+  // a nested one find the parameter again from another group.
+  uintptr_t deps_ = 0;
   uint32_t depepoca_ = 0;
 
 public:
@@ -443,8 +452,8 @@ protected:
   VARINP *anexainp(VARINP *inp);
   VAROUT *anexaout(VAROUT *out);
 
-  List<VARINP *> inputs;
-  List<VAROUT *> outputs;
+  ListaCurta<VARINP *> inputs;
+  ListaCurta<VAROUT *> outputs;
 
 private:
   friend class GRP;
@@ -452,10 +461,12 @@ private:
   void trocaout(int i, VAROUT *novo);
 
   const std::string *nome_; // held once (textounico)
-  int maxout_, maxinp_;
+  int16_t maxout_, maxinp_; // -1: no limit
   int seq_ = 0; // order of addition to the owning group (wiring by name)
   bool grupo_ = false; // raised by GRP's constructor, lowered at the end of its destructor
   bool desenhado_ = false; // has an entry in the drawings' table
+  // Two bytes to spare here and four more after them: a derived block's first small field (an int,
+  // a flag) takes them, sparing its objects a step of the allocator.
 };
 
 // Raises the framework's connection and parameter errors: the message of the code, a line break

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <list>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -198,17 +200,38 @@ namespace
 std::atomic<long> nestruturados{0};
 } // namespace
 
+const BUILTIN::FORMA *BUILTIN::forma(const Parametro *tabela, const signed char *entradas)
+{
+  // A few kinds of model: each thread remembers the last pair it asked for.
+  thread_local const FORMA *ultima = nullptr;
+  if (ultima && ultima->tabela == tabela && ultima->entradas == entradas)
+    return ultima;
+  struct FORMAS {
+    std::mutex m;
+    std::list<FORMA> l; // never moved
+  };
+  // Never destroyed: models may outlive static destruction.
+  static FORMAS *formas = new FORMAS;
+  std::lock_guard<std::mutex> trava(formas->m);
+  for (const FORMA &f : formas->l)
+    if (f.tabela == tabela && f.entradas == entradas)
+      return ultima = &f;
+  formas->l.push_back({tabela, entradas});
+  return ultima = &formas->l.back();
+}
+
 void BUILTIN::compacta(const Parametro *tabela, int n, double *valores, const signed char *entradas)
 {
   VERIFICA(tabela && valores && entradas && n > 0 && n <= 255 && parms.n == 0 && saida->ninp() == 0);
-  tabela_ = tabela;
-  entradas_ = entradas;
-  val_ = valores;
+  const ptrdiff_t off = reinterpret_cast<char *>(valores) - reinterpret_cast<char *>(this);
+  VERIFICA(off > 0 && off < 65536);
+  forma_ = forma(tabela, entradas);
+  offval_ = (uint16_t)off;
   nparms_ = (unsigned char)n;
   for (int i = 0; i < n; ++i)
-    val_[i] = tabela[i].valor;
+    val()[i] = tabela[i].valor;
   compacto_ = true;
-  saida->setfixos(val_, entradas_);
+  saida->setfixos(val(), forma_->entradas);
 }
 
 long BUILTIN::estruturados()
@@ -221,7 +244,7 @@ int BUILTIN::indicecompacto(const char *nome) const
   if (!compacto_ || !nome)
     return -1;
   for (int i = 0; i < nparms_; ++i)
-    if (std::strcmp(tabela_[i].nome, nome) == 0)
+    if (std::strcmp(forma_->tabela[i].nome, nome) == 0)
       return i;
   return -1;
 }
@@ -258,32 +281,32 @@ void BUILTIN::estrutura()
   else
     static_cast<oSHUNT *>(saida)->criaentradas();
   for (int k = 1; k <= saida->ninp(); ++k)
-    if (entradas_[k - 1] >= 0 && std::strcmp(saida->inp(k)->name(), tabela_[entradas_[k - 1]].nome) != 0)
-      saida->inp(k)->setname(tabela_[entradas_[k - 1]].nome);
+    if (forma_->entradas[k - 1] >= 0 && std::strcmp(saida->inp(k)->name(), forma_->tabela[forma_->entradas[k - 1]].nome) != 0)
+      saida->inp(k)->setname(forma_->tabela[forma_->entradas[k - 1]].nome);
   for (int i = 0; i < nparms_; ++i) {
-    const Parametro &d = tabela_[i];
-    PARM *p = d.tipo == DADO       ? dado(d.nome, val_[i], d.unid)
+    const Parametro &d = forma_->tabela[i];
+    PARM *p = d.tipo == DADO       ? dado(d.nome, val()[i], d.unid)
               : d.tipo == DERIVADO ? derivado(d.nome)
                                    : oculto(d.nome, 0.0);
-    p->v = val_[i];
+    p->v = val()[i];
     if (salvou_ == SALVOU_COPIA)
       p->vsalvo = salvo_[i];
     else if (salvou_ == SALVOU_IGUAL)
-      p->vsalvo = val_[i];
+      p->vsalvo = val()[i];
   }
   parms.setcapacidade(parms.n);
   salvo_.reset();
   salvou_ = SALVOU_NADA;
   for (int k = 1; k <= saida->ninp(); ++k)
-    VERIFICA(entradas_[k - 1] < 0 ? !saida->inp(k)->ptrcnx
-                                  : saida->inp(k)->ptrcnx == parms[entradas_[k - 1] + 1]);
+    VERIFICA(forma_->entradas[k - 1] < 0 ? !saida->inp(k)->ptrcnx
+                                  : saida->inp(k)->ptrcnx == parms[forma_->entradas[k - 1] + 1]);
 }
 
 void BUILTIN::guardasalvo()
 {
   if (!salvo_)
     salvo_.reset(new double[nparms_]);
-  std::copy(val_, val_ + nparms_, salvo_.get());
+  std::copy(val(), val() + nparms_, salvo_.get());
   salvou_ = SALVOU_COPIA;
 }
 
@@ -299,7 +322,7 @@ double BUILTIN::valor(const char *nome)
 {
   if (compacto_) {
     int i = indicecompacto(nome);
-    return i >= 0 ? val_[i] : 0.0;
+    return i >= 0 ? val()[i] : 0.0;
   }
   return GRP::valor(nome);
 }
@@ -380,9 +403,9 @@ void BUILTIN::restaura()
   // As the parameters' saved values, 0 before any salva.
   if (compacto_) {
     if (salvou_ == SALVOU_COPIA)
-      std::copy(salvo_.get(), salvo_.get() + nparms_, val_);
+      std::copy(salvo_.get(), salvo_.get() + nparms_, val());
     else if (salvou_ == SALVOU_NADA)
-      std::fill(val_, val_ + nparms_, 0.0);
+      std::fill(val(), val() + nparms_, 0.0);
   }
   MODEL::restaura();
 }

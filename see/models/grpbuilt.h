@@ -95,8 +95,8 @@ public:
   // make its structure: their number (0 on a full model), the table's entry i (0-based, creation
   // order) and its value.
   int nparmscompacto() const { return compacto_ ? nparms_ : 0; }
-  const Parametro &parametrocompacto(int i) const { return tabela_[i]; }
-  double valorcompacto(int i) const { return val_[i]; }
+  const Parametro &parametrocompacto(int i) const { return forma_->tabela[i]; }
+  double valorcompacto(int i) const { return val()[i]; }
 
 protected:
   // Makes a model whose output block was built without inputs compact: its n parameters as
@@ -115,7 +115,7 @@ protected:
   // parameters are Gser, Bser, G1, B1, G2, B2.
   static const signed char ENTRADASSERIE[10];
   // Value of parameter i (1-based, creation order), compact or not; poe writes it as setval does.
-  double pos(int i) const { return compacto_ ? val_[i - 1] : parms[i]->v; }
+  double pos(int i) const { return compacto_ ? val()[i - 1] : parms[i]->v; }
   void poe(int i, double x);
   // A compact model's values for writing: every write to them comes after this call, which
   // first copies the values a salva kept in place of copying them then.
@@ -123,7 +123,7 @@ protected:
   {
     if (salvou_ == SALVOU_IGUAL)
       guardasalvo();
-    return val_;
+    return val();
   }
   // A data parameter (listed, unlinked, with its unit) or a derived one (hidden, wired by name to
   // the output-block input of its name).
@@ -141,9 +141,18 @@ protected:
   static std::string numero(double valor);
 
 private:
-  const Parametro *tabela_ = nullptr;
-  const signed char *entradas_ = nullptr;
-  double *val_ = nullptr;
+  // A compact model's table and inputs' map, a pair held once per kind of model in the process.
+  struct FORMA {
+    const Parametro *tabela;
+    const signed char *entradas;
+  };
+  static const FORMA *forma(const Parametro *tabela, const signed char *entradas);
+  const FORMA *forma_ = nullptr;
+  // A compact model's values, in the model itself (compacta): their distance from its start.
+  double *val() const
+  {
+    return reinterpret_cast<double *>(reinterpret_cast<char *>(const_cast<BUILTIN *>(this)) + offval_);
+  }
   // What salva kept of a compact model's values: nothing yet, the values themselves while none
   // has changed since (most models are saved and restored around every study and never written
   // in between), or their copy in salvo_.
@@ -153,6 +162,7 @@ private:
   unsigned char nparms_ = 0;
   unsigned char salvou_ = SALVOU_NADA;
   bool compacto_ = false;
+  uint16_t offval_ = 0;
 };
 
 // Error of a built-in model: the code's text, a line end and the model's description. Codes:
@@ -193,8 +203,8 @@ private:
   void deriva1();
   void deriva3();
 
+  unsigned char seq_; // first, in the room after BUILTIN's fields
   double val_[13] = {}; // the values of a compact line
-  unsigned char seq_;
 };
 
 // Distribution lateral: the line model under "RAMAL#pi", "RAMAL3ph#pi:seq", "RAMAL3ph#pi".

@@ -1575,7 +1575,7 @@ const char *const NOMESV[4][2][6] = {
 iTENS::iTENS(const char *nome, int forma, int term, int model)
     : INPNO(nome, -1, term), forma_(forma), _model(model)
 {
-  VERIFICA(_model == MOD_SEQPOS || _model == MOD_SEQPNZ || _model == MOD_PHASES);
+  VERIFICA(model == MOD_SEQPOS || model == MOD_SEQPNZ || model == MOD_PHASES);
   if (ncomp(_model) > 1)
     tres();
   outputs.setcapacidade(2 * ncomp(_model));

@@ -62,8 +62,9 @@ int novachave();
 class BLCOUT : public BLC
 {
 public:
-  int modo_ = 0;           // interface mode
-  unsigned int _model = 0; // representation; 0 for switching, relay and passive outputs
+  // Small, in the room after BLC's fields: an output block per device.
+  signed char modo_ = 0;    // interface mode (1 current, 2 power, 3 switching)
+  unsigned char _model = 0; // representation; 0 for switching, relay and passive outputs
 
   BLCOUT(const char *nome, int maxinp);
   ~BLCOUT() override;
@@ -472,12 +473,13 @@ private:
   double &sai(int i) { return comp((i + 1) / 2).sai[(i - 1) % 2]; }
   void tres();
 
-  int forma_;
-  int _model;
+  // Small, in the room after INPNO's fields: the generators and tap changers make thousands.
+  signed char forma_;
+  signed char _model;
+  signed char mant_ = 0; // the bus's representation at the last evaluation from a bus
   // What the last evaluation from a bus read and wrote: a model reads its terminal voltages many
   // times between changes of the bus state, and the outputs it would compute are the ones it holds.
   const BARRA *bant_ = nullptr; // null: no evaluation to reuse
-  int mant_ = 0;                // the bus's representation then
   Comp c1_{};
   std::unique_ptr<Comp[]> mais_; // components 2 and 3, null until a three-component use
 };

@@ -59,7 +59,7 @@ protected:
   };
 
 private:
-  int aninhamento_ = 0;
+  signed char aninhamento_ = 0; // small, in the room after BLC's fields (0 or 1)
 };
 
 // A block parameter given as an expression evaluated in the owning group; the blank-free text

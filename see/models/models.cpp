@@ -509,15 +509,15 @@ GRP::PORTAS &GRP::portasgrp()
   return *extra_;
 }
 
-const List<GRPOUT *> &GRP::semportas()
+const ListaCurta<GRPOUT *> &GRP::semportas()
 {
-  static const List<GRPOUT *> vazia;
+  static const ListaCurta<GRPOUT *> vazia;
   return vazia;
 }
 
-const List<BLC *> &GRP::semblocos()
+const ListaCurta<BLC *> &GRP::semblocos()
 {
-  static const List<BLC *> vazia;
+  static const ListaCurta<BLC *> vazia;
   return vazia;
 }
 
@@ -569,13 +569,13 @@ GRP::~GRP()
 
 namespace
 {
-template <class T> void justa(List<T> &l)
+template <class L> void justa(L &l)
 {
   if (l.capacidade() > l.n)
     l.setcapacidade(l.n);
 }
 
-void justasaidas(List<VAROUT *> &saidas)
+void justasaidas(ListaCurta<VAROUT *> &saidas)
 {
   justa(saidas);
   for (VAROUT *o : saidas)
@@ -1037,7 +1037,7 @@ int GRP::posvar(const VARMDL *var, int flag)
 }
 
 // The output port paired with an outside output (same position).
-static GRPOUT *portade(GRP *g, VAROUT *out, List<VAROUT *> &outputs, const List<GRPOUT *> &pouts)
+static GRPOUT *portade(GRP *g, VAROUT *out, ListaCurta<VAROUT *> &outputs, const ListaCurta<GRPOUT *> &pouts)
 {
   VERIFICA(out);
   int pos = outputs.IndexOf(out);
@@ -1490,7 +1490,9 @@ int MODEL::inicializa()
   VERIFICA(saida && device());
   // Any failure below leaves the model marked failed, never with an earlier success.
   status_ = 2;
-  List<VARMDL *> U(vars);
+  List<VARMDL *> U(vars.n);
+  for (VARMDL *x : vars)
+    U.add(x);
   if (MODEL *mo = dynamic_cast<MODEL *>(saida->owner))
     mo->aplicacini(0, U);
   aplicacini(1, U);

@@ -32,6 +32,10 @@ bool ehgrupo(const BLC *b);
 
 class GRP : public BLC
 {
+  // First, in the room after BLC's fields.
+  bool demolindo_ = false;
+  bool exprsemconta_ = false; // the count of parameters with an expression cannot be trusted
+
 public:
   GRP(const char *nome, GRP *pai);
   ~GRP() override;
@@ -109,10 +113,10 @@ public:
   void ajusta();
 
 protected:
-  List<PARM *> parms;
-  List<GRP *> grps;
-  List<BLC *> blcs;
-  List<VARMDL *> vars;
+  ListaCurta<PARM *> parms;
+  ListaCurta<GRP *> grps;
+  ListaCurta<BLC *> blcs;
+  ListaCurta<VARMDL *> vars;
 
 private:
   friend class VARS;
@@ -137,16 +141,16 @@ private:
   // What few groups have, made with the first of it: the ports, the drawing canvas, the tag and
   // a model's port and message blocks. A model of a line or a load has none of them.
   struct PORTAS {
-    List<GRPINP *> pinps;
-    List<GRPOUT *> pouts;
+    ListaCurta<GRPINP *> pinps;
+    ListaCurta<GRPOUT *> pouts;
     CANVAS *canvas = nullptr;
     const std::string *tag = nullptr; // held once; null when there is no tag
-    List<BLC *> portasmdl; // MODEL::portas
-    List<BLC *> msgs;      // MODEL::msgs
+    ListaCurta<BLC *> portasmdl; // MODEL::portas
+    ListaCurta<BLC *> msgs;      // MODEL::msgs
   };
   PORTAS &portasgrp();
-  static const List<GRPOUT *> &semportas();
-  static const List<BLC *> &semblocos();
+  static const ListaCurta<GRPOUT *> &semportas();
+  static const ListaCurta<BLC *> &semblocos();
 
   std::unique_ptr<PORTAS> extra_;
   std::unique_ptr<Indice> ix_;
@@ -154,8 +158,6 @@ private:
   // Parameters of this group with an expression: only they can depend on another parameter, so
   // propagation skips the parameters of a group without any.
   int nexprparm_ = 0;
-  bool demolindo_ = false;
-  bool exprsemconta_ = false; // the count cannot be trusted: every parameter is asked
   bool exprparms() const { return exprsemconta_ || nexprparm_ > 0; }
 };
 
@@ -189,15 +191,19 @@ public:
 
 class MODEL : public GRP
 {
+protected:
+  // The two first, in the room after GRP's fields.
+  int status_ = 3;
+
 public:
-  BLCOUT *saida = nullptr; // output block of the outermost model
-  List<BLCINP *> entradas; // network input blocks of the model and its nested models
-  int indbase = 0;         // unknowns before this model's own (written by the linearisation)
+  int indbase = 0; // unknowns before this model's own (written by the linearisation)
+  BLCOUT *saida = nullptr;       // output block of the outermost model
+  ListaCurta<BLCINP *> entradas; // network input blocks of the model and its nested models
 
   // Model-port blocks of this model; message blocks reported to it (kept with the ports: most
   // models have neither).
-  const List<BLC *> &portas() const { return extra_ ? extra_->portasmdl : semblocos(); }
-  const List<BLC *> &msgs() const { return extra_ ? extra_->msgs : semblocos(); }
+  const ListaCurta<BLC *> &portas() const { return extra_ ? extra_->portasmdl : semblocos(); }
+  const ListaCurta<BLC *> &msgs() const { return extra_ ? extra_->msgs : semblocos(); }
 
   MODEL(const char *nome, GRP *pai);
   ~MODEL() override;
@@ -238,9 +244,6 @@ public:
   // Unique in the process for the model's lifetime: an analysis that listed a model tells it from a
   // later one built at the same address.
   uint64_t serie() const { return serie_; }
-
-protected:
-  int status_ = 3;
 
 private:
   int incognitas_(List<REF *> &refs, List<VARMDL *> &incogs, bool *casou);

@@ -328,11 +328,14 @@ TEST(LeBlocos, Expressao)
 
 
 // Models read from one definition (as every device of it reads its own) share the texts and the
-// compiled form of their expressions: an edit to one model (a parameter's value, an expression, a
-// block's parameter, a name) leaves the others, and a model read afterwards, as they were.
+// compiled form of their expressions, and their parameters' units and expressions: an edit to one
+// model (a parameter's value, unit, expression or name, a block's parameter, a block's name)
+// leaves the others, and a model read afterwards, as they were.
 TEST(LeBlocos, EdicaoDeUmModeloNaoAlteraOsOutros)
 {
   const std::string def = "<PARM id='Kx' type='PARAMETER' value='4'/>"
+                          "<PARM id='Ku' type='PARAMETER' value='3' unids='MW'/>"
+                          "<PARM id='Ke' type='PARAMETER' exprs='Ku * 2' unids='MW'/>"
                           "<FCN id='F' stt='NO' out='y' exprs='2*Kx + 1'/>"
                           "<GANH id='G' K='2 * Kx'/>"
                           "<LAG id='L' K='Kx' T='0.5'/>";
@@ -358,6 +361,11 @@ TEST(LeBlocos, EdicaoDeUmModeloNaoAlteraOsOutros)
       }
       r += "\n";
     }
+    for (int i = 1; i <= m->maxparm(); ++i) {
+      PARM *p = m->parm(i);
+      r += std::string(p->name()) + "[" + p->unid() + "]" + (p->expr() ? p->expr() : "-") + "=" +
+           std::to_string(p->v) + "\n";
+    }
     return r + "Kx=" + std::to_string(m->valor("Kx"));
   };
   std::unique_ptr<MODEL> a = modelo(def), b = modelo(def);
@@ -371,7 +379,14 @@ TEST(LeBlocos, EdicaoDeUmModeloNaoAlteraOsOutros)
   a->blc("G")->setparm(indice(a->blc("G"), "K"), "Kx + 1");
   a->blc("L")->setparm(indice(a->blc("L"), "T"), "Kx / 4");
   a->blc("L")->setname("L2");
+  a->parm("Ku")->setunid("kV");
+  a->parm("Ke")->setexpr("Ku + 1");
+  a->setvalor("Ku", 5.0, nullptr);
+  a->parm("Ku")->setname("Kw");
+  a->parm("Ke")->setunid(nullptr);
   const std::string depois = retrato(a.get());
+  EXPECT_NE(depois.find("Kw[kV]-=5.000000"), std::string::npos) << depois;
+  EXPECT_NE(depois.find("Ke[ ]Ku+1=6.000000"), std::string::npos) << depois;
   EXPECT_NE(depois.find("F: y=29.000000 3*Kx - 1 [3*Kx-1]"), std::string::npos) << depois;
   EXPECT_NE(depois.find("L2:"), std::string::npos) << depois;
   EXPECT_EQ(retrato(b.get()), antes);
@@ -379,6 +394,9 @@ TEST(LeBlocos, EdicaoDeUmModeloNaoAlteraOsOutros)
   // The edited model, read again from what it holds now, is unchanged by the others too.
   b->setvalor("Kx", 1.0, nullptr);
   static_cast<FCN *>(b->blc("F"))->setexpr(nullptr);
+  b->parm("Ke")->setexpr(nullptr);
+  b->parm("Ku")->setunid("A");
+  b->parm("Ke")->setunid("A");
   EXPECT_EQ(retrato(a.get()), depois);
 }
 
