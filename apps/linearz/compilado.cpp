@@ -83,16 +83,9 @@ void LINEARZ::limpaplanos()
   ++geracaoplanos_;
 }
 
-PLANO *LINEARZ::planoem(std::vector<GuardaPlano> &v, const std::vector<unsigned> &prim, int i, int j, MODEL *m)
+PLANO *LINEARZ::planoem(std::vector<GuardaPlano> &v, int vaga, MODEL *m)
 {
-  if (i < 1 || (size_t)i + 1 >= prim.size() || j < 1)
-    return plano(m);
-  const size_t q = (size_t)prim[(size_t)i] + (size_t)j - 1u;
-  if (q >= prim[(size_t)i + 1])
-    return plano(m);
-  if (v.size() != prim.back())
-    v.resize(prim.back());
-  return plano(m, v[q]);
+  return vaga >= 0 && (size_t)vaga < v.size() ? plano(m, v[(size_t)vaga]) : plano(m);
 }
 
 PLANO *LINEARZ::plano(MODEL *m, GuardaPlano &g)

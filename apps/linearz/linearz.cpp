@@ -426,7 +426,7 @@ bool LINEARZ::barraadiantecorrente(int i, PartePar &pp, unsigned &compiladas)
     if (!m)
       continue;
     PLANO *pl;
-    if (slotplano(gplanosshunt_, pshunt_[(size_t)i] + (unsigned)j - 1u, m, pl) < 0)
+    if (slotplano(gplanosshunt_, (unsigned)vagashunt(pshunt_[(size_t)i] + (unsigned)j - 1u), m, pl) < 0)
       return desiste();
     if (pl) {
       if (!injecaopronta(*pl, 1))
@@ -448,7 +448,7 @@ bool LINEARZ::barraadiantecorrente(int i, PartePar &pp, unsigned &compiladas)
       return desiste();
     const int t = s->terminal(b);
     PLANO *pl;
-    if (slotplano(gplanosserie_, pramo_[(size_t)i] + (unsigned)j - 1u, m, pl) < 0)
+    if (slotplano(gplanosserie_, (unsigned)vagaserie(pramo_[(size_t)i] + (unsigned)j - 1u), m, pl) < 0)
       return desiste();
     if (pl) {
       if (!injecaopronta(*pl, t))
@@ -515,7 +515,7 @@ bool LINEARZ::barraadiante(int i, unsigned &compiladas)
     MODEL *m = mshunt_[p];
     if (!m || (dg[0] && shunts_[p]))
       continue;
-    PLANO *pl = planopronto(gplanosshunt_, p, m);
+    PLANO *pl = planopronto(gplanosshunt_, (unsigned)vagashunt(p), m);
     if (!pl || !injecaopronta(*pl, 1))
       return false;
   }
@@ -530,7 +530,7 @@ bool LINEARZ::barraadiante(int i, unsigned &compiladas)
       continue;
     if (tipo(s, "LT") && static_cast<LT *>(s)->mutuas.n > 0)
       return false;
-    PLANO *pl = planopronto(gplanosserie_, q, m);
+    PLANO *pl = planopronto(gplanosserie_, (unsigned)vagaserie(q), m);
     if (!pl || !injecaopronta(*pl, s->terminal(b)))
       return false;
   }
@@ -550,7 +550,7 @@ bool LINEARZ::barraadiante(int i, unsigned &compiladas)
       temd = true;
       continue;
     }
-    injecao(*gplanosshunt_[p].p, 1);
+    injecao(*gplanosshunt_[(size_t)vagashunt(p)].p, 1);
   }
   if (temd)
     for (int k = 0; k < 4; ++k)
@@ -564,7 +564,7 @@ bool LINEARZ::barraadiante(int i, unsigned &compiladas)
     }
     SERIE *s = b->serie((int)(q - r0) + 1);
     if (s->model())
-      injecao(*gplanosserie_[q].p, s->terminal(b));
+      injecao(*gplanosserie_[(size_t)vagaserie(q)].p, s->terminal(b));
   }
   return true;
 }
@@ -947,7 +947,9 @@ bool LINEARZ::montadiretos()
   icarga_.clear(); // laid out again by copiaparametros
   dshunt_.clear();
   mshunt_.clear();
+  vshunt_.clear();
   pshunt_.assign((size_t)maxbarra() + 2, 0);
+  unsigned nshunt = 0;
   for (int i = 1; i <= maxbarra(); ++i) {
     BARRA *b = barra(i);
     pshunt_[(size_t)i] = (unsigned)shunts_.size();
@@ -962,9 +964,24 @@ bool LINEARZ::montadiretos()
           direto = c;
       }
       shunts_.push_back(direto);
+      vshunt_.push_back(m && !direto ? nshunt++ : SEMVAGA);
     }
   }
   pshunt_[(size_t)maxbarra() + 1] = (unsigned)shunts_.size();
+  // The slots of the series devices summed through their models.
+  int nserie = 0;
+  for (size_t q = 0; q < iramo_.size(); ++q)
+    if (iramo_[q] < 0 && mserie_[q])
+      iramo_[q] = -2 - nserie++;
+  // Made here, so that the passes over them (on two threads too) only read and write their own.
+  gplanosshunt_.assign(nshunt, GuardaPlano{});
+  gplanosshunt_.shrink_to_fit();
+  gprogshunt_.assign(nshunt, GuardaProgramas{});
+  gprogshunt_.shrink_to_fit();
+  gplanosserie_.assign((size_t)nserie, GuardaPlano{});
+  gplanosserie_.shrink_to_fit();
+  gprogserie_.assign((size_t)nserie, GuardaProgramas{});
+  gprogserie_.shrink_to_fit();
   // Built by appending and kept until the network changes: only what they hold stays.
   ramos_.shrink_to_fit();
   fontes_.shrink_to_fit();
@@ -974,6 +991,7 @@ bool LINEARZ::montadiretos()
   shunts_.shrink_to_fit();
   dshunt_.shrink_to_fit();
   mshunt_.shrink_to_fit();
+  vshunt_.shrink_to_fit();
   montaadianta();
   copiaparametros();
   // Their states already hold the admittances: setting the mode updated every model, and so does
@@ -1112,6 +1130,22 @@ const LINEARZ::Ramo *LINEARZ::ramo(int i, int j) const
   if (j < 1 || p >= pramo_[(size_t)i + 1] || iramo_[p] < 0)
     return nullptr;
   return &ramos_[(size_t)iramo_[p]];
+}
+
+int LINEARZ::vagashunt(int i, int j) const
+{
+  if (i < 1 || (size_t)i + 1 >= pshunt_.size() || j < 1)
+    return -1;
+  const unsigned p = pshunt_[(size_t)i] + (unsigned)j - 1u;
+  return p < pshunt_[(size_t)i + 1] && p < vshunt_.size() ? vagashunt(p) : -1;
+}
+
+int LINEARZ::vagaserie(int i, int j) const
+{
+  if (i < 1 || (size_t)i + 1 >= pramo_.size() || j < 1)
+    return -1;
+  const unsigned p = pramo_[(size_t)i] + (unsigned)j - 1u;
+  return p < pramo_[(size_t)i + 1] && p < iramo_.size() ? vagaserie(p) : -1;
 }
 
 void LINEARZ::seguraparametros(bool sim)
@@ -1330,8 +1364,11 @@ void LINEARZ::adiantainjecoes(int linhas, int cabeca) const
   auto planos = [this](int i, auto &&f) {
     if (i < 1 || (size_t)i + 1 >= pshunt_.size())
       return;
-    for (unsigned q = pshunt_[(size_t)i]; q < pshunt_[(size_t)i + 1] && q < gplanosshunt_.size(); ++q) {
-      const GuardaPlano &g = gplanosshunt_[q];
+    for (unsigned q = pshunt_[(size_t)i]; q < pshunt_[(size_t)i + 1] && q < vshunt_.size(); ++q) {
+      const unsigned v = vshunt_[q];
+      if (v >= gplanosshunt_.size())
+        continue;
+      const GuardaPlano &g = gplanosshunt_[v];
       if (g.p && g.chave == chaveplanos())
         f(*g.p);
     }
@@ -1550,7 +1587,7 @@ rMatriz *LINEARZ::jacobiano()
           temd = true;
           continue;
         }
-        if (PLANO *pl = planoem(gplanosshunt_, pshunt_, i, j, m))
+        if (PLANO *pl = planoem(gplanosshunt_, vagashunt(i, j), m))
           if (poeinjecao(*pl, 1))
             continue;
         m->dpinj(L(), 0, 2);
@@ -1579,7 +1616,7 @@ rMatriz *LINEARZ::jacobiano()
           continue;
         }
       const int t = s->terminal(b);
-      PLANO *pl = planoem(gplanosserie_, pramo_, i, j, m);
+      PLANO *pl = planoem(gplanosserie_, vagaserie(i, j), m);
       if (!pl || !poeinjecao(*pl, t)) {
         m->dpinj(L(), t, 2);
         // The terminal the pass leaves set is that of the later bus, which went ahead.

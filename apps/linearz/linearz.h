@@ -269,6 +269,16 @@ protected:
   MODEL *modeloshunt(unsigned p) const { return mshunt_[p]; }
   BUILTINSHT *cargaem(unsigned p) const { return shunts_[p]; }
   const Ramo *ramoem(unsigned p) const { return iramo_[p] < 0 ? nullptr : &ramos_[(size_t)iramo_[p]]; }
+  // The slot of plano and programas of shunt device p (of series device p), laid out as shunts_
+  // (as iramo_): only a device with a model and no direct entry has one; -1 none. Made with the
+  // direct entries, before any pass.
+  int vagashunt(unsigned p) const { return vshunt_[p] == SEMVAGA ? -1 : (int)vshunt_[p]; }
+  int vagaserie(unsigned p) const { return iramo_[p] <= -2 ? -2 - iramo_[p] : -1; }
+  // The same for device j of bus i, -1 outside the entries' lists.
+  int vagashunt(int i, int j) const;
+  int vagaserie(int i, int j) const;
+  // Slots of programas, per slot of those.
+  std::vector<GuardaProgramas> gprogshunt_, gprogserie_;
   // Asks the processor to fetch what a pass reads of bus i's direct entries and devices (their
   // models' data, the lines' admittances, the loads' parameters), a few buses ahead of the pass:
   // those objects lie scattered through the heap, and the pass would otherwise wait on each in
@@ -405,8 +415,8 @@ private:
   PLANO *plano(MODEL *m, GuardaPlano &g);
   // Empties the plans, forgetting every slot's answer.
   void limpaplanos();
-  // plano through slot j of bus i in v, laid out as prim (pshunt_ or pramo_) lays them out.
-  PLANO *planoem(std::vector<GuardaPlano> &v, const std::vector<unsigned> &prim, int i, int j, MODEL *m);
+  // plano through slot vaga of v (vagashunt or vagaserie); plano(m) without one.
+  PLANO *planoem(std::vector<GuardaPlano> &v, int vaga, MODEL *m);
   void compila(MODEL *m, PLANO &p);
   int compilano(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool &erro);
   int colunaplano(PLANO &p, unsigned global);
@@ -475,7 +485,9 @@ private:
   std::vector<std::array<const double *, 6>> soltas_;
   // The places of an entry's sources, as fontes_ keeps them, o being the device's output block.
   Fontes fontesramo(const oSERIE *o, const std::array<const double *, 6> &f);
-  std::vector<int> iramo_;     // per series device of every bus: index in ramos_, or -1
+  // Per series device of every bus: index in ramos_; without an entry, -1, or -2 - its slot
+  // (vagaserie).
+  std::vector<int> iramo_;
   std::vector<unsigned> pramo_; // per bus (1-based): first position in iramo_
   bool diretos_ = false;        // entries built for the present numbering and mode
   unsigned long geracaodir_ = 0; // builds of the entries
@@ -493,6 +505,8 @@ private:
   std::vector<unsigned> pshunt_; // per bus (1-based): first position in shunts_
   std::vector<SHUNT *> dshunt_;  // per shunt device of every bus, as shunts_
   std::vector<MODEL *> mshunt_;  // their models
+  std::vector<unsigned> vshunt_; // their slots (vagashunt), SEMVAGA without
+  static constexpr unsigned SEMVAGA = ~0u;
   std::vector<MODEL *> mserie_;  // per series device of every bus, as iramo_: its model
   std::vector<unsigned char> bdireta_; // per bus (1-based): barradireta when built
   std::vector<unsigned> lbarra_;       // per bus (1-based): row before its pair
@@ -503,8 +517,7 @@ private:
   std::vector<std::array<const void *, 3>> abarra_; // per bus (1-based): what adiantabarra fetches
   std::unordered_map<const MODEL *, std::unique_ptr<PLANO>> planos_;
   unsigned long geracaoplanos_ = 1; // moves whenever planos_ is emptied
-  // Slots of plano: per listed model, per shunt device of every bus (as shunts_), per series
-  // device of every bus (as iramo_).
+  // Slots of plano: per listed model, per slot of a shunt device and of a series device.
   std::vector<GuardaPlano> gplanosmdl_, gplanosshunt_, gplanosserie_;
   unsigned long passe_ = 0; // assemblies, for the plans' evaluations
   bool compilados_ = true;
@@ -572,7 +585,7 @@ private:
   // Whether model m of a series device gives its rows as its output block's injection alone.
   static oSERIE *serieembutida(MODEL *m);
   // Slot q of v for m: -1 when it does not answer for m in this assembly, else 0 and the plan
-  // (null: none).
+  // (null: none). A device without a slot passes ~0u (vagashunt's -1), which answers nothing.
   int slotplano(const std::vector<GuardaPlano> &v, unsigned q, const MODEL *m, PLANO *&p) const;
   // The slot's plan when it answers for m in this assembly without being asked again.
   PLANO *planopronto(const std::vector<GuardaPlano> &v, unsigned q, const MODEL *m) const;

@@ -141,11 +141,9 @@ void SLINEAR::somashunt(SHUNT *s, MODEL *m, int q, int n, complex *S, int stamp,
     if (cronometra)
       cronometro.inicia(5);
     GuardaProgramas *g = nullptr;
-    if (q >= 0) {
-      if (gprogshunt_.size() != nshuntsdiretos())
-        gprogshunt_.resize(nshuntsdiretos());
-      g = &gprogshunt_[(size_t)q];
-    }
+    if (q >= 0 && (size_t)q < nshuntsdiretos())
+      if (const int v = vagashunt((unsigned)q); v >= 0 && (size_t)v < gprogshunt_.size())
+        g = &gprogshunt_[(size_t)v];
     atualizamodelo(m, stamp, g, q);
     if (cronometra)
       cronometro.para(5);
@@ -168,13 +166,9 @@ void SLINEAR::somaserie(BARRA *b, SERIE *s, int mb, int n, complex *S, int stamp
     cronometro.inicia(6);
   if (MODEL *m = s->model()) {
     GuardaProgramas *g = nullptr;
-    if (q >= 0) {
-      const size_t ns = primserie(maxbarra() + 1);
-      if (gprogserie_.size() != ns)
-        gprogserie_.resize(ns);
-      if ((size_t)q < ns)
-        g = &gprogserie_[(size_t)q];
-    }
+    if (q >= 0 && (size_t)q < primserie(maxbarra() + 1))
+      if (const int v = vagaserie((unsigned)q); v >= 0 && (size_t)v < gprogserie_.size())
+        g = &gprogserie_[(size_t)v];
     atualizamodelo(m, stamp, g);
   }
   if (mutuas && std::strcmp(s->type(), "LT") == 0) {
@@ -501,8 +495,6 @@ void SLINEAR::somabarrasemduas(int stamp)
     kmshuntdir_ = geracaodiretos();
     kmshuntn_ = modelos_.n;
   }
-  if (gprogshunt_.size() != nshuntsdiretos())
-    gprogshunt_.resize(nshuntsdiretos());
   pendentekm_.assign((size_t)modelos_.n + 1, 0);
   for (int km : saidaskm_)
     pendentekm_[(size_t)km] = 1;

@@ -146,8 +146,8 @@ private:
 
   std::vector<double> salvas_; // saved unknowns, by global index
   std::vector<double> a_, c_;  // scratch of fatorpasso
-  // Slots of programas: per listed model, per shunt device of every bus (posicaoshunt).
-  std::vector<GuardaProgramas> gprogmdl_, gprogshunt_, gprogserie_;
+  // Slots of programas per listed model (the bus devices' in LINEARZ).
+  std::vector<GuardaProgramas> gprogmdl_;
   // A mismatch with a second thread: per listed model, the program found for the pass (null: the
   // blocks) and, for those run ahead on both threads, the run's result (see PROGRAMA::executa;
   // NAOADIANTADO: not run ahead); the models run ahead.
