@@ -1587,7 +1587,7 @@ rMatriz *LINEARZ::jacobiano()
           temd = true;
           continue;
         }
-        if (PLANO *pl = planoem(gplanosshunt_, vagashunt(i, j), m))
+        if (PLANO *pl = planoem(gplanosshunt_, plana ? vagashunt(pshunt_[(size_t)i] + (unsigned)j - 1u) : vagashunt(i, j), m))
           if (poeinjecao(*pl, 1))
             continue;
         m->dpinj(L(), 0, 2);
@@ -1597,6 +1597,7 @@ rMatriz *LINEARZ::jacobiano()
         jac_.valorem(dg[k]) += d[k];
     const int nse = plana ? (int)(pramo_[(size_t)i + 1] - pramo_[(size_t)i]) : b->maxserie();
     for (int j = 1; j <= nse; ++j) {
+      int vaga = -1;
       if (plana) {
         const unsigned q = pramo_[(size_t)i] + (unsigned)j - 1u;
         if (!mserie_[q])
@@ -1605,6 +1606,7 @@ rMatriz *LINEARZ::jacobiano()
           jacobianodireto(ramos_[(size_t)iramo_[q]]);
           continue;
         }
+        vaga = vagaserie(q);
       }
       SERIE *s = b->serie(j);
       MODEL *m = s->model();
@@ -1616,7 +1618,7 @@ rMatriz *LINEARZ::jacobiano()
           continue;
         }
       const int t = s->terminal(b);
-      PLANO *pl = planoem(gplanosserie_, vagaserie(i, j), m);
+      PLANO *pl = planoem(gplanosserie_, plana ? vaga : vagaserie(i, j), m);
       if (!pl || !poeinjecao(*pl, t)) {
         m->dpinj(L(), t, 2);
         // The terminal the pass leaves set is that of the later bus, which went ahead.

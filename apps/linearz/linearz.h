@@ -271,7 +271,8 @@ protected:
   const Ramo *ramoem(unsigned p) const { return iramo_[p] < 0 ? nullptr : &ramos_[(size_t)iramo_[p]]; }
   // The slot of plano and programas of shunt device p (of series device p), laid out as shunts_
   // (as iramo_): only a device with a model and no direct entry has one; -1 none. Made with the
-  // direct entries, before any pass.
+  // direct entries, before any pass, with the lists of slots (gprogshunt_, gplanosshunt_ ...):
+  // a slot always lies in them.
   int vagashunt(unsigned p) const { return vshunt_[p] == SEMVAGA ? -1 : (int)vshunt_[p]; }
   int vagaserie(unsigned p) const { return iramo_[p] <= -2 ? -2 - iramo_[p] : -1; }
   // The same for device j of bus i, -1 outside the entries' lists.

@@ -141,8 +141,8 @@ void SLINEAR::somashunt(SHUNT *s, MODEL *m, int q, int n, complex *S, int stamp,
     if (cronometra)
       cronometro.inicia(5);
     GuardaProgramas *g = nullptr;
-    if (q >= 0 && (size_t)q < nshuntsdiretos())
-      if (const int v = vagashunt((unsigned)q); v >= 0 && (size_t)v < gprogshunt_.size())
+    if (q >= 0)
+      if (const int v = vagashunt((unsigned)q); v >= 0)
         g = &gprogshunt_[(size_t)v];
     atualizamodelo(m, stamp, g, q);
     if (cronometra)
@@ -166,8 +166,8 @@ void SLINEAR::somaserie(BARRA *b, SERIE *s, int mb, int n, complex *S, int stamp
     cronometro.inicia(6);
   if (MODEL *m = s->model()) {
     GuardaProgramas *g = nullptr;
-    if (q >= 0 && (size_t)q < primserie(maxbarra() + 1))
-      if (const int v = vagaserie((unsigned)q); v >= 0 && (size_t)v < gprogserie_.size())
+    if (q >= 0)
+      if (const int v = vagaserie((unsigned)q); v >= 0)
         g = &gprogserie_[(size_t)v];
     atualizamodelo(m, stamp, g);
   }
