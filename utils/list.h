@@ -14,8 +14,105 @@
 #include <memory>
 #include <utility>
 
+// The item operations of a 1-based list over D's storage: D has n, begin(), capacidade(),
+// grow() and realoca(int).
+template <class D, class T>
+class ItensLista
+{
+public:
+  T &operator[](int Index)
+  {
+    [[maybe_unused]] const int n = d().n;
+    VERIFICA(1 <= Index && Index <= n);
+    return d().begin()[Index - 1];
+  }
+  const T &operator[](int Index) const
+  {
+    [[maybe_unused]] const int n = d().n;
+    VERIFICA(1 <= Index && Index <= n);
+    return d().begin()[Index - 1];
+  }
+
+  const T &add(const T &item)
+  {
+    if (d().n == d().capacidade())
+      d().grow();
+    T *v = d().begin();
+    v[d().n] = item;
+    ++d().n;
+    return v[d().n - 1];
+  }
+
+  int IndexOf(const T &item) const
+  {
+    const T *v = d().begin();
+    for (int i = 0; i < d().n; ++i)
+      if (v[i] == item)
+        return i + 1;
+    return 0;
+  }
+  int find(const T &item) const { return IndexOf(item); }
+
+  bool remove(const T &item) { return removepos(IndexOf(item)); }
+
+  bool removepos(int pos)
+  {
+    int &n = d().n;
+    if (pos < 1 || pos > n)
+      return false;
+    T *v = d().begin();
+    std::move(v + pos, v + n, v + pos - 1);
+    --n;
+    v[n] = T();
+    return true;
+  }
+
+  void insert(int pos, const T &item)
+  {
+    int &n = d().n;
+    if (pos < 1 || pos > n) {
+      add(item);
+      return;
+    }
+    if (n == d().capacidade())
+      setcapacidade(n + 1);
+    T *v = d().begin();
+    std::move_backward(v + pos - 1, v + n, v + n + 1);
+    v[pos - 1] = item;
+    ++n;
+  }
+
+  void setcapacidade(int Size)
+  {
+    VERIFICA(Size >= 0);
+    if (Size < d().n)
+      d().n = Size;
+    d().realoca(Size);
+  }
+
+  // Empties the list; storage and capacity stay.
+  void clear()
+  {
+    if (d().n > 0)
+      std::fill(d().begin(), d().begin() + d().n, T());
+    d().n = 0;
+  }
+
+  T *end() { return d().begin() + d().n; }
+  const T *end() const { return d().begin() + d().n; }
+
+  // List's growth from capacity cap.
+  static int crescida(int cap) { return cap + (cap <= 8 ? 4 : (cap <= 64 ? 16 : cap / 4)); }
+
+private:
+  D &d() { return static_cast<D &>(*this); }
+  const D &d() const { return static_cast<const D &>(*this); }
+};
+
 template <class T>
-class List {
+class List : public ItensLista<List<T>, T> {
+  friend class ItensLista<List<T>, T>;
+
 public:
   int n = 0;
 
@@ -62,86 +159,10 @@ public:
 
   int capacidade() const { return cap_; }
 
-  T &operator[](int Index)
-  {
-    VERIFICA(1 <= Index && Index <= n);
-    return itens_[Index - 1];
-  }
-  const T &operator[](int Index) const
-  {
-    VERIFICA(1 <= Index && Index <= n);
-    return itens_[Index - 1];
-  }
-
-  const T &add(const T &item)
-  {
-    if (n == cap_)
-      grow();
-    itens_[n] = item;
-    ++n;
-    return itens_[n - 1];
-  }
-
-  int IndexOf(const T &item) const
-  {
-    for (int i = 0; i < n; ++i)
-      if (itens_[i] == item)
-        return i + 1;
-    return 0;
-  }
-  int find(const T &item) const { return IndexOf(item); }
-
-  bool remove(const T &item) { return removepos(IndexOf(item)); }
-
-  bool removepos(int pos)
-  {
-    if (pos < 1 || pos > n)
-      return false;
-    std::move(itens_.get() + pos, itens_.get() + n, itens_.get() + pos - 1);
-    --n;
-    itens_[n] = T();
-    return true;
-  }
-
-  void insert(int pos, const T &item)
-  {
-    if (pos < 1 || pos > n) {
-      add(item);
-      return;
-    }
-    if (n == cap_)
-      setcapacidade(cap_ + 1);
-    std::move_backward(itens_.get() + pos - 1, itens_.get() + n, itens_.get() + n + 1);
-    itens_[pos - 1] = item;
-    ++n;
-  }
-
-  void setcapacidade(int Size)
-  {
-    VERIFICA(Size >= 0);
-    if (Size < n)
-      n = Size;
-    realoca(Size);
-  }
-
-  void grow()
-  {
-    int inc = cap_ <= 8 ? 4 : (cap_ <= 64 ? 16 : cap_ / 4);
-    realoca(cap_ + inc);
-  }
-
-  // Empties the list; storage and capacity stay.
-  void clear()
-  {
-    if (n > 0)
-      std::fill(itens_.get(), itens_.get() + n, T());
-    n = 0;
-  }
+  void grow() { this->realoca(this->crescida(cap_)); }
 
   T *begin() { return itens_.get(); }
-  T *end() { return itens_.get() + n; }
   const T *begin() const { return itens_.get(); }
-  const T *end() const { return itens_.get() + n; }
 
 private:
   void realoca(int novacap)
