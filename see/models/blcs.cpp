@@ -66,8 +66,60 @@ VARS::VARS(const char *nome, BLC *dono) : partof(dono)
 
 VARS::~VARS()
 {
-  if (indice_)
-    indice_->desindexa(this);
+  if (indexada())
+    if (GRP *g = grupoindice())
+      g->desindexa(this);
+}
+
+namespace
+{
+// The variables listed by a group other than the one their place gives: a parameter listed by a
+// second group stays in the first one's index, a block moved to another group in the old one's.
+struct FORADOLUGAR {
+  std::mutex m;
+  std::unordered_map<const VARS *, GRP *> g;
+};
+FORADOLUGAR &foradolugar()
+{
+  // Never destroyed: models may outlive static destruction.
+  static FORADOLUGAR *t = new FORADOLUGAR;
+  return *t;
+}
+
+GRP *grupolugar(const VARS *v)
+{
+  if (v->e(TV_PARM))
+    return static_cast<const PARM *>(v)->grp;
+  return v->partof ? v->partof->owner : nullptr;
+}
+} // namespace
+
+GRP *VARS::grupoindice() const
+{
+  if (!(tipo_ & TV_IX))
+    return nullptr;
+  if (!(tipo_ & TV_IXFORA))
+    return grupolugar(this);
+  FORADOLUGAR &t = foradolugar();
+  std::lock_guard<std::mutex> trava(t.m);
+  auto it = t.g.find(this);
+  return it == t.g.end() ? nullptr : it->second;
+}
+
+void VARS::setgrupoindice(GRP *g)
+{
+  const bool fora = g && g != grupolugar(this);
+  if (fora || (tipo_ & TV_IXFORA)) {
+    FORADOLUGAR &t = foradolugar();
+    std::lock_guard<std::mutex> trava(t.m);
+    if (fora)
+      t.g[this] = g;
+    else
+      t.g.erase(this);
+  }
+  tipo_ &= ~(TV_IX | TV_IXFORA);
+  if (g)
+    tipo_ |= fora ? TV_IX | TV_IXFORA : TV_IX;
 }
 
 unsigned long BLC::versaoentradas = 1;
@@ -86,7 +138,7 @@ void VARS::renomeia(const char *texto)
 {
   ++BLC::versaoentradas;
   PARM::alteradependencias();
-  GRP *g = indice_;
+  GRP *g = grupoindice();
   if (g)
     g->desindexa(this);
   nome_ = textounico(texto ? texto : "");
@@ -390,24 +442,51 @@ struct HASHUE {
 };
 } // namespace
 
-const PARM::UNIDEXPR *PARM::unidexpr(const std::string *unid, const std::string *expr)
+// The records in blocks that never move, so that a number is read without a lock while
+// another thread adds a record.
+namespace
+{
+constexpr uint32_t BLOCOUE = 4096;
+constexpr uint32_t MAXUE = 1u << 24;
+std::atomic<void *> blocosue[MAXUE / BLOCOUE];
+} // namespace
+
+const PARM::UNIDEXPR &PARM::ue(uint32_t i)
+{
+  return static_cast<const UNIDEXPR *>(blocosue[i / BLOCOUE].load(std::memory_order_acquire))[i % BLOCOUE];
+}
+
+uint32_t PARM::unidexpr(const std::string *unid, const std::string *expr)
 {
   using CHAVE = std::pair<const std::string *, const std::string *>;
   // Each thread asks its own table first, as textounico does.
-  thread_local std::unordered_map<CHAVE, const UNIDEXPR *, HASHUE> visto;
+  thread_local std::unordered_map<CHAVE, uint32_t, HASHUE> visto;
   const CHAVE k{unid, expr};
   if (auto it = visto.find(k); it != visto.end())
     return it->second;
   struct PARES {
     std::mutex m;
-    std::unordered_map<CHAVE, UNIDEXPR, HASHUE> s; // nodes never move
+    std::unordered_map<CHAVE, uint32_t, HASHUE> s;
   };
   // Never destroyed: models may outlive static destruction.
   static PARES *pares = new PARES;
-  const UNIDEXPR *r;
+  uint32_t r;
   {
     std::lock_guard<std::mutex> trava(pares->m);
-    r = &pares->s.try_emplace(k, UNIDEXPR{unid, expr}).first->second;
+    auto [it, novo] = pares->s.try_emplace(k, (uint32_t)pares->s.size());
+    r = it->second;
+    if (novo) {
+      if (r >= MAXUE) {
+        pares->s.erase(it);
+        throw EXCEPTION("Unidades e expressoes de parametros demais");
+      }
+      auto *bloco = static_cast<UNIDEXPR *>(blocosue[r / BLOCOUE].load(std::memory_order_relaxed));
+      if (!bloco) {
+        bloco = new UNIDEXPR[BLOCOUE];
+        blocosue[r / BLOCOUE].store(bloco, std::memory_order_release);
+      }
+      bloco[r % BLOCOUE] = UNIDEXPR{unid, expr};
+    }
   }
   visto.emplace(k, r);
   return r;
@@ -415,7 +494,7 @@ const PARM::UNIDEXPR *PARM::unidexpr(const std::string *unid, const std::string 
 
 PARM::PARM(const char *nome, double valor, int visivel) : VAROUT(nome, nullptr), visivel(visivel)
 {
-  static const UNIDEXPR *const espaco = unidexpr(textounico(" "), nullptr);
+  static const uint32_t espaco = unidexpr(textounico(" "), nullptr);
   ue_ = espaco;
   tipo_ |= TV_PARM;
   v = valor;
@@ -423,6 +502,10 @@ PARM::PARM(const char *nome, double valor, int visivel) : VAROUT(nome, nullptr),
 
 PARM::~PARM()
 {
+  // Here, while grp still stands: the group its place gives.
+  if (indexada())
+    if (GRP *g = grupoindice())
+      g->desindexa(this);
   LISTADEP::larga(listadeps());
 }
 
@@ -440,7 +523,7 @@ GRP *PARM::grupodeps() const
 
 const char *PARM::setunid(const char *texto)
 {
-  ue_ = unidexpr(textounico(texto ? texto : " "), ue_->expr);
+  ue_ = unidexpr(textounico(texto ? texto : " "), ue().expr);
   return unid();
 }
 
@@ -448,13 +531,13 @@ double PARM::setexpr(const char *texto)
 {
   alteradependencias();
   if (!texto) {
-    if (ue_->expr && grp)
+    if (ue().expr && grp)
       --grp->nexprparm_;
-    ue_ = unidexpr(ue_->unid, nullptr);
+    ue_ = unidexpr(ue().unid, nullptr);
     return v;
   }
-  const bool tinha = ue_->expr != nullptr;
-  ue_ = unidexpr(ue_->unid, textounico(textoexpr(texto)));
+  const bool tinha = ue().expr != nullptr;
+  ue_ = unidexpr(ue().unid, textounico(textoexpr(texto)));
   if (!tinha && grp)
     ++grp->nexprparm_;
   avalia(grp);
@@ -463,8 +546,8 @@ double PARM::setexpr(const char *texto)
 
 void PARM::avalia(GRP *g)
 {
-  if (ue_->expr)
-    v = avaliaexpr(g, ue_->expr->c_str());
+  if (ue().expr)
+    v = avaliaexpr(g, ue().expr->c_str());
   if (temdependentes(g))
     propaga();
 }
@@ -549,12 +632,12 @@ void PARM::propaga()
 
 bool PARM::depende(const VARS *var) const
 {
-  return ue_->expr && var && ocorre(ue_->expr->c_str(), var->name());
+  return ue().expr && var && ocorre(ue().expr->c_str(), var->name());
 }
 
 void PARM::setval(double valor)
 {
-  if (ue_->expr)
+  if (ue().expr)
     return;
   v = valor;
   avalia(grp);

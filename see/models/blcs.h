@@ -45,6 +45,10 @@ enum {
   TV_REF = 128,
   TV_GRPINP = 256,
   TV_GRPOUT = 512,
+  // Listed by a group's name index: by the group its place gives (a parameter's group, the owner
+  // of its block), or, with TV_IXFORA too, by another one kept in a table beside.
+  TV_IX = 1024,
+  TV_IXFORA = 2048,
 };
 
 // Texts held once in the process (names, units, expressions): equal texts give the same string,
@@ -63,7 +67,7 @@ public:
   // Run-time class name shown in error descriptions.
   virtual const char *classe() const { return "VARS"; }
 
-  int tipo() const { return tipo_; }
+  int tipo() const { return tipo_ & ~(TV_IX | TV_IXFORA); }
   bool e(int bits) const { return (tipo_ & bits) != 0; }
 
   // Appends "Variavel [class]: name\n" and the description of the owning block.
@@ -74,8 +78,13 @@ public:
 
 private:
   friend class GRP;
+  friend class PARM;
   const std::string *nome_;
-  GRP *indice_ = nullptr; // group whose name index lists this variable
+
+  // The group whose name index lists this variable (null: none), and its change.
+  bool indexada() const { return (tipo_ & TV_IX) != 0; }
+  GRP *grupoindice() const;
+  void setgrupoindice(GRP *g);
 
 protected:
   int tipo_ = 0; // last: a derived class's first member may take the padding after it
@@ -182,10 +191,10 @@ public:
   virtual double valor() { return v; }
   virtual void setval(double valor);
 
-  const char *unid() const { return ue_->unid->c_str(); }
+  const char *unid() const { return ue().unid->c_str(); }
   const char *setunid(const char *texto);
   // Null when the parameter is set by number.
-  const char *expr() const { return ue_->expr ? ue_->expr->c_str() : nullptr; }
+  const char *expr() const { return ue().expr ? ue().expr->c_str() : nullptr; }
   double setexpr(const char *texto);
   void avalia(GRP *g);
   bool depende(const VARS *var) const;
@@ -215,13 +224,15 @@ private:
   GRP *grupodeps() const;
 
   // The unit and the expression (null when set by number), a record held once per pair in the
-  // process: most parameters of a definition repeat a few units and no expression.
+  // process and named by its number: most parameters of a definition repeat a few units and no
+  // expression.
   struct UNIDEXPR {
     const std::string *unid;
     const std::string *expr;
   };
-  static const UNIDEXPR *unidexpr(const std::string *unid, const std::string *expr);
-  const UNIDEXPR *ue_;
+  static uint32_t unidexpr(const std::string *unid, const std::string *expr);
+  static const UNIDEXPR &ue(uint32_t i);
+  const UNIDEXPR &ue() const { return ue(ue_); }
   // The dependants in the group asked for and below, in the order of the walk of the group,
   // valid while the low 32 bits of the dependency epoch are still depepoca_ (0: never asked):
   // their list, which names that group, or, when there were none, the group's address with the
@@ -231,18 +242,19 @@ private:
   uint32_t depepoca_ = 0;
 
 public:
-  // Small fields last, packed after the epoch: a model holds a dozen parameters or more, and a
-  // large network millions of them.
-  int visivel : 8;         // 1: seen from the sub-groups of its group
-  int lista : 8 = 1;       // 1: listed among the model's data; 0: derived, hidden
+  // Small fields last, packed after the epoch in one word: a model holds a dozen parameters or
+  // more, and a large network millions of them.
+  int visivel : 2;         // 1: seen from the sub-groups of its group
+  int lista : 2 = 1;       // 1: listed among the model's data; 0: derived, hidden
   // 1: a disturbance event may change it during a simulation; built-in models clear it on their
   // internal parameters.
-  int modificavel : 8 = 1;
+  int modificavel : 2 = 1;
   // Nesting of propagations started here (0 outside one).
   int guarda() const { return guarda_; }
 
 private:
-  int guarda_ : 8 = 0; // nesting of propagations started here (loop detection)
+  int guarda_ : 2 = 0; // nesting of propagations started here (loop detection: 0 or 1)
+  uint32_t ue_ : 24;   // the unit and expression's record (ue)
 };
 
 class REF : public PARM

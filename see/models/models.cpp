@@ -339,30 +339,30 @@ int GRP::ladoindice(const VARS *v, bool grupo)
 
 void GRP::indexa(VARS *v)
 {
-  if (v->indice_)
+  if (v->indexada())
     return;
   poenoindice(v, ladoindice(v));
 }
 
 void GRP::poenoindice(VARS *v, int lado)
 {
-  if (lado < 0 || v->indice_)
+  if (lado < 0 || v->indexada())
     return;
   // Made with the first variable: a built-in model holding its values only names none.
   if (!ix_)
     ix_.reset(new Indice);
   ix_->poe(lado, *v->nome_, v);
-  v->indice_ = this;
+  v->setgrupoindice(this);
 }
 
 void GRP::desindexa(VARS *v)
 {
-  if (v->indice_ != this)
+  if (v->grupoindice() != this)
     return;
   // A group being destroyed has emptied its index already.
   if (!demolindo_)
     tiradoindice(v, ladoindice(v));
-  v->indice_ = nullptr;
+  v->setgrupoindice(nullptr);
 }
 
 void GRP::tiradoindice(VARS *v, int lado)
@@ -394,28 +394,27 @@ void GRP::indexablc(BLC *b)
 {
   EHGRUPO grupo;
   for (VARINP *v : b->inputs)
-    if (!v->indice_)
+    if (!v->indexada())
       poenoindice(v, ladoindice(v, v->partof && grupo(v->partof)));
   for (VAROUT *v : b->outputs)
-    if (!v->indice_)
+    if (!v->indexada())
       poenoindice(v, ladoindice(v, v->partof && grupo(v->partof)));
 }
 
 void GRP::desindexablc(BLC *b)
 {
   EHGRUPO grupo;
+  auto tira = [&](VARS *v) {
+    if (v && v->indexada() && v->grupoindice() == this) {
+      if (!demolindo_)
+        tiradoindice(v, ladoindice(v, v->partof && grupo(v->partof)));
+      v->setgrupoindice(nullptr);
+    }
+  };
   for (VARINP *v : b->inputs)
-    if (v && v->indice_ == this) {
-      if (!demolindo_)
-        tiradoindice(v, ladoindice(v, v->partof && grupo(v->partof)));
-      v->indice_ = nullptr;
-    }
+    tira(v);
   for (VAROUT *v : b->outputs)
-    if (v && v->indice_ == this) {
-      if (!demolindo_)
-        tiradoindice(v, ladoindice(v, v->partof && grupo(v->partof)));
-      v->indice_ = nullptr;
-    }
+    tira(v);
 }
 
 // Position of a variable in its block's list of inputs or outputs.
@@ -708,7 +707,11 @@ PARM *GRP::addparm(PARM *p, int lig)
   if (p->expr())
     ++nexprparm_;
   parms.add(p);
+  // Listed already by another group, it stays in that group's index.
+  GRP *ix = p->grupoindice();
   p->grp = this;
+  if (ix)
+    p->setgrupoindice(ix);
   indexa(p);
   if (lig) {
     std::vector<VARS *> c = candidatos(IX_BINP, p->name());
@@ -733,11 +736,28 @@ bool GRP::delparm(PARM *p)
   return true;
 }
 
+// A block's variables listed by its old group's index stay there when it moves.
+void GRP::mudadono(BLC *b, GRP *novo)
+{
+  thread_local std::vector<std::pair<VARS *, GRP *>> antes;
+  antes.clear();
+  for (VARINP *v : b->inputs)
+    if (v && v->indexada())
+      antes.emplace_back(v, v->grupoindice());
+  for (VAROUT *v : b->outputs)
+    if (v && v->indexada())
+      antes.emplace_back(v, v->grupoindice());
+  b->owner = novo;
+  for (auto &[v, g] : antes)
+    v->setgrupoindice(g);
+}
+
 BLC *GRP::addblc(BLC *b, int lig)
 {
   VERIFICA(b);
   PARM::alteradependencias();
-  b->owner = this;
+  if (b->owner != this)
+    mudadono(b, this);
   b->seq_ = ++seqblc_;
   if (b->ehgrp()) {
     GRP *g = static_cast<GRP *>(b);

@@ -133,6 +133,7 @@ private:
   void tiradoindice(VARS *v, int lado);
   void indexablc(BLC *b);
   void desindexablc(BLC *b);
+  static void mudadono(BLC *b, GRP *novo);
   // Candidates of a name on one side, in the order of the lists (blocks, then variables).
   const std::vector<VARS *> &candidatos(int lado, const char *nome);
   // The first of them (null when none), without copying the list.

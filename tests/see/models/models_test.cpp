@@ -144,6 +144,51 @@ TEST(Grupos, IndiceDeNomesSobreviveARemocoesERenomes)
   }
 }
 
+TEST(Grupos, IndiceDoPrimeiroGrupoQueListou)
+{
+  // A variable stays in the index of the group that listed it first: a parameter a second group
+  // lists too, a group made inside one and added to another. It is found there through renames
+  // and leaves that index when deleted, whichever group deletes it.
+  struct GRPL : MODEL {
+    using MODEL::MODEL;
+    void larga(PARM *p) { parms.remove(p); }
+  };
+  GRPL a("a", nullptr), b("b", nullptr);
+  PARM *p = a.addparm(new PARM("k", 1.0, 1), 0);
+  b.addparm(p, 0);
+  EXPECT_EQ(p->grp, &b);
+  EXPECT_EQ(a.findparm("k"), p);
+  EXPECT_EQ(b.findparm("k"), nullptr);
+  p->setname("k2");
+  EXPECT_EQ(a.findparm("k"), nullptr);
+  EXPECT_EQ(a.findparm("k2"), p);
+  a.larga(p);
+  b.delparm(p);
+  EXPECT_EQ(a.findparm("k2"), nullptr);
+  PARM *q = a.addparm(new PARM("k2", 2.0, 1), 0);
+  EXPECT_EQ(a.findparm("k2"), q);
+
+  MODEL *g = new MODEL("g", &a);
+  g->addgrpinp("u");
+  b.addblc(g, 0);
+  EXPECT_EQ(a.findinp("u"), g->inp(1));
+  EXPECT_EQ(b.findinp("u"), nullptr);
+  g->inp(1)->setname("u2");
+  EXPECT_EQ(a.findinp("u"), nullptr);
+  EXPECT_EQ(a.findinp("u2"), g->inp(1));
+  EXPECT_EQ(g->grpinp("u2")->fora, g->inp(1));
+  // An input added after the move goes to the new group's index.
+  g->addgrpinp("w");
+  EXPECT_EQ(b.findinp("w"), g->inp(2));
+  EXPECT_EQ(a.findinp("w"), nullptr);
+  b.delblc(g);
+  EXPECT_EQ(a.findinp("u2"), nullptr);
+  EXPECT_EQ(b.findinp("w"), nullptr);
+  BLCT *c = new BLCT("c", "u2");
+  a.addblc(c, 0);
+  EXPECT_EQ(a.findinp("u2"), c->inp(1));
+}
+
 TEST(Grupos, VisibilidadeDeParametros)
 {
   MODEL m("m", nullptr);
