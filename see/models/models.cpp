@@ -48,25 +48,15 @@ bool ehgrupo(const BLC *b)
 // The names of one group. Every model of every device keeps one, and most hold a few dozen
 // variables: up to LIMIAR of them the index is the list of its variables in the order they were
 // indexed, each with its side, searched from the start. Beyond that, a flat open-addressing table
-// of all sides (the side is part of the key), built from the list in its order. A table entry holds
-// its first variable and compares names against that variable's own text: a variable outlives its
-// entry, and a rename takes it out of the index before the name changes. Nearly every name has one
-// variable, kept in the slot; the others of the name follow in a chain of nodes shared by the whole
-// table, newest first, so the slot's variable is always the first indexed of those left. The table
-// is at most three quarters full.
+// of all sides (the side is part of the key), built from the list in its order, at most three
+// quarters full. A slot holds one variable with its side and sixteen bits of its name's hash
+// (user-space addresses fit in 48 bits), and compares names against the variable's own text: a
+// variable outlives its slot, and a rename takes it out of the index before the name changes. The
+// variables of one name and side lie along their probe sequence in the order they were indexed:
+// an insertion goes past them, a removal shifts the cluster back without passing one over
+// another, and a growth takes each cluster in its probe order.
 namespace
 {
-struct ENTRADAIX {
-  VARS *um;      // null: free slot
-  uint32_t hash; // of the name, with the side in the lowest bits
-  int prim;      // chain of the other variables of the name, newest first; 0 when none
-};
-
-struct NOIX {
-  VARS *v;
-  int prox;
-};
-
 // Eight bytes at a time: names are short, and a look-up hashes its name every time.
 uint32_t hashnome(int lado, std::string_view s)
 {
@@ -98,23 +88,39 @@ uint32_t hashnome(int lado, std::string_view s)
 
 struct GRP::Indice {
   static constexpr size_t LIMIAR = 32;
-  // Until the table is built: the variables, oldest first, the side in the low bits.
+  // The variables, the side in the low bits: until the table is built, a list, oldest first;
+  // then the table's slots (0 free), a power of two.
   std::vector<uintptr_t> lista;
-  // The table, made beyond LIMIAR variables (most groups never have one).
-  struct TABELA {
-    std::vector<ENTRADAIX> t; // size a power of two, or empty
-    std::vector<NOIX> nos;    // nodes of the chains; 1-based, nos[0] unused
-    int livre = 0;            // chain of free nodes
-    int ocupadas = 0;
-  };
-  std::unique_ptr<TABELA> tabela;
-  int nlado[IX_N] = {}; // entries of the table per side; variables of the list per side
+  bool tabela = false;
+  int ocupadas = 0;     // slots taken in the table
+  int nlado[IX_N] = {}; // variables per side
 
-  static VARS *var(uintptr_t x) { return reinterpret_cast<VARS *>(x & ~(uintptr_t)7); }
+  static constexpr int FRAG = 48;
+  static VARS *var(uintptr_t x) { return reinterpret_cast<VARS *>(x & (((uintptr_t)1 << FRAG) - 8)); }
   static int lado(uintptr_t x) { return (int)(x & 7); }
   static bool nome(const VARS *v, std::string_view n)
   {
     return v->nome_->size() == n.size() && std::memcmp(v->nome_->data(), n.data(), n.size()) == 0;
+  }
+  // The hash's bits that choose the home slot, the sixteen lowest kept in the slot.
+  static uint32_t bitshome(uint32_t h) { return h >> 3; }
+  static uintptr_t slot(VARS *v, int l, uint32_t h)
+  {
+    const uintptr_t p = reinterpret_cast<uintptr_t>(v);
+    VERIFICA((p >> FRAG) == 0 && (p & 7) == 0);
+    return p | (uintptr_t)l | (uintptr_t)(bitshome(h) & 0xffff) << FRAG;
+  }
+  static bool e(uintptr_t x, uint32_t h, std::string_view n)
+  {
+    return lado(x) == (int)(h & 7) && (x >> FRAG) == (bitshome(h) & 0xffff) && nome(var(x), n);
+  }
+  size_t home(uint32_t h) const { return bitshome(h) & (lista.size() - 1); }
+  // A slot's home, from its own bits while the table is small enough.
+  size_t homede(uintptr_t x) const
+  {
+    if (lista.size() <= 0x10000)
+      return (x >> FRAG) & (lista.size() - 1);
+    return home(hashnome(lado(x), *var(x)->nome_));
   }
 
   // The variables of a name on one side, oldest first.
@@ -124,8 +130,11 @@ struct GRP::Indice {
     if (!nlado[l])
       return;
     if (tabela) {
-      if (const ENTRADAIX *x = acha(l, n))
-        copia(*x, d);
+      const uint32_t h = hashnome(l, n);
+      const size_t mask = lista.size() - 1;
+      for (size_t i = home(h); lista[i]; i = (i + 1) & mask)
+        if (e(lista[i], h, n))
+          d.push_back(var(lista[i]));
       return;
     }
     for (uintptr_t x : lista)
@@ -133,77 +142,56 @@ struct GRP::Indice {
         d.push_back(var(x));
   }
 
+  // The oldest variable of a name on one side; null when none.
+  VARS *primeiro(int l, std::string_view n) const
+  {
+    if (!nlado[l])
+      return nullptr;
+    if (tabela) {
+      const uint32_t h = hashnome(l, n);
+      const size_t mask = lista.size() - 1;
+      for (size_t i = home(h); lista[i]; i = (i + 1) & mask)
+        if (e(lista[i], h, n))
+          return var(lista[i]);
+      return nullptr;
+    }
+    for (uintptr_t x : lista)
+      if (lado(x) == l && nome(var(x), n))
+        return var(x);
+    return nullptr;
+  }
+
   void montatabela()
   {
-    tabela = std::make_unique<TABELA>();
     std::vector<uintptr_t> velha;
     velha.swap(lista);
+    tabela = true;
+    ocupadas = 0;
     for (int &k : nlado)
       k = 0;
     for (uintptr_t x : velha)
       poetabela(lado(x), *var(x)->nome_, var(x));
   }
 
-  size_t home(uint32_t h) const { return (h >> 3) & (tabela->t.size() - 1); }
-
-  static bool e(const ENTRADAIX &x, uint32_t h, std::string_view nome)
-  {
-    return x.hash == h && std::string_view(*x.um->nome_) == nome;
-  }
-
-  ENTRADAIX *acha(int lado, std::string_view nome)
-  {
-    if (!nlado[lado])
-      return nullptr;
-    std::vector<ENTRADAIX> &t = tabela->t;
-    uint32_t h = hashnome(lado, nome);
-    size_t mask = t.size() - 1;
-    for (size_t i = home(h);; i = (i + 1) & mask) {
-      ENTRADAIX &x = t[i];
-      if (!x.um)
-        return nullptr;
-      if (e(x, h, nome))
-        return &x;
-    }
-  }
-
   void cresce()
   {
-    std::vector<ENTRADAIX> &t = tabela->t;
-    std::vector<ENTRADAIX> velha;
-    velha.swap(t);
-    t.assign(velha.empty() ? 8 : velha.size() * 2, ENTRADAIX{});
-    size_t mask = t.size() - 1;
-    for (const ENTRADAIX &x : velha)
-      if (x.um) {
-        size_t i = home(x.hash);
-        while (t[i].um)
-          i = (i + 1) & mask;
-        t[i] = x;
-      }
-  }
-
-  int novono(VARS *v, int prox)
-  {
-    std::vector<NOIX> &nos = tabela->nos;
-    int &livre = tabela->livre;
-    int k = livre;
-    if (k) {
-      livre = nos[k].prox;
-    } else {
-      if (nos.empty())
-        nos.push_back({nullptr, 0});
-      k = (int)nos.size();
-      nos.push_back({nullptr, 0});
+    std::vector<uintptr_t> velha;
+    velha.swap(lista);
+    lista.assign(velha.empty() ? 8 : velha.size() * 2, 0);
+    // Round the old table from a free slot, so that each cluster comes in its probe order.
+    const size_t n = velha.size(), mask = lista.size() - 1;
+    size_t s = 0;
+    while (s < n && velha[s])
+      ++s;
+    for (size_t k = 0; k < n; ++k) {
+      const uintptr_t x = velha[(s + k) & (n - 1)];
+      if (!x)
+        continue;
+      size_t i = homede(x);
+      while (lista[i])
+        i = (i + 1) & mask;
+      lista[i] = x;
     }
-    nos[k] = {v, prox};
-    return k;
-  }
-
-  void liberano(int k)
-  {
-    tabela->nos[k] = {nullptr, tabela->livre};
-    tabela->livre = k;
   }
 
   void poe(int l, std::string_view n, VARS *v)
@@ -221,97 +209,58 @@ struct GRP::Indice {
     poetabela(l, n, v);
   }
 
-  void poetabela(int lado, std::string_view nome, VARS *v)
+  void poetabela(int l, std::string_view n, VARS *v)
   {
-    if ((size_t)(tabela->ocupadas + 1) * 4 > tabela->t.size() * 3)
+    if ((size_t)(ocupadas + 1) * 4 > lista.size() * 3)
       cresce();
-    std::vector<ENTRADAIX> &t = tabela->t;
-    uint32_t h = hashnome(lado, nome);
-    size_t mask = t.size() - 1;
+    const uint32_t h = hashnome(l, n);
+    const size_t mask = lista.size() - 1;
     size_t i = home(h);
-    for (;; i = (i + 1) & mask) {
-      ENTRADAIX &x = t[i];
-      if (!x.um)
-        break;
-      if (e(x, h, nome)) {
-        x.prim = novono(v, x.prim);
-        return;
-      }
-    }
-    t[i] = ENTRADAIX{v, h, 0};
-    ++tabela->ocupadas;
-    ++nlado[lado];
+    while (lista[i])
+      i = (i + 1) & mask;
+    lista[i] = slot(v, l, h);
+    ++ocupadas;
+    ++nlado[l];
   }
 
-  // Removal shifts the following entries of the cluster back: no tombstones.
-  void tira(int lado, std::string_view nome, VARS *v)
+  // Removal shifts the following slots of the cluster back: no tombstones.
+  void tira(int l, std::string_view n, VARS *v)
   {
     if (!tabela) {
       for (size_t i = 0; i < lista.size(); ++i)
         if (var(lista[i]) == v) {
-          --nlado[Indice::lado(lista[i])];
+          --nlado[lado(lista[i])];
           lista.erase(lista.begin() + (ptrdiff_t)i);
           return;
         }
       return;
     }
-    ENTRADAIX *x = acha(lado, nome);
-    if (!x)
+    const size_t mask = lista.size() - 1;
+    size_t i = home(hashnome(l, n));
+    while (lista[i] && !(var(lista[i]) == v && lado(lista[i]) == l))
+      i = (i + 1) & mask;
+    if (!lista[i])
       return;
-    std::vector<ENTRADAIX> &t = tabela->t;
-    std::vector<NOIX> &nos = tabela->nos;
-    if (x->um != v) {
-      for (int k = x->prim, ant = 0; k; ant = k, k = nos[k].prox)
-        if (nos[k].v == v) {
-          (ant ? nos[ant].prox : x->prim) = nos[k].prox;
-          liberano(k);
-          return;
-        }
-      return;
-    }
-    if (x->prim) {
-      // The oldest of the others, at the chain's end, takes the slot.
-      int ant = 0, k = x->prim;
-      while (nos[k].prox) {
-        ant = k;
-        k = nos[k].prox;
-      }
-      x->um = nos[k].v;
-      (ant ? nos[ant].prox : x->prim) = 0;
-      liberano(k);
-      return;
-    }
-    x->um = nullptr;
-    --tabela->ocupadas;
-    --nlado[lado];
-    size_t mask = t.size() - 1;
-    size_t i = (size_t)(x - t.data());
-    for (size_t j = (i + 1) & mask; t[j].um; j = (j + 1) & mask) {
-      size_t k = home(t[j].hash);
-      // The entry at j may fill the hole at i unless its home lies cyclically in (i, j].
-      bool fica = (i <= j) ? (i < k && k <= j) : (i < k || k <= j);
+    lista[i] = 0;
+    --ocupadas;
+    --nlado[l];
+    for (size_t j = (i + 1) & mask; lista[j]; j = (j + 1) & mask) {
+      const size_t k = homede(lista[j]);
+      // The slot at j may fill the hole at i unless its home lies cyclically in (i, j].
+      const bool fica = (i <= j) ? (i < k && k <= j) : (i < k || k <= j);
       if (!fica) {
-        t[i] = t[j];
-        t[j].um = nullptr;
+        lista[i] = lista[j];
+        lista[j] = 0;
         i = j;
       }
     }
   }
 
-  // The variables of an entry, oldest first.
-  void copia(const ENTRADAIX &x, std::vector<VARS *> &d) const
-  {
-    d.clear();
-    d.push_back(x.um);
-    for (int k = x.prim; k; k = tabela->nos[k].prox)
-      d.push_back(tabela->nos[k].v);
-    std::reverse(d.begin() + 1, d.end());
-  }
-
   void limpa()
   {
     lista.clear();
-    tabela.reset();
+    tabela = false;
+    ocupadas = 0;
     for (int &n : nlado)
       n = 0;
   }
@@ -464,18 +413,8 @@ VARS *GRP::primeiro(int lado, const char *nome)
   Indice &ix = *ix_;
   if (!ix.nlado[lado])
     return nullptr;
-  if (ix.tabela) {
-    const ENTRADAIX *e = ix.acha(lado, n);
-    if (!e)
-      return nullptr;
-    if (lado == IX_PARM || !e->prim)
-      return e->um;
-  } else if (lado == IX_PARM) {
-    for (uintptr_t x : ix.lista)
-      if (Indice::lado(x) == lado && Indice::nome(Indice::var(x), n))
-        return Indice::var(x);
-    return nullptr;
-  }
+  if (lado == IX_PARM)
+    return ix.primeiro(lado, n);
   // The first of the least, as min_element over the whole list in order.
   auto antesnogrupo = ANTESNOGRUPO;
   thread_local std::vector<VARS *> c;
@@ -606,11 +545,9 @@ void GRP::ajusta()
     for (GRPINP *p : extra_->pinps)
       justa(p->fanout);
   }
-  if (ix_) {
+  // The table's size is its hashing's: only the list is fitted.
+  if (ix_ && !ix_->tabela)
     ix_->lista.shrink_to_fit();
-    if (ix_->tabela)
-      ix_->tabela->nos.shrink_to_fit();
-  }
 }
 
 const char *GRP::settag(const char *texto)

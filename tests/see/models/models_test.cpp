@@ -144,6 +144,27 @@ TEST(Grupos, IndiceDeNomesSobreviveARemocoesERenomes)
   }
 }
 
+TEST(Grupos, IndiceAchaOMaisAntigoDeCadaNome)
+{
+  // Forty names of six parameters each, added in turns: the index grows through several tables
+  // with clusters round their ends. Each name finds its oldest parameter left as the oldest ones
+  // go, one name at a time.
+  MODEL m("m", nullptr);
+  const int NOMES = 40, VEZES = 6;
+  std::vector<std::vector<PARM *>> p(NOMES);
+  for (int v = 0; v < VEZES; ++v)
+    for (int n = 0; n < NOMES; ++n)
+      p[n].push_back(m.addparm(new PARM(("k" + std::to_string(n)).c_str(), v, 1), 0));
+  for (int v = 0; v < VEZES; ++v)
+    for (int n = 0; n < NOMES; ++n) {
+      std::string nome = "k" + std::to_string(n);
+      ASSERT_EQ(m.findparm(nome.c_str()), p[n][v]) << nome << " " << v;
+      m.delparm(p[n][v]);
+    }
+  EXPECT_EQ(m.findparm("k0"), nullptr);
+  EXPECT_EQ(m.maxparm(), 0);
+}
+
 TEST(Grupos, IndiceDoPrimeiroGrupoQueListou)
 {
   // A variable stays in the index of the group that listed it first: a parameter a second group
