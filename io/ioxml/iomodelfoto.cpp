@@ -66,7 +66,7 @@ void FOTOMODELO::toma(GRP *g)
                    g->tag() ? g->tag() : ""});
   for (int i = 1; i <= g->maxparm(); ++i) {
     PARM *p = g->parm(i);
-    parms_.push_back({p, p->v, p->unid(), p->expr() ? p->expr() : "", p->expr() != nullptr, p->lista});
+    parms_.push_back({p, p->v, p->unid(), p->expr(), p->lista});
   }
   for (int i = 1; i <= g->ngrpinp(); ++i)
     portas_.emplace_back(g->grpinp(i)->name());
@@ -107,12 +107,12 @@ bool FOTOMODELO::restaura()
       return false;
   for (const PARMF &f : parms_) {
     PARM *p = f.p;
-    if ((p->expr() != nullptr) != f.temexpr || (f.temexpr && f.expr != p->expr()))
+    if (p->expr() != f.expr)
       return false;
-    if (f.unid != p->unid())
-      p->setunid(f.unid.c_str());
+    if (p->unid() != f.unid)
+      p->setunid(f.unid);
     p->lista = f.lista;
-    if (!f.temexpr && !mesmobit(p->v, f.v))
+    if (!f.expr && !mesmobit(p->v, f.v))
       p->setval(f.v);
   }
   for (const GRPF &f : grps_)

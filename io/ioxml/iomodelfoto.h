@@ -37,11 +37,12 @@ public:
   bool restaura();
 
 private:
+  // A parameter's unit and expression (null: none) as their texts held once in the process
+  // (textounico): equal texts have one address.
   struct PARMF {
     PARM *p;
     double v;
-    std::string unid, expr;
-    bool temexpr;
+    const char *unid, *expr;
     int lista;
   };
   struct BLCF {

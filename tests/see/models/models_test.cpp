@@ -146,11 +146,11 @@ TEST(Grupos, IndiceDeNomesSobreviveARemocoesERenomes)
 
 TEST(Grupos, IndiceAchaOMaisAntigoDeCadaNome)
 {
-  // Forty names of six parameters each, added in turns: the index grows through several tables
-  // with clusters round their ends. Each name finds its oldest parameter left as the oldest ones
-  // go, one name at a time.
+  // Five names of fifty parameters each, added in turns: the index grows through several tables,
+  // each name's run of slots long enough to come round a table's end. Each name finds its oldest
+  // parameter left as the oldest ones go, one name at a time.
   MODEL m("m", nullptr);
-  const int NOMES = 40, VEZES = 6;
+  const int NOMES = 5, VEZES = 50;
   std::vector<std::vector<PARM *>> p(NOMES);
   for (int v = 0; v < VEZES; ++v)
     for (int n = 0; n < NOMES; ++n)
