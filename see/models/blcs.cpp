@@ -394,27 +394,38 @@ VARALG::VARALG(const char *nome, int ordem, BLC *dono) : VARMDL(nome, ordem, don
 // A parameter's list of dependants, shared by the parameter and the propagations walking it.
 // One allocation: the count, the group asked for and the dependants after them, each a parameter
 // or (low bit set) a block, with the group where it was found.
+// A dependant takes one word: a block with the low bit set, or a parameter, evaluated in its own
+// group unless the second bit is set and the next word names the group where it was found (a
+// parameter listed by a second group). Nothing a list names changes group while the list stands:
+// adding a parameter or a block to a group moves the dependency epoch on.
 struct PARM::LISTADEP {
-  struct ITEM {
-    uintptr_t alvo;
-    GRP *g;
-  };
   std::atomic<int> usos{1};
-  int n;
+  int n; // words
   GRP *grupo;
 
-  ITEM *itens() { return reinterpret_cast<ITEM *>(this + 1); }
+  uintptr_t *itens() { return reinterpret_cast<uintptr_t *>(this + 1); }
 
   static LISTADEP *cria(GRP *grupo, const std::vector<DEP> &deps)
   {
-    static_assert(sizeof(LISTADEP) % alignof(ITEM) == 0);
-    void *m = ::operator new(sizeof(LISTADEP) + deps.size() * sizeof(ITEM));
-    auto *l = new (m) LISTADEP;
-    l->n = (int)deps.size();
-    l->grupo = grupo;
-    ITEM *it = l->itens();
+    static_assert(sizeof(LISTADEP) % alignof(uintptr_t) == 0);
+    size_t n = deps.size();
     for (const DEP &d : deps)
-      *it++ = d.p ? ITEM{reinterpret_cast<uintptr_t>(d.p), d.g} : ITEM{reinterpret_cast<uintptr_t>(d.b) | 1, d.g};
+      if (d.p && d.g != d.p->grp)
+        ++n;
+    void *m = ::operator new(sizeof(LISTADEP) + n * sizeof(uintptr_t));
+    auto *l = new (m) LISTADEP;
+    l->n = (int)n;
+    l->grupo = grupo;
+    uintptr_t *it = l->itens();
+    for (const DEP &d : deps)
+      if (!d.p)
+        *it++ = reinterpret_cast<uintptr_t>(d.b) | 1;
+      else if (d.g == d.p->grp)
+        *it++ = reinterpret_cast<uintptr_t>(d.p);
+      else {
+        *it++ = reinterpret_cast<uintptr_t>(d.p) | 2;
+        *it++ = reinterpret_cast<uintptr_t>(d.g);
+      }
     return l;
   }
   static LISTADEP *toma(LISTADEP *l)
@@ -611,13 +622,15 @@ void PARM::propaga()
     LISTADEP *l;
     ~Segura() { LISTADEP::larga(l); }
   } lista{LISTADEP::toma(listadeps())};
-  const LISTADEP::ITEM *it = lista.l->itens();
+  const uintptr_t *it = lista.l->itens();
   for (int i = 0; i < lista.l->n; ++i) {
-    const LISTADEP::ITEM &d = it[i];
-    if (d.alvo & 1) {
-      reinterpret_cast<BLC *>(d.alvo & ~(uintptr_t)1)->avaliaparms();
+    const uintptr_t d = it[i];
+    if (d & 1) {
+      reinterpret_cast<BLC *>(d & ~(uintptr_t)1)->avaliaparms();
       continue;
     }
+    PARM *p = reinterpret_cast<PARM *>(d & ~(uintptr_t)3);
+    GRP *g = (d & 2) ? reinterpret_cast<GRP *>(it[++i]) : p->grp;
     if (guarda_ >= 1)
       errobloco(3, this);
     ++guarda_;
@@ -626,7 +639,7 @@ void PARM::propaga()
       PARM *p;
       ~Baixa() { --p->guarda_; }
     } baixa{this};
-    reinterpret_cast<PARM *>(d.alvo)->avalia(d.g);
+    p->avalia(g);
   }
 }
 

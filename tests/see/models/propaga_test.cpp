@@ -103,6 +103,27 @@ TEST(Propagacao, DependenteSurgidoDepoisDoPrimeiroValor)
   }
 }
 
+TEST(Propagacao, DependenteDeDoisGruposAvaliadoOndeFoiAchado)
+{
+  // A parameter a second group lists too is evaluated in the group whose walk found it, where K
+  // is seen.
+  struct GRPL : MODEL {
+    using MODEL::MODEL;
+    void larga(PARM *p) { parms.remove(p); }
+  };
+  Grupo g;
+  GRPL outro("o", nullptr);
+  PARM *P = g.m.addparm(new PARM("P", 0.0, 1), 0);
+  P->setexpr("3*K");
+  outro.addparm(P, 0);
+  ASSERT_EQ(P->grp, &outro);
+  g.K->setval(5.0);
+  EXPECT_DOUBLE_EQ(P->valor(), 15.0);
+  g.K->setval(7.0);
+  EXPECT_DOUBLE_EQ(P->valor(), 21.0);
+  outro.larga(P);
+}
+
 TEST(Propagacao, DependenteRetirado)
 {
   Grupo g;
