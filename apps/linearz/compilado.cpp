@@ -224,6 +224,9 @@ int LINEARZ::compilano(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool &
     n.tipo = PLANO::No::TENSAO;
     n.blc = t;
     n.primeira = j == 1;
+    // Unused by a voltage node otherwise: the pair's other output and the block's value form.
+    n.fonte = t->out(3 - j);
+    n.nent = (unsigned)t->formav();
   } else if (auto *d = dynamic_cast<BLCDIN *>(v->partof); d && d->nout() >= 2 && v == d->out(1)) {
     double cu, cz;
     if (!d->saidalinear(cu, cz)) {
@@ -421,7 +424,11 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
     for (const PLANO::No &n : p.nos) {
       if (fixa && n.fixo)
         continue;
-      poe(n.blc);
+      // A voltage node in power mode writes its block's outputs, not reaching the block.
+      if (n.tipo == PLANO::No::TENSAO && modelo_ == 2)
+        poe(&n.fonte->v);
+      else
+        poe(n.blc);
       // An unknown's node reads nothing; its value is its row's, when that reaches its block.
       if (n.var && (!fixa || n.tipo != PLANO::No::INCOGNITA))
         poe(&n.var->v);
@@ -548,19 +555,39 @@ bool LINEARZ::avaliaplano(PLANO &p, bool derivadas)
       mk = bit(n.col);
       break;
     case PLANO::No::TENSAO: {
-      BLC *t = n.blc;
-      // In power mode the assembly copied every bus voltage at its start: the block's bus, a
-      // one-component bus (compilano), is not reached when the block already holds its outputs.
-      if (modelo_ == 2)
-        static_cast<iTENS *>(t)->inic(barra(n.barra), vbar_[(size_t)n.barra]);
-      else
+      // In power mode the assembly copied every bus voltage at its start: the block's outputs
+      // from the copy of its one-component bus (compilano), written where the blocks downstream
+      // read them, the block itself not reached.
+      double s[2];
+      int fb;
+      if (modelo_ == 2) {
+        fb = (int)n.nent;
+        // As iTENS::inic(b, V) computes them: the same bits.
+        const complex V = vbar_[(size_t)n.barra];
+        complex X = 0.0;
+        X += V;
+        const double re = X.real(), im = X.imag();
+        if (fb == 2) {
+          s[0] = std::sqrt(re * re + im * im);
+          s[1] = (re == 0.0 && im == 0.0) ? 0.0 : std::atan2(im, re);
+        } else {
+          s[0] = re;
+          s[1] = im;
+        }
+        (n.primeira ? n.var : n.fonte)->v = s[0];
+        (n.primeira ? n.fonte : n.var)->v = s[1];
+      } else {
+        BLC *t = n.blc;
         t->inic();
-      const int fb = static_cast<BLCINP *>(t)->formav();
+        fb = static_cast<BLCINP *>(t)->formav();
+        s[0] = t->out(1)->val();
+        s[1] = t->out(2)->val();
+      }
       double c1 = 0.0, c2 = 0.0;
       if (coord_ == fb) {
         (n.primeira ? c1 : c2) = 1.0;
       } else {
-        const double u1 = t->out(1)->val(), u2 = t->out(2)->val();
+        const double u1 = s[0], u2 = s[1];
         if (coord_ == 1 && fb == 2) {
           const double x = u1 * std::cos(u2), y = u1 * std::sin(u2), m2 = x * x + y * y;
           if (m2 != 0.0) {

@@ -620,8 +620,9 @@ const PROGRAMA::TENSOES *SLINEAR::tensoesprograma(int km, int passe, const PROGR
         continue;
       auto *tb = static_cast<iTENS *>(b);
       const BARRA *bar = tb->barra();
-      if (tb->model3ph() == MOD_SEQPOS && barradireta(bar)) {
-        tm.posicao[(size_t)i] = bar->seq;
+      // A polar block's position negative (PROGRAMA::TENSOES).
+      if (tb->model3ph() == MOD_SEQPOS && tb->nout() == 2 && barradireta(bar)) {
+        tm.posicao[(size_t)i] = tb->formav() == 2 ? -bar->seq : bar->seq;
         tm.tem = true;
       }
     }

@@ -18,6 +18,22 @@
 namespace
 {
 
+// What a positive-sequence voltage block of form forma (1 rectangular, 2 polar) gives from its
+// bus voltage V, as iTENS::inic(b, V) computes it: the same bits.
+void saidastensao(int forma, complex V, double s[2])
+{
+  complex X = 0.0;
+  X += V;
+  const double re = X.real(), im = X.imag();
+  if (forma == 2) {
+    s[0] = std::sqrt(re * re + im * im);
+    s[1] = (re == 0.0 && im == 0.0) ? 0.0 : std::atan2(im, re);
+  } else {
+    s[0] = re;
+    s[1] = im;
+  }
+}
+
 bool igual(const char *a, const char *b)
 {
   return std::strcmp(a, b) == 0;
@@ -1334,6 +1350,41 @@ VAROUT *PROGRAMA::entrada(int i) const
 
 int PROGRAMA::executa(double *v, int carimbo, bool rede, const TENSOES *tensoes) const
 {
+  if (!tensoes || recalculamodelos || carimbo == 0)
+    return corre(v, carimbo, rede, nullptr, nullptr);
+  // A run that stops leaves the voltage inputs it read as their own evaluation would have: the
+  // blocks then take the pass over.
+  size_t parou = 0;
+  int r;
+  try {
+    r = corre(v, carimbo, rede, tensoes, &parou);
+  } catch (...) {
+    escreveentradas(rede ? c_->fim[0] : 0, parou, carimbo, *tensoes);
+    throw;
+  }
+  if (r != -1)
+    escreveentradas(rede ? c_->fim[0] : 0, parou, carimbo, *tensoes);
+  return r;
+}
+
+void PROGRAMA::escreveentradas(size_t ini, size_t fim, int carimbo, const TENSOES &t) const
+{
+  void *const *alvos = liga_.data() + c_->tipos.size();
+  for (size_t k = ini; k < fim; ++k) {
+    const OP &op = c_->ops[k];
+    if (op.tipo != O_ENTRADA || op.externa != -1)
+      continue;
+    if (const int p = t.posicao[op.alvo]) {
+      const int q = p < 0 ? -p : p;
+      VAROUT *o = static_cast<VAROUT *>(alvos[op.alvo]);
+      o->stamp = carimbo;
+      static_cast<iTENS *>(o->partof)->inic(t.barra[q], complex(t.v[2 * (size_t)q], t.v[2 * (size_t)q + 1]));
+    }
+  }
+}
+
+int PROGRAMA::corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, size_t *parou) const
+{
   const CODIGO &c = *c_;
   const int *a = c.args.data();
   void *const *alvos = liga_.data() + c.tipos.size();
@@ -1343,6 +1394,8 @@ int PROGRAMA::executa(double *v, int carimbo, bool rede, const TENSOES *tensoes)
         return -2;
   const std::uint32_t dispensa = c.externas.empty() ? 0 : dispensadas(v);
   for (size_t k = rede ? c.fim[0] : 0, fim = c.fim[rede ? 1 : 0]; k < fim; ++k) {
+    if (parou)
+      *parou = k;
     const OP &op = c.ops[k];
     const int *e = a + op.ini;
     auto x = [&](int i) { return e[i] < 0 ? 0.0 : v[e[i]]; };
@@ -1361,16 +1414,18 @@ int PROGRAMA::executa(double *v, int carimbo, bool rede, const TENSOES *tensoes)
         y = v[op.saida];
         break;
       }
-      // What VAROUT::calc does, the block's evaluation given its bus voltage.
-      if (const int p = tensoes ? tensoes->posicao[op.alvo] : 0;
-          p > 0 && !recalculamodelos && carimbo != 0 && carimbo != o->stamp) {
-        o->stamp = carimbo;
-        const double *t = tensoes->v + 2 * (size_t)p;
-        static_cast<iTENS *>(o->partof)->inic(tensoes->barra[p], complex(t[0], t[1]));
-        y = o->v;
-      } else {
-        y = o->calc(carimbo);
+      // A voltage input read straight from the bus voltage given: what the block's evaluation
+      // gives, into the slots, the block not reached (devolve writes its outputs and stamps them).
+      if (const int p = tensoes && op.externa == -1 ? tensoes->posicao[op.alvo] : 0) {
+        const double *t = tensoes->v + 2 * (size_t)(p < 0 ? -p : p);
+        double s[2];
+        saidastensao(p < 0 ? 2 : 1, complex(t[0], t[1]), s);
+        v[e[0]] = s[0];
+        v[e[1]] = s[1];
+        y = v[op.saida];
+        break;
       }
+      y = o->calc(carimbo);
       BLC *b = o->partof;
       for (int i = 0; i < op.n; ++i)
         v[e[i]] = b->out(i + 1)->v;

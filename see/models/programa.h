@@ -131,10 +131,12 @@ public:
   // The pass over v, input blocks evaluated under carimbo; with rede, the output block's update
   // after it (from v as the pass left it). -1 done; -2 a residual moved its own variable; else the
   // operation whose block raises an error (its own evaluation raises it).
-  // With tensoes, a voltage input block it lists is checked against the bus voltage given there
-  // instead of reading its bus (iTENS::inic(b, V)).
+  // With tensoes, a voltage input block it lists (positive sequence, two outputs) is read from the
+  // bus voltage given there into its slots, the block not reached: devolve writes its outputs.
+  // A run that stops evaluates those it read (iTENS::inic(b, V)) before the blocks take over.
   struct TENSOES {
-    const int *posicao = nullptr;          // by target (ndestinos()): the position in barra and v, 0 none
+    const int *posicao = nullptr;          // by target (ndestinos()): the position in barra and v, 0 none;
+                                           // negative for a block of polar form
     const BARRA *const *barra = nullptr;   // by position: the block's bus, one-component
     const double *v = nullptr;             // by position: that bus's first voltage component (re, im)
   };
@@ -287,6 +289,9 @@ private:
     std::vector<int> escritor;
     bool operator==(const CODIGO &) const = default;
   };
+  int corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, size_t *parou) const;
+  // The voltage inputs operations ini .. fim - 1 read from t, evaluated by their blocks as read.
+  void escreveentradas(size_t ini, size_t fim, int carimbo, const TENSOES &t) const;
   // After compiling: the candidates of externas and the output block's input slots kept only where
   // the program's data flow allows.
   void analisaexternas();

@@ -545,4 +545,88 @@ TEST_P(FluxoGeral, ResiduoPorPasseIgualAoRecalculado)
   EXPECT_EQ(std::memcmp(passe.data(), cada.data(), passe.size() * sizeof(double)), 0);
 }
 
+// The voltage inputs of the models' programs and plans read the analysis's copy of the bus
+// voltages, their blocks not reached: the mismatch (to the bit) and the Jacobian are those of the
+// blocks' own evaluation from the start, after an iteration, after a voltage moved outside the
+// analysis and after a run given up (its states restored); after a mismatch every voltage
+// input block holds its own evaluation, as a dialog or a study reading the models finds it.
+static void entradasdetensao(int rep, int coord)
+{
+  SCOPED_TRACE(coord == 2 ? "polares" : "retangulares");
+  REDE ra(rep), rb(rep);
+  montacontroles(ra);
+  montacontroles(rb);
+  if (::testing::Test::HasFatalFailure())
+    return;
+  LFLOWgen a(&ra.see, 2), b(&rb.see, 2);
+  for (LFLOWgen *lf : {&a, &b}) {
+    ASSERT_EQ(lf->verificamodelos(), 1);
+    lf->setoption(0x80 | 0x20 | 0x200 | 2);
+    lf->setcoord(coord);
+  }
+  b.setcarimbopasse(false);
+  b.setcompilados(false);
+  std::vector<BLC *> blocos;
+  for (int i = 1; i <= 4; ++i) {
+    BARRA *bar = ra.bus(i);
+    std::vector<GRP *> pilha;
+    for (int j = 1; j <= bar->maxshunt(); ++j)
+      if (MODEL *m = bar->shunt(j)->model())
+        pilha.push_back(m);
+    for (int j = 1; j <= bar->maxserie(); ++j)
+      if (MODEL *m = bar->serie(j)->model(); m && bar->serie(j)->barra01() == bar)
+        pilha.push_back(m);
+    while (!pilha.empty()) {
+      GRP *g = pilha.back();
+      pilha.pop_back();
+      for (int k = 1; k <= g->maxblc(); ++k)
+        if (std::strcmp(g->blc(k)->classe(), "iTENS") == 0)
+          blocos.push_back(g->blc(k));
+      for (int k = 1; k <= g->maxgrp(); ++k)
+        pilha.push_back(g->grp(k));
+    }
+  }
+  ASSERT_GE(blocos.size(), 3u);
+  auto mesmobit = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+  auto confere = [&](const char *quando) {
+    SCOPED_TRACE(quando);
+    a.residuo(0);
+    b.residuo(0);
+    const unsigned n = a.nincognitas();
+    ASSERT_EQ(b.nincognitas(), n);
+    for (unsigned i = 1; i <= n; ++i)
+      EXPECT_TRUE(mesmobit(a.sistema().b.valor(i), b.sistema().b.valor(i)))
+          << i << ": " << a.sistema().b.valor(i) << " " << b.sistema().b.valor(i);
+    for (BLC *t : blocos) {
+      const double o1 = t->out(1)->v, o2 = t->out(2)->v;
+      t->inic();
+      EXPECT_TRUE(mesmobit(o1, t->out(1)->v) && mesmobit(o2, t->out(2)->v)) << t->name();
+    }
+    rMatriz A = a.copiajacobiano(), B = b.copiajacobiano();
+    for (unsigned i = 1; i <= n; ++i)
+      for (unsigned j = 1; j <= n; ++j)
+        EXPECT_NEAR(A.valor(i, j), B.valor(i, j), 1e-12 * std::max(1.0, std::fabs(B.valor(i, j))))
+            << "(" << i << ", " << j << ")";
+  };
+  confere("partida");
+  a.atualiza(0);
+  b.atualiza(0);
+  confere("iteracao");
+  // A run given up after an iteration, as the dialog leaves one: the states it saved restored.
+  a.salvaestado();
+  a.atualiza(0);
+  a.residuo(0);
+  a.restauraestado();
+  confere("corrida abandonada");
+  for (REDE *r : {&ra, &rb})
+    r->bus(3)->state()->tensao(1) = tens(0.97, -0.05);
+  confere("tensao movida");
+}
+
+TEST_P(FluxoGeral, EntradasDeTensaoLidasDaCopiaIguaisAsDosBlocos)
+{
+  for (int coord : {1, 2})
+    entradasdetensao(rep(), coord);
+}
+
 INSTANTIATE_TEST_SUITE_P(Representacoes, FluxoGeral, ::testing::Values(MOD_SEQPOS, MOD_PHASES));
