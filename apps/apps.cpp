@@ -629,11 +629,12 @@ void grauminimo(ILHA *il)
     const int piv = it->second;
     fila.erase(it);
     tocadas.clear();
-    for (const CelMat<double> *e = M.primcol((unsigned)piv); e; e = M.proxcol(e))
-      if ((int)e->lin != piv && d[e->lin - 1] != 0) {
-        tocadas.push_back(e->lin);
-        fila.erase({d[e->lin - 1], (int)e->lin});
+    M.varrecol((unsigned)piv, [&](unsigned l, const CelMat<double> &) {
+      if ((int)l != piv && d[l - 1] != 0) {
+        tocadas.push_back(l);
+        fila.erase({d[l - 1], (int)l});
       }
+    });
     M.elimina((unsigned)piv, (unsigned)piv, 3, d.data());
     for (unsigned r : tocadas)
       if (d[r - 1] != 0)

@@ -240,8 +240,7 @@ cVetor autovetor(const rMatriz &a, complex lambda, bool transposta)
   cSisLin s(n);
   if (transposta) {
     for (unsigned j = 1; j <= n; ++j)
-      for (const CelMat<double> *e = a.primcol(j); e; e = a.proxcol(e))
-        s.A.elem(j, e->lin) = complex(e->val, 0);
+      a.varrecol(j, [&](unsigned i, const CelMat<double> &e) { s.A.elem(j, i) = complex(e.val, 0); });
   } else {
     for (unsigned i = 1; i <= n; ++i)
       for (const CelMat<double> *e = a.primlin(i); e; e = a.proxlin(e))
@@ -292,9 +291,10 @@ void rMatriz::balanceia()
     mudou = false;
     for (unsigned i = 1; i <= nlin_; ++i) {
       double c = 0, r = 0;
-      for (const Cel *e = primcol(i); e; e = proxcol(e))
-        if (e->lin != i)
-          c += std::fabs(e->val);
+      varrecol(i, [&](unsigned l, const Cel &e) {
+        if (l != i)
+          c += std::fabs(e.val);
+      });
       for (const Cel *e = primlin(i); e; e = proxlin(e))
         if (e->col != i)
           r += std::fabs(e->val);
@@ -314,8 +314,7 @@ void rMatriz::balanceia()
       if ((c + r) / f < 0.95 * s) {
         mudou = true;
         const double inv = 1 / f;
-        for (Cel *e = primcol(i); e; e = proxcol(e))
-          e->val *= f;
+        varrecol(i, [f](unsigned, Cel &e) { e.val *= f; });
         for (Cel *e = primlin(i); e; e = proxlin(e))
           e->val *= inv;
       }
@@ -334,12 +333,11 @@ void rMatriz::hessenberg()
       if (h.g(i, j)) {
         const unsigned ci = novo(210, i, j);
         Cel &c = cel(ci);
-        c.lin = i;
         c.col = j;
         c.val = h(i, j);
-        apendice(ci);
+        apendice(ci, i);
       }
-  cur_ = plin_[1];
+  poecursor(plin_[1], 1);
 }
 
 cVetor rMatriz::autovalores()

@@ -31,7 +31,7 @@ template <class C> unsigned ReservaCel<C>::novo()
 {
   if (livres_) {
     const unsigned c = livres_;
-    livres_ = (*this)[c].proxcol;
+    livres_ = (*this)[c].proxlin;
     return c;
   }
   if (usados_ >= vagas()) {
@@ -44,35 +44,42 @@ template <class C> unsigned ReservaCel<C>::novo()
   return (unsigned)usados_++;
 }
 
-template <class C> void ReservaCel<C>::limpavagas()
+template <class C> void ReservaCel<C>::limpalivres()
 {
-  for (auto &b : blocos_)
-    for (unsigned k = 0; k < BLOCO; ++k)
-      b[k].proxcol = 0;
+  for (unsigned q = livres_; q;) {
+    const unsigned s = (*this)[q].proxlin;
+    (*this)[q].proxlin = 0;
+    q = s;
+  }
   livres_ = 0;
+  for (size_t i = std::max<size_t>(usados_, 1); i < vagas(); ++i)
+    (*this)[(unsigned)i].proxlin = 0;
 }
 
-template <class C> void ReservaCel<C>::arruma(unsigned n)
+template <class C> template <class D> void ReservaCel<C>::arruma(unsigned n, D destino)
 {
   // Each chain of displaced elements is followed from an element out of place until it reaches a
-  // slot nobody is in: a proxcol on its own slot marks an element in place, a null one a free slot.
+  // slot nobody is in: a destino on its own slot marks an element in place, a null one a free slot.
   const size_t fim = vagas();
   for (size_t i = 1; i < fim; ++i) {
-    C &a = (*this)[(unsigned)i];
-    if (!a.proxcol || a.proxcol == i)
+    unsigned &di = destino((unsigned)i);
+    if (!di || di == i)
       continue;
-    C em = a;
-    a.proxcol = 0;
+    C em = (*this)[(unsigned)i];
+    unsigned para = di;
+    di = 0;
     for (;;) {
-      const unsigned destino = em.proxcol;
-      C &d = (*this)[destino];
-      const bool ocupado = d.proxcol != 0;
+      C &d = (*this)[para];
+      unsigned &dd = destino(para);
+      const bool ocupado = dd != 0;
       const C seguinte = d;
+      const unsigned depois = dd;
       d = em;
-      d.proxcol = destino;
+      dd = para;
       if (!ocupado)
         break;
       em = seguinte;
+      para = depois;
     }
   }
   // Blocks past slot n hold nothing now.
@@ -140,7 +147,7 @@ Matriz<T>::Matriz(Matriz &&m) noexcept
     : nlin_(m.nlin_), ncol_(m.ncol_), cnt_(m.cnt_), temcab_(m.temcab_), plin_(std::move(m.plin_)),
       pcol_(std::move(m.pcol_)), pdiag_(std::move(m.pdiag_)), ulin_(std::move(m.ulin_)),
       ucol_(std::move(m.ucol_)), lcur_(m.lcur_), ccur_(m.ccur_), dcur_(m.dcur_), cur_(m.cur_),
-      reserva_(std::move(m.reserva_)), fechada_(m.fechada_), contigua_(m.contigua_), trab_(std::move(m.trab_)),
+      curlin_(m.curlin_), reserva_(std::move(m.reserva_)), ligs_(std::move(m.ligs_)), ligada_(m.ligada_), fechada_(m.fechada_), contigua_(m.contigua_), trab_(std::move(m.trab_)),
       geracao_(m.geracao_), piv_(std::move(m.piv_))
 {
   m.novageracao();
@@ -150,6 +157,8 @@ Matriz<T>::Matriz(Matriz &&m) noexcept
   m.cur_ = 0;
   m.lcur_ = m.ccur_ = m.dcur_ = 1;
   m.reserva_ = ReservaCel<Cel>();
+  m.ligs_.clear();
+  m.ligada_ = false;
   m.plin_.clear();
   m.pcol_.clear();
   m.pdiag_.clear();
@@ -173,7 +182,10 @@ template <class T> Matriz<T> &Matriz<T>::operator=(Matriz &&m) noexcept
     ccur_ = m.ccur_;
     dcur_ = m.dcur_;
     cur_ = m.cur_;
+    curlin_ = m.curlin_;
     reserva_ = std::move(m.reserva_);
+    ligs_ = std::move(m.ligs_);
+    ligada_ = m.ligada_;
     fechada_ = m.fechada_;
     contigua_ = m.contigua_;
     trab_ = std::move(m.trab_);
@@ -186,6 +198,8 @@ template <class T> Matriz<T> &Matriz<T>::operator=(Matriz &&m) noexcept
     m.cur_ = 0;
     m.lcur_ = m.ccur_ = m.dcur_ = 1;
     m.reserva_ = ReservaCel<Cel>();
+    m.ligs_.clear();
+    m.ligada_ = false;
     m.plin_.clear();
     m.pcol_.clear();
     m.pdiag_.clear();
@@ -220,44 +234,103 @@ template <class T> void Matriz<T>::reconstroi(const Matriz &m, int codigo)
   for (unsigned i = 1; i <= m.nlin_; ++i)
     for (unsigned q = m.plin_[i]; q; q = m.cel(q).proxlin) {
       const Cel &e = m.cel(q);
-      const unsigned ci = novo(codigo, e.lin, e.col);
+      const unsigned ci = novo(codigo, i, e.col);
       Cel &c = cel(ci);
-      c.lin = e.lin;
       c.col = e.col;
       c.val = e.val;
-      apendice(ci);
+      apendice(ci, i);
     }
   lcur_ = ccur_ = dcur_ = 1;
-  cur_ = nlin_ ? plin_[1] : 0;
+  poecursor(nlin_ ? plin_[1] : 0, 1);
 }
 
 template <class T> unsigned Matriz<T>::novo(int codigo, unsigned lin, unsigned col)
 {
   contigua_ = false;
   try {
-    return reserva_.novo();
+    const unsigned q = reserva_.novo();
+    if (ligada_ && ligs_.size() < reserva_.nblocos())
+      blocoslig();
+    return q;
   } catch (const std::bad_alloc &) {
     erromat(ERRMAT, codigo, lin, col);
   }
 }
 
-template <class T> void Matriz<T>::apendice(unsigned ci)
+template <class T> void Matriz<T>::blocoslig() const
+{
+  while (ligs_.size() < reserva_.nblocos())
+    ligs_.emplace_back(new LigCel[ReservaCel<Cel>::BLOCO]);
+}
+
+template <class T> void Matriz<T>::soltalig() const
+{
+  ligs_.clear();
+  ligs_.shrink_to_fit();
+  ligada_ = false;
+}
+
+// The rows are the lists that always stand: every element's row comes from its row list, and the
+// columns are appended to in row order, which sorts them by row.
+template <class T> void Matriz<T>::liga() const
+{
+  if (ligada_)
+    return;
+  try {
+    blocoslig();
+  } catch (const std::bad_alloc &) {
+    ligs_.clear();
+    erromat(ERRMAT, 130);
+  }
+  auto &pcol = const_cast<std::vector<unsigned> &>(pcol_);
+  auto &ucol = const_cast<std::vector<unsigned> &>(ucol_);
+  std::fill(pcol.begin(), pcol.end(), 0);
+  std::fill(ucol.begin(), ucol.end(), 0);
+  for (unsigned i = 1; i <= nlin_; ++i)
+    for (unsigned q = plin_[i]; q; q = cel(q).proxlin) {
+      const unsigned j = cel(q).col;
+      LigCel &l = lig(q);
+      l.lin = i;
+      l.proxcol = 0;
+      if (ucol[j])
+        lig(ucol[j]).proxcol = q;
+      else
+        pcol[j] = q;
+      ucol[j] = q;
+    }
+  ligada_ = true;
+}
+
+template <class T> unsigned Matriz<T>::nalinha(unsigned i, unsigned col) const
+{
+  unsigned q = plin_[i];
+  while (q && cel(q).col < col)
+    q = cel(q).proxlin;
+  return q && cel(q).col == col ? q : 0;
+}
+
+template <class T> void Matriz<T>::apendice(unsigned ci, unsigned lin)
 {
   fechada_ = false;
   Cel &c = cel(ci);
-  c.proxlin = c.proxcol = 0;
-  if (ulin_[c.lin])
-    cel(ulin_[c.lin]).proxlin = ci;
+  c.proxlin = 0;
+  if (ulin_[lin])
+    cel(ulin_[lin]).proxlin = ci;
   else
-    plin_[c.lin] = ci;
-  ulin_[c.lin] = ci;
-  if (ucol_[c.col])
-    cel(ucol_[c.col]).proxcol = ci;
-  else
-    pcol_[c.col] = ci;
-  ucol_[c.col] = ci;
-  if (c.lin == c.col)
-    pdiag_[c.lin] = ci;
+    plin_[lin] = ci;
+  ulin_[lin] = ci;
+  if (ligada_) {
+    LigCel &l = lig(ci);
+    l.lin = lin;
+    l.proxcol = 0;
+    if (ucol_[c.col])
+      lig(ucol_[c.col]).proxcol = ci;
+    else
+      pcol_[c.col] = ci;
+    ucol_[c.col] = ci;
+  }
+  if (lin == c.col)
+    pdiag_[lin] = ci;
   ++cnt_;
 }
 
@@ -266,6 +339,12 @@ template <class T> void Matriz<T>::apendice(unsigned ci)
 
 template <class T> CelMat<T> *Matriz<T>::busca(unsigned lin, unsigned col)
 {
+  return acha(lin, col, true);
+}
+
+// exato: a miss leaves the cursor where the route ends (else, without the links, anywhere).
+template <class T> CelMat<T> *Matriz<T>::acha(unsigned lin, unsigned col, bool exato)
+{
   if (lin == 0 || col == 0)
     erromat(ERRMAT, 322);
   if (lin > nlin_)
@@ -273,22 +352,35 @@ template <class T> CelMat<T> *Matriz<T>::busca(unsigned lin, unsigned col)
   if (col > ncol_)
     erromat(ERRMAT, 321, 0, col);
 
+  // Without the links an element of the column route is looked for along its row; only an exact
+  // miss there (the cursor's place then depending on the route) needs them.
   unsigned q = cur_;
   if (q) {
     const Cel &e = cel(q);
-    if (e.lin == lin && e.col == col)
+    if (curlin_ == lin && e.col == col)
       return &cel(q);
-    if (e.lin == lin && e.col < col) {
+    if (curlin_ == lin && e.col < col) {
       while (q && cel(q).col < col)
         q = cel(q).proxlin;
-      cur_ = q;
+      poecursor(q, lin);
       return q && cel(q).col == col ? &cel(q) : nullptr;
     }
-    if (e.col == col && e.lin < lin) {
-      while (q && cel(q).lin < lin)
-        q = cel(q).proxcol;
-      cur_ = q;
-      return q && cel(q).lin == lin ? &cel(q) : nullptr;
+    if (e.col == col && curlin_ < lin) {
+      if (!ligada_) {
+        if (const unsigned a = nalinha(lin, col)) {
+          poecursor(a, lin);
+          return &cel(a);
+        }
+        if (!exato) {
+          poecursor(0, 0);
+          return nullptr;
+        }
+        liga();
+      }
+      while (q && lig(q).lin < lin)
+        q = lig(q).proxcol;
+      poecursor(q, q ? lig(q).lin : 0);
+      return q && lig(q).lin == lin ? &cel(q) : nullptr;
     }
   }
   // From the headers, along the route whose header cursor is nearer.
@@ -298,17 +390,28 @@ template <class T> CelMat<T> *Matriz<T>::busca(unsigned lin, unsigned col)
     ccur_ = 1;
   if (col - ccur_ < lin - lcur_) {
     ccur_ = col;
+    if (!ligada_) {
+      if (const unsigned a = nalinha(lin, col)) {
+        poecursor(a, lin);
+        return &cel(a);
+      }
+      if (!exato) {
+        poecursor(0, 0);
+        return nullptr;
+      }
+      liga();
+    }
     q = pcol_[col];
-    while (q && cel(q).lin < lin)
-      q = cel(q).proxcol;
-    cur_ = q;
-    return q && cel(q).lin == lin ? &cel(q) : nullptr;
+    while (q && lig(q).lin < lin)
+      q = lig(q).proxcol;
+    poecursor(q, q ? lig(q).lin : 0);
+    return q && lig(q).lin == lin ? &cel(q) : nullptr;
   }
   lcur_ = lin;
   q = plin_[lin];
   while (q && cel(q).col < col)
     q = cel(q).proxlin;
-  cur_ = q;
+  poecursor(q, lin);
   return q && cel(q).col == col ? &cel(q) : nullptr;
 }
 
@@ -329,9 +432,9 @@ template <class T> T &Matriz<T>::elem(unsigned lin, unsigned col)
 template <class T> unsigned Matriz<T>::vaga(unsigned lin, unsigned col)
 {
   zero_ = T();
-  // A found element is the cursor's.
-  if (!busca(lin, col))
-    cur_ = insere(lin, col, T(), 210);
+  // A found element is the cursor's; a new one takes it.
+  if (!acha(lin, col, false))
+    poecursor(insere(lin, col, T(), 210), lin);
   return cur_;
 }
 
@@ -350,21 +453,39 @@ template <class T> unsigned Matriz<T>::predlin(unsigned lin, unsigned col) const
 template <class T> unsigned Matriz<T>::predcol(unsigned lin, unsigned col) const
 {
   const unsigned u = ucol_[col];
-  if (!u || cel(u).lin < lin)
+  if (!u || lig(u).lin < lin)
     return u;
   unsigned p = 0;
-  for (unsigned q = pcol_[col]; q && cel(q).lin < lin; q = cel(q).proxcol)
+  for (unsigned q = pcol_[col]; q && lig(q).lin < lin; q = lig(q).proxcol)
     p = q;
   return p;
 }
 
-// Links a new element (lin, col), known to be absent.
+// Links a new element (lin, col), known to be absent: into its row, and into its column while the
+// links are held.
 template <class T> unsigned Matriz<T>::insere(unsigned lin, unsigned col, const T &val, int codigo)
 {
+  if (!ligada_) {
+    const unsigned ci = novo(codigo, lin, col);
+    Cel &c = cel(ci);
+    fechada_ = false;
+    c.col = col;
+    c.val = val;
+    const unsigned p = predlin(lin, col);
+    c.proxlin = p ? cel(p).proxlin : plin_[lin];
+    (p ? cel(p).proxlin : plin_[lin]) = ci;
+    if (!c.proxlin)
+      ulin_[lin] = ci;
+    if (lin == col)
+      pdiag_[lin] = ci;
+    ++cnt_;
+    return ci;
+  }
   const unsigned ci = novo(codigo, lin, col);
   Cel &c = cel(ci);
+  LigCel &l = lig(ci);
   fechada_ = false;
-  c.lin = lin;
+  l.lin = lin;
   c.col = col;
   c.val = val;
   unsigned p = predlin(lin, col);
@@ -379,13 +500,13 @@ template <class T> unsigned Matriz<T>::insere(unsigned lin, unsigned col, const 
     ulin_[lin] = ci;
   p = predcol(lin, col);
   if (p) {
-    c.proxcol = cel(p).proxcol;
-    cel(p).proxcol = ci;
+    l.proxcol = lig(p).proxcol;
+    lig(p).proxcol = ci;
   } else {
-    c.proxcol = pcol_[col];
+    l.proxcol = pcol_[col];
     pcol_[col] = ci;
   }
-  if (!c.proxcol)
+  if (!l.proxcol)
     ucol_[col] = ci;
   if (lin == col)
     pdiag_[lin] = ci;
@@ -405,30 +526,33 @@ template <class T> void Matriz<T>::remove(unsigned lin, unsigned col)
   if (!q || cel(q).col != col)
     return;
   const Cel &e = cel(q);
-  const unsigned pc = predcol(lin, col);
   if (pl)
     cel(pl).proxlin = e.proxlin;
   else
     plin_[lin] = e.proxlin;
   if (ulin_[lin] == q)
     ulin_[lin] = pl;
-  if (pc)
-    cel(pc).proxcol = e.proxcol;
-  else
-    pcol_[col] = e.proxcol;
-  if (ucol_[col] == q)
-    ucol_[col] = pc;
+  if (ligada_) {
+    const unsigned pc = predcol(lin, col);
+    if (pc)
+      lig(pc).proxcol = lig(q).proxcol;
+    else
+      pcol_[col] = lig(q).proxcol;
+    if (ucol_[col] == q)
+      ucol_[col] = pc;
+  }
   if (lin == col)
     pdiag_[lin] = 0;
   liberta(q);
   --cnt_;
-  cur_ = pl;
+  poecursor(pl, lin);
   fechada_ = false;
 }
 
 template <class T> void Matriz<T>::limpa()
 {
   reserva_.esvazia();
+  soltalig();
   novageracao();
   fechada_ = contigua_ = false;
   std::fill(plin_.begin(), plin_.end(), 0);
@@ -437,7 +561,7 @@ template <class T> void Matriz<T>::limpa()
   std::fill(ucol_.begin(), ucol_.end(), 0);
   std::fill(pdiag_.begin(), pdiag_.end(), 0);
   lcur_ = ccur_ = dcur_ = 1;
-  cur_ = 0;
+  poecursor(0, 0);
   cnt_ = 0;
 }
 
@@ -458,16 +582,17 @@ template <class T> void Matriz<T>::redimensiona(unsigned nl, unsigned nc, int mo
   } else if (modo == 2) {
     limpa();
   } else if (nl < nlin_ || nc < ncol_) {
+    liga();
     // Columns that stay lose their rows beyond nl (a suffix of each column list)...
     for (unsigned j = 1; j <= std::min(nc, ncol_); ++j) {
       unsigned p = 0, q = pcol_[j];
-      while (q && cel(q).lin <= nl) {
+      while (q && lig(q).lin <= nl) {
         p = q;
-        q = cel(q).proxcol;
+        q = lig(q).proxcol;
       }
       if (q) {
         if (p)
-          cel(p).proxcol = 0;
+          lig(p).proxcol = 0;
         else
           pcol_[j] = 0;
         ucol_[j] = p;
@@ -505,7 +630,7 @@ template <class T> void Matriz<T>::redimensiona(unsigned nl, unsigned nc, int mo
   nlin_ = nl;
   ncol_ = nc;
   lcur_ = ccur_ = dcur_ = 1;
-  cur_ = nl ? plin_[1] : 0;
+  poecursor(nl ? plin_[1] : 0, 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -520,12 +645,13 @@ template <class T> int Matriz<T>::inicio(int tipo, unsigned k)
     if (k == 0 || k > nlin_)
       return 0;
     lcur_ = k;
-    cur_ = plin_[k];
+    poecursor(plin_[k], k);
   } else if (tipo == 2) {
     if (k == 0 || k > ncol_)
       return 0;
+    liga();
     ccur_ = k;
-    cur_ = pcol_[k];
+    poecursor(pcol_[k], pcol_[k] ? lig(pcol_[k]).lin : 0);
   } else if (tipo == 0) {
     if (k > nlin_)
       erromat(ERRMAT, 323, k, 0);
@@ -534,7 +660,7 @@ template <class T> int Matriz<T>::inicio(int tipo, unsigned k)
     if (k == 0)
       return 0;
     dcur_ = k;
-    cur_ = pdiag_[k];
+    poecursor(pdiag_[k], k);
   }
   return cur_ ? 1 : 0;
 }
@@ -550,8 +676,10 @@ template <class T> unsigned Matriz<T>::proximo(int tipo)
   if (tipo == 2) {
     if (!cur_)
       return 0;
-    cur_ = cel(cur_).proxcol;
-    return cur_ ? cel(cur_).lin : 0;
+    liga();
+    const unsigned q = lig(cur_).proxcol;
+    poecursor(q, q ? lig(q).lin : 0);
+    return q ? curlin_ : 0;
   }
   if (tipo == 0) {
     unsigned nd = std::min(nlin_, ncol_);
@@ -560,7 +688,7 @@ template <class T> unsigned Matriz<T>::proximo(int tipo)
       return 0;
     }
     ++dcur_;
-    cur_ = pdiag_[dcur_];
+    poecursor(pdiag_[dcur_], dcur_);
     return cur_ ? dcur_ : 0;
   }
   return 0;
@@ -605,12 +733,11 @@ template <class T> Matriz<T> Matriz<T>::submatriz(unsigned l1, unsigned l2, unsi
         continue;
       const unsigned ci = r.novo(230, i - l1 + 1, e.col - c1 + 1);
       Cel &c = r.cel(ci);
-      c.lin = i - l1 + 1;
       c.col = e.col - c1 + 1;
       c.val = e.val;
-      r.apendice(ci);
+      r.apendice(ci, i - l1 + 1);
     }
-  r.cur_ = r.nlin_ ? r.plin_[1] : 0;
+  r.poecursor(r.nlin_ ? r.plin_[1] : 0, 1);
   cur_ = 0;
   return r;
 }
@@ -675,23 +802,24 @@ template <class T> void Matriz<T>::trocacolunas(unsigned c1, unsigned c2, unsign
   if (c1 == c2)
     return;
   std::vector<std::pair<unsigned, unsigned>> mover; // (row, source column)
-  Cel *a = em(pcol_[c1]), *b = em(pcol_[c2]);
-  while (a && a->lin < l1)
-    a = proxcol(a);
-  while (b && b->lin < l1)
-    b = proxcol(b);
-  while ((a && a->lin <= l2) || (b && b->lin <= l2)) {
-    unsigned ia = a && a->lin <= l2 ? a->lin : 0, ib = b && b->lin <= l2 ? b->lin : 0;
+  liga();
+  unsigned a = pcol_[c1], b = pcol_[c2];
+  while (a && lig(a).lin < l1)
+    a = lig(a).proxcol;
+  while (b && lig(b).lin < l1)
+    b = lig(b).proxcol;
+  while ((a && lig(a).lin <= l2) || (b && lig(b).lin <= l2)) {
+    unsigned ia = a && lig(a).lin <= l2 ? lig(a).lin : 0, ib = b && lig(b).lin <= l2 ? lig(b).lin : 0;
     if (ia && ib && ia == ib) {
-      std::swap(a->val, b->val);
-      a = proxcol(a);
-      b = proxcol(b);
+      std::swap(cel(a).val, cel(b).val);
+      a = lig(a).proxcol;
+      b = lig(b).proxcol;
     } else if (ia && (!ib || ia < ib)) {
       mover.push_back({ia, c1});
-      a = proxcol(a);
+      a = lig(a).proxcol;
     } else {
       mover.push_back({ib, c2});
-      b = proxcol(b);
+      b = lig(b).proxcol;
     }
   }
   for (auto [i, de] : mover) {
@@ -705,11 +833,14 @@ template <class T> void Matriz<T>::trocacolunas(unsigned c1, unsigned c2, unsign
 // ---------------------------------------------------------------------------------------------
 // LU factorisation
 //
-// Right-looking, pivot by pivot along the diagonal. For pivot k the entries of row k (columns
-// k..n) form the pivot list, each with a position that moves down its column; the rows below the
-// pivot that hold column k are taken top down, so every position only ever moves forward and each
-// column below the pivot is walked once per pivot. A missing (i, j) is created right after the
-// position in column j and after the insertion point in row i, which also only moves forward.
+// Row by row (up-looking), along the rows alone. Row i is spread into a dense work row and its
+// columns kept as a list in increasing order; each earlier pivot k of its lower part, in
+// increasing k, scales w[k] and adds its upper row (the factors of row k, final by then) into the
+// work row, a column not yet in the row joining the list as fill-in. Every element thus receives
+// the products of the pivots above it in increasing order, as in a right-looking sweep pivot by
+// pivot, and a fill-in element's first product is its value, as it would be created with it: the
+// factors are the same to the bit. The row is then written back, fill-in linked into it, and its
+// pivot inverted.
 
 template <class T> int Matriz<T>::fatora()
 {
@@ -726,83 +857,86 @@ template <class T> int Matriz<T>::fatora()
     return 0;
   }
   const unsigned n = nlin_;
+  // Fill-in joins the rows alone; the links, when held, would be stale.
+  soltalig();
+  std::vector<unsigned> marca, prox;
   try {
     // The work row of later refactorisations, taken now so that they allocate nothing.
     trab_.assign(n + 1, T());
+    marca.assign(n + 1, 0);
+    prox.assign(n + 1, 0);
   } catch (const std::bad_alloc &) {
     erromat(ERRMAT, 130);
   }
+  T *w = trab_.data();
   int nfill = 0;
-  for (unsigned k = 1; k <= n; ++k) {
-    const unsigned dq = pdiag_[k];
-    if (!dq)
-      erromat(ERRMAT, 400, k, k);
-    Cel &d = cel(dq);
-    if (d.val == T())
-      erromat(ERRMAT, 410, d.lin, d.col);
-    try {
-      piv_.clear();
-      for (unsigned t = dq; t; t = cel(t).proxlin)
-        piv_.push_back({t, t});
-    } catch (const std::bad_alloc &) {
-      erromat(ERRMAT, 130);
+  for (unsigned i = 1; i <= n; ++i) {
+    // prox[0] is the list's head, prox[c] the column after c; marca[c] == i while c is in it.
+    unsigned u = 0;
+    for (unsigned q = plin_[i]; q; q = cel(q).proxlin) {
+      const Cel &e = cel(q);
+      w[e.col] = e.val;
+      marca[e.col] = i;
+      prox[u] = e.col;
+      u = e.col;
     }
-    const T r = inverso(d.val);
-    Piv *const pb = piv_.data();
-    Piv *const pe = pb + piv_.size();
-    for (unsigned wq = d.proxcol; wq; wq = cel(wq).proxcol) {
-      Cel &w = cel(wq);
-      const unsigned i = w.lin;
-      const T m = -w.val * r;
-      // The first entry is column k itself: its position reaches the element just above w.
-      pb->p = wq;
-      w.val = m;
-      unsigned ins = wq; // last element of row i at or left of the current column
-      for (Piv *en = pb + 1; en != pe; ++en) {
-        const Cel &t = cel(en->t);
-        const unsigned j = t.col;
-        unsigned p = en->p;
-        unsigned nx = cel(p).proxcol;
-        while (nx && cel(nx).lin < i) {
-          p = nx;
-          nx = cel(nx).proxcol;
+    prox[u] = 0;
+    for (unsigned k = prox[0]; k && k < i; k = prox[k]) {
+      const unsigned dk = pdiag_[k];
+      const T m = -w[k] * cel(dk).val;
+      w[k] = m;
+      unsigned pos = k;
+      for (unsigned t = cel(dk).proxlin; t; t = cel(t).proxlin) {
+        const Cel &e = cel(t);
+        const unsigned c = e.col;
+        if (marca[c] == i) {
+          w[c] += m * e.val;
+        } else {
+          marca[c] = i;
+          w[c] = m * e.val;
+          while (prox[pos] && prox[pos] < c)
+            pos = prox[pos];
+          prox[c] = prox[pos];
+          prox[pos] = c;
         }
-        if (nx && cel(nx).lin == i) {
-          cel(nx).val += m * t.val;
-          en->p = nx;
-          ins = nx;
-          continue;
-        }
-        // Fill-in (i, j).
-        const unsigned cq = novo(270, i, j);
-        Cel &c = cel(cq);
-        c.lin = i;
-        c.col = j;
-        c.val = m * t.val;
-        c.proxcol = nx;
-        cel(p).proxcol = cq;
-        if (!nx)
-          ucol_[j] = cq;
-        unsigned nr = cel(ins).proxlin;
-        while (nr && cel(nr).col < j) {
-          ins = nr;
-          nr = cel(nr).proxlin;
-        }
-        c.proxlin = nr;
-        cel(ins).proxlin = cq;
-        if (!nr)
+        pos = c;
+      }
+    }
+    unsigned ant = 0, q = plin_[i];
+    for (unsigned c = prox[0]; c; c = prox[c]) {
+      if (q && cel(q).col == c) {
+        cel(q).val = w[c];
+        ant = q;
+        q = cel(q).proxlin;
+      } else {
+        const unsigned cq = novo(270, i, c);
+        Cel &f = cel(cq);
+        f.col = c;
+        f.val = w[c];
+        f.proxlin = q;
+        if (ant)
+          cel(ant).proxlin = cq;
+        else
+          plin_[i] = cq;
+        if (!q)
           ulin_[i] = cq;
-        if (i == j)
+        if (c == i)
           pdiag_[i] = cq;
         ++cnt_;
         ++nfill;
-        en->p = cq;
-        ins = cq;
+        ant = cq;
       }
+      w[c] = T();
     }
-    d.val = r;
+    const unsigned dq = pdiag_[i];
+    if (!dq)
+      erromat(ERRMAT, 400, i, i);
+    Cel &d = cel(dq);
+    if (d.val == T())
+      erromat(ERRMAT, 410, i, i);
+    d.val = inverso(d.val);
   }
-  // Later refactorisations and the substitutions sweep rows by slot.
+  // Later refactorisations and the substitutions sweep rows by slot, and need no links.
   if (!contigua_ && cnt_ > 0)
     compacta();
   fechada_ = true;
@@ -810,26 +944,33 @@ template <class T> int Matriz<T>::fatora()
 }
 
 // Moves every element, row by row, into the pool's first slots in place (a copy would hold the
-// matrix twice at the load flow's peak), then links them again in that order; blocks left empty
-// are freed. Each row's elements then lie in consecutive slots.
+// matrix twice at the load flow's peak), each element's proxlin naming its new slot meanwhile,
+// then links the rows again in that order; blocks left empty are freed. Each row's elements then
+// lie in consecutive slots.
 template <class T> void Matriz<T>::compacta()
 {
-  reserva_.limpavagas();
+  reserva_.limpalivres();
   unsigned k = 0;
-  for (unsigned i = 1; i <= nlin_; ++i)
-    for (unsigned q = plin_[i]; q; q = cel(q).proxlin)
-      cel(q).proxcol = ++k;
+  for (unsigned i = 1; i <= nlin_; ++i) {
+    const unsigned a = k + 1;
+    for (unsigned q = plin_[i]; q;) {
+      const unsigned s = cel(q).proxlin;
+      cel(q).proxlin = ++k;
+      q = s;
+    }
+    plin_[i] = k >= a ? a : 0;
+    ulin_[i] = k >= a ? k : 0;
+  }
   VERIFICA(k == cnt_);
-  reserva_.arruma(k);
-  std::fill(plin_.begin(), plin_.end(), 0);
-  std::fill(ulin_.begin(), ulin_.end(), 0);
-  std::fill(pcol_.begin(), pcol_.end(), 0);
-  std::fill(ucol_.begin(), ucol_.end(), 0);
+  reserva_.arruma(k, [this](unsigned q) -> unsigned & { return cel(q).proxlin; });
   std::fill(pdiag_.begin(), pdiag_.end(), 0);
-  cnt_ = 0;
-  for (unsigned q = 1; q <= k; ++q)
-    apendice(q);
-  VERIFICA(cnt_ == k);
+  for (unsigned i = 1; i <= nlin_; ++i)
+    for (unsigned q = plin_[i], z = ulin_[i]; q && q <= z; ++q) {
+      Cel &c = cel(q);
+      c.proxlin = q < z ? q + 1 : 0;
+      if (c.col == i)
+        pdiag_[i] = q;
+    }
   contigua_ = true;
   novageracao();
   cur_ = 0;
@@ -892,7 +1033,7 @@ template <class T> void Matriz<T>::refatora()
     }
     Cel &d = cel(dq);
     if (d.val == T())
-      erromat(ERRMAT, 410, d.lin, d.col);
+      erromat(ERRMAT, 410, i, i);
     d.val = inverso(d.val);
   }
 }
@@ -964,6 +1105,7 @@ template <class T> int Matriz<T>::elimina(unsigned pri, unsigned ult, int flags,
   if (ult < pri)
     std::swap(pri, ult);
   cur_ = 0;
+  liga();
   const unsigned nd = std::min(nlin_, ncol_);
   int nfill = 0;
   for (unsigned i = pri; i <= ult; ++i) {
@@ -997,7 +1139,7 @@ template <class T> int Matriz<T>::elimina(unsigned pri, unsigned ult, int flags,
     unsigned eq = pcol_[i];
     while (eq) {
       Cel &e = cel(eq);
-      if (e.lin == i) {
+      if (lig(eq).lin == i) {
         ed->p = dq;
         if (remocao)
           for (Piv &en : piv_) {
@@ -1005,25 +1147,25 @@ template <class T> int Matriz<T>::elimina(unsigned pri, unsigned ult, int flags,
             if (t == dq)
               continue;
             const unsigned j = cel(t).col;
-            unsigned q = en.p, nc = q ? cel(q).proxcol : pcol_[j];
+            unsigned q = en.p, nc = q ? lig(q).proxcol : pcol_[j];
             while (nc != t) {
               q = nc;
-              nc = cel(nc).proxcol;
+              nc = lig(nc).proxcol;
             }
             if (q)
-              cel(q).proxcol = cel(t).proxcol;
+              lig(q).proxcol = lig(t).proxcol;
             else
-              pcol_[j] = cel(t).proxcol;
+              pcol_[j] = lig(t).proxcol;
             if (ucol_[j] == t)
               ucol_[j] = q;
             en.p = q;
           }
-        eq = d.proxcol;
+        eq = lig(dq).proxcol;
         continue;
       }
-      const unsigned il = e.lin;
+      const unsigned il = lig(eq).lin;
       const T m = estrutura ? T() : T(-e.val);
-      const unsigned seguinte = e.proxcol;
+      const unsigned seguinte = lig(eq).proxcol;
       unsigned ant = 0; // last element of row il left of the current column
       int criados = 0;
       for (Piv &en : piv_) {
@@ -1034,13 +1176,13 @@ template <class T> int Matriz<T>::elimina(unsigned pri, unsigned ult, int flags,
           ant = nr;
           nr = cel(nr).proxlin;
         }
-        unsigned q = en.p, nc = q ? cel(q).proxcol : pcol_[j];
-        while (nc && cel(nc).lin < il) {
+        unsigned q = en.p, nc = q ? lig(q).proxcol : pcol_[j];
+        while (nc && lig(nc).lin < il) {
           q = nc;
-          nc = cel(nc).proxcol;
+          nc = lig(nc).proxcol;
         }
         en.p = q;
-        if (nc && cel(nc).lin == il) {
+        if (nc && lig(nc).lin == il) {
           if (nc == eq) {
             // The eliminated element leaves row il and column i.
             if (ant)
@@ -1050,9 +1192,9 @@ template <class T> int Matriz<T>::elimina(unsigned pri, unsigned ult, int flags,
             if (ulin_[il] == eq)
               ulin_[il] = ant;
             if (q)
-              cel(q).proxcol = e.proxcol;
+              lig(q).proxcol = lig(eq).proxcol;
             else
-              pcol_[i] = e.proxcol;
+              pcol_[i] = lig(eq).proxcol;
             if (ucol_[i] == eq)
               ucol_[i] = q;
             liberta(eq);
@@ -1067,12 +1209,11 @@ template <class T> int Matriz<T>::elimina(unsigned pri, unsigned ult, int flags,
         }
         const unsigned cq = novo(270, il, j);
         Cel &c = cel(cq);
-        c.lin = il;
+        lig(cq) = {il, nc};
         c.col = j;
         c.val = estrutura ? T() : T(m * t.val);
-        c.proxcol = nc;
         if (q)
-          cel(q).proxcol = cq;
+          lig(q).proxcol = cq;
         else
           pcol_[j] = cq;
         if (!nc)
@@ -1117,14 +1258,17 @@ template <class T> bool Matriz<T>::integra() const
     return nlin_ == 0 && ncol_ == 0 && cnt_ == 0;
   if (plin_.size() != nlin_ + 1 || pcol_.size() != ncol_ + 1 || pdiag_.size() != std::min(nlin_, ncol_) + 1)
     return false;
+  // Links held for every block of the pool, or none.
+  if (ligada_ ? ligs_.size() < reserva_.nblocos() : !ligs_.empty())
+    return false;
   size_t nl = 0, nc = 0;
   for (unsigned i = 1; i <= nlin_; ++i) {
     unsigned u = 0;
     for (unsigned q = plin_[i]; q; q = cel(q).proxlin) {
       const Cel &e = cel(q);
-      if (e.lin != i || e.col < 1 || e.col > ncol_ || (u && cel(u).col >= e.col))
+      if ((ligada_ && lig(q).lin != i) || e.col < 1 || e.col > ncol_ || (u && cel(u).col >= e.col))
         return false;
-      if (e.lin == e.col && pdiag_[i] != q)
+      if (i == e.col && pdiag_[i] != q)
         return false;
       // Consecutive slots, when the matrix says so.
       if (contigua_ && u && q != u + 1)
@@ -1135,27 +1279,28 @@ template <class T> bool Matriz<T>::integra() const
     if (ulin_[i] != u)
       return false;
   }
-  for (unsigned j = 1; j <= ncol_; ++j) {
-    unsigned u = 0;
-    for (unsigned q = pcol_[j]; q; q = cel(q).proxcol) {
-      const Cel &e = cel(q);
-      if (e.col != j || e.lin < 1 || e.lin > nlin_ || (u && cel(u).lin >= e.lin))
+  if (ligada_)
+    for (unsigned j = 1; j <= ncol_; ++j) {
+      unsigned u = 0;
+      for (unsigned q = pcol_[j]; q; q = lig(q).proxcol) {
+        const LigCel &l = lig(q);
+        if (cel(q).col != j || l.lin < 1 || l.lin > nlin_ || (u && lig(u).lin >= l.lin))
+          return false;
+        u = q;
+        ++nc;
+      }
+      if (ucol_[j] != u)
         return false;
-      u = q;
-      ++nc;
     }
-    if (ucol_[j] != u)
-      return false;
-  }
   for (unsigned k = 1; k < pdiag_.size(); ++k)
-    if (pdiag_[k] && (cel(pdiag_[k]).lin != k || cel(pdiag_[k]).col != k))
+    if (pdiag_[k] && (cel(pdiag_[k]).col != k || (ligada_ && lig(pdiag_[k]).lin != k)))
       return false;
     else if (!pdiag_[k]) {
       for (unsigned q = plin_[k]; q; q = cel(q).proxlin)
         if (cel(q).col == k)
           return false;
     }
-  return nl == cnt_ && nc == cnt_;
+  return nl == cnt_ && (!ligada_ || nc == cnt_);
 }
 
 template class Matriz<double>;
@@ -1176,7 +1321,7 @@ std::ostream &rMatriz::matlab(std::ostream &os, const char *nome) const
   os << nome << " = [ ..." << '\n';
   for (unsigned i = 1; i <= nlin_; ++i)
     for (const Cel *e = primlin(i); e; e = proxlin(e))
-      os << std::setw(6) << e->lin << std::setw(6) << e->col << std::setw(25) << e->val << ";" << '\n';
+      os << std::setw(6) << i << std::setw(6) << e->col << std::setw(25) << e->val << ";" << '\n';
   os << "];" << '\n' << '\n';
   if (cnt_)
     os << nome << " = sparse(" << nome << "(:, 1), " << nome << "(:, 2), " << nome << "(:, 3), " << nlin_

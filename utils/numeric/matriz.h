@@ -5,10 +5,17 @@
 // elements are also reachable from their index. Row, column and diagonal heads (and the tail of
 // every row and column, which makes ordered appends O(1)) are kept in arrays, so any head is found
 // at once. Elements live in a per-matrix pool of fixed blocks and name one another by their slot
-// in it (32 bits, slot 0 meaning none), so an element of a real matrix takes 24 bytes; a walk
-// steps through the matrix (proxlin, proxcol). Deleting elements recycles them through a free
-// list, limpa returns the whole pool at once, and a matrix reassembled on the same pattern (zera,
-// or the linear system's reinicia) allocates nothing, fill-in included.
+// in it (32 bits, slot 0 meaning none); a walk steps through the matrix (proxlin, or varrecol for a
+// column). Deleting elements recycles them through a free list, limpa returns the whole pool at
+// once, and a matrix reassembled on the same pattern (zera, or the linear system's reinicia)
+// allocates nothing, fill-in included.
+//
+// An element holds its column, the next element of its row and its value (16 bytes for a real
+// one). Its row and the next element of its column (the links) lie in blocks of their own beside
+// the pool's, made from the rows (the column lists sorted by row) by the first operation that
+// walks a column and kept while the structure changes; a factorisation on a new structure, which
+// reads the rows alone, drops them, and so does limpa. Without them elements are inserted and
+// deleted along their rows alone.
 //
 // A factorisation on a new structure moves the elements, fill-in included, into row order in
 // place (the pool's slots taken in order), so that the row sweeps of later factorisations and
@@ -19,10 +26,12 @@
 // performs the same operations in the same order, so the factors are identical.
 //
 // Element addresses stay valid while geracao() keeps its value: it changes whenever an element
-// may have been freed or moved (never by inserting), and it travels with the storage on a transfer.
+// may have been freed or moved (never by inserting, nor by the links' rebuilding), and it travels
+// with the storage on a transfer.
 //
 // The cursor element, moved by busca/valor/elem/remove/inicio/proximo/copia/redimensiona, lets a
-// walk with inicio/proximo and near-sequential seeks continue where the last access stopped.
+// walk with inicio/proximo and near-sequential seeks continue where the last access stopped. A
+// seek that finds its element along the row leaves the links as they are.
 #ifndef UTILS_NUMERIC_MATRIZ_H
 #define UTILS_NUMERIC_MATRIZ_H
 
@@ -34,14 +43,18 @@
 #include <vector>
 
 template <class T> struct CelMat {
-  unsigned lin, col;
+  unsigned col;
   unsigned proxlin; // slot of the next element of the same row (larger column); 0 none
-  unsigned proxcol; // slot of the next element of the same column (larger row); 0 none
   T val;
 };
 
+// An element's row and the next element of its column (larger row; 0 none), kept apart.
+struct LigCel {
+  unsigned lin, proxcol;
+};
+
 // Pool of matrix elements: blocks of BLOCO slots that are never moved, addressed by slot (block by
-// shift, place by mask), and a free list threaded through proxcol. Slot 0 is never handed out.
+// shift, place by mask), and a free list threaded through proxlin. Slot 0 is never handed out.
 template <class C> class ReservaCel
 {
 public:
@@ -52,9 +65,10 @@ public:
   unsigned novo(); // throws std::bad_alloc
   void devolve(unsigned i)
   {
-    (*this)[i].proxcol = livres_;
+    (*this)[i].proxlin = livres_;
     livres_ = i;
   }
+  size_t nblocos() const { return blocos_.size(); }
   // Every element becomes free again; the blocks stay.
   void esvazia()
   {
@@ -64,12 +78,14 @@ public:
   // Slots the blocks hold (slot 0 included).
   size_t vagas() const { return blocos_.size() * (size_t)BLOCO; }
   size_t capacidade() const { return blocos_.empty() ? 0 : vagas() - 1; }
-  // Rearranging in place: limpavagas clears every slot's proxcol (the free list is dropped); the
-  // caller then names in the proxcol of each element in use a distinct slot among 1..n; arruma
-  // moves every element there, leaving each one's proxcol on its own slot, releases the blocks
-  // past slot n and hands out slot n + 1 next, nothing being free.
-  void limpavagas();
-  void arruma(unsigned n);
+  // Rearranging in place: the caller names in destino(i) (an unsigned&, 0 for a free slot) a
+  // distinct slot among 1..n for each element in use; arruma moves every element there, leaving
+  // each destino on its own slot, releases the blocks past slot n and hands out slot n + 1 next,
+  // nothing being free.
+  template <class D> void arruma(unsigned n, D destino);
+  // Every slot not in use gets a null proxlin (the free list is dropped): arruma's free slots when
+  // destino is proxlin.
+  void limpalivres();
   // f on every slot handed out so far (those in use and the free ones), in slot order.
   template <class F> void varre(F f) const
   {
@@ -139,7 +155,7 @@ public:
   // Next element along the row (returns its column), column (its row) or diagonal (its index);
   // 0 at the end or when the next diagonal position is empty.
   unsigned proximo(int tipo);
-  unsigned linatual() const { return cur_ ? cel(cur_).lin : 0; }
+  unsigned linatual() const { return cur_ ? curlin_ : 0; }
   unsigned colatual() const { return cur_ ? cel(cur_).col : 0; }
   T &valatual();
 
@@ -163,12 +179,20 @@ public:
   // Every diagonal element must stand.
   void substitui(T *x) const;
 
-  // Direct walks of the element lists (they do not move the cursor).
+  // Direct walks of the element lists (they do not move the cursor). A row is walked with
+  // primlin/proxlin; varrecol calls f(row, element) down column j (rebuilding the links when a
+  // factorisation dropped them, so not while another thread reads the matrix).
   Cel *primlin(unsigned i) const { return i >= 1 && i <= nlin_ ? em(plin_[i]) : nullptr; }
-  Cel *primcol(unsigned j) const { return j >= 1 && j <= ncol_ ? em(pcol_[j]) : nullptr; }
   Cel *diagonal(unsigned k) const { return k >= 1 && k <= nlin_ && k <= ncol_ ? em(pdiag_[k]) : nullptr; }
   Cel *proxlin(const Cel *e) const { return em(e->proxlin); }
-  Cel *proxcol(const Cel *e) const { return em(e->proxcol); }
+  template <class F> void varrecol(unsigned j, F f) const
+  {
+    if (j < 1 || j > ncol_)
+      return;
+    liga();
+    for (unsigned q = pcol_[j]; q; q = lig(q).proxcol)
+      f(lig(q).lin, cel(q));
+  }
   // An element by its slot, which stays while geracao() keeps its value: vaga is elem's write
   // access (the element inserted when absent) answering the slot, valorem the value at a slot.
   unsigned vaga(unsigned lin, unsigned col);
@@ -179,12 +203,25 @@ public:
 
   // Elements the pool holds (in use or free).
   size_t capacidade() const { return reserva_.capacidade(); }
+  // Whether the rows and column links are held now (see above); liga makes them when they are not.
+  bool ligada() const { return ligada_; }
+  void liga() const;
   // Process-unique stamp of the element addresses (see above).
   unsigned long long geracao() const { return geracao_; }
 
 protected:
   Cel &cel(unsigned i) const { return reserva_[i]; }
   Cel *em(unsigned i) const { return reserva_.em(i); }
+  LigCel &lig(unsigned i) const { return ligs_[i >> ReservaCel<Cel>::BITS][i & (ReservaCel<Cel>::BLOCO - 1)]; }
+  void blocoslig() const; // link blocks for every block of the pool
+  void soltalig() const;
+  // Row i's element in column col, along the row only (0: none).
+  unsigned nalinha(unsigned i, unsigned col) const;
+  void poecursor(unsigned q, unsigned lin)
+  {
+    cur_ = q;
+    curlin_ = lin;
+  }
   unsigned novo(int codigo, unsigned lin, unsigned col);
   void liberta(unsigned c)
   {
@@ -196,9 +233,10 @@ protected:
   static unsigned long long numerogeracao();
   void cabecalhos(unsigned nlin, unsigned ncol);
   unsigned insere(unsigned lin, unsigned col, const T &val, int codigo);
+  Cel *acha(unsigned lin, unsigned col, bool exato);
   unsigned predlin(unsigned lin, unsigned col) const;
   unsigned predcol(unsigned lin, unsigned col) const;
-  void apendice(unsigned c); // appends slot c at the end of its row and column (ordered rebuilds)
+  void apendice(unsigned c, unsigned lin); // appends slot c at the end of row lin and its column (ordered rebuilds)
   void reconstroi(const Matriz &m, int codigo);
   void refatora();
   void compacta();
@@ -209,8 +247,12 @@ protected:
   std::vector<unsigned> ulin_, ucol_;         // tails (slots), 1-based
   unsigned lcur_ = 1, ccur_ = 1, dcur_ = 1;   // header cursors
   unsigned cur_ = 0;                          // the cursor element's slot
+  unsigned curlin_ = 0;                       // and its row
   T zero_ = T();
   ReservaCel<Cel> reserva_;
+  // The links, one block for each of the pool's while ligada_ (none when dropped).
+  mutable std::vector<std::unique_ptr<LigCel[]>> ligs_;
+  mutable bool ligada_ = false;
   // The structure holds every fill-in position of its factorisation: set by a successful fatora,
   // cleared by any change of structure.
   bool fechada_ = false;

@@ -114,7 +114,7 @@ TEST(DYNSIMs, DuasThreadsMesmosBitsQueUma)
       EXPECT_GT(std::min(linhas, s.linhasadiantadas()), J.nlin() / 2);
     for (unsigned i = 1; i <= J.nlin(); ++i)
       for (auto *e = J.primlin(i); e; e = J.proxlin(e)) {
-        x.push_back(e->lin);
+        x.push_back(i);
         x.push_back(e->col);
         x.push_back(e->val);
       }

@@ -31,7 +31,7 @@ Mapa conteudo(const rMatriz &m)
   Mapa r;
   for (unsigned i = 1; i <= m.nlin(); ++i)
     for (const CelMat<double> *e = m.primlin(i); e; e = m.proxlin(e))
-      r[{e->lin, e->col}] = e->val;
+      r[{i, e->col}] = e->val;
   return r;
 }
 

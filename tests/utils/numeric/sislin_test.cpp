@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <random>
 #include <vector>
@@ -593,4 +594,104 @@ TEST(SisLin, GradeGrandeEmOrdemNatural)
   copia.substitui(x2.data());
   for (unsigned i = 1; i <= n; ++i)
     ASSERT_EQ(x1[i], x2[i]) << i;
+}
+
+TEST(Fatora, SemLigacoesComoUmaCopia)
+{
+  // A factorisation drops the rows and column links; whatever needs them afterwards (a column
+  // walk, a seek by column, a change of structure, an elimination) must do on the factorised
+  // matrix what it does on a copy that holds them: same elements, values, order and cursor.
+  // The pool spans several blocks.
+  const unsigned k = 20, n = k * k;
+  const auto ramos = grade(k);
+  auto monta = [&](rMatriz &m, unsigned semente) {
+    preenche(m, ramos, semente);
+    // A far pair, so that column 2 holds a row well below the grid's band.
+    m.elem(n, 2) -= 0.1;
+    m.elem(2, n) -= 0.1;
+    m.elem(2, 2) += 0.2;
+    m.elem(n, n) += 0.2;
+  };
+  auto conteudo = [](const rMatriz &m) {
+    std::vector<double> r;
+    for (unsigned i = 1; i <= m.nlin(); ++i)
+      for (const CelMat<double> *e = m.primlin(i); e; e = m.proxlin(e)) {
+        r.push_back(i);
+        r.push_back(e->col);
+        r.push_back(e->val);
+      }
+    return r;
+  };
+  // Each case answers what it read.
+  struct Caso {
+    const char *nome;
+    std::function<std::vector<double>(rMatriz &)> f;
+  } casos[] = {
+      {"busca pela coluna",
+       [](rMatriz &m) {
+         const auto g = m.geracao();
+         std::vector<double> r{m.valor(21, 2), m.valor(22, 2), m.valor(300, 2), (double)m.linatual()};
+         r.push_back(m.proximo(2));
+         r.push_back(m.valor(300, 3));
+         r.push_back(m.linatual());
+         EXPECT_EQ(m.geracao(), g);
+         return r;
+       }},
+      {"coluna",
+       [](rMatriz &m) {
+         std::vector<double> r;
+         if (m.inicio(2, 5))
+           do
+             r.push_back(m.linatual());
+           while (m.proximo(2));
+         m.varrecol(2, [&](unsigned i, const CelMat<double> &e) {
+           r.push_back(i);
+           r.push_back(e.val);
+         });
+         return r;
+       }},
+      {"estrutura nova",
+       [&](rMatriz &m) {
+         m.zera();
+         monta(m, 6);
+         m.elem(1, n - 1) = 0.5;
+         m.elem(n - 1, 1) = 0.25;
+         m.remove(2, 1);
+         EXPECT_TRUE(m.integra());
+         std::vector<double> r{(double)m.fatora()};
+         std::vector<double> x(n + 1);
+         for (unsigned i = 1; i <= n; ++i)
+           x[i] = std::sin(i);
+         m.substitui(x.data());
+         r.insert(r.end(), x.begin(), x.end());
+         return r;
+       }},
+      {"eliminacao parcial",
+       [&](rMatriz &m) {
+         m.zera();
+         monta(m, 7);
+         return std::vector<double>{(double)m.elimina(30, 45, 2), (double)m.fatora()};
+       }},
+      {"colunas trocadas e matriz reduzida",
+       [](rMatriz &m) {
+         m.trocacolunas(3, 4, 1, 50);
+         m.redimensiona(n - 30, n - 30, 1);
+         return std::vector<double>{(double)m.nelem()};
+       }},
+  };
+  for (const Caso &c : casos) {
+    rMatriz b(n);
+    monta(b, 5);
+    b.fatora();
+    ASSERT_FALSE(b.ligada());
+    ASSERT_GT(b.capacidade(), (size_t)ReservaCel<CelMat<double>>::BLOCO);
+    rMatriz a(b);
+    a.liga();
+    // The same cursors on both.
+    a.redimensiona(n, n, 1);
+    b.redimensiona(n, n, 1);
+    EXPECT_EQ(c.f(a), c.f(b)) << c.nome;
+    EXPECT_EQ(conteudo(a), conteudo(b)) << c.nome;
+    EXPECT_TRUE(a.integra() && b.integra()) << c.nome;
+  }
 }
