@@ -115,9 +115,15 @@ template <class T> void Matriz<T>::cabecalhos(unsigned nlin, unsigned ncol)
   } catch (const std::bad_alloc &) {
     erromat(ERRMAT, 100, nlin, 0);
   }
+  // The column heads and tails go with the links.
   try {
-    pcol_.assign(ncol + 1, 0);
-    ucol_.assign(ncol + 1, 0);
+    if (ligada_) {
+      pcol_.assign(ncol + 1, 0);
+      ucol_.assign(ncol + 1, 0);
+    } else {
+      pcol_.clear();
+      ucol_.clear();
+    }
   } catch (const std::bad_alloc &) {
     erromat(ERRMAT, 110, 0, ncol);
   }
@@ -267,6 +273,11 @@ template <class T> void Matriz<T>::soltalig() const
 {
   ligs_.clear();
   ligs_.shrink_to_fit();
+  for (auto *v : {&pcol_, &ucol_}) {
+    auto &u = const_cast<std::vector<unsigned> &>(*v);
+    u.clear();
+    u.shrink_to_fit();
+  }
   ligada_ = false;
 }
 
@@ -276,16 +287,16 @@ template <class T> void Matriz<T>::liga() const
 {
   if (ligada_)
     return;
-  try {
-    blocoslig();
-  } catch (const std::bad_alloc &) {
-    ligs_.clear();
-    erromat(ERRMAT, 130);
-  }
   auto &pcol = const_cast<std::vector<unsigned> &>(pcol_);
   auto &ucol = const_cast<std::vector<unsigned> &>(ucol_);
-  std::fill(pcol.begin(), pcol.end(), 0);
-  std::fill(ucol.begin(), ucol.end(), 0);
+  try {
+    blocoslig();
+    pcol.assign(ncol_ + 1, 0);
+    ucol.assign(ncol_ + 1, 0);
+  } catch (const std::bad_alloc &) {
+    soltalig();
+    erromat(ERRMAT, 130);
+  }
   for (unsigned i = 1; i <= nlin_; ++i)
     for (unsigned q = plin_[i]; q; q = cel(q).proxlin) {
       const unsigned j = cel(q).col;
@@ -624,8 +635,10 @@ template <class T> void Matriz<T>::redimensiona(unsigned nl, unsigned nc, int mo
   }
   plin_.resize(nl + 1, 0);
   ulin_.resize(nl + 1, 0);
-  pcol_.resize(nc + 1, 0);
-  ucol_.resize(nc + 1, 0);
+  if (ligada_) {
+    pcol_.resize(nc + 1, 0);
+    ucol_.resize(nc + 1, 0);
+  }
   pdiag_.resize(std::min(nl, nc) + 1, 0);
   nlin_ = nl;
   ncol_ = nc;
@@ -1256,10 +1269,11 @@ template <class T> bool Matriz<T>::integra() const
 {
   if (!temcab_)
     return nlin_ == 0 && ncol_ == 0 && cnt_ == 0;
-  if (plin_.size() != nlin_ + 1 || pcol_.size() != ncol_ + 1 || pdiag_.size() != std::min(nlin_, ncol_) + 1)
+  if (plin_.size() != nlin_ + 1 || pdiag_.size() != std::min(nlin_, ncol_) + 1)
     return false;
-  // Links held for every block of the pool, or none.
-  if (ligada_ ? ligs_.size() < reserva_.nblocos() : !ligs_.empty())
+  // Links, column heads and tails held for every block and column, or none.
+  if (ligada_ ? ligs_.size() < reserva_.nblocos() || pcol_.size() != ncol_ + 1 || ucol_.size() != ncol_ + 1
+              : !ligs_.empty() || !pcol_.empty() || !ucol_.empty())
     return false;
   size_t nl = 0, nc = 0;
   for (unsigned i = 1; i <= nlin_; ++i) {

@@ -14,8 +14,8 @@
 // one). Its row and the next element of its column (the links) lie in blocks of their own beside
 // the pool's, made from the rows (the column lists sorted by row) by the first operation that
 // walks a column and kept while the structure changes; a factorisation on a new structure, which
-// reads the rows alone, drops them, and so does limpa. Without them elements are inserted and
-// deleted along their rows alone.
+// reads the rows alone, drops them, and so does limpa. The column heads and tails go with them.
+// Without them elements are inserted and deleted along their rows alone.
 //
 // A factorisation on a new structure moves the elements, fill-in included, into row order in
 // place (the pool's slots taken in order), so that the row sweeps of later factorisations and
@@ -244,7 +244,7 @@ protected:
   unsigned nlin_ = 0, ncol_ = 0, cnt_ = 0;
   bool temcab_ = false;
   std::vector<unsigned> plin_, pcol_, pdiag_; // heads (slots), 1-based
-  std::vector<unsigned> ulin_, ucol_;         // tails (slots), 1-based
+  std::vector<unsigned> ulin_, ucol_;         // tails (slots), 1-based (the columns' while ligada_)
   unsigned lcur_ = 1, ccur_ = 1, dcur_ = 1;   // header cursors
   unsigned cur_ = 0;                          // the cursor element's slot
   unsigned curlin_ = 0;                       // and its row
