@@ -32,7 +32,7 @@ bool injetaserieem(oSERIE *s, List<dP *> &linhas, int filtro, int t);
 struct LINEARZ::Carga {
   const BUILTINSHT::Formulas *f = nullptr; // null: the load draws nothing (BUILTINSHT::copiadados)
   int modo = 0;
-  double d[BUILTINSHT::NDADOS + 1] = {};
+  unsigned d = 0; // its data's first place in dadoscarga_
 };
 
 namespace
@@ -1189,8 +1189,19 @@ void LINEARZ::copiaparametros()
         if (shunts_[p])
           icarga_[p] = nc++;
       cargas_.assign(nc, Carga{});
+      // Each kind's count of data, from a first copy.
+      size_t nd = 0;
+      double d[BUILTINSHT::NDADOS + 1];
+      for (size_t p = 0; p < m; ++p)
+        if (BUILTINSHT *c = shunts_[p]) {
+          const BUILTINSHT::Formulas *f = c->copiadados(d);
+          cargas_[icarga_[p]].d = (unsigned)nd;
+          nd += f ? (size_t)f->ndados : 0;
+        }
+      dadoscarga_.assign(nd, 0.0);
       cargas_.shrink_to_fit();
       icarga_.shrink_to_fit();
+      dadoscarga_.shrink_to_fit();
     }
     for (size_t p = 0; p < m; ++p) {
       if (p + ADIANTECARGAS < m)
@@ -1198,13 +1209,14 @@ void LINEARZ::copiaparametros()
           buscaadiante(acargas_[k]);
       if (BUILTINSHT *c = shunts_[p]) {
         Carga &k = cargas_[icarga_[p]];
-        k.f = c->copiadados(k.d);
+        k.f = c->copiadados(dadoscarga_.data() + k.d);
         k.modo = c->modo();
       }
     }
   } else {
     cargas_.clear();
     icarga_.clear();
+    dadoscarga_.clear();
   }
   geracaocopia_ = geracaodir_;
 }
@@ -1212,7 +1224,8 @@ void LINEARZ::copiaparametros()
 complex LINEARZ::potenciacarga(unsigned p, complex V) const
 {
   const Carga *c = p < icarga_.size() && icarga_[p] != SEMCARGA ? &cargas_[icarga_[p]] : nullptr;
-  return c && c->f ? c->f->potencia(c->d, V.real(), V.imag()) : shunts_[p]->potencia(V.real(), V.imag());
+  return c && c->f ? c->f->potencia(dadoscarga_.data() + c->d, V.real(), V.imag())
+                   : shunts_[p]->potencia(V.real(), V.imag());
 }
 
 namespace
@@ -1399,12 +1412,12 @@ bool LINEARZ::shuntdireto(int i, int j, double d[4])
   // load's data in power mode.
   const Carga *k = p < icarga_.size() && icarga_[p] != SEMCARGA && cargas_[icarga_[p]].f ? &cargas_[icarga_[p]] : nullptr;
   if (k)
-    k->f->derivada(k->d, k->modo, 2, V.real(), V.imag(), a, c);
+    k->f->derivada(dadoscarga_.data() + k->d, k->modo, 2, V.real(), V.imag(), a, c);
   else
     m->derivada(2, V.real(), V.imag(), a, c);
   somapar(a, c, i, V, d[0], d[1]);
   if (k)
-    k->f->derivada(k->d, k->modo, 1, V.real(), V.imag(), a, c);
+    k->f->derivada(dadoscarga_.data() + k->d, k->modo, 1, V.real(), V.imag(), a, c);
   else
     m->derivada(1, V.real(), V.imag(), a, c);
   somapar(a, c, i, V, d[2], d[3]);

@@ -384,6 +384,7 @@ private:
   // A direct load's formulas, output block's mode and data, in power mode (linearz.cpp).
   struct Carga;
   std::vector<Carga> cargas_;         // one per direct load, in shunt order
+  std::vector<double> dadoscarga_;    // their data, each load's as many as its formulas read
   std::vector<unsigned> icarga_;      // per shunt position: index in cargas_, SEMCARGA without
   static constexpr unsigned SEMCARGA = ~0u;
   std::vector<const void *> acargas_; // what the copy of each load reads, load by load

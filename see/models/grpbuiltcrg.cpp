@@ -199,7 +199,7 @@ namespace
 {
 void derivadapcte(const double *d, int m, int parte, double x, double y, double &a, double &b)
 {
-  double n = d[3], Pt = n * d[1], Qt = n * d[2], Vc = d[9];
+  double n = d[3], Pt = n * d[1], Qt = n * d[2], Vc = d[4];
   double W = x * x + y * y, V = std::sqrt(W);
   a = b = 0.0;
   if (V < Vc) {
@@ -226,19 +226,21 @@ void derivadapcte(const double *d, int m, int parte, double x, double y, double 
 
 complex potenciapcte(const double *d, double x, double y)
 {
-  double n = d[3], Vc = d[9], W = x * x + y * y, V = std::sqrt(W);
+  double n = d[3], Vc = d[4], W = x * x + y * y, V = std::sqrt(W);
   double e = V >= Vc ? V : Vc;
   if (!(e > 0.0))
     return 0.0;
   return complex(n * d[1], n * d[2]) * (W / (e * e));
 }
 
-const BUILTINSHT::Formulas FORMULASPCTE{potenciapcte, derivadapcte};
+const BUILTINSHT::Formulas FORMULASPCTE{potenciapcte, derivadapcte, 5};
 } // namespace
 
 const BUILTINSHT::Formulas *CARGApcte::copiadados(double *d)
 {
-  copia(9, 0.0, d);
+  // "P", "Q", "unids" and "Vc".
+  copia(3, 0.0, d);
+  d[4] = pos(9);
   return &FORMULASPCTE;
 }
 
@@ -309,7 +311,7 @@ complex potenciazcte(const double *d, double x, double y)
   return complex(n * d[1], n * d[2]) * ((x * x + y * y) / (Vo * Vo));
 }
 
-const BUILTINSHT::Formulas FORMULASZCTE{potenciazcte, derivadazcte};
+const BUILTINSHT::Formulas FORMULASZCTE{potenciazcte, derivadazcte, 5};
 } // namespace
 
 const BUILTINSHT::Formulas *CARGAzcte::copiadados(double *d)
@@ -402,7 +404,7 @@ complex potenciazip(const double *d, double x, double y)
                  n * d[2] * (Q1 * r + (1.0 - Q1 - Q2) + Q2 * r * r));
 }
 
-const BUILTINSHT::Formulas FORMULASZIP{potenciazip, derivadazip};
+const BUILTINSHT::Formulas FORMULASZIP{potenciazip, derivadazip, 9};
 } // namespace
 
 const BUILTINSHT::Formulas *CARGAzip::copiadados(double *d)
@@ -475,7 +477,7 @@ complex potenciasht(const double *d, double x, double y)
   return complex(0.0, -d[0] * d[2] * d[1] / (Vo * Vo) * (x * x + y * y));
 }
 
-const BUILTINSHT::Formulas FORMULASSHT{potenciasht, derivadasht};
+const BUILTINSHT::Formulas FORMULASSHT{potenciasht, derivadasht, 4};
 } // namespace
 
 const BUILTINSHT::Formulas *SHTzcte::copiadados(double *d)

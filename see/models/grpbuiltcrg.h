@@ -45,14 +45,15 @@ public:
   // directly and updates the model once at the end.
   complex potencia(double x, double y);
   // Both on a copy of the data, for an analysis that keeps its loads' data in its own arrays while
-  // nothing edits them (a load-flow run): d[1..NDADOS] the values of pos(1..NDADOS) as far as the
-  // model has data, d[0] a constant of the class, modo the output block's mode.
+  // nothing edits them (a load-flow run): d[0] a constant of the class, then the data values the
+  // formulas read, modo the output block's mode.
   static constexpr int NDADOS = 9;
   struct Formulas {
     complex (*potencia)(const double *d, double x, double y);
     void (*derivada)(const double *d, int modo, int parte, double x, double y, double &a, double &b);
+    int ndados; // the values of d, d[0] included (at most NDADOS + 1)
   };
-  // Fills d[0..NDADOS] as the data stand; the formulas (null in the base: it draws nothing).
+  // Fills d[0..ndados - 1] as the data stand; the formulas (null in the base: it draws nothing).
   virtual const Formulas *copiadados(double *d);
   // Whether what it draws is its admittance alone, fixed by its data: its state then answers for
   // any voltage without an update (constant impedance loads, reactors, capacitors).
