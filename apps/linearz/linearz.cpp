@@ -242,21 +242,14 @@ void LINEARZ::linhaspar(int km, PartePar &pp, FaixaPar &f)
       } else {
         linhabloco(pl, m->var(k), l);
         const unsigned lin = globalmdl((unsigned)(m->indbase + k));
-        achados.clear();
-        bool todos = true;
-        auto acha = [&](unsigned col) {
-          if (!todos)
-            return;
-          if (double *e = achaelem(jac_, lin, col))
-            achados.push_back(e);
-          else
-            todos = false;
-        };
+        std::vector<unsigned> &cols = pp.colunas;
+        cols.clear();
         for (dFdX *t : l->mdl)
-          acha((unsigned)indicetermo(t, true));
+          cols.push_back((unsigned)indicetermo(t, true));
         for (int i = 1; i <= l->net.n; ++i)
-          acha((unsigned)indicetermo(l->net[i], (i % 2) == 1));
-        if (todos) {
+          cols.push_back((unsigned)indicetermo(l->net[i], (i % 2) == 1));
+        achados.resize(cols.size());
+        if (achaelems(jac_, lin, cols.data(), cols.size(), achados.data(), pp.ordem)) {
           size_t q = 0;
           for (dFdX *t : l->mdl)
             *achados[q++] += t->coef;
@@ -321,6 +314,8 @@ void LINEARZ::redeemduas()
       try {
         for (int i = parte == 0 ? 1 : corte + 1, fim = parte == 0 ? corte : n; i <= fim; ++i) {
           BARRA *b = barra(i);
+          const bool vagas = (size_t)i + 1 < pramo_.size() &&
+                             pramo_[(size_t)i + 1] - pramo_[(size_t)i] == (unsigned)b->maxserie();
           for (int j = 1; j <= b->maxserie(); ++j) {
             SERIE *s = b->serie(j);
             MODEL *m = s->model();
@@ -333,7 +328,15 @@ void LINEARZ::redeemduas()
               const BARRA *b2 = s->barra02();
               const bool depois = b2 && b2->seq > i && b2->seq <= n && barra(b2->seq) == b2;
               o->setterm(depois ? 2 : 1);
+              continue;
             }
+            // A model's compiled injection rows (a tap changer's), both terminals' taken at once:
+            // what the pass's first poeinjecao of the plan evaluates. A plan whose model row moved
+            // its unknown in this assembly (a tap's step) is left to the blocks, as there.
+            PLANO *pl;
+            if (vagas && slotplano(gplanosserie_, (unsigned)vagaserie(pramo_[(size_t)i] + (unsigned)j - 1u), m, pl) == 0 &&
+                pl && (pl->inj.ok || (pl->inj2 && pl->inj2->ok)))
+              avaliaplano(*pl, false);
           }
         }
       } catch (...) {
@@ -425,8 +428,9 @@ bool LINEARZ::barraadiantecorrente(int i, PartePar &pp, unsigned &compiladas)
     MODEL *m = b->shunt(j)->model();
     if (!m)
       continue;
-    PLANO *pl;
-    if (slotplano(gplanosshunt_, (unsigned)vagashunt(pshunt_[(size_t)i] + (unsigned)j - 1u), m, pl) < 0)
+    PLANO *pl = nullptr;
+    const int vaga = vagashunt(pshunt_[(size_t)i] + (unsigned)j - 1u);
+    if (!(vaga < 0 && dynamic_cast<BUILTIN *>(m)) && slotplano(gplanosshunt_, (unsigned)vaga, m, pl) < 0)
       return desiste();
     if (pl) {
       if (!injecaopronta(*pl, 1))
@@ -447,8 +451,9 @@ bool LINEARZ::barraadiantecorrente(int i, PartePar &pp, unsigned &compiladas)
     if (tipo(s, "LT") && static_cast<LT *>(s)->mutuas.n > 0)
       return desiste();
     const int t = s->terminal(b);
-    PLANO *pl;
-    if (slotplano(gplanosserie_, (unsigned)vagaserie(pramo_[(size_t)i] + (unsigned)j - 1u), m, pl) < 0)
+    PLANO *pl = nullptr;
+    const int vaga = vagaserie(pramo_[(size_t)i] + (unsigned)j - 1u);
+    if (!(vaga < 0 && dynamic_cast<BUILTIN *>(m)) && slotplano(gplanosserie_, (unsigned)vaga, m, pl) < 0)
       return desiste();
     if (pl) {
       if (!injecaopronta(*pl, t))
@@ -464,25 +469,22 @@ bool LINEARZ::barraadiantecorrente(int i, PartePar &pp, unsigned &compiladas)
         !injetaserieem(o, L, 2, t))
       return desiste();
   }
-  // Every element the rows add into, found before anything is added.
+  // Every element the rows add into, found before anything is added: a row's in one walk.
   const unsigned base = baserede() + 2u * (unsigned)b->posicao;
   std::vector<double *> &achados = pp.achados;
+  std::vector<unsigned> &cols = pp.colunas;
   achados.clear();
   for (int p = 1; p <= 2 * nb; ++p) {
     const dP *r = L[p];
-    auto acha = [&](const dFdX *t, bool primeira) {
-      const int col = indicetermo(t, primeira);
-      double *e = col > 0 ? achaelem(jac_, base + (unsigned)p, (unsigned)col) : nullptr;
-      if (e)
-        achados.push_back(e);
-      return e != nullptr;
-    };
+    cols.clear();
     for (dFdX *t : r->mdl)
-      if (!acha(t, true))
-        return desiste();
+      cols.push_back((unsigned)indicetermo(t, true));
     for (int q = 1; q <= r->net.n; ++q)
-      if (!acha(r->net[q], (q % 2) == 1))
-        return desiste();
+      cols.push_back((unsigned)indicetermo(r->net[q], (q % 2) == 1));
+    const size_t k0 = achados.size();
+    achados.resize(k0 + cols.size());
+    if (!achaelems(jac_, base + (unsigned)p, cols.data(), cols.size(), achados.data() + k0, pp.ordem))
+      return desiste();
   }
   for (const auto &[pl, t] : pp.injecoes) {
     const PLANO::Injecao &in = *pl->injecao(t);

@@ -558,6 +558,7 @@ private:
     std::unique_ptr<dP> l;
     unsigned postas = 0, compiladas = 0; // rows added on the thread, of them compiled
     std::vector<double *> achados;       // scratch: a row's elements
+    std::vector<unsigned> colunas, ordem; // scratch: their columns (achaelems)
     // A bus's network rows on the thread (as linhas), and the plans whose injection rows it adds.
     std::vector<std::unique_ptr<dP>> rede;
     List<dP *> rede1, rede3;
@@ -580,9 +581,10 @@ private:
   bool barraadiante(int i, unsigned &compiladas);
   // The same for a bus outside the direct entries in current mode: its devices' compiled injection
   // rows, built-in loads' and shunts' rows and built-in series devices' rows from their voltage
-  // blocks (evaluated before, by the thread of the device's first terminal), into the thread's own
-  // rows, then into the elements; false, nothing added, when anything would go through other
-  // blocks.
+  // blocks (evaluated before, by the thread of the device's first terminal, as are the plans of
+  // the other series models: the tap changers'), into the thread's own rows, then into the
+  // elements, each row's found in one walk along it; false, nothing added, when anything would go
+  // through other blocks. A built-in model without a plan slot (a direct entry's) has no plan.
   bool barraadiantecorrente(int i, PartePar &pp, unsigned &compiladas);
   // Whether model m of a series device gives its rows as its output block's injection alone.
   static oSERIE *serieembutida(MODEL *m);
@@ -604,6 +606,30 @@ private:
       if (e->col >= col)
         return e->col == col ? &e->val : nullptr;
     return nullptr;
+  }
+  // The stored elements of row lin at columns col[0..n) (a column may repeat) into e[0..n), found
+  // in one walk along the row, the columns taken in increasing order (ordem: scratch); false when
+  // one is not stored. As achaelem, the cursor is neither read nor moved.
+  static bool achaelems(const rMatriz &J, unsigned lin, const unsigned *col, size_t n, double **e,
+                        std::vector<unsigned> &ordem)
+  {
+    ordem.resize(n);
+    for (size_t k = 0; k < n; ++k) {
+      size_t q = k;
+      for (; q > 0 && col[ordem[q - 1]] > col[k]; --q)
+        ordem[q] = ordem[q - 1];
+      ordem[q] = (unsigned)k;
+    }
+    auto *el = J.primlin(lin);
+    for (size_t k = 0; k < n; ++k) {
+      const unsigned c = col[ordem[k]];
+      while (el && el->col < c)
+        el = J.proxlin(el);
+      if (!el || el->col != c)
+        return false;
+      e[ordem[k]] = &el->val;
+    }
+    return true;
   }
   // poelinha where every element's address is known (elementosprontos), the count left to the caller.
   void poeem(const PLANO &p, unsigned linha, const double *d, std::uint32_t mascara) const

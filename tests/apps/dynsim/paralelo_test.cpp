@@ -58,8 +58,8 @@ TEST(PARALELO, DuasPartesEExcecoes)
 // its clearing: every bus voltage, model variable, step status and iteration count of two threads
 // the same bits as of one, and then the Jacobian assembled at the end, entry by entry. With two,
 // most buses of the mismatch are summed on both threads ahead of the bus pass (the others, holding
-// a tap changer's model, in it), and most rows of an assembly are added on both threads ahead of
-// its passes; with one, none.
+// a tap changer's model, in it), and every row of an assembly but the tap changers' own model
+// rows (they read other models) is added on both threads ahead of its passes; with one, none.
 TEST(DYNSIMs, DuasThreadsMesmosBitsQueUma)
 {
   if (!std::filesystem::exists(gerador::original()))
@@ -108,10 +108,14 @@ TEST(DYNSIMs, DuasThreadsMesmosBitsQueUma)
     // the second finds them.
     s.copiajacobiano();
     const rMatriz J = s.copiajacobiano();
+    unsigned taps = 0;
+    for (int i = 1; i <= s.maxmodelo(); ++i)
+      if (std::strcmp(s.modelo(i)->device()->type(), "OLTC") == 0)
+        taps += (unsigned)s.modelo(i)->nvars();
     if (threads == 1)
       EXPECT_EQ(std::max(linhas, s.linhasadiantadas()), 0u);
     else
-      EXPECT_GT(std::min(linhas, s.linhasadiantadas()), J.nlin() / 2);
+      EXPECT_EQ(std::min(linhas, s.linhasadiantadas()), J.nlin() - taps);
     for (unsigned i = 1; i <= J.nlin(); ++i)
       for (auto *e = J.primlin(i); e; e = J.proxlin(e)) {
         x.push_back(i);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,4 +123,66 @@ TEST_F(TapDinamico, PassosAposORetardoAteABanda)
     EXPECT_NEAR(s[i].tap, a[i].tap, 1e-12) << i;
   }
   EXPECT_NEAR(Vs, Va, 1e-5);
+}
+
+// The tap changer's compiled injection rows, at both terminals, against its blocks' own, before,
+// across and after its steps down to its lower limit; and with two threads its terminal buses' rows
+// added ahead of the assembly's pass: every value of the run and every entry of the Jacobian the
+// same bits as with one thread.
+TEST_F(TapDinamico, LinhasCompiladasEDuasThreads)
+{
+  Trafo tr[2];
+  std::unique_ptr<DYNSIMs> s[2];
+  for (int i = 0; i < 2; ++i) {
+    tr[i].oltc->setvalor("tapmn", 1.0 - 2.0 * K, nullptr); // two steps down to the limit
+    s[i] = std::make_unique<DYNSIMs>(&tr[i].r.see, 2);
+    s[i]->setthreads(i + 1);
+    s[i]->setparam(0x40, H);
+    s[i]->setparam(1, 1e-8);
+  }
+  int passos = 0, comparados = 0;
+  double antes = tr[0].tap();
+  for (int k = 1; k <= 120; ++k) {
+    for (int i = 0; i < 2; ++i) {
+      if (k == 10)
+        tr[i].tensao(0.95);
+      ASSERT_EQ(s[i]->passo(nullptr, k * H), 0) << k;
+    }
+    for (int b = 1; b <= 2; ++b) {
+      const complex V[2] = {tr[0].r.V(b), tr[1].r.V(b)};
+      ASSERT_EQ(std::memcmp(&V[0], &V[1], sizeof V[0]), 0) << k;
+    }
+    const double tap = tr[1].tap();
+    ASSERT_EQ(std::memcmp(&tap, &(const double &)tr[0].tap(), sizeof tap), 0) << k;
+    const bool moveu = tap != antes;
+    passos += moveu ? 1 : 0;
+    antes = tap;
+    if (!moveu && k % 20 != 0 && k != 61 && k != 81)
+      continue;
+    ++comparados;
+    rMatriz J[2][2];
+    unsigned adiante[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+      s[i]->setcompilados(false);
+      J[i][0] = s[i]->copiajacobiano();
+      s[i]->setcompilados(true);
+      s[i]->copiajacobiano(); // the plans made again; the next assembly goes ahead
+      J[i][1] = s[i]->copiajacobiano();
+      adiante[i] = s[i]->linhasadiantadas();
+    }
+    // With two: the machine's two rows and the pair of bus 2 (the tap changer's compiled rows and
+    // the load's); bus 1 holds the machine built here, whose rows go through its blocks.
+    EXPECT_EQ(adiante[0], 0u);
+    EXPECT_EQ(adiante[1], 4u) << k;
+    const unsigned n = s[0]->nincognitas();
+    for (unsigned a = 1; a <= n; ++a)
+      for (unsigned b = 1; b <= n; ++b) {
+        const double x = J[0][0].valor(a, b), c = J[0][1].valor(a, b), d = J[1][1].valor(a, b);
+        EXPECT_NEAR(c, x, 1e-12 * std::max(1.0, std::fabs(x))) << k << " (" << a << ", " << b << ")";
+        EXPECT_EQ(std::memcmp(&c, &d, sizeof c), 0) << k << " (" << a << ", " << b << ")";
+      }
+  }
+  EXPECT_EQ(passos, 2);
+  EXPECT_EQ(tr[0].tap(), 1.0 - 2.0 * K);
+  EXPECT_GE(comparados, 6);
 }
