@@ -319,6 +319,7 @@ double SLINEAR::residuo(int k)
   for (int km = 1; km <= modelos_.n; ++km)
     passemdl_[(size_t)km] = achaprograma(km);
   adiantado_.assign((size_t)modelos_.n + 2, NAOADIANTADO);
+  devolvido_.assign((size_t)modelos_.n + 2, 0);
   if (emparalelo) {
     adiantados_.clear();
     for (int km = 1; km <= modelos_.n; ++km) {
@@ -338,7 +339,14 @@ double SLINEAR::residuo(int k)
         PROGRAMA::TENSOES tp;
         const PROGRAMA::TENSOES *tv =
             tensoes ? tensoesprograma(km, k == 0 ? 0 : 1, *pr, gprogmdl_[(size_t)km - 1].geracao, tp) : nullptr;
-        adiantado_[(size_t)km] = pr->p.executa(pr->v.data(), carimbo, false, tv);
+        const int r = pr->p.executa(pr->v.data(), carimbo, false, tv);
+        adiantado_[(size_t)km] = r;
+        // A residual pass's write-back on this thread: a model run ahead reads nothing of
+        // another's and no other reads its blocks, and only a history pass starts a new stamp.
+        if (r == -1 && k != 0 && !pr->p.renova()) {
+          pr->p.devolve(pr->v.data(), carimbo);
+          devolvido_[(size_t)km] = carimbo;
+        }
       } catch (...) {
         adiantado_[(size_t)km] = NAOADIANTADO;
       }
@@ -367,7 +375,9 @@ double SLINEAR::residuo(int k)
         if (feito == -1) {
           if (p.renova())
             carimbores = BLC::novocarimbo();
-          p.devolve(v, carimbores);
+          // Written back ahead under the same stamp, or again under the pass's present one.
+          if (devolvido_[(size_t)km] != carimbores)
+            p.devolve(v, carimbores);
           if (p.rede()) {
             pg->pendente = pr;
             pg->passe = passeprograma_;

@@ -155,6 +155,9 @@ private:
   std::vector<PROGRAMADO *> passemdl_;
   std::vector<int> adiantado_;
   std::vector<int> adiantados_;
+  // Per listed model: the stamp its run ahead wrote its values back under (0: none), which the
+  // pass keeps when its own stamp is the same in the model's turn.
+  std::vector<int> devolvido_;
   // The output blocks' updates left pending by the models run ahead, run ahead in turn before the
   // bus pass; their results by program while that pass lasts.
   std::vector<PROGRAMADO *> saidas_;
