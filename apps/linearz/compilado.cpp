@@ -7,6 +7,7 @@
 #include "see/models/grpio.h"
 #include "see/models/grpmath.h"
 #include "see/models/models.h"
+#include "see/models/saidastensao.h"
 #include "see/models/servmdl.h"
 #include "see/nvdevc.h"
 #include "see/nvdevcs.h"
@@ -562,18 +563,7 @@ bool LINEARZ::avaliaplano(PLANO &p, bool derivadas)
       int fb;
       if (modelo_ == 2) {
         fb = (int)n.nent;
-        // As iTENS::inic(b, V) computes them: the same bits.
-        const complex V = vbar_[(size_t)n.barra];
-        complex X = 0.0;
-        X += V;
-        const double re = X.real(), im = X.imag();
-        if (fb == 2) {
-          s[0] = std::sqrt(re * re + im * im);
-          s[1] = (re == 0.0 && im == 0.0) ? 0.0 : std::atan2(im, re);
-        } else {
-          s[0] = re;
-          s[1] = im;
-        }
+        saidastensao(fb, vbar_[(size_t)n.barra], s);
         (n.primeira ? n.var : n.fonte)->v = s[0];
         (n.primeira ? n.fonte : n.var)->v = s[1];
       } else {

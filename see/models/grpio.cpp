@@ -1,6 +1,7 @@
 #include "see/models/grpio.h"
 
 #include "see/models/models.h"
+#include "see/models/saidastensao.h"
 #include "see/nvdevc.h"
 #include "see/state/state.h"
 #include "utils/global.h"
@@ -1661,14 +1662,10 @@ void iTENS::inic()
         X += w * vb(c);
     }
     x(k) = X;
-    double re = X.real(), im = X.imag();
-    if (forma_ == 2) {
-      out(2 * k - 1)->v = std::sqrt(re * re + im * im);
-      out(2 * k)->v = (re == 0.0 && im == 0.0) ? 0.0 : std::atan2(im, re);
-    } else {
-      out(2 * k - 1)->v = re;
-      out(2 * k)->v = im;
-    }
+    double s[2];
+    partensao(forma_, X, s);
+    out(2 * k - 1)->v = s[0];
+    out(2 * k)->v = s[1];
   }
   for (int i = 1; i <= 2 * n; ++i)
     sai(i) = out(i)->v;
@@ -1709,14 +1706,10 @@ void iTENS::inic(const BARRA *b, complex V)
   complex X = 0.0;
   X += c1_.vb;
   c1_.x = X;
-  const double re = X.real(), im = X.imag();
-  if (forma_ == 2) {
-    out(1)->v = std::sqrt(re * re + im * im);
-    out(2)->v = (re == 0.0 && im == 0.0) ? 0.0 : std::atan2(im, re);
-  } else {
-    out(1)->v = re;
-    out(2)->v = im;
-  }
+  double s[2];
+  partensao(forma_, X, s);
+  out(1)->v = s[0];
+  out(2)->v = s[1];
   c1_.sai[0] = out(1)->v;
   c1_.sai[1] = out(2)->v;
   bant_ = b;

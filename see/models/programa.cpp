@@ -5,6 +5,7 @@
 #include "see/models/grpmath.h"
 #include "see/models/grpnlin.h"
 #include "see/models/models.h"
+#include "see/models/saidastensao.h"
 #include "see/models/solver.h"
 #include "utils/global.h"
 #include "utils/numeric/excecao.h"
@@ -17,22 +18,6 @@
 
 namespace
 {
-
-// What a positive-sequence voltage block of form forma (1 rectangular, 2 polar) gives from its
-// bus voltage V, as iTENS::inic(b, V) computes it: the same bits.
-void saidastensao(int forma, complex V, double s[2])
-{
-  complex X = 0.0;
-  X += V;
-  const double re = X.real(), im = X.imag();
-  if (forma == 2) {
-    s[0] = std::sqrt(re * re + im * im);
-    s[1] = (re == 0.0 && im == 0.0) ? 0.0 : std::atan2(im, re);
-  } else {
-    s[0] = re;
-    s[1] = im;
-  }
-}
 
 bool igual(const char *a, const char *b)
 {

@@ -363,44 +363,10 @@ template <class T> CelMat<T> *Matriz<T>::acha(unsigned lin, unsigned col, bool e
   if (col > ncol_)
     erromat(ERRMAT, 321, 0, col);
 
-  // Without the links an element of the column route is looked for along its row; only an exact
-  // miss there (the cursor's place then depending on the route) needs them.
-  unsigned q = cur_;
-  if (q) {
-    const Cel &e = cel(q);
-    if (curlin_ == lin && e.col == col)
-      return &cel(q);
-    if (curlin_ == lin && e.col < col) {
-      while (q && cel(q).col < col)
-        q = cel(q).proxlin;
-      poecursor(q, lin);
-      return q && cel(q).col == col ? &cel(q) : nullptr;
-    }
-    if (e.col == col && curlin_ < lin) {
-      if (!ligada_) {
-        if (const unsigned a = nalinha(lin, col)) {
-          poecursor(a, lin);
-          return &cel(a);
-        }
-        if (!exato) {
-          poecursor(0, 0);
-          return nullptr;
-        }
-        liga();
-      }
-      while (q && lig(q).lin < lin)
-        q = lig(q).proxcol;
-      poecursor(q, q ? lig(q).lin : 0);
-      return q && lig(q).lin == lin ? &cel(q) : nullptr;
-    }
-  }
-  // From the headers, along the route whose header cursor is nearer.
-  if (lcur_ == 0 || lcur_ > lin)
-    lcur_ = 1;
-  if (ccur_ == 0 || ccur_ > col)
-    ccur_ = 1;
-  if (col - ccur_ < lin - lcur_) {
-    ccur_ = col;
+  // Down column col from slot de (0: its head) to row lin. Without the links the element is looked
+  // for along its row; only an exact miss there (the cursor's place then depending on the route)
+  // needs them.
+  auto pelacoluna = [&](unsigned de) -> Cel * {
     if (!ligada_) {
       if (const unsigned a = nalinha(lin, col)) {
         poecursor(a, lin);
@@ -412,11 +378,34 @@ template <class T> CelMat<T> *Matriz<T>::acha(unsigned lin, unsigned col, bool e
       }
       liga();
     }
-    q = pcol_[col];
-    while (q && lig(q).lin < lin)
-      q = lig(q).proxcol;
-    poecursor(q, q ? lig(q).lin : 0);
-    return q && lig(q).lin == lin ? &cel(q) : nullptr;
+    unsigned k = de ? de : pcol_[col];
+    while (k && lig(k).lin < lin)
+      k = lig(k).proxcol;
+    poecursor(k, k ? lig(k).lin : 0);
+    return k && lig(k).lin == lin ? &cel(k) : nullptr;
+  };
+  unsigned q = cur_;
+  if (q) {
+    const Cel &e = cel(q);
+    if (curlin_ == lin && e.col == col)
+      return &cel(q);
+    if (curlin_ == lin && e.col < col) {
+      while (q && cel(q).col < col)
+        q = cel(q).proxlin;
+      poecursor(q, lin);
+      return q && cel(q).col == col ? &cel(q) : nullptr;
+    }
+    if (e.col == col && curlin_ < lin)
+      return pelacoluna(q);
+  }
+  // From the headers, along the route whose header cursor is nearer.
+  if (lcur_ == 0 || lcur_ > lin)
+    lcur_ = 1;
+  if (ccur_ == 0 || ccur_ > col)
+    ccur_ = 1;
+  if (col - ccur_ < lin - lcur_) {
+    ccur_ = col;
+    return pelacoluna(0);
   }
   lcur_ = lin;
   q = plin_[lin];
