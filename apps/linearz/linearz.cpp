@@ -55,6 +55,27 @@ std::string nomebarra(const BARRA *b)
   return s;
 }
 
+// The columns of a row's terms in the order they are added, the model's then the network's
+// (indice: LINEARZ::indicetermo).
+template <class F> void colunasdalinha(const dP *r, F indice, std::vector<unsigned> &cols)
+{
+  cols.clear();
+  for (dFdX *t : r->mdl)
+    cols.push_back((unsigned)indice(t, true));
+  for (int q = 1; q <= r->net.n; ++q)
+    cols.push_back((unsigned)indice(r->net[q], (q % 2) == 1));
+}
+
+// Adds a row's terms into their elements e, found in colunasdalinha's order; the place after them.
+double *const *somalinha(const dP *r, double *const *e)
+{
+  for (dFdX *t : r->mdl)
+    **e++ += t->coef;
+  for (int q = 1; q <= r->net.n; ++q)
+    **e++ += r->net[q]->coef;
+  return e;
+}
+
 // Whether b is a current or power input of a device whose model is not m.
 bool injecaoalheia(BLC *b, MODEL *m)
 {
@@ -224,6 +245,7 @@ void LINEARZ::linhaspar(int km, PartePar &pp, FaixaPar &f)
     // A row whose elements are all stored goes into them here (each model's rows are its own:
     // no other row adds into them); the others are kept for the assembly's pass, which inserts.
     std::vector<double *> &achados = pp.achados;
+    auto indice = [this](const dFdX *t, bool primeira) { return indicetermo(t, primeira); };
     for (int k = 1; k <= m->nvars(); ++k) {
       LinhaPar r;
       r.k = k;
@@ -243,18 +265,10 @@ void LINEARZ::linhaspar(int km, PartePar &pp, FaixaPar &f)
         linhabloco(pl, m->var(k), l);
         const unsigned lin = globalmdl((unsigned)(m->indbase + k));
         std::vector<unsigned> &cols = pp.colunas;
-        cols.clear();
-        for (dFdX *t : l->mdl)
-          cols.push_back((unsigned)indicetermo(t, true));
-        for (int i = 1; i <= l->net.n; ++i)
-          cols.push_back((unsigned)indicetermo(l->net[i], (i % 2) == 1));
+        colunasdalinha(l, indice, cols);
         achados.resize(cols.size());
         if (achaelems(jac_, lin, cols.data(), cols.size(), achados.data(), pp.ordem)) {
-          size_t q = 0;
-          for (dFdX *t : l->mdl)
-            *achados[q++] += t->coef;
-          for (int i = 1; i <= l->net.n; ++i)
-            *achados[q++] += l->net[i]->coef;
+          somalinha(l, achados.data());
           ++pp.postas;
           continue;
         }
@@ -473,14 +487,10 @@ bool LINEARZ::barraadiantecorrente(int i, PartePar &pp, unsigned &compiladas)
   const unsigned base = baserede() + 2u * (unsigned)b->posicao;
   std::vector<double *> &achados = pp.achados;
   std::vector<unsigned> &cols = pp.colunas;
+  auto indice = [this](const dFdX *t, bool primeira) { return indicetermo(t, primeira); };
   achados.clear();
   for (int p = 1; p <= 2 * nb; ++p) {
-    const dP *r = L[p];
-    cols.clear();
-    for (dFdX *t : r->mdl)
-      cols.push_back((unsigned)indicetermo(t, true));
-    for (int q = 1; q <= r->net.n; ++q)
-      cols.push_back((unsigned)indicetermo(r->net[q], (q % 2) == 1));
+    colunasdalinha(L[p], indice, cols);
     const size_t k0 = achados.size();
     achados.resize(k0 + cols.size());
     if (!achaelems(jac_, base + (unsigned)p, cols.data(), cols.size(), achados.data() + k0, pp.ordem))
@@ -492,14 +502,10 @@ bool LINEARZ::barraadiantecorrente(int i, PartePar &pp, unsigned &compiladas)
     poeem(*pl, in.linha + 1, &pl->vinj[in.fila + pl->colunas.size()], in.mim);
     compiladas += 2;
   }
-  size_t k = 0;
+  double *const *e = achados.data();
   for (int p = 1; p <= 2 * nb; ++p) {
-    dP *r = L[p];
-    for (dFdX *t : r->mdl)
-      *achados[k++] += t->coef;
-    for (int q = 1; q <= r->net.n; ++q)
-      *achados[k++] += r->net[q]->coef;
-    r->limpa();
+    e = somalinha(L[p], e);
+    L[p]->limpa();
   }
   return true;
 }
