@@ -335,7 +335,8 @@ void LINEARZ::redeemduas()
             MODEL *m = s->model();
             if (!m || s->terminal(b) != 1)
               continue;
-            if (oSERIE *o = serieembutida(m); o && o->device()) {
+            const unsigned q = pramo_[(size_t)i] + (unsigned)j - 1u;
+            if (oSERIE *o = vagas && mserie_[q] == m ? sembutida_[q] : serieembutida(m); o && o->device()) {
               // What oSERIE::injeta evaluates first.
               o->vtrm(1)->inic();
               o->vtrm(2)->inic();
@@ -348,7 +349,7 @@ void LINEARZ::redeemduas()
             // what the pass's first poeinjecao of the plan evaluates. A plan whose model row moved
             // its unknown in this assembly (a tap's step) is left to the blocks, as there.
             PLANO *pl;
-            if (vagas && slotplano(gplanosserie_, (unsigned)vagaserie(pramo_[(size_t)i] + (unsigned)j - 1u), m, pl) == 0 &&
+            if (vagas && slotplano(gplanosserie_, (unsigned)vagaserie(q), m, pl) == 0 &&
                 pl && (pl->inj.ok || (pl->inj2 && pl->inj2->ok)))
               avaliaplano(*pl, false);
           }
@@ -443,14 +444,16 @@ bool LINEARZ::barraadiantecorrente(int i, PartePar &pp, unsigned &compiladas)
     if (!m)
       continue;
     PLANO *pl = nullptr;
-    const int vaga = vagashunt(pshunt_[(size_t)i] + (unsigned)j - 1u);
-    if (!(vaga < 0 && dynamic_cast<BUILTIN *>(m)) && slotplano(gplanosshunt_, (unsigned)vaga, m, pl) < 0)
+    // The entries' own model: a direct one (a built-in load's or shunt's) has no plan slot.
+    const unsigned q = pshunt_[(size_t)i] + (unsigned)j - 1u;
+    const bool propria = mshunt_[q] == m;
+    if (!(propria && shunts_[q]) && slotplano(gplanosshunt_, (unsigned)vagashunt(q), m, pl) < 0)
       return desiste();
     if (pl) {
       if (!injecaopronta(*pl, 1))
         return desiste();
       pp.injecoes.emplace_back(pl, 1);
-    } else if (dynamic_cast<BUILTINSHT *>(m)) {
+    } else if (propria ? cembutida_[q] != 0 : dynamic_cast<BUILTINSHT *>(m) != nullptr) {
       // A load's or shunt's own rows (BUILTINSHT::injetaterm), its device on this bus alone.
       m->dpinj(L, 0, 2);
     } else {
@@ -466,8 +469,10 @@ bool LINEARZ::barraadiantecorrente(int i, PartePar &pp, unsigned &compiladas)
       return desiste();
     const int t = s->terminal(b);
     PLANO *pl = nullptr;
-    const int vaga = vagaserie(pramo_[(size_t)i] + (unsigned)j - 1u);
-    if (!(vaga < 0 && dynamic_cast<BUILTIN *>(m)) && slotplano(gplanosserie_, (unsigned)vaga, m, pl) < 0)
+    // As for the shunts: a direct entry's built-in model has no plan slot.
+    const unsigned q = pramo_[(size_t)i] + (unsigned)j - 1u;
+    const bool propria = mserie_[q] == m;
+    if (!(propria && iramo_[q] >= 0) && slotplano(gplanosserie_, (unsigned)vagaserie(q), m, pl) < 0)
       return desiste();
     if (pl) {
       if (!injecaopronta(*pl, t))
@@ -475,7 +480,7 @@ bool LINEARZ::barraadiantecorrente(int i, PartePar &pp, unsigned &compiladas)
       pp.injecoes.emplace_back(pl, t);
       continue;
     }
-    oSERIE *o = serieembutida(m);
+    oSERIE *o = propria ? sembutida_[q] : serieembutida(m);
     // The first terminal's bus evaluated the blocks before (redeemduas), when it is in the
     // analysis.
     const BARRA *b1 = s->barra01();
@@ -951,11 +956,16 @@ bool LINEARZ::montadiretos()
     }
   }
   pramo_[(size_t)maxbarra() + 1] = (unsigned)iramo_.size();
+  sembutida_.clear();
+  if (modelo_ == 1)
+    for (MODEL *m : mserie_)
+      sembutida_.push_back(m ? serieembutida(m) : nullptr);
   shunts_.clear();
   icarga_.clear(); // laid out again by copiaparametros
   dshunt_.clear();
   mshunt_.clear();
   vshunt_.clear();
+  cembutida_.clear();
   pshunt_.assign((size_t)maxbarra() + 2, 0);
   unsigned nshunt = 0;
   for (int i = 1; i <= maxbarra(); ++i) {
@@ -971,6 +981,8 @@ bool LINEARZ::montadiretos()
         if (c && c->ativo() && c->saida && c->lebarra(b) && (modelo_ == 2 || c->admitanciafixa()))
           direto = c;
       }
+      if (modelo_ == 1)
+        cembutida_.push_back(dynamic_cast<BUILTINSHT *>(m) ? 1 : 0);
       shunts_.push_back(direto);
       vshunt_.push_back(m && !direto ? nshunt++ : SEMVAGA);
     }
@@ -1000,6 +1012,8 @@ bool LINEARZ::montadiretos()
   dshunt_.shrink_to_fit();
   mshunt_.shrink_to_fit();
   vshunt_.shrink_to_fit();
+  sembutida_.shrink_to_fit();
+  cembutida_.shrink_to_fit();
   montaadianta();
   copiaparametros();
   // Their states already hold the admittances: setting the mode updated every model, and so does

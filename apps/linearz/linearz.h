@@ -510,6 +510,11 @@ private:
   std::vector<unsigned> vshunt_; // their slots (vagashunt), SEMVAGA without
   static constexpr unsigned SEMVAGA = ~0u;
   std::vector<MODEL *> mserie_;  // per series device of every bus, as iramo_: its model
+  // In current mode, the rows ahead's type checks taken with the entries: per series device (as
+  // iramo_) serieembutida of its model, per shunt device (as shunts_) whether its model is a
+  // built-in load or shunt.
+  std::vector<oSERIE *> sembutida_;
+  std::vector<unsigned char> cembutida_;
   std::vector<unsigned char> bdireta_; // per bus (1-based): barradireta when built
   std::vector<unsigned> lbarra_;       // per bus (1-based): row before its pair
   std::vector<const void *> adianta_;  // addresses adianta fetches, bus by bus
