@@ -125,7 +125,7 @@ Chave ChaveBarra(BARRA *b, int coluna)
 QString PontoMedido(DEVICE *d)
 {
   MODEL *m = d->model();
-  BLCINP *entrada = m && m->entradas.n > 0 ? m->entradas[1] : nullptr;
+  BLCINP *entrada = m && m->entradas.n() > 0 ? m->entradas[1] : nullptr;
   if (!entrada)
     return {};
   const char *tipo = d->type();

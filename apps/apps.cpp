@@ -447,7 +447,7 @@ void APPS::marcafreq()
     for (int i = 1; i <= il->maxmedidor(); ++i) {
       DEVICE *d = il->medidor(i);
       MODEL *m = d->model();
-      if (std::strcmp(d->type(), "FREQ") == 0 && m && m->entradas.n > 0)
+      if (std::strcmp(d->type(), "FREQ") == 0 && m && m->entradas.n() > 0)
         marcaentrada(m->entradas[1]);
     }
     for (int i = 1; i <= il->maxrele(); ++i)

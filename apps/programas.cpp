@@ -16,7 +16,7 @@ namespace
 // messages anywhere in it.
 bool atualizasosaida(MODEL *m)
 {
-  if (m->portas().n > 0 || m->msgs().n > 0)
+  if (m->portas().n() > 0 || m->msgs().n() > 0)
     return false;
   for (int k = 1; k <= m->maxgrp(); ++k)
     if (auto *s = dynamic_cast<MODEL *>(m->grp(k)); s && !atualizasosaida(s))

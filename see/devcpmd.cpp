@@ -152,7 +152,7 @@ void soltaimodel(MODEL *m, int k)
   if (!m || m->nout() < k)
     return;
   VAROUT *o = m->out(k);
-  if (o->fanout.n < 1 || !o->fanout[1])
+  if (o->fanout.n() < 1 || !o->fanout[1])
     return;
   if (auto *im = dynamic_cast<iMODEL *>(o->fanout[1]->partof))
     im->desliga();
@@ -258,7 +258,7 @@ void DEVICE::desligaporta(VARS *v, int i)
   if (!p)
     return;
   if (i > 0) {
-    VERIFICA(i <= p->fanout.n && "1 <= Index && Index <= n");
+    VERIFICA(i <= p->fanout.n() && "1 <= Index && Index <= n");
     if (VARINP *x = p->fanout[i])
       p->desliga(x, 1);
   } else if (i == 0) {
@@ -285,7 +285,7 @@ DEVICE *DEVICE::destino(VAROUT *v, int i)
 
 int DEVICE::maxdestino(VAROUT *v)
 {
-  return domodelo(this, v) ? v->fanout.n : 0;
+  return domodelo(this, v) ? v->fanout.n() : 0;
 }
 
 DEVICE *DEVICE::origem(VARINP *v)
@@ -347,7 +347,7 @@ int DEVICE::maxdestinoporta(VARS *v)
   if (!domodelo(this, v))
     return 0;
   GRPINP *p = model()->grpinp(v->name());
-  return p ? p->fanout.n : 0;
+  return p ? p->fanout.n() : 0;
 }
 
 DEVICE *DEVICE::origemmedidor(const char *nome)
@@ -400,13 +400,13 @@ DEVICE *DEVICE::origementrada(VARINP *v, int i)
     VARINP *prox = nullptr;
     if (v->e(TV_GRPOUT) && static_cast<GRPOUT *>(v)->fora) {
       VAROUT *f = static_cast<GRPOUT *>(v)->fora;
-      if (f->fanout.n < 1)
+      if (f->fanout.n() < 1)
         return nullptr;
       prox = f->fanout[1];
     } else {
       MODEL *m = d ? d->model() : nullptr;
       GRPINP *p = m ? m->grpinp(v->name()) : nullptr;
-      if (!p || link < 1 || link > p->fanout.n)
+      if (!p || link < 1 || link > p->fanout.n())
         return nullptr;
       prox = p->fanout[link];
     }
@@ -452,7 +452,7 @@ const char *MEDIDOR::setunidd(const char *texto)
 BLCINP *MEDIDOR::entrada()
 {
   MODEL *m = model();
-  return m && m->entradas.n > 0 ? m->entradas[1] : nullptr;
+  return m && m->entradas.n() > 0 ? m->entradas[1] : nullptr;
 }
 
 NO *MEDIDOR::nomedido()
@@ -791,7 +791,7 @@ FREQ::FREQ(const char *nome, char tipo) : MEDIDOR(nome)
 char FREQ::tipo() const
 {
   MODEL *m = const_cast<FREQ *>(this)->model();
-  auto *e = m && m->entradas.n ? dynamic_cast<iFREQ *>(m->entradas[1]) : nullptr;
+  auto *e = m && m->entradas.n() ? dynamic_cast<iFREQ *>(m->entradas[1]) : nullptr;
   return e ? e->tipo() : 'B';
 }
 
@@ -981,7 +981,7 @@ void EXPORT::setvariavel(const char *nome)
     return;
   if (m->nout() >= 1)
     m->out(1)->setname(v);
-  if (auto *e = m->entradas.n ? dynamic_cast<iMODEL *>(m->entradas[1]) : nullptr)
+  if (auto *e = m->entradas.n() ? dynamic_cast<iMODEL *>(m->entradas[1]) : nullptr)
     e->setvar(v);
 }
 
@@ -1204,7 +1204,7 @@ void RELE::registra(int paridade)
 int RELE::maxentrada()
 {
   MODEL *m = model();
-  return m ? m->entradas.n : 0;
+  return m ? m->entradas.n() : 0;
 }
 
 ILHA *RELE::ilhaentrada(int i)
@@ -1513,10 +1513,10 @@ RTU::~RTU()
     desligainp(m->inp(i));
   for (int i = 1; i <= m->nout(); ++i) {
     VAROUT *o = m->out(i);
-    while (o->fanout.n > 0) {
-      int n = o->fanout.n;
+    while (o->fanout.n() > 0) {
+      int n = o->fanout.n();
       desligaout(o, 1);
-      if (o->fanout.n == n)
+      if (o->fanout.n() == n)
         o->desliga(o->fanout[1], 1);
     }
   }
@@ -1616,7 +1616,7 @@ void RTU::desligainp(VARINP *_varINP)
 void RTU::desligaout(VAROUT *_varOUT, int i)
 {
   VERIFICA(_varOUT && "_varOUT");
-  VERIFICA(1 <= i && i <= _varOUT->fanout.n && "1 <= Index && Index <= n");
+  VERIFICA(1 <= i && i <= _varOUT->fanout.n() && "1 <= Index && Index <= n");
   if (!domodelo(_varOUT))
     return;
   VARINP *x = _varOUT->fanout[i];
@@ -1701,7 +1701,7 @@ MEDIDOR *PROTeMEDC::addmedidordevice(MEDIDOR *m, DEVICE *d, int term)
 MEDIDOR *PROTeMEDC::ligamedidorno(MEDIDOR *m, NO *no)
 {
   MODEL *md = m ? m->model() : nullptr;
-  auto *e = md && md->entradas.n ? dynamic_cast<INPNO *>(md->entradas[1]) : nullptr;
+  auto *e = md && md->entradas.n() ? dynamic_cast<INPNO *>(md->entradas[1]) : nullptr;
   if (!e || !no)
     return nullptr;
   e->setno(no);
@@ -1712,7 +1712,7 @@ MEDIDOR *PROTeMEDC::ligamedidorno(MEDIDOR *m, NO *no)
 MEDIDOR *PROTeMEDC::ligamedidordevice(MEDIDOR *m, DEVICE *d, int term)
 {
   MODEL *md = m ? m->model() : nullptr;
-  auto *e = md && md->entradas.n ? dynamic_cast<INPDEVC *>(md->entradas[1]) : nullptr;
+  auto *e = md && md->entradas.n() ? dynamic_cast<INPDEVC *>(md->entradas[1]) : nullptr;
   if (!e || !d)
     return nullptr;
   ligadevice(e, d, term);
@@ -1826,7 +1826,7 @@ void PROTeMEDC::libera(void *fonte)
 {
   for (MEDIDOR *m : listas().medidores) {
     MODEL *md = m->model();
-    BLCINP *e = md && md->entradas.n ? md->entradas[1] : nullptr;
+    BLCINP *e = md && md->entradas.n() ? md->entradas[1] : nullptr;
     if (e && e->fonte() == fonte) {
       e->desliga();
       atualiza();

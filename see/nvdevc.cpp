@@ -624,7 +624,7 @@ MODEL *DEVICE::setmodel(MODEL *m)
       inicializamodelo(m);
   }
   // On a built topology its inputs are switched now, not at the next pass.
-  if (m && m->entradas.n > 0 && cont_)
+  if (m && m->entradas.n() > 0 && cont_)
     servsee()->chaveiaentradas(cont_, this);
   return model_;
 }

@@ -1172,7 +1172,7 @@ void SUBEST::chaveiaentradas(DEVICE *d)
   if (topologia_ != 1 || !d)
     return;
   MODEL *m = d->model();
-  if (!m || m->entradas.n == 0)
+  if (!m || m->entradas.n() == 0)
     return;
   ILHA *ilha;
   if (igual(d->group(), "SHUNT"))
@@ -1502,7 +1502,7 @@ void COSEE::passotopologia()
         i->adddevice(c);
     } else if (c->modo() == 'N') {
       MODEL *m = c->model();
-      int n = m ? m->entradas.n : 0;
+      int n = m ? m->entradas.n() : 0;
       std::vector<ILHA *> vistas;
       for (int k = 1; k <= n; ++k) {
         ILHA *i = c->ilha(k);
@@ -1556,7 +1556,7 @@ DEVICE *CCO::addmedidor(DEVICE *medidor, const char *variavel)
     return nullptr;
   if (container())
     container()->invalidatopologia();
-  if (MODEL *m = medidor->model(); m && m->entradas.n > 0)
+  if (MODEL *m = medidor->model(); m && m->entradas.n() > 0)
     servblc()->setdevice(m->entradas[1], this, 0);
   if (variavel)
     servtopo()->setvariavel(medidor, variavel);
@@ -1601,7 +1601,7 @@ ILHA *CCO::ilhaunica(MODEL *m)
 {
   ILHA *r = nullptr;
   bool algum = false;
-  for (int k = 1; k <= m->entradas.n; ++k) {
+  for (int k = 1; k <= m->entradas.n(); ++k) {
     auto *e = dynamic_cast<iMODEL *>(m->entradas[k]);
     if (!e || e->ativo() != 1)
       continue;
@@ -1690,7 +1690,7 @@ DEVICE *destinosaida(DEVICE *d, VAROUT *p, int i)
 
 int maxdestinosaida(DEVICE *d, VAROUT *p)
 {
-  return domodelo(d, p) ? p->fanout.n : 0;
+  return domodelo(d, p) ? p->fanout.n() : 0;
 }
 
 static void invalidacontainer(DEVICE *d)

@@ -777,7 +777,7 @@ QString TwVSIM::VariavelExportada(MEDIDOR *m)
 DEVICE *TwVSIM::DispositivoMedido(MEDIDOR *m)
 {
   MODEL *modelo = m->model();
-  auto *entrada = modelo && modelo->entradas.n > 0 ? dynamic_cast<INPDEVC *>(modelo->entradas[1]) : nullptr;
+  auto *entrada = modelo && modelo->entradas.n() > 0 ? dynamic_cast<INPDEVC *>(modelo->entradas[1]) : nullptr;
   return entrada ? entrada->device() : nullptr;
 }
 

@@ -33,7 +33,7 @@ const QString SemEquipamento = QStringLiteral("Sem Equipamento");
 QString Leitura(MEDIDOR *m)
 {
   MODEL *md = m->model();
-  BLCINP *e = md && md->entradas.n > 0 ? md->entradas[1] : nullptr;
+  BLCINP *e = md && md->entradas.n() > 0 ? md->entradas[1] : nullptr;
   if (auto *n = dynamic_cast<INPNO *>(e); n && n->no())
     return QString::number(static_cast<unsigned>(n->no()->id()));
   if (auto *d = dynamic_cast<INPDEVC *>(e); d && d->device())

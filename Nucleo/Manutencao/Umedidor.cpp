@@ -180,7 +180,7 @@ SUBEST *TwMEDIDOR::Subestacao() const
 BLCINP *TwMEDIDOR::Entrada() const
 {
   MODEL *m = medidor_->model();
-  return m && m->entradas.n > 0 ? m->entradas[1] : nullptr;
+  return m && m->entradas.n() > 0 ? m->entradas[1] : nullptr;
 }
 
 bool TwMEDIDOR::ExisteErro()

@@ -229,10 +229,10 @@ void TwRTU::btnDelClick()
   } else {
     // The remote-input blocks it feeds are released, as when the unit is deleted.
     auto *saida = static_cast<VAROUT *>(canal);
-    while (saida->fanout.n > 0) {
-      const int antes = saida->fanout.n;
+    while (saida->fanout.n() > 0) {
+      const int antes = saida->fanout.n();
       unidade_->desligaout(saida, 1);
-      if (saida->fanout.n == antes)
+      if (saida->fanout.n() == antes)
         saida->desliga(saida->fanout[1], 1);
     }
     m->delgrpout(nome.c_str());

@@ -329,7 +329,7 @@ void TwRTU_INP::GravaDados()
   GRPINP *porta = unidade_->model()->grpinp(canal_->name());
   if (!porta)
     return;
-  for (int i = porta->fanout.n; i >= 1; --i)
+  for (int i = porta->fanout.n(); i >= 1; --i)
     if (!listadas.count(SaidaDoLink(porta->fanout[i])))
       unidade_->desligaporta(canal_, i);
   std::set<VAROUT *> ligadas;

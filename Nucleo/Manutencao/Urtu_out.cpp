@@ -189,7 +189,7 @@ void TwRTU_OUT::GravaDestinos()
     if (auto *b = ObjetoItem<BLC>(lvSaidas->topLevelItem(l), 1))
       listados.insert(b);
   // Blocks kept read the channel under its present name; the others are released.
-  for (int i = canal_->fanout.n; i >= 1; --i) {
+  for (int i = canal_->fanout.n(); i >= 1; --i) {
     VARINP *x = canal_->fanout[i];
     if (listados.count(x->partof)) {
       auto *bloco = dynamic_cast<iMODEL *>(x->partof);
@@ -197,9 +197,9 @@ void TwRTU_OUT::GravaDestinos()
         x->setname(canal_->name());
       continue;
     }
-    const int antes = canal_->fanout.n;
+    const int antes = canal_->fanout.n();
     unidade_->desligaout(canal_, i);
-    if (canal_->fanout.n == antes)
+    if (canal_->fanout.n() == antes)
       canal_->desliga(x, 1);
   }
   std::set<BLC *> ligados;

@@ -610,7 +610,7 @@ template <class N> bool escrevelibry(N elem, MODEL *m, int force)
 // as the inside knows it, with its new name in `newid`.
 const char *nomeinterno(GRPINP *p)
 {
-  return p->fanout.n ? p->fanout[1]->name() : p->name();
+  return p->fanout.n() ? p->fanout[1]->name() : p->name();
 }
 
 const char *nomeinterno(GRPOUT *p)

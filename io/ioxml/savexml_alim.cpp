@@ -45,7 +45,7 @@ const char *variavel(MEDIDOR *m)
   MODEL *mdl = m->model();
   if (!mdl)
     return "";
-  if (auto *e = mdl->entradas.n ? dynamic_cast<iMODEL *>(mdl->entradas[1]) : nullptr)
+  if (auto *e = mdl->entradas.n() ? dynamic_cast<iMODEL *>(mdl->entradas[1]) : nullptr)
     return e->var()->name();
   return mdl->nout() >= 1 ? mdl->out(1)->name() : "";
 }

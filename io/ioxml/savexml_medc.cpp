@@ -31,7 +31,7 @@ const char *textocmp(int cod)
 BLCINP *entrada(MEDIDOR *m)
 {
   MODEL *md = m->model();
-  return md && md->entradas.n > 0 ? md->entradas[1] : nullptr;
+  return md && md->entradas.n() > 0 ? md->entradas[1] : nullptr;
 }
 
 void escreveno(pugi::xml_node cnx, MEDIDOR *m)

@@ -1350,10 +1350,10 @@ BLC::~BLC()
       vistapict()->apagapict(d);
   }
   ++versaoentradas;
-  for (int i = 1; i <= inputs.n; ++i)
+  for (int i = 1; i <= inputs.n(); ++i)
     delete inputs[i];
   inputs.clear();
-  for (int i = 1; i <= outputs.n; ++i)
+  for (int i = 1; i <= outputs.n(); ++i)
     delete outputs[i];
   outputs.clear();
 }
@@ -1366,7 +1366,7 @@ const char *BLC::setname(const char *texto)
 
 VARINP *BLC::anexainp(VARINP *inp)
 {
-  if (maxinp_ != -1 && inputs.n >= maxinp_) {
+  if (maxinp_ != -1 && inputs.n() >= maxinp_) {
     delete inp;
     return nullptr;
   }
@@ -1379,7 +1379,7 @@ VARINP *BLC::anexainp(VARINP *inp)
 
 VAROUT *BLC::anexaout(VAROUT *out)
 {
-  if (maxout_ != -1 && outputs.n >= maxout_) {
+  if (maxout_ != -1 && outputs.n() >= maxout_) {
     delete out;
     return nullptr;
   }
@@ -1391,21 +1391,21 @@ VAROUT *BLC::anexaout(VAROUT *out)
 
 VARINP *BLC::addinp(const char *nome)
 {
-  if (maxinp_ != -1 && inputs.n >= maxinp_)
+  if (maxinp_ != -1 && inputs.n() >= maxinp_)
     return nullptr;
   return anexainp(new VARINP(nome ? nome : " ", this));
 }
 
 VAROUT *BLC::addout(const char *nome)
 {
-  if (maxout_ != -1 && outputs.n >= maxout_)
+  if (maxout_ != -1 && outputs.n() >= maxout_)
     return nullptr;
   return anexaout(new VAROUT(nome ? nome : " ", this));
 }
 
 bool BLC::delinp(int i)
 {
-  VERIFICA(1 <= i && i <= inputs.n);
+  VERIFICA(1 <= i && i <= inputs.n());
   VARINP *v = inputs[i];
   inputs.removepos(i);
   ++versaoentradas;
@@ -1417,7 +1417,7 @@ bool BLC::delinp(int i)
 
 bool BLC::delout(const char *nome)
 {
-  for (int i = 1; i <= outputs.n; ++i)
+  for (int i = 1; i <= outputs.n(); ++i)
     if (outputs[i] && nome && std::strcmp(outputs[i]->name(), nome) == 0)
       return delout(i);
   return false;
@@ -1425,7 +1425,7 @@ bool BLC::delout(const char *nome)
 
 bool BLC::delout(int i)
 {
-  VERIFICA(1 <= i && i <= outputs.n);
+  VERIFICA(1 <= i && i <= outputs.n());
   VAROUT *o = outputs[i];
   outputs.removepos(i);
   if (!o)
@@ -1522,7 +1522,7 @@ void BLC::trocaout(int i, VAROUT *novo)
 
 VARALG *BLC::setvaralg(int ordem, int i, const char *nome)
 {
-  VERIFICA(1 <= i && i <= outputs.n);
+  VERIFICA(1 <= i && i <= outputs.n());
   VAROUT *velho = outputs[i];
   if (velho->e(TV_MDL | TV_NET))
     return nullptr;
@@ -1555,14 +1555,14 @@ template <class NOVO> static NOVO *trocaunknown(BLC *b, ListaCurta<VAROUT *> &ou
 
 VARDIF *BLC::setvardif()
 {
-  if (outputs.n < 1 || !outputs[1]->e(TV_ALG))
+  if (outputs.n() < 1 || !outputs[1]->e(TV_ALG))
     return nullptr;
   return trocaunknown<VARDIF>(this, outputs, owner);
 }
 
 VARALG *BLC::voltavaralg()
 {
-  if (outputs.n < 1 || !outputs[1]->e(TV_DIF))
+  if (outputs.n() < 1 || !outputs[1]->e(TV_DIF))
     return nullptr;
   return trocaunknown<VARALG>(this, outputs, owner);
 }

@@ -444,8 +444,8 @@ public:
   VAROUT *out(int i) { return outputs[i]; }
   VARINP *inp(const char *nome);
   VAROUT *out(const char *nome);
-  int ninp() const { return inputs.n; }
-  int nout() const { return outputs.n; }
+  int ninp() const { return inputs.n(); }
+  int nout() const { return outputs.n(); }
   int maxinp() const { return maxinp_; }
   int maxout() const { return maxout_; }
 

@@ -133,10 +133,10 @@ BLCINP *BUILTIN::vtrm(int terminal)
 
 void BUILTIN::atualiza(int stamp, int flag)
 {
-  for (int i = 1; i <= vars.n; ++i)
+  for (int i = 1; i <= vars.n(); ++i)
     if (vars[i]->e(TV_ALG))
       vars[i]->recalc(stamp, flag);
-  for (int i = 1; i <= vars.n; ++i)
+  for (int i = 1; i <= vars.n(); ++i)
     if (vars[i]->e(TV_DIF))
       vars[i]->recalc(stamp, flag);
   if (saida)
@@ -222,7 +222,7 @@ const BUILTIN::FORMA *BUILTIN::forma(const Parametro *tabela, const signed char 
 
 void BUILTIN::compacta(const Parametro *tabela, int n, double *valores, const signed char *entradas)
 {
-  VERIFICA(tabela && valores && entradas && n > 0 && n <= 255 && parms.n == 0 && saida->ninp() == 0);
+  VERIFICA(tabela && valores && entradas && n > 0 && n <= 255 && parms.n() == 0 && saida->ninp() == 0);
   const ptrdiff_t off = reinterpret_cast<char *>(valores) - reinterpret_cast<char *>(this);
   VERIFICA(off > 0 && off < 65536);
   forma_ = forma(tabela, entradas);
@@ -294,7 +294,7 @@ void BUILTIN::estrutura()
     else if (salvou_ == SALVOU_IGUAL)
       p->vsalvo = val()[i];
   }
-  parms.setcapacidade(parms.n);
+  parms.setcapacidade(parms.n());
   salvo_.reset();
   salvou_ = SALVOU_NADA;
   for (int k = 1; k <= saida->ninp(); ++k)
@@ -569,7 +569,7 @@ LTpi::LTpi(int model, int seq)
     oculto(n, 0.0);
   for (const char *pre : {"Gser", "Bser", "G1", "B1", "G2", "B2"})
     espelha(this, saida, pre);
-  parms.setcapacidade(parms.n);
+  parms.setcapacidade(parms.n());
 }
 
 LTpi::~LTpi() = default;
@@ -848,7 +848,7 @@ MUTUAlt::MUTUAlt(int model, int seq) : BUILTIN("", new oMUTUA("OUT", 1, model)),
     espelha(this, saida, "Gmut");
     espelha(this, saida, "Bmut");
   }
-  parms.setcapacidade(parms.n);
+  parms.setcapacidade(parms.n());
 }
 
 MUTUAlt::~MUTUAlt() = default;
@@ -913,7 +913,7 @@ CAPREATser::CAPREATser(int model, int reator)
     derivado("Bserbb");
     derivado("Bsercc");
   }
-  parms.setcapacidade(parms.n);
+  parms.setcapacidade(parms.n());
 }
 
 CAPREATser::~CAPREATser() = default;

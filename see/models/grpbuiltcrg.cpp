@@ -106,9 +106,9 @@ void BUILTINSHT::enderecos(std::vector<const void *> &a, bool derivadas) const
     a.push_back(val_);
   } else {
     a.push_back(&parms);
-    if (parms.n > 0)
+    if (parms.n() > 0)
       a.push_back(&parms[1]);
-    for (int k = 1; k <= parms.n; ++k)
+    for (int k = 1; k <= parms.n(); ++k)
       if (parms[k]->lista)
         a.push_back(&parms[k]->v);
   }

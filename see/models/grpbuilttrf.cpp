@@ -197,7 +197,7 @@ TRANSFpi::TRANSFpi(int model, int codigo)
     if (temdefas(codigo_))
       static_cast<oSERIE *>(saida)->setflag(1);
   }
-  parms.setcapacidade(parms.n);
+  parms.setcapacidade(parms.n());
   setvalor("tap", 1.0, nullptr);
 }
 

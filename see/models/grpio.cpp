@@ -538,7 +538,7 @@ oSHUNT::oSHUNT(const char *nome, int tipo, int modo, int model, bool entradas) :
 
 void oSHUNT::criaentradas()
 {
-  VERIFICA(inputs.n == 0);
+  VERIFICA(inputs.n() == 0);
   setfixos(nullptr, nullptr);
   int n = nodes();
   inputs.setcapacidade(2 * n + 2 * n * n);
@@ -789,7 +789,7 @@ oSERIE::oSERIE(const char *nome, int tipo, int modo, int model, bool entradas) :
 
 void oSERIE::criaentradas()
 {
-  VERIFICA(inputs.n == 0);
+  VERIFICA(inputs.n() == 0);
   setfixos(nullptr, nullptr);
   int n = nodes();
   // Every line and transformer holds one: its lists sized to what they hold.
@@ -1459,7 +1459,7 @@ VAROUT *BLCINP::addout(const char *nome)
 
 int BLCINP::posout(const VAROUT *o) const
 {
-  for (int i = 1; i <= outputs.n; ++i)
+  for (int i = 1; i <= outputs.n(); ++i)
     if (outputs[i] == o)
       return i;
   return 0;

@@ -1,35 +1,38 @@
-// ListaCurta: List's interface for the models' short lists (a block's inputs and outputs, an
-// output's readers, a group's parts). A list of capacity one holds its item in place of the
-// pointer to its storage: most blocks have one output, most outputs one reader, and an item of
-// its own in the allocator costs four times its size. Growth past one follows List's.
+// ListaCurta: a 1-based list of pointers in one word, for the models' short lists (a block's
+// inputs and outputs, an output's readers, a group's parts). Most blocks have one output and most
+// outputs one reader: the word holds a single non-null item in place, or, with its low bit set,
+// the address of a block holding the count, the capacity and the items (a null item is always
+// kept there). An empty list holds nothing. Growth past one follows List's; slots beyond n hold
+// null.
 #ifndef SEE_MODELS_LISTACURTA_H
 #define SEE_MODELS_LISTACURTA_H
 
 #include "utils/list.h"
+#include "utils/verifica.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <new>
 #include <type_traits>
 #include <utility>
 
 template <class T>
-class ListaCurta : public ItensLista<ListaCurta<T>, T>
+class ListaCurta
 {
-  friend class ItensLista<ListaCurta<T>, T>;
-
-  static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= sizeof(void *),
-                "ListaCurta holds pointers and small plain values");
+  static_assert(std::is_pointer_v<T>, "ListaCurta holds pointers (to objects at even addresses)");
 
 public:
-  int n = 0;
-
   ListaCurta() = default;
-  ListaCurta(const ListaCurta &outra) : n(outra.n), cap_(outra.cap_)
+  ListaCurta(const ListaCurta &outra)
   {
-    if (cap_ > 1) {
-      u_.muitos = new T[cap_]();
-      std::copy(outra.u_.muitos, outra.u_.muitos + n, u_.muitos);
+    if (outra.fora()) {
+      const Bloco *b = outra.bloco();
+      Bloco *c = novobloco(b->cap);
+      std::copy(b->itens(), b->itens() + b->n, c->itens());
+      c->n = b->n;
+      poe(c);
     } else
-      u_.um = outra.u_.um;
+      w_ = outra.w_;
   }
   ListaCurta &operator=(const ListaCurta &outra)
   {
@@ -47,49 +50,172 @@ public:
   }
   ~ListaCurta()
   {
-    if (cap_ > 1)
-      delete[] u_.muitos;
+    if (fora())
+      ::operator delete(bloco());
   }
 
-  void swap(ListaCurta &outra) noexcept
+  void swap(ListaCurta &outra) noexcept { std::swap(w_, outra.w_); }
+
+  int n() const { return fora() ? bloco()->n : (w_ != nullptr); }
+  // One in place, empty or not.
+  int capacidade() const { return fora() ? bloco()->cap : 1; }
+
+  T *begin() { return fora() ? bloco()->itens() : &w_; }
+  const T *begin() const { return fora() ? bloco()->itens() : &w_; }
+  T *end() { return begin() + n(); }
+  const T *end() const { return begin() + n(); }
+
+  T &operator[](int i)
   {
-    std::swap(n, outra.n);
-    std::swap(cap_, outra.cap_);
-    std::swap(u_, outra.u_);
+    VERIFICA(1 <= i && i <= n());
+    return begin()[i - 1];
+  }
+  const T &operator[](int i) const
+  {
+    VERIFICA(1 <= i && i <= n());
+    return begin()[i - 1];
   }
 
-  int capacidade() const { return cap_; }
+  const T &add(const T &item)
+  {
+    VERIFICA((reinterpret_cast<uintptr_t>(item) & 1) == 0);
+    if (!fora()) {
+      if (w_ == nullptr && item != nullptr) {
+        w_ = item;
+        return w_;
+      }
+      realoca(w_ ? ItensLista<List<T>, T>::crescida(1) : 1);
+    }
+    Bloco *b = bloco();
+    if (b->n == b->cap) {
+      realoca(ItensLista<List<T>, T>::crescida(b->cap));
+      b = bloco();
+    }
+    T *v = b->itens();
+    v[b->n] = item;
+    return v[b->n++];
+  }
 
-  // The first item in place; then as List grows.
-  void grow() { realoca(cap_ == 0 ? 1 : this->crescida(cap_)); }
+  int IndexOf(const T &item) const
+  {
+    const T *v = begin();
+    const int k = n();
+    for (int i = 0; i < k; ++i)
+      if (v[i] == item)
+        return i + 1;
+    return 0;
+  }
+  int find(const T &item) const { return IndexOf(item); }
 
-  T *begin() { return cap_ > 1 ? u_.muitos : &u_.um; }
-  const T *begin() const { return cap_ > 1 ? u_.muitos : &u_.um; }
+  bool remove(const T &item) { return removepos(IndexOf(item)); }
+
+  bool removepos(int pos)
+  {
+    if (pos < 1 || pos > n())
+      return false;
+    if (!fora()) {
+      w_ = nullptr;
+      return true;
+    }
+    Bloco *b = bloco();
+    T *v = b->itens();
+    std::move(v + pos, v + b->n, v + pos - 1);
+    --b->n;
+    v[b->n] = T();
+    return true;
+  }
+
+  void insert(int pos, const T &item)
+  {
+    VERIFICA((reinterpret_cast<uintptr_t>(item) & 1) == 0);
+    const int k = n();
+    if (pos < 1 || pos > k) {
+      add(item);
+      return;
+    }
+    if (!fora() || k == bloco()->cap)
+      realoca(std::max(k + 1, 2));
+    Bloco *b = bloco();
+    T *v = b->itens();
+    std::move_backward(v + pos - 1, v + b->n, v + b->n + 1);
+    v[pos - 1] = item;
+    ++b->n;
+  }
+
+  // Fewer than n items keep the first ones.
+  void setcapacidade(int cap)
+  {
+    VERIFICA(cap >= 0);
+    if (fora()) {
+      Bloco *b = bloco();
+      if (cap < b->n) {
+        std::fill(b->itens() + cap, b->itens() + b->n, T());
+        b->n = cap;
+      }
+    } else if (cap == 0)
+      w_ = nullptr;
+    realoca(cap);
+  }
+
+  // Empties the list; storage and capacity stay.
+  void clear()
+  {
+    if (fora()) {
+      Bloco *b = bloco();
+      std::fill(b->itens(), b->itens() + b->n, T());
+      b->n = 0;
+    } else
+      w_ = nullptr;
+  }
 
 private:
-  void realoca(int novacap)
+  struct Bloco {
+    int n;
+    int cap;
+    T *itens() { return reinterpret_cast<T *>(this + 1); }
+    const T *itens() const { return reinterpret_cast<const T *>(this + 1); }
+  };
+  static_assert(sizeof(Bloco) % alignof(T) == 0);
+
+  bool fora() const { return (reinterpret_cast<uintptr_t>(w_) & 1) != 0; }
+  Bloco *bloco() const { return reinterpret_cast<Bloco *>(reinterpret_cast<uintptr_t>(w_) & ~uintptr_t(1)); }
+  void poe(Bloco *b) { w_ = reinterpret_cast<T>(reinterpret_cast<uintptr_t>(b) | 1); }
+  static Bloco *novobloco(int cap)
   {
-    if (novacap == cap_)
-      return;
-    U novo;
-    if (novacap > 1) {
-      novo.muitos = new T[novacap]();
-      std::copy(begin(), begin() + n, novo.muitos);
-    } else
-      novo.um = n > 0 ? *begin() : T();
-    if (cap_ > 1)
-      delete[] u_.muitos;
-    u_ = novo;
-    cap_ = novacap;
+    auto *b = static_cast<Bloco *>(::operator new(sizeof(Bloco) + sizeof(T) * (size_t)cap));
+    b->n = 0;
+    b->cap = cap;
+    std::fill(b->itens(), b->itens() + cap, T());
+    return b;
   }
 
-  union U {
-    T um;
-    T *muitos;
-    U() : um() {}
-  };
-  int cap_ = 0;
-  U u_;
+  // To capacity cap (at least n): in place when it is at most one and the item, if any, is not
+  // null.
+  void realoca(int cap)
+  {
+    const int k = n();
+    if (cap <= 1 && (k == 0 || begin()[0] != nullptr)) {
+      if (fora()) {
+        T item = k ? begin()[0] : nullptr;
+        ::operator delete(bloco());
+        w_ = item;
+      }
+      return;
+    }
+    cap = std::max(cap, 1);
+    if (fora() && bloco()->cap == cap)
+      return;
+    Bloco *b = novobloco(cap);
+    std::copy(begin(), begin() + k, b->itens());
+    b->n = k;
+    if (fora())
+      ::operator delete(bloco());
+    poe(b);
+  }
+
+  T w_ = nullptr;
 };
+
+static_assert(sizeof(ListaCurta<int *>) == sizeof(void *));
 
 #endif

@@ -471,21 +471,21 @@ GRP::~GRP()
     if (extra_->canvas && vistapict())
       vistapict()->apagacanvas(extra_->canvas);
     extra_->canvas = nullptr;
-    while (extra_->pinps.n)
+    while (extra_->pinps.n())
       delgrpinp(extra_->pinps[1]->name());
-    while (extra_->pouts.n)
+    while (extra_->pouts.n())
       delgrpout(extra_->pouts[1]->name());
   }
   // Parameters and elements go first first, as GRP::delparm and GRP::delblc would take them,
   // without shifting the lists once per item.
-  for (int i = 1; i <= parms.n; ++i) {
+  for (int i = 1; i <= parms.n(); ++i) {
     PARM *p = parms[i];
     if (p->expr() && p->grp == this)
       --nexprparm_;
     delete p;
   }
   parms.clear();
-  for (int i = 1; i <= grps.n; ++i) {
+  for (int i = 1; i <= grps.n(); ++i) {
     GRP *g = grps[i];
     for (VARMDL *v : g->vars)
       delvar(v);
@@ -493,7 +493,7 @@ GRP::~GRP()
     delete g;
   }
   grps.clear();
-  for (int i = 1; i <= blcs.n; ++i) {
+  for (int i = 1; i <= blcs.n(); ++i) {
     BLC *b = blcs[i];
     for (VAROUT *o : b->outputs)
       if (o->e(TV_MDL))
@@ -509,8 +509,8 @@ namespace
 {
 template <class L> void justa(L &l)
 {
-  if (l.capacidade() > l.n)
-    l.setcapacidade(l.n);
+  if (l.capacidade() > l.n())
+    l.setcapacidade(l.n());
 }
 
 void justasaidas(ListaCurta<VAROUT *> &saidas)
@@ -925,7 +925,7 @@ VARMDL *GRP::addvar(VARMDL *var, int ordem)
   } else {
     // After the variable whose order is the closest below, the first one on ties.
     int melhor = 0, dmin = 0;
-    for (int i = 1; i <= vars.n; ++i) {
+    for (int i = 1; i <= vars.n(); ++i) {
       int d = ordem - (vars[i]->ordem ? vars[i]->ordem : -1);
       if (d > 0 && (!melhor || d < dmin)) {
         melhor = i;
@@ -934,7 +934,7 @@ VARMDL *GRP::addvar(VARMDL *var, int ordem)
     }
     if (melhor)
       vars.insert(melhor + 1, var);
-    else if (vars.n)
+    else if (vars.n())
       vars.insert(1, var);
     else
       vars.add(var);
@@ -954,7 +954,7 @@ void GRP::delvar(VARMDL *var)
 
 void GRP::ordenavars()
 {
-  if (vars.n > 1)
+  if (vars.n() > 1)
     std::stable_sort(vars.begin(), vars.end(),
                      [](const VARMDL *a, const VARMDL *b) { return a->ordem < b->ordem; });
   if (owner)
@@ -998,7 +998,7 @@ static GRPOUT *portade(GRP *g, VAROUT *out, ListaCurta<VAROUT *> &outputs, const
 {
   VERIFICA(out);
   int pos = outputs.IndexOf(out);
-  VERIFICA(pos && pos <= pouts.n);
+  VERIFICA(pos && pos <= pouts.n());
   (void)g;
   GRPOUT *porta = pouts[pos];
   if (!porta->ptrcnx)
@@ -1149,11 +1149,11 @@ bool MODEL::delblc(BLC *b)
   if (m) {
     if (top->saida && m->contemblc(top->saida))
       top->saida = nullptr;
-    for (int i = top->entradas.n; i >= 1; --i)
+    for (int i = top->entradas.n(); i >= 1; --i)
       if (m->contemblc(top->entradas[i]))
         top->entradas.removepos(i);
     if (top->extra_)
-      for (int i = top->extra_->msgs.n; i >= 1; --i)
+      for (int i = top->extra_->msgs.n(); i >= 1; --i)
         if (m->contemblc(top->extra_->msgs[i]))
           top->extra_->msgs.removepos(i);
   } else if (dynamic_cast<BLCOUT *>(b)) {
@@ -1210,16 +1210,16 @@ void MODEL::atualizaportas()
 void MODEL::atualiza(int stamp, int flag)
 {
   if (flag) {
-    for (int i = 1; i <= vars.n; ++i)
+    for (int i = 1; i <= vars.n(); ++i)
       if (vars[i]->e(TV_ALG))
         vars[i]->recalc(stamp, flag);
-    for (int i = 1; i <= vars.n; ++i)
+    for (int i = 1; i <= vars.n(); ++i)
       if (vars[i]->e(TV_DIF))
         vars[i]->recalc(stamp, flag);
   }
   atualizaportas();
   if (extra_)
-    for (int i = 1; i <= extra_->msgs.n; ++i)
+    for (int i = 1; i <= extra_->msgs.n(); ++i)
       extra_->msgs[i]->testa(stamp);
   if (saida)
     saida->atualiza(stamp);
@@ -1302,7 +1302,7 @@ static bool dezint(const VARMDL *v)
 
 int MODEL::reset()
 {
-  for (int i = 1; i <= vars.n; ++i)
+  for (int i = 1; i <= vars.n(); ++i)
     if (!dezint(vars[i]))
       setvar(i, 2.3e-308);
   MODEL *top = topo();
@@ -1315,7 +1315,7 @@ int MODEL::reset()
 
 void MODEL::aplicacini(int recursivo, List<VARMDL *> &incogs)
 {
-  for (int i = 1; i <= blcs.n; ++i) {
+  for (int i = 1; i <= blcs.n(); ++i) {
     BLC *b = blcs[i];
     VAROUT *alvo = b->alvo();
     if (!alvo)
@@ -1332,7 +1332,7 @@ void MODEL::aplicacini(int recursivo, List<VARMDL *> &incogs)
 
 void MODEL::aplicacinipos(int recursivo)
 {
-  for (int i = 1; i <= blcs.n; ++i)
+  for (int i = 1; i <= blcs.n(); ++i)
     blcs[i]->aplicapos();
   if (recursivo == 1)
     for (GRP *g : grps)
@@ -1343,7 +1343,7 @@ void MODEL::aplicacinipos(int recursivo)
 int MODEL::checaconexoes()
 {
   int n = 0;
-  for (int i = 1; i <= blcs.n; ++i) {
+  for (int i = 1; i <= blcs.n(); ++i) {
     BLC *b = blcs[i];
     if (dynamic_cast<BLCOUT *>(b))
       continue;
@@ -1447,7 +1447,7 @@ int MODEL::inicializa()
   VERIFICA(saida && device());
   // Any failure below leaves the model marked failed, never with an earlier success.
   status_ = 2;
-  List<VARMDL *> U(vars.n);
+  List<VARMDL *> U(vars.n());
   for (VARMDL *x : vars)
     U.add(x);
   if (MODEL *mo = dynamic_cast<MODEL *>(saida->owner))

@@ -41,7 +41,7 @@ public:
   ~GRP() override;
   const char *classe() const override { return "GRP"; }
 
-  int maxparm() override { return parms.n; }
+  int maxparm() override { return parms.n(); }
   void inic() override {}
   void calc(VAROUT *out) override;
   double res(VAROUT *out) override;
@@ -53,8 +53,8 @@ public:
   virtual PARM *parm(const char *nome);
   virtual BLC *blc(const char *nome);
   virtual GRP *grp(const char *nome);
-  virtual int maxgrp() { return grps.n; }
-  virtual int maxblc() { return blcs.n; }
+  virtual int maxgrp() { return grps.n(); }
+  virtual int maxblc() { return blcs.n(); }
   virtual PARM *findparm(const char *nome);
   virtual REF *findref(const char *nome);
   virtual BLC *findblc(const char *nome);
@@ -80,8 +80,8 @@ public:
   int delgrpout(const char *nome);
   GRPINP *grpinp(const char *nome);
   GRPOUT *grpout(const char *nome);
-  int ngrpinp() const { return extra_ ? extra_->pinps.n : 0; }
-  int ngrpout() const { return extra_ ? extra_->pouts.n : 0; }
+  int ngrpinp() const { return extra_ ? extra_->pinps.n() : 0; }
+  int ngrpout() const { return extra_ ? extra_->pouts.n() : 0; }
   GRPINP *grpinp(int i) { return portasgrp().pinps[i]; }
   GRPOUT *grpout(int i) { return portasgrp().pouts[i]; }
 
@@ -95,7 +95,7 @@ public:
   void ordenavars();
   VARMDL *var(const char *nome);
   VARMDL *var(int i) { return vars[i]; }
-  int nvars() const { return vars.n; }
+  int nvars() const { return vars.n(); }
   void setvar(int i, double valor);
   VARMDL *setvar(const char *nome, double valor);
   int posvar(const VARMDL *var, int flag);

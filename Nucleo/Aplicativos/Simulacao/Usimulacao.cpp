@@ -97,7 +97,7 @@ QString VariavelExportada(MEDIDOR *m)
 DEVICE *DispositivoMedido(MEDIDOR *m)
 {
   MODEL *modelo = m->model();
-  auto *entrada = modelo && modelo->entradas.n > 0 ? dynamic_cast<INPDEVC *>(modelo->entradas[1]) : nullptr;
+  auto *entrada = modelo && modelo->entradas.n() > 0 ? dynamic_cast<INPDEVC *>(modelo->entradas[1]) : nullptr;
   return entrada ? entrada->device() : nullptr;
 }
 

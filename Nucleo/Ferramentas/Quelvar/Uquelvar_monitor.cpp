@@ -34,7 +34,7 @@ const QString Normal = QStringLiteral("Normal"), Sensibilizou = QStringLiteral("
 DEVICE *DispositivoMedido(MEDIDOR *m)
 {
   MODEL *md = m ? m->model() : nullptr;
-  auto *e = md && md->entradas.n > 0 ? dynamic_cast<INPDEVC *>(md->entradas[1]) : nullptr;
+  auto *e = md && md->entradas.n() > 0 ? dynamic_cast<INPDEVC *>(md->entradas[1]) : nullptr;
   return e ? e->device() : nullptr;
 }
 

@@ -50,7 +50,7 @@ TEST_F(Consultas, BlocosPorDispositivo)
   RELE *r = Rele("R1");
   ASSERT_NE(r->model(), nullptr);
   // Only the remote-input blocks, in the order of the device-input list.
-  EXPECT_GT(r->model()->entradas.n, 2);
+  EXPECT_GT(r->model()->entradas.n(), 2);
   EXPECT_EQ(Nomes(BlocosIMODELDoDispositivo(r)), QStringList({"COMMtrip", "COMMclose"}));
 
   GERADOR *g = Gerador("G1", {"A", "", "B"});

@@ -296,7 +296,7 @@ TEST_F(Unidades, OrigemDoCanalDeEntrada)
     d->btnOk->click();
   });
   EXPECT_EQ(u->origem(Entrada(u, "E1")), m2);
-  EXPECT_EQ(m1->model()->out(1)->fanout.n, 0);
+  EXPECT_EQ(m1->model()->out(1)->fanout.n(), 0);
 
   // A new channel: no origin, no destinations, nothing to add yet.
   EditaEntrada(u, "E2", [&](TwRTU_INP *d) {
@@ -480,7 +480,7 @@ TEST_F(Unidades, DestinosDoCanalDeSaida)
     d->ppmiExcluirDestino->trigger();
     d->btnOk->click();
   });
-  EXPECT_EQ(s->fanout.n, 0);
+  EXPECT_EQ(s->fanout.n(), 0);
   for (iMODEL *b : BlocosIMODELDoDispositivo(r))
     EXPECT_STREQ(b->nomedevice(), "NO DEVICE");
   EXPECT_STREQ(anonimo->nomedevice(), "NO DEVICE");

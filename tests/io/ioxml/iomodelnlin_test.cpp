@@ -357,7 +357,7 @@ TEST(LeEspeciais, Mensagens)
   EXPECT_STREQ(i2->expron(), "0");
   EXPECT_EQ(i2->nmsgs(), 0);
   EXPECT_TRUE(static_cast<INFO *>(m->blc(3))->on());
-  EXPECT_EQ(m->msgs().n, 3);
+  EXPECT_EQ(m->msgs().n(), 3);
 }
 
 TEST(LeEspeciais, CondicoesIniciais)
@@ -414,7 +414,7 @@ TEST(LeEspeciais, PortasDeComunicacao)
   EXPECT_EQ(fonte(o, 1), i->out(1));
   EXPECT_EQ(static_cast<INPP *>(m->blc(3))->nout(), 0);
   EXPECT_EQ(static_cast<INPP *>(m->blc(3))->endereco(), 0);
-  EXPECT_EQ(m->portas().n, 3);
+  EXPECT_EQ(m->portas().n(), 3);
   for (int k = 1; k <= 3; ++k)
     EXPECT_EQ(static_cast<BLCPORTA *>(m->blc(k))->porta(), nullptr);
   std::string e = erromodelo("<ICOMM addr='A'/><PARM id='A' type='PARAMETER' value='1'/>");

@@ -394,7 +394,7 @@ TEST(EntradaRede, Tensao)
     EXPECT_EQ(b->terminal(), c.term) << c.xml;
     EXPECT_EQ(b->model3ph(), c.model) << c.xml;
     EXPECT_EQ(saidas(b), c.saidas) << c.xml;
-    ASSERT_EQ(m->entradas.n, 1);
+    ASSERT_EQ(m->entradas.n(), 1);
     EXPECT_EQ(m->entradas[1], b);
     EXPECT_EQ(m->saida, nullptr);
   }
@@ -430,7 +430,7 @@ TEST(EntradaRede, FrequenciaCorrentePotencia)
     ASSERT_NE(b, nullptr) << c.xml;
     EXPECT_STREQ(b->classe(), c.classe) << c.xml;
     EXPECT_EQ(saidas(b), c.saidas) << c.xml;
-    EXPECT_EQ(m->entradas.n, 1) << c.xml;
+    EXPECT_EQ(m->entradas.n(), 1) << c.xml;
     if (auto *f = dynamic_cast<iFREQ *>(b)) {
       EXPECT_EQ(f->tipo(), c.tipo) << c.xml;
       EXPECT_EQ(f->terminal(), c.term) << c.xml;
@@ -472,7 +472,7 @@ TEST(EntradaRede, OutroDispositivo)
     EXPECT_EQ(e->ativo(), c.key > 0 ? 1 : 0) << c.xml;
     EXPECT_EQ(e->mascara(), 0u);
     EXPECT_EQ(e->var()->ptrcnx, nullptr) << c.xml;
-    EXPECT_EQ(m->entradas.n, 1);
+    EXPECT_EQ(m->entradas.n(), 1);
   }
   // A DEVC directly under the model is no input.
   Mensagens msgs;

@@ -113,8 +113,8 @@ void descrevemodelo(MODEL *m, std::ostringstream &s)
   s << "\n vars";
   for (int i = 1; i <= m->nvars(); ++i)
     s << " " << m->var(i)->name() << ":" << m->var(i)->ordem;
-  s << "\n saida=" << (m->saida ? m->saida->name() : "-") << " entradas=" << m->entradas.n
-    << " portas=" << m->portas().n << " msgs=" << m->msgs().n << "\n";
+  s << "\n saida=" << (m->saida ? m->saida->name() : "-") << " entradas=" << m->entradas.n()
+    << " portas=" << m->portas().n() << " msgs=" << m->msgs().n() << "\n";
   for (int j = 1; j <= m->maxblc(); ++j)
     descrevebloco(m->blc(j), s);
   for (int k = 1; k <= m->maxgrp(); ++k)

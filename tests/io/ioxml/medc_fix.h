@@ -80,7 +80,7 @@ struct Mensagens {
 inline BLCINP *entrada(DEVICE *m)
 {
   MODEL *md = m->model();
-  return md && md->entradas.n ? md->entradas[1] : nullptr;
+  return md && md->entradas.n() ? md->entradas[1] : nullptr;
 }
 
 // Everything a meter element carries, as one text, so that a meter read back is compared with

@@ -184,7 +184,7 @@ TEST(Cco, InfoLigaBlocoLivreECriaOQueFalta)
   ASSERT_NE(novo, nullptr);
   EXPECT_EQ(novo->device(), nullptr);
   EXPECT_EQ(novo->ativo(), 0);
-  EXPECT_EQ(c->model()->entradas.n, 3);
+  EXPECT_EQ(c->model()->entradas.n(), 3);
 }
 
 TEST(Cco, CtrlAlimentaPontosLivres)
@@ -210,7 +210,7 @@ TEST(Cco, SemModeloLflowNadaLigaMasLeExportacoes)
   EXPECT_EQ(c->model(), nullptr);
   EXPECT_EQ(c->data()->maxxml(), 1);
   EXPECT_EQ(c->maxmedidor(), 1);
-  EXPECT_EQ(r.see.area()->buscascada("S0")->model()->out("q")->fanout.n, 0);
+  EXPECT_EQ(r.see.area()->buscascada("S0")->model()->out("q")->fanout.n(), 0);
 }
 
 TEST(Cco, ModeloForaDaBibliotecaInterrompe)

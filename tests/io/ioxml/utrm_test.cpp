@@ -238,7 +238,7 @@ TEST(Utrm, ElementoIncomum)
   ASSERT_EQ(u->model()->ninp(), 3);
   EXPECT_STREQ(u->origem(u->model()->inp(1))->name(), "M") << "the meter first; the unit's source is refused";
   EXPECT_EQ(u->model()->inp(2)->ptrcnx, nullptr) << "bindings of a repeated name go to the first channel";
-  EXPECT_EQ(out(x, "o")->fanout.n, 0);
+  EXPECT_EQ(out(x, "o")->fanout.n(), 0);
   EXPECT_EQ(u->model()->inp(3)->ptrcnx, nullptr) << "a device that is no meter is no source";
   EXPECT_EQ(u->maxdestinoporta(u->model()->inp(3)), 0) << "SCADA ends are the SCADA unit's to make";
   EXPECT_EQ(u->maxdestino(out(u, "p")), 0) << "a meter takes no unit; a block that does not exist binds nothing";

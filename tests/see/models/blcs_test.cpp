@@ -80,7 +80,7 @@ TEST(Conexoes, EntradaJaLigadaRecusaEMantemAPrimeira)
   EXPECT_EQ(e, "Tentativa de ligacao em conexao de entrada ja ligada [DAZe-BLC]:\n"
                "Variavel [VAROUT]: w\nBloco [BLCT]: x\n");
   EXPECT_EQ(c.b.inp(1)->ptrcnx, c.a.out(1));
-  EXPECT_EQ(outro.out(1)->fanout.n, 0);
+  EXPECT_EQ(outro.out(1)->fanout.n(), 0);
 }
 
 TEST(Conexoes, SoAtravessaGrupoPelaPorta)
@@ -99,7 +99,7 @@ TEST(Conexoes, SoAtravessaGrupoPelaPorta)
             0u)
       << e;
   EXPECT_EQ(dentro->inp(1)->ptrcnx, nullptr);
-  EXPECT_EQ(fora->out(1)->fanout.n, 0);
+  EXPECT_EQ(fora->out(1)->fanout.n(), 0);
 
   // Through the sub-group's port, created after the inner block, both sides connect.
   filho->addgrpinp("x");
@@ -147,7 +147,7 @@ TEST(Conexoes, ApagarSaidaDesligaOsLeitores)
   BLCT d("d");
   liga(d.out(1), b.inp(1));
   EXPECT_TRUE(b.delinp(1));
-  EXPECT_EQ(d.out(1)->fanout.n, 0);
+  EXPECT_EQ(d.out(1)->fanout.n(), 0);
 }
 
 TEST(Blocos, LimitesDePortas)
@@ -205,7 +205,7 @@ TEST(Blocos, SetvaralgMantemLeitoresEOrdem)
   ASSERT_TRUE(y);
   EXPECT_EQ(g->out(1), y);
   EXPECT_DOUBLE_EQ(y->v, 1.5);
-  ASSERT_EQ(y->fanout.n, 2);
+  ASSERT_EQ(y->fanout.n(), 2);
   EXPECT_EQ(y->fanout[1], r1->inp(1));
   EXPECT_EQ(y->fanout[2], r2->inp(1));
   EXPECT_EQ(r2->inp(1)->ptrcnx, y);
@@ -216,7 +216,7 @@ TEST(Blocos, SetvaralgMantemLeitoresEOrdem)
   ASSERT_TRUE(x);
   EXPECT_EQ(m.nvars(), 1);
   EXPECT_EQ(m.var(1), x);
-  EXPECT_EQ(x->fanout.n, 2);
+  EXPECT_EQ(x->fanout.n(), 2);
   EXPECT_TRUE(g->voltavaralg());
   EXPECT_EQ(m.nvars(), 1);
 }

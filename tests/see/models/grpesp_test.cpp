@@ -107,7 +107,7 @@ TEST_F(Especiais, MensagemAoMudarDeValorListado)
 {
   Vigia v;
   EXPECT_EQ(v.info->inp(1)->ptrcnx, v.x);
-  ASSERT_EQ(v.m.msgs().n, 1);
+  ASSERT_EQ(v.m.msgs().n(), 1);
   EXPECT_EQ(v.percorre({0, 1, 1, 0.4, 0.6}),
             (std::vector<std::string>{"-", "um em aviso", "-", "zero em aviso", "um em aviso"}));
   // A value not listed is remembered silently, so the return to 1 is a change.
@@ -419,7 +419,7 @@ TEST_F(Especiais, PortasTransferemPelosCanais)
   EXPECT_EQ(p.ninp, 2);
   m.addblc(o, 1);
   m.addblc(i, 1);
-  ASSERT_EQ(m.portas().n, 2);
+  ASSERT_EQ(m.portas().n(), 2);
   o->setexpr("10");
   i->setexpr("20");
   p.entradas = {{20, 1.5}, {21, 2.5}};

@@ -94,7 +94,7 @@ TEST(Grupos, LigacaoPorNomeSegueAOrdemDasListas)
     m.addblc(leitores.back(), 1);
   }
   PARM *s = m.addparm(new PARM("s", 2.0, 1), 1);
-  ASSERT_EQ(s->fanout.n, 50);
+  ASSERT_EQ(s->fanout.n(), 50);
   for (int i = 0; i < 50; ++i)
     EXPECT_EQ(s->fanout[i + 1], leitores[i]->inp(1));
   // A renamed input is found under its new name only.
@@ -297,16 +297,16 @@ TEST(Grupos, DesenhoTagEPortasSoDeQuemOsTem)
   m.settag("T1");
   EXPECT_STREQ(m.tag(), "T1");
   EXPECT_EQ(n.tag(), nullptr);
-  EXPECT_EQ(m.portas().n + m.msgs().n + m.ngrpinp() + m.ngrpout(), 0);
+  EXPECT_EQ(m.portas().n() + m.msgs().n() + m.ngrpinp() + m.ngrpout(), 0);
   m.settag(nullptr);
   EXPECT_EQ(m.tag(), nullptr);
   BLCT *info = new BLCT("i");
   info->cls = "INFO";
   m.addblc(info, 0);
-  EXPECT_EQ(m.msgs().n, 1);
-  EXPECT_EQ(n.msgs().n, 0);
+  EXPECT_EQ(m.msgs().n(), 1);
+  EXPECT_EQ(n.msgs().n(), 0);
   EXPECT_TRUE(m.delblc(info));
-  EXPECT_EQ(m.msgs().n, 0);
+  EXPECT_EQ(m.msgs().n(), 0);
 }
 
 TEST_F(ComDevice, SaidaDesconectadaNomeiaAPorta)
@@ -339,8 +339,8 @@ TEST_F(ComDevice, ModeloAninhadoEntregaBlocosAoExterno)
   top.addblc(sub, 0);
   EXPECT_EQ(top.saida, s);
   EXPECT_EQ(sub->saida, nullptr);
-  ASSERT_EQ(top.entradas.n, 1);
-  EXPECT_EQ(sub->entradas.n, 0);
+  ASSERT_EQ(top.entradas.n(), 1);
+  EXPECT_EQ(sub->entradas.n(), 0);
   EXPECT_EQ(top.msgs().IndexOf(info), 1);
   EXPECT_EQ(t->root(), &top);
   EXPECT_EQ(top.root(), &top);
@@ -349,8 +349,8 @@ TEST_F(ComDevice, ModeloAninhadoEntregaBlocosAoExterno)
   EXPECT_EQ(top.device(), comodev(&dev));
   EXPECT_TRUE(top.delblc(sub));
   EXPECT_EQ(top.saida, nullptr);
-  EXPECT_EQ(top.entradas.n, 0);
-  EXPECT_EQ(top.msgs().n, 0);
+  EXPECT_EQ(top.entradas.n(), 0);
+  EXPECT_EQ(top.msgs().n(), 0);
 }
 
 TEST_F(ComDevice, SalvaERestauraModelosAninhados)

@@ -52,12 +52,12 @@ struct Ligacao : ComTopo {
 TEST_F(Ligacao, LigaimodelCriaAEntradaQueLeAVariavel)
 {
   monta();
-  int antes = mo->entradas.n;
+  int antes = mo->entradas.n();
   ASSERT_EQ(ligaimodel(d, K, o, "E"), 0);
   EXPECT_TRUE(invalidou());
   auto *e = dynamic_cast<iMODEL *>(buscaentrada(o, "E"));
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(mo->entradas.n, antes + 1);
+  EXPECT_EQ(mo->entradas.n(), antes + 1);
   EXPECT_EQ(e->device(), d);
   EXPECT_EQ(e->terminal(), 0);
   EXPECT_STREQ(e->nomedevice(), "D");
@@ -70,7 +70,7 @@ TEST_F(Ligacao, LigaimodelCriaAEntradaQueLeAVariavel)
 
   // The same input linked again is reused, not duplicated.
   EXPECT_EQ(ligaimodel(d, K, o, "E"), 0);
-  EXPECT_EQ(mo->entradas.n, antes + 1);
+  EXPECT_EQ(mo->entradas.n(), antes + 1);
   EXPECT_EQ(maxdestinosaida(d, K), 1);
 }
 
@@ -93,7 +93,7 @@ TEST_F(Ligacao, LigaimodelRecusaSemMudarNada)
 {
   CCO *semmodelo = co->addcco(new CCO("S"));
   monta();
-  int antes = mo->entradas.n, blocos = mo->maxblc();
+  int antes = mo->entradas.n(), blocos = mo->maxblc();
   struct Caso {
     const char *nome;
     DEVICE *d;
@@ -111,11 +111,11 @@ TEST_F(Ligacao, LigaimodelRecusaSemMudarNada)
   };
   for (const Caso &c : casos) {
     EXPECT_EQ(ligaimodel(c.d, c.p, c.o, c.entrada), 1) << c.nome;
-    EXPECT_EQ(mo->entradas.n, antes) << c.nome;
+    EXPECT_EQ(mo->entradas.n(), antes) << c.nome;
     EXPECT_EQ(mo->maxblc(), blocos) << c.nome;
     EXPECT_EQ(see.topologia(), 1) << c.nome;
   }
-  EXPECT_EQ(K->fanout.n, 0);
+  EXPECT_EQ(K->fanout.n(), 0);
 }
 
 // Each port operation against the ports it needs: what it feeds when made, 1 when a name is
@@ -152,12 +152,12 @@ TEST_F(Ligacao, LigacoesDePortas)
     EXPECT_EQ(c.op(d, c.p, o, c.v), c.r);
     if (c.alvo) {
       EXPECT_EQ(c.alvo->ptrcnx, c.fonte);
-      EXPECT_EQ(c.fonte->fanout.n, 1);
+      EXPECT_EQ(c.fonte->fanout.n(), 1);
       EXPECT_EQ(c.fonte->fanout[1], c.alvo);
     }
   }
   EXPECT_EQ(mo->grpout("Y")->ptrcnx, P);
-  EXPECT_EQ(Q->fanout.n, 0);
+  EXPECT_EQ(Q->fanout.n(), 0);
   EXPECT_EQ(mo->grpout("P")->ptrcnx, nullptr);
 }
 
@@ -173,7 +173,7 @@ TEST_F(Ligacao, LigacoesRecusamArgumentosEmFalta)
     EXPECT_EQ(op(d, mo->out("P"), o, Yo), 1); // p of another model
     EXPECT_EQ(op(o, P, o, Yo), 1);
   }
-  EXPECT_EQ(P->fanout.n, 0);
+  EXPECT_EQ(P->fanout.n(), 0);
   for (int i = 1; i <= mo->ngrpout(); ++i)
     EXPECT_EQ(mo->grpout(i)->ptrcnx, nullptr);
   for (int i = 1; i <= md->ngrpout(); ++i)
@@ -201,14 +201,14 @@ TEST_F(Ligacao, ModelosDistintosSemComunicacao)
 {
   VAROUT *Pt = mt->out("P");
   EXPECT_THROW(ligagrpout(t, Pt, t, mt->out("Y")), EXCEPTION);
-  EXPECT_EQ(Pt->fanout.n, 0);
+  EXPECT_EQ(Pt->fanout.n(), 0);
   try {
     ligablc(t, mt->out("Y"), d, P);
     ADD_FAILURE() << "sem erro";
   } catch (const EXCEPTION &e) {
     EXPECT_NE(std::string(e.msg()).find("modelos distintos"), std::string::npos) << e.msg();
   }
-  EXPECT_EQ(P->fanout.n, 0);
+  EXPECT_EQ(P->fanout.n(), 0);
   EXPECT_EQ(mt->grpout("Y")->ptrcnx, nullptr);
 }
 
