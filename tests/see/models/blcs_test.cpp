@@ -190,6 +190,46 @@ TEST(Blocos, SalvaERestaura)
   EXPECT_DOUBLE_EQ(a.out(1)->v, 2.0);
 }
 
+// A fitted model's lists go down to one item held in place and grow again, the readers kept in
+// connection order and each still disconnected from both sides.
+TEST(Blocos, LeitoresDeModeloAjustadoMantemOrdem)
+{
+  MODEL m("m", nullptr);
+  BLCT *g = new BLCT("g");
+  m.addblc(g, 0);
+  BLCT *r[4];
+  for (int i = 0; i < 4; ++i) {
+    r[i] = new BLCT(("r" + std::to_string(i)).c_str(), "y", ("z" + std::to_string(i)).c_str());
+    m.addblc(r[i], 0);
+    if (i < 3)
+      liga(g->out(1), r[i]->inp(1));
+  }
+  VAROUT *y = g->out(1);
+  auto leitores = [&] {
+    std::string s;
+    for (VARINP *x : y->fanout)
+      s += x->partof->name();
+    return s;
+  };
+  EXPECT_TRUE(m.delblc(r[1]));
+  m.ajusta();
+  EXPECT_EQ(leitores(), "r0r2");
+  EXPECT_EQ(y->fanout.capacidade(), 2);
+  EXPECT_TRUE(m.delblc(r[0]));
+  m.ajusta();
+  EXPECT_EQ(leitores(), "r2");
+  EXPECT_EQ(y->fanout.capacidade(), 1);
+  liga(y, r[3]->inp(1));
+  EXPECT_EQ(leitores(), "r2r3");
+  y->desliga(r[2]->inp(1), 1);
+  EXPECT_EQ(leitores(), "r3");
+  EXPECT_EQ(r[2]->inp(1)->ptrcnx, nullptr);
+  EXPECT_EQ(r[3]->inp(1)->ptrcnx, y);
+  ASSERT_EQ(m.maxblc(), 3);
+  EXPECT_STREQ(m.blc(1)->name(), "g");
+  EXPECT_STREQ(m.blc(3)->name(), "r3");
+}
+
 TEST(Blocos, SetvaralgMantemLeitoresEOrdem)
 {
   MODEL m("m", nullptr);
