@@ -868,9 +868,10 @@ int LINEARZ::indicevar(VARS *v)
   }
   if (!v->e(TV_MDL) || !v->partof)
     return 0;
-  auto *top = dynamic_cast<MODEL *>(v->partof->root());
-  if (!top || !listados_.count(top))
+  BLC *raiz = v->partof->root();
+  if (!raiz || !listados_.count(raiz))
     return 0;
+  auto *top = static_cast<MODEL *>(raiz);
   const int p = top->posvar(static_cast<VARMDL *>(v), 0);
   if (p == 0)
     return 0;

@@ -460,7 +460,8 @@ private:
   int trace_ = 0x1000;
   int metint_ = 0;       // integration method and step the listed models were given
   double passoint_ = 0.0;
-  std::unordered_set<const MODEL *> listados_;
+  // The listed models, as their blocks' root (a variable's model is found without a type check).
+  std::unordered_set<const BLC *> listados_;
   std::vector<uint64_t> series_; // serial numbers of modelos_, in step
   std::vector<std::unique_ptr<dP>> linhas_;
   List<dP *> linhas1_, linhas3_;
