@@ -130,8 +130,10 @@ void ExecucaoFluxo::Conclui()
 
 void ExecucaoFluxo::Restaura()
 {
-  if (fluxo_ && salvo_)
+  if (fluxo_ && salvo_) {
+    fluxo_->escrevetensoes();
     fluxo_->restauraestado();
+  }
 }
 
 // ---- Link -------------------------------------------------------------------------------------

@@ -1381,8 +1381,34 @@ BUILTINSHT *LINEARZ::cargadireta(int i, int j) const
   return j >= 1 && p < pshunt_[(size_t)i + 1] ? shunts_[p] : nullptr;
 }
 
+void LINEARZ::anotaserie(oSERIE *o)
+{
+  // Evaluated and left pending again, a block may be listed twice: the list stays within the
+  // models' count.
+  if (seriespendentes_.size() > (size_t)modelos_.n + 64)
+    escrevetensoes();
+  if (seriespendentes_.empty())
+    marcaseries_.marca();
+  seriespendentes_.push_back(o);
+}
+
+void LINEARZ::escrevetensoes()
+{
+  if (seriespendentes_.empty())
+    return;
+  // Models deleted or rebuilt since drop their blocks: nothing of them is reached.
+  const bool validos = marcaseries_.rede == DEVICE::versaorede && marcaseries_.ligacoes == BLC::versaoligacoes &&
+                       marcaseries_.epoca == PARM::epocadependencias();
+  if (validos)
+    for (oSERIE *o : seriespendentes_)
+      if (o->pendente())
+        o->tensoes();
+  seriespendentes_.clear();
+}
+
 void LINEARZ::atualizacargas()
 {
+  escrevetensoes();
   if (!cargaspendentes_)
     return;
   cargaspendentes_ = false;

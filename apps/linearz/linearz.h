@@ -178,6 +178,10 @@ public:
   VARMDL *livre(int i) const { return livres_[i]; }
   // The Jacobian member as it stands (empty while a derived solver holds it).
   rMatriz &matrizj() { return jac_; }
+  // Evaluates the terminal-voltage blocks of the series output blocks whose state a mismatch wrote
+  // from their programs' values (anotaserie), for whatever reads them outside the passes: every
+  // end of a run (atualizacargas, a failure, restored unknowns) calls it.
+  void escrevetensoes();
 
 protected:
   // The second thread of the model passes; null with one thread.
@@ -337,6 +341,8 @@ protected:
   // device states hold what they draw at the present voltages.
   void atualizacargas();
   bool cargaspendentes_ = false;
+  // Lists a series output block just left pendente by oSERIE::inicvalores for escrevetensoes.
+  void anotaserie(oSERIE *o);
   // Every mismatch moves it on: an output block's update left pending by an earlier one is never
   // taken.
   unsigned long passeprograma_ = 0;
@@ -367,6 +373,10 @@ protected:
   std::vector<unsigned> naocol_;        // per column: its non-zero elements, at the assembly's end
 
 private:
+  // The blocks anotaserie listed (each pendente at most once, unless evaluated and left so again),
+  // and what their models rested on when the list started: a model edited since is not touched.
+  std::vector<oSERIE *> seriespendentes_;
+  Marca marcaseries_;
   void inicia();
   // indice without putting the numbering back, for the assembly's terms.
   int indicevar(VARS *v);

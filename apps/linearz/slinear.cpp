@@ -44,6 +44,21 @@ bool injecaodoprograma(BLCOUT *s, const PROGRAMA &p, const double *v)
   return true;
 }
 
+// The same for a series output block (oSERIE::inicvalores), which leaves its terminal-voltage
+// blocks unevaluated: true when it wrote, with era whether they were pending before.
+bool seriedoprograma(BLCOUT *s, const PROGRAMA &p, const double *v, int stamp, bool &era)
+{
+  const std::vector<int> &e = p.entradassaida();
+  if (e.size() != 10 || typeid(*s) != typeid(oSERIE))
+    return false;
+  double x[10];
+  for (size_t i = 0; i < 10; ++i)
+    x[i] = e[i] >= 0 ? v[e[i]] : 0.0;
+  oSERIE *o = static_cast<oSERIE *>(s);
+  era = o->pendente();
+  return o->inicvalores(x, stamp);
+}
+
 } // namespace
 
 SLINEAR::SLINEAR(SEE *see, int ordem, int modo) : LINEARZ(see, ordem, modo), sis_(nincognitas())
@@ -221,8 +236,17 @@ void SLINEAR::atualizamodelo(MODEL *m, int stamp, GuardaProgramas *g, int q)
           feito = p->p.executa(p->v.data(), stamp, true);
         if (feito == -1) {
           p->p.devolve(p->v.data(), stamp, true);
-          if (!injecaodoprograma(m->saida, p->p, p->v.data()))
-            m->saida->inic();
+          bool era = true;
+          if (injecaodoprograma(m->saida, p->p, p->v.data()))
+            return;
+          // The series block's update then counts for the pass: its other terminal's bus does
+          // not update it again.
+          if (seriedoprograma(m->saida, p->p, p->v.data(), stamp, era)) {
+            if (!era)
+              anotaserie(static_cast<oSERIE *>(m->saida));
+            return;
+          }
+          m->saida->inic();
           return;
         }
       }
@@ -316,8 +340,12 @@ double SLINEAR::residuo(int k)
   // Every model's program found first, so that the memory of the next one is asked for while one
   // runs.
   passemdl_.assign((size_t)modelos_.n + 2, nullptr);
-  for (int km = 1; km <= modelos_.n; ++km)
+  const PROGRAMA::PASSE passe = k == 0 ? PROGRAMA::HISTORIA : PROGRAMA::RESIDUOS;
+  for (int km = 1; km <= modelos_.n; ++km) {
     passemdl_[(size_t)km] = achaprograma(km);
+    if (comprogramas)
+      adiantaacha(km, passe);
+  }
   adiantado_.assign((size_t)modelos_.n + 2, NAOADIANTADO);
   devolvido_.assign((size_t)modelos_.n + 2, 0);
   if (emparalelo) {
@@ -446,8 +474,10 @@ double SLINEAR::residuo(int k)
         if (e)
           std::rethrow_exception(e);
     } else {
-      if (plana && !adiante)
+      if (plana && !adiante) {
         adianta(i + ADIANTE);
+        adiantasaidas(i);
+      }
       if (plana)
         somaplana(i, S, carimbo_, true, true, true);
       else
@@ -597,6 +627,54 @@ void SLINEAR::adiantaprogramas(int km, PROGRAMA::PASSE passe) const
       for (size_t o = 0; o < n; o += 64)
         buscaadiante(v + o);
     }
+}
+
+void SLINEAR::adiantaacha(int km, PROGRAMA::PASSE passe) const
+{
+  // Slots of the present generation, km's just refreshed: a record found so is the model's.
+  const unsigned long geracao = gprogmdl_[(size_t)km - 1].geracao;
+  if (const int j = km + 2 * ADIANTEACHA; j <= modelos_.n) {
+    const MODEL *m = modelos_[j];
+    buscafaixa(m, (size_t)(reinterpret_cast<const char *>(&m->indbase) - reinterpret_cast<const char *>(m)));
+    if (const GuardaProgramas &g = gprogmdl_[(size_t)j - 1]; g.p && g.m == m && g.geracao == geracao)
+      buscafaixa(g.p, sizeof(PROGRAMAS));
+  }
+  if (const int j = km + ADIANTEACHA; j <= modelos_.n)
+    if (const GuardaProgramas &g = gprogmdl_[(size_t)j - 1]; g.p && g.m == modelos_[j] && g.geracao == geracao)
+      if (const PROGRAMADO *r = g.p->passes[passe].get())
+        buscaadiante(r);
+}
+
+void SLINEAR::adiantasaidas(int i) const
+{
+  const int n = maxbarra();
+  if (const int a = i + 2 * ADIANTE; a <= n && diretabarra(a)) {
+    for (unsigned p = primshunt(a); p < primshunt(a + 1); ++p)
+      if (const MODEL *m = cargaem(p) ? nullptr : modeloshunt(p)) {
+        buscaadiante(&m->saida);
+        if (const int v = vagashunt(p); v >= 0)
+          if (const PROGRAMAS *pg = gprogshunt_[(size_t)v].p)
+            buscaadiante(&pg->pendente);
+      }
+    for (unsigned p = primserie(a); p < primserie(a + 1); ++p)
+      if (const int v = vagaserie(p); v >= 0)
+        if (const GuardaProgramas &g = gprogserie_[(size_t)v]; g.m) {
+          buscaadiante(&g.m->saida);
+          if (g.p)
+            buscaadiante(&g.p->pendente);
+        }
+  }
+  if (const int b = i + ADIANTE; b <= n && diretabarra(b)) {
+    for (unsigned p = primshunt(b); p < primshunt(b + 1); ++p)
+      if (const MODEL *m = cargaem(p) ? nullptr : modeloshunt(p))
+        if (const BLCOUT *o = m->saida)
+          buscafaixa(o, sizeof(oSHUNT));
+    for (unsigned p = primserie(b); p < primserie(b + 1); ++p)
+      if (const int v = vagaserie(p); v >= 0)
+        if (const MODEL *m = gprogserie_[(size_t)v].m)
+          if (const BLCOUT *o = m->saida)
+            buscafaixa(o, sizeof(oSERIE));
+  }
 }
 
 void SLINEAR::preparatensoes(int passe)
@@ -785,6 +863,8 @@ void SLINEAR::restauraincognitas()
 {
   retomanumeracao();
   retomaajustes();
+  // The voltage blocks the passes left, at the voltages they read.
+  escrevetensoes();
   for (MODEL *m : modelos_)
     for (int i = 1; i <= m->nvars(); ++i)
       m->setvar(i, salvas_[globalmdl((unsigned)(m->indbase + i))]);

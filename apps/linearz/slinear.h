@@ -130,6 +130,16 @@ private:
   // its values, in steps of ADIANTEPROGRAMA models, each reading only what the one before fetched.
   void adiantaprogramas(int km, PROGRAMA::PASSE passe) const;
   static constexpr int ADIANTEPROGRAMA = 3; // models ahead per step
+  // The same for the walk that finds every model's program before the pass (achaprograma): the
+  // model's object up to its first unknown and its programs' record, then the pass's program from
+  // the record fetched before, in steps of ADIANTEACHA models.
+  void adiantaacha(int km, PROGRAMA::PASSE passe) const;
+  static constexpr int ADIANTEACHA = 4;
+  // Fetch-ahead hints for the output updates of the bus pass at bus i of the direct entries: at
+  // bus i + 2 ADIANTE the models' fields holding their output blocks and the records of their
+  // programs, at bus i + ADIANTE the output blocks themselves up to their devices and keys (read
+  // from what the step before fetched).
+  void adiantasaidas(int i) const;
   std::vector<const BARRA *> barras_; // by position, for the direct entries' build barrasdir_
   unsigned long barrasdir_ = 0;
 

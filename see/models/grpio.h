@@ -219,6 +219,15 @@ public:
   const BARRA *barraterm(int t);
   // Whether either terminal-voltage block has been made.
   bool tensaofeita() const { return v1_ || v2_; }
+  // The device state from the inputs' values x (input i's at x[i - 1], ninp() of them), as inic
+  // writes it in power mode on one component, for current inputs on buses of one component (the
+  // voltages taken from the buses, as the blocks give them): the terminal-voltage blocks are left
+  // as they stand (pendente until tensoes or inic evaluates them) and the update counts for stamp
+  // (atualiza). False, nothing written, in any other case.
+  bool inicvalores(const double *x, int stamp);
+  bool pendente() const { return pendente_; }
+  // Evaluates the terminal-voltage blocks as inic does.
+  void tensoes();
 
   // Inputs before group g: 0 series admittance, 1 and 3 the terminals' injections, 2 and 4
   // their own admittances.
@@ -258,6 +267,7 @@ private:
   int chave_ = 0;
   int tipo_;
   int transp_ = 0;
+  bool pendente_ = false; // state written by inicvalores, voltage blocks not evaluated since
   // Terminal-voltage blocks: a line or load in the load flow's direct sums never reads them.
   iTENS *v1_ = nullptr, *v2_ = nullptr;
   NO *no1_ = nullptr, *no2_ = nullptr; // the nodes they are bound to

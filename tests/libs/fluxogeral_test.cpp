@@ -629,4 +629,91 @@ TEST_P(FluxoGeral, EntradasDeTensaoLidasDaCopiaIguaisAsDosBlocos)
     entradasdetensao(rep(), coord);
 }
 
+// A tap changer's series state written from its program's values, its terminal-voltage blocks
+// left unevaluated until the run ends: the state is the blocks' own (to the bit, against an
+// analysis through the blocks) after an iteration, after a tap step and after a run given up, and
+// once a run ends, given up or converged, the voltage blocks hold what the blocks' analysis left
+// in its own.
+TEST_P(FluxoGeral, TapDoProgramaIgualAoDosBlocos)
+{
+  REDE ra(rep()), rb(rep());
+  MODEL *ma = nullptr, *mb = nullptr;
+  montacontroles(ra, &ma);
+  montacontroles(rb, &mb);
+  if (HasFatalFailure())
+    return;
+  LFLOWgen a(&ra.see, 2), b(&rb.see, 2);
+  for (LFLOWgen *lf : {&a, &b}) {
+    ASSERT_EQ(lf->verificamodelos(), 1);
+    lf->setoption(0x40 | 0x20 | 0x200 | 2);
+    lf->setparam(1, 1e-8);
+  }
+  b.setcarimbopasse(false);
+  auto *sa = dynamic_cast<oSERIE *>(ma->saida), *sb = dynamic_cast<oSERIE *>(mb->saida);
+  ASSERT_TRUE(sa && sb && sa->device() && sb->device());
+  auto mesmo = [](complex x, complex y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+  auto estado = [&](const char *quando) {
+    SCOPED_TRACE(quando);
+    STATEser *ea = static_cast<SERIE *>(sa->device())->state(), *eb = static_cast<SERIE *>(sb->device())->state();
+    for (int t = 1; t <= 2; ++t)
+      for (int i = 1; i <= sa->nodes(); ++i) {
+        EXPECT_TRUE(mesmo(complex(ea->potinj(t, i)), complex(eb->potinj(t, i)))) << t << " " << i;
+        for (int j = 1; j <= sa->nodes(); ++j)
+          EXPECT_TRUE(mesmo(complex(ea->admt(t, i, j)), complex(eb->admt(t, i, j))) &&
+                      mesmo(complex(ea->admtmutua(t, i, j)), complex(eb->admtmutua(t, i, j))))
+              << t << " " << i << " " << j;
+      }
+  };
+  // After a run's end: nothing left pending, each voltage block as the other analysis's and its
+  // own evaluation.
+  auto tensoes = [&](const char *quando, bool propria) {
+    SCOPED_TRACE(quando);
+    EXPECT_FALSE(sa->pendente());
+    ASSERT_EQ(sa->tensaofeita(), sb->tensaofeita());
+    if (!sa->tensaofeita())
+      return;
+    for (int t = 1; t <= 2; ++t) {
+      BLCINP *va = sa->vtrm(t), *vb = sb->vtrm(t);
+      std::vector<complex> antes;
+      for (int k = 1; k + 1 <= va->nout(); k += 2) {
+        antes.emplace_back(va->out(k)->v, va->out(k + 1)->v);
+        EXPECT_TRUE(mesmo(antes.back(), complex(vb->out(k)->v, vb->out(k + 1)->v))) << t << " " << k;
+      }
+      if (!propria)
+        continue;
+      va->inic();
+      for (int k = 1; k + 1 <= va->nout(); k += 2)
+        EXPECT_TRUE(mesmo(antes[(size_t)(k - 1) / 2], complex(va->out(k)->v, va->out(k + 1)->v))) << t << " " << k;
+    }
+  };
+  for (LFLOWgen *lf : {&a, &b}) {
+    lf->residuo(0);
+    lf->atualiza(0);
+    lf->residuo(0);
+  }
+  // On one component the program's values write the state.
+  EXPECT_EQ(sa->pendente(), rep() == MOD_SEQPOS);
+  estado("iteracao");
+  for (MODEL *m : {ma, mb})
+    for (int i = 1; i <= m->nvars(); ++i)
+      if (m->var(i) == m->var("tap"))
+        m->setvar(i, m->var(i)->val() + 0.0125);
+  a.residuo(0);
+  b.residuo(0);
+  estado("degrau do tap");
+  // Given up after one update: the last mismatch's voltages are those the blocks hold.
+  for (LFLOWgen *lf : {&a, &b})
+    lf->setparam(2, 1);
+  EXPECT_EQ(a.resolve(), LFLOWgen::NAOCONVERGIU);
+  EXPECT_EQ(b.resolve(), LFLOWgen::NAOCONVERGIU);
+  estado("corrida abandonada");
+  tensoes("corrida abandonada", false);
+  for (LFLOWgen *lf : {&a, &b})
+    lf->setparam(2, 30);
+  EXPECT_EQ(a.resolve(), LFLOWgen::CONVERGIU);
+  EXPECT_EQ(b.resolve(), LFLOWgen::CONVERGIU);
+  estado("convergida");
+  tensoes("convergida", true);
+}
+
 INSTANTIATE_TEST_SUITE_P(Representacoes, FluxoGeral, ::testing::Values(MOD_SEQPOS, MOD_PHASES));
