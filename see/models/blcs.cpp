@@ -229,9 +229,6 @@ void VAROUT::liga(VARINP *inp, int mutuo)
     errobloco(2, this);
   if (mutuo)
     inp->liga(this, 0);
-  // Most outputs feed one input: room for one first, the list's own growth after.
-  if (fanout.capacidade() == 0)
-    fanout.setcapacidade(1);
   fanout.add(inp);
 }
 

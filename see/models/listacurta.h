@@ -2,8 +2,8 @@
 // inputs and outputs, an output's readers, a group's parts). Most blocks have one output and most
 // outputs one reader: the word holds a single non-null item in place, or, with its low bit set,
 // the address of a block holding the count, the capacity and the items (a null item is always
-// kept there). An empty list holds nothing. Growth past one follows List's; slots beyond n hold
-// null.
+// kept there). An empty list holds nothing. Growth past one follows List's, made even; slots
+// beyond n hold null.
 #ifndef SEE_MODELS_LISTACURTA_H
 #define SEE_MODELS_LISTACURTA_H
 
@@ -84,11 +84,11 @@ public:
         w_ = item;
         return w_;
       }
-      realoca(w_ ? ItensLista<List<T>, T>::crescida(1) : 1);
+      realoca(w_ ? crescida(1) : 1, true);
     }
     Bloco *b = bloco();
     if (b->n == b->cap) {
-      realoca(ItensLista<List<T>, T>::crescida(b->cap));
+      realoca(crescida(b->cap));
       b = bloco();
     }
     T *v = b->itens();
@@ -189,12 +189,16 @@ private:
     return b;
   }
 
-  // To capacity cap (at least n): in place when it is at most one and the item, if any, is not
-  // null.
-  void realoca(int cap)
+  // List's growth, made even: a block of an odd number of items leaves a word of its allocator
+  // step unused.
+  static int crescida(int cap) { return (ItensLista<List<T>, T>::crescida(cap) + 1) & ~1; }
+
+  // To capacity cap (at least n): in place when it is at most one, the item, if any, is not null
+  // and no block is asked for.
+  void realoca(int cap, bool embloco = false)
   {
     const int k = n();
-    if (cap <= 1 && (k == 0 || begin()[0] != nullptr)) {
+    if (!embloco && cap <= 1 && (k == 0 || begin()[0] != nullptr)) {
       if (fora()) {
         T item = k ? begin()[0] : nullptr;
         ::operator delete(bloco());

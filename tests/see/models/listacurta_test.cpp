@@ -11,7 +11,7 @@
 namespace
 {
 
-// Items are addresses in a pool (item x is &pool[x]), read back as numbers.
+// Items are addresses in a pool (item x is &pool[x], 0 the null one), read back as numbers.
 int pool[64];
 int *item(int x) { return x ? &pool[x] : nullptr; }
 int numero(const int *p) { return p ? (int)(p - pool) : 0; }
@@ -35,15 +35,15 @@ std::vector<int> itens(const ListaCurta<int *> &l)
   return r;
 }
 
-// Every operation, through the sizes where the item moves in and out of place, gives what List
-// gives; copies and moves are lists of their own.
+// Every operation, through the sizes where the item moves in and out of place (a null item kept
+// out of place), gives what List gives; copies and moves are lists of their own.
 TEST(ListaCurta, ComoList)
 {
   std::mt19937 g(7);
   ListaCurta<int *> c;
   List<int> l;
   for (int passo = 0; passo < 4000; ++passo) {
-    const int x = (int)(g() % 50) + 1;
+    const int x = (int)(g() % 50);
     switch (g() % 9) {
     case 0:
     case 1:
@@ -121,6 +121,15 @@ TEST(ListaCurta, UmItemEmLugarEDepoisNaMemoria)
   l.setcapacidade(0);
   EXPECT_EQ(l.n(), 0);
   EXPECT_EQ(l.begin(), l.end());
+  l.add(nullptr); // a null item counts, out of place
+  EXPECT_EQ(l.n(), 1);
+  EXPECT_EQ(l[1], nullptr);
+  l.setcapacidade(1);
+  EXPECT_EQ(l.find(nullptr), 1);
+  l[1] = &a;
+  l.setcapacidade(1); // now in place
+  EXPECT_EQ(l.n(), 1);
+  EXPECT_EQ(l[1], &a);
 }
 
 } // namespace
