@@ -1001,6 +1001,14 @@ bool LINEARZ::montadiretos()
   gprogshunt_.shrink_to_fit();
   gplanosserie_.assign((size_t)nserie, GuardaPlano{});
   gplanosserie_.shrink_to_fit();
+  tserie_.assign((size_t)nserie, 0);
+  tserie_.shrink_to_fit();
+  for (int i = 1; i <= maxbarra(); ++i)
+    for (unsigned q = pramo_[(size_t)i]; q < pramo_[(size_t)i + 1]; ++q)
+      if (const int v = vagaserie(q); v >= 0) {
+        const SERIE *s = barra(i)->serie((int)(q - pramo_[(size_t)i]) + 1);
+        tserie_[(size_t)v] = (unsigned char)((tipo(s, "LT") ? 4 : 0) | (s->terminal(barra(i)) & 3));
+      }
   gprogserie_.assign((size_t)nserie, GuardaProgramas{});
   gprogserie_.shrink_to_fit();
   // Built by appending and kept until the network changes: only what they hold stays.
@@ -1350,21 +1358,6 @@ void LINEARZ::jacobianodireto(const Ramo &r)
   somapar(dor, eor, (int)r.io, Vo, J.valorem(r.el[2]), J.valorem(r.el[3]));
 }
 
-void LINEARZ::somapar(double re, double im, int i, complex V, double &p1, double &p2) const
-{
-  if (coord_ == 2) {
-    const double c = cosb_[(size_t)i], s = senb_[(size_t)i];
-    double a = re * c, d = -re * V.imag();
-    a += im * s;
-    d += im * V.real();
-    p1 += a;
-    p2 += d;
-  } else {
-    p1 += re;
-    p2 += im;
-  }
-}
-
 int LINEARZ::posicaoshunt(int i, int j) const
 {
   if (!diretos_ || i < 1 || (size_t)i + 1 >= pshunt_.size() || j < 1)
@@ -1669,6 +1662,15 @@ rMatriz *LINEARZ::jacobiano()
           continue;
         }
         vaga = vagaserie(q);
+        // Not a line (no mutual couplings) on one thread: its model and terminal from the lists.
+        if (const unsigned char ts = tserie_[(size_t)vaga]; !adiante && !(ts & 4)) {
+          MODEL *m = mserie_[q];
+          const int t = ts & 3;
+          PLANO *pl = planoem(gplanosserie_, vaga, m);
+          if (!pl || !poeinjecao(*pl, t))
+            m->dpinj(L(), t, 2);
+          continue;
+        }
       }
       SERIE *s = b->serie(j);
       MODEL *m = s->model();
@@ -1720,18 +1722,39 @@ rMatriz *LINEARZ::jacobiano()
     }
   }
 
-  // Unknowns no equation touches: the row -x = 0. The non-zero elements of every column are
-  // counted in one walk along the rows (in storage order once factorised, where the columns' lists
-  // jump through it); emptying a row takes its elements off their columns' counts, so a column
-  // left with nothing but that row's elements is found empty in its turn, as before.
+  // Unknowns no equation touches: the row -x = 0. Only a column without a non-zero element can
+  // be one (a row is emptied only for such a column, its own), so when every column's witness —
+  // an element found non-zero by the last count, its diagonal where it could — is non-zero again
+  // there is none, and the count is not needed.
+  if (testemunhas_ == jac_.geracao() && testemunha_.size() == (size_t)n + 1) {
+    bool todas = true;
+    for (unsigned a = 1; a <= n && todas; ++a)
+      todas = *testemunha_[a] != 0.0;
+    if (todas) {
+      chaveant_ = chaveplanos();
+      nant_ = n;
+      return &jac_;
+    }
+  }
+  // The non-zero elements of every column are counted in one walk along the rows (in storage
+  // order once factorised, where the columns' lists jump through it); emptying a row takes its
+  // elements off their columns' counts, so a column left with nothing but that row's elements is
+  // found empty in its turn, as before.
   naocol_.assign((size_t)n + 1, 0);
+  testemunha_.assign((size_t)n + 1, nullptr);
   for (unsigned i = 1; i <= n; ++i)
     for (auto *e = jac_.primlin(i); e; e = jac_.proxlin(e))
-      if (e->val != 0.0)
+      if (e->val != 0.0) {
         ++naocol_[e->col];
+        if (!testemunha_[e->col] || e->col == i)
+          testemunha_[e->col] = &e->val;
+      }
+  testemunhas_ = 0;
+  bool todas = true;
   for (unsigned a = 1; a <= n; ++a) {
     if (naocol_[a] != 0)
       continue;
+    todas = false;
     for (auto *e = jac_.primlin(a); e; e = jac_.proxlin(e)) {
       if (e->val != 0.0)
         --naocol_[e->col];
@@ -1744,6 +1767,10 @@ rMatriz *LINEARZ::jacobiano()
       livreidx_[a] = 1;
     }
   }
+  // The witnesses stand for the next assembly only when no column was free: an emptied row's
+  // elements and the new diagonal element are no witnesses.
+  if (todas)
+    testemunhas_ = jac_.geracao();
   chaveant_ = chaveplanos();
   nant_ = n;
   return &jac_;

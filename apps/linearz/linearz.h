@@ -371,6 +371,10 @@ protected:
   unsigned nmodelo_ = 0;
   std::vector<unsigned char> livreidx_; // by global index
   std::vector<unsigned> naocol_;        // per column: its non-zero elements, at the assembly's end
+  // Per column: a non-zero element of the last count (its value), valid under the element
+  // storage testemunhas_ (0: none).
+  std::vector<const double *> testemunha_;
+  unsigned long long testemunhas_ = 0;
 
 private:
   // The blocks anotaserie listed (each pendente at most once, unless evaluated and left so again),
@@ -410,7 +414,20 @@ private:
   bool shuntdireto(int i, int j, double d[4]);
   // A derivative pair (re, im) on the real and imaginary parts of bus i's voltage V, in the
   // rows' coordinate form, added to (p1, p2).
-  void somapar(double re, double im, int i, complex V, double &p1, double &p2) const;
+  void somapar(double re, double im, int i, complex V, double &p1, double &p2) const
+  {
+    if (coord_ == 2) {
+      const double c = cosb_[(size_t)i], s = senb_[(size_t)i];
+      double a = re * c, d = -re * V.imag();
+      a += im * s;
+      d += im * V.real();
+      p1 += a;
+      p2 += d;
+    } else {
+      p1 += re;
+      p2 += im;
+    }
+  }
 
   // Compiled rows of block-diagram models (compilado.h): the plan of model m, built on first use
   // and dropped with the direct entries; null outside power mode.
@@ -526,6 +543,8 @@ private:
   // built-in load or shunt.
   std::vector<oSERIE *> sembutida_;
   std::vector<unsigned char> cembutida_;
+  // Per slot of a series device (vagaserie): its terminal at the bus (1, 2), 4 added for a line.
+  std::vector<unsigned char> tserie_;
   std::vector<unsigned char> bdireta_; // per bus (1-based): barradireta when built
   std::vector<unsigned> lbarra_;       // per bus (1-based): row before its pair
   std::vector<const void *> adianta_;  // addresses adianta fetches, bus by bus
