@@ -264,7 +264,7 @@ int LINEARZ::compilano(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool &
     }
     n.tipo = PLANO::No::BLOCO;
     n.blc = b;
-    n.fixo = std::strcmp(b->classe(), "GANHO") == 0 || std::strcmp(b->classe(), "SOMAD") == 0;
+    n.fixo = classe(b, "GANHO") || classe(b, "SOMAD");
     // The inputs' slots are taken first, so that they lie together whatever the inputs add.
     n.ent = (unsigned)p.entradas.size();
     n.nent = (unsigned)b->ninp();
@@ -283,6 +283,10 @@ int LINEARZ::compilano(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool &
       p.entradas.resize(n.ent);
       return -1;
     }
+    // A selection by a value without a row (parameters, a product of them) chooses the same
+    // input through a held run.
+    if (classe(b, "SELECT") && n.nent >= 1 && p.entradas[n.ent] < 0)
+      n.fixo = true;
   }
   p.nos.push_back(n);
   return (int)p.nos.size() - 1;
@@ -302,12 +306,21 @@ bool LINEARZ::compilainjecao(MODEL *m, PLANO &p, int t)
   PLANO::Injecao &in = *p.injecao(t);
   int idx[6];
   BARRA *bt = nullptr, *bo = nullptr;
+  bool semvt = false;
   const char *g = grupodevice(dev);
   if (std::strcmp(g, "SHUNT") == 0 && classe(o, "oSHUNT") && t == 1) {
     auto *s = static_cast<oSHUNT *>(o);
     in.tipo = s->tipo();
-    in.vt = s->vtrm(0);
     bt = static_cast<SHUNT *>(dev)->barra();
+    // In power mode the rows read the bus voltage the assembly copied: a block not made yet is
+    // left unmade, the bus and representation it would read taken from the output block.
+    if (modelo_ == 2 && !s->tensaofeita()) {
+      if (s->repbarra() != MOD_SEQPOS || !barradireta(bt) || s->barraterm() != bt)
+        return false;
+      semvt = true;
+    } else {
+      in.vt = s->vtrm(0);
+    }
     // Injection, own admittance; no series admittance.
     const int k[6] = {1, 2, 3, 4, 0, 0};
     std::copy(k, k + 6, idx);
@@ -328,13 +341,15 @@ bool LINEARZ::compilainjecao(MODEL *m, PLANO &p, int t)
     return false;
   }
   for (BLCINP *v : {in.vt, in.vo}) {
+    if (v == in.vt && semvt)
+      continue;
     if (v == in.vo && !bo)
       break;
     if (!classe(v, "iTENS") || v->formav() != 1 || v->model3ph() != MOD_SEQPOS || v->model3ph() != v->model3phbarra() ||
         v->nout() < 2)
       return false;
   }
-  if (!barradireta(bt) || in.vt->barra() != bt)
+  if (!barradireta(bt) || (!semvt && in.vt->barra() != bt))
     return false;
   if (bo && (!barradireta(bo) || bo == bt || in.vo->barra() != bo))
     return false;
@@ -423,7 +438,7 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
       l.push_back(a);
     };
     for (const PLANO::No &n : p.nos) {
-      if (fixa && n.fixo)
+      if (fixa && (n.fixo || n.tipo == PLANO::No::EXTERNO))
         continue;
       // A voltage node in power mode writes its block's outputs, not reaching the block.
       if (n.tipo == PLANO::No::TENSAO && modelo_ == 2)
@@ -624,8 +639,10 @@ bool LINEARZ::avaliaplano(PLANO &p, bool derivadas)
       break;
     }
     case PLANO::No::EXTERNO: {
-      VAROUT *f = fonteativa(static_cast<iMODEL *>(n.blc));
-      if (f != n.fonte)
+      // Within a held run the source found at its first evaluation stands (nothing connects or
+      // switches inputs then), so the input block is not reached again.
+      VAROUT *f = n.fonte;
+      if (!fixas && (f = fonteativa(static_cast<iMODEL *>(n.blc))) != n.fonte)
         return falha();
       if (f && p.entradas[n.ent] >= 0) {
         const int e = p.entradas[n.ent];

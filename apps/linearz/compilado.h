@@ -31,8 +31,9 @@ struct PLANO {
     enum Tipo : unsigned char { INCOGNITA, TENSAO, BLOCO, EXTERNO, DINAMICO };
     Tipo tipo = INCOGNITA;
     bool primeira = true;     // TENSAO: the block's first output of the pair
-    // BLOCO: partial derivatives that rest on the block's constants alone (a gain, a sum), kept
-    // through a run that holds the parameters (LINEARZ::seguraparametros). Beside the other flags
+    // BLOCO: partial derivatives that rest on the block's constants alone (a gain, a sum) or on
+    // inputs without a row (a selection by parameters), kept through a run that holds the
+    // parameters (LINEARZ::seguraparametros), in which those do not move. Beside the other flags
     // and the column (below MAXCOL): a node takes 40 bytes.
     bool fixo = false;
     signed char col = -1;     // INCOGNITA: its column; TENSAO: the pair's first column

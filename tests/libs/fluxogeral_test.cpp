@@ -623,6 +623,84 @@ static void entradasdetensao(int rep, int coord)
   confere("tensao movida");
 }
 
+// Within a held run the assembly keeps what a fresh one finds again (the free columns' check,
+// the selections by parameters, the remote-control inputs' sources, the tap changer's terminal):
+// its Jacobian is, to the bit and with the same free unknowns, that of an analysis of a copy of
+// the case assembling from scratch each time, along iterations, with a bus voltage at zero (its
+// columns' elements zero, the check's witnesses among them), after it came back, with remote
+// control switched off in the run and, in a second run, after a tap step with remote control
+// switched on again by the tap changer's setting.
+static void jacobianonacorrida(int rep, int coord)
+{
+  SCOPED_TRACE(coord == 2 ? "polares" : "retangulares");
+  REDE ra(rep), rb(rep);
+  MODEL *oltc[2] = {nullptr, nullptr};
+  montacontroles(ra, &oltc[0]);
+  montacontroles(rb, &oltc[1]);
+  if (::testing::Test::HasFatalFailure())
+    return;
+  LFLOWgen a(&ra.see, 2), b(&rb.see, 2);
+  for (LFLOWgen *lf : {&a, &b}) {
+    ASSERT_EQ(lf->verificamodelos(), 1);
+    lf->setoption(0x80 | 0x20 | 0x200 | 2);
+    lf->setcoord(coord);
+  }
+  auto confere = [&](const char *quando) {
+    SCOPED_TRACE(quando);
+    // From scratch: no plans, and a new matrix (its order changed and back).
+    b.setcompilados(true);
+    b.setordem(1);
+    b.setordem(0);
+    rMatriz A = a.copiajacobiano(), B = b.copiajacobiano();
+    const unsigned n = a.nincognitas();
+    ASSERT_EQ(b.nincognitas(), n);
+    EXPECT_EQ(a.maxlivre(), b.maxlivre());
+    for (unsigned i = 1; i <= n; ++i)
+      for (unsigned j = 1; j <= n; ++j) {
+        const double x = A.valor(i, j), y = B.valor(i, j);
+        EXPECT_EQ(std::memcmp(&x, &y, sizeof x), 0) << "(" << i << ", " << j << ") " << x << " " << y;
+      }
+  };
+  auto itera = [&]() {
+    for (LFLOWgen *lf : {&a, &b}) {
+      lf->residuo(0);
+      lf->atualiza(0);
+    }
+  };
+  {
+    const LINEARZ::Segura segura(a);
+    confere("partida");
+    itera();
+    confere("iteracao");
+    for (REDE *r : {&ra, &rb})
+      r->bus(3)->state()->tensao(1) = tens(0.0, 0.0);
+    confere("tensao nula");
+    for (REDE *r : {&ra, &rb})
+      r->bus(3)->state()->tensao(1) = tens(0.97, -0.05);
+    confere("tensao de volta");
+    for (LFLOWgen *lf : {&a, &b})
+      lf->setoption(0x10);
+    confere("sem controle remoto");
+    itera();
+    confere("iteracao sem controle remoto");
+  }
+  // Between the runs a tap step and remote control back on by the tap changer's own setting.
+  for (MODEL *o : oltc) {
+    o->setvalor("tap", 1.05, nullptr);
+    o->setvalor("CREM", -1.0, nullptr);
+  }
+  const LINEARZ::Segura segura(a);
+  confere("degrau do tap");
+  itera();
+  confere("iteracao depois do degrau");
+}
+
+TEST_P(FluxoGeral, JacobianoNaCorridaIgualAoMontadoDoZero)
+{
+  for (int coord : {1, 2})
+    jacobianonacorrida(rep(), coord);
+}
+
 TEST_P(FluxoGeral, EntradasDeTensaoLidasDaCopiaIguaisAsDosBlocos)
 {
   for (int coord : {1, 2})
