@@ -403,6 +403,7 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
     r.dono = dono;
     r.var = v;
     r.constante = linhaconstante(dono);
+    r.propria = linhapropria(dono);
     p.var[(size_t)k] = (int)p.vars.size();
     p.vars.push_back(r);
   }
@@ -696,7 +697,7 @@ bool LINEARZ::linhavar(PLANO &p, int k, double *d, std::uint32_t &mk)
   bool usa = true;
   // A row the block gives through its own (which may step its unknown) goes there before the plan
   // is evaluated, as a row never compiled does.
-  const bool propria = linhapropria(r.dono);
+  const bool propria = r.propria;
   if (propria && !r.dono->linhaparcial(r.var, cu, diag, usa))
     return false;
   if (!avaliaplano(p, true))

@@ -54,6 +54,7 @@ struct PLANO {
     // A row resting on the block's constants alone (a lag's, a washout's, an integrator's without
     // limits): kept through a held run as its first evaluation took it, the block not reached.
     bool constante = false;
+    bool propria = false; // the block gives the row through its own (a time-stepped integrator)
     double cu = 0.0, diag = 0.0;
     unsigned long fixas = 0;
   };

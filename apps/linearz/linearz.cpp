@@ -1723,13 +1723,19 @@ rMatriz *LINEARZ::jacobiano()
   }
 
   // Unknowns no equation touches: the row -x = 0. Only a column without a non-zero element can
-  // be one (a row is emptied only for such a column, its own), so when every column's witness —
-  // an element found non-zero by the last count, its diagonal where it could — is non-zero again
-  // there is none, and the count is not needed.
-  if (testemunhas_ == jac_.geracao() && testemunha_.size() == (size_t)n + 1) {
+  // be one (a row is emptied only for such a column, its own), so when every column's diagonal
+  // element — or, for a column whose diagonal was zero at the last count, a witness then found
+  // non-zero — is non-zero again there is none, and the count is not needed.
+  if (testemunhas_ == jac_.geracao() && ntestemunhas_ == n) {
     bool todas = true;
-    for (unsigned a = 1; a <= n && todas; ++a)
-      todas = *testemunha_[a] != 0.0;
+    size_t q = 0;
+    for (unsigned a = 1; a <= n && todas; ++a) {
+      if (const auto *d = jac_.diagonal(a); d && d->val != 0.0)
+        continue;
+      while (q < testemunha_.size() && testemunha_[q].first < a)
+        ++q;
+      todas = q < testemunha_.size() && testemunha_[q].first == a && *testemunha_[q].second != 0.0;
+    }
     if (todas) {
       chaveant_ = chaveplanos();
       nant_ = n;
@@ -1741,14 +1747,10 @@ rMatriz *LINEARZ::jacobiano()
   // elements off their columns' counts, so a column left with nothing but that row's elements is
   // found empty in its turn, as before.
   naocol_.assign((size_t)n + 1, 0);
-  testemunha_.assign((size_t)n + 1, nullptr);
   for (unsigned i = 1; i <= n; ++i)
     for (auto *e = jac_.primlin(i); e; e = jac_.proxlin(e))
-      if (e->val != 0.0) {
+      if (e->val != 0.0)
         ++naocol_[e->col];
-        if (!testemunha_[e->col] || e->col == i)
-          testemunha_[e->col] = &e->val;
-      }
   testemunhas_ = 0;
   bool todas = true;
   for (unsigned a = 1; a <= n; ++a) {
@@ -1767,10 +1769,25 @@ rMatriz *LINEARZ::jacobiano()
       livreidx_[a] = 1;
     }
   }
-  // The witnesses stand for the next assembly only when no column was free: an emptied row's
-  // elements and the new diagonal element are no witnesses.
-  if (todas)
+  // Without a free column, the witnesses of the columns whose diagonal element is zero, for the
+  // next assembly (with one, every assembly counts, as before).
+  if (todas) {
+    semdiag_.assign((size_t)n + 1, false);
+    bool algum = false;
+    for (unsigned a = 1; a <= n; ++a)
+      if (const auto *d = jac_.diagonal(a); !d || d->val == 0.0)
+        semdiag_[a] = algum = true;
+    testemunha_.clear();
+    for (unsigned i = 1; i <= n && algum; ++i)
+      for (auto *e = jac_.primlin(i); e; e = jac_.proxlin(e))
+        if (e->val != 0.0 && semdiag_[e->col]) {
+          semdiag_[e->col] = false;
+          testemunha_.emplace_back(e->col, &e->val);
+        }
+    std::sort(testemunha_.begin(), testemunha_.end());
     testemunhas_ = jac_.geracao();
+    ntestemunhas_ = n;
+  }
   chaveant_ = chaveplanos();
   nant_ = n;
   return &jac_;

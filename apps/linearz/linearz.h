@@ -371,10 +371,13 @@ protected:
   unsigned nmodelo_ = 0;
   std::vector<unsigned char> livreidx_; // by global index
   std::vector<unsigned> naocol_;        // per column: its non-zero elements, at the assembly's end
-  // Per column: a non-zero element of the last count (its value), valid under the element
-  // storage testemunhas_ (0: none).
-  std::vector<const double *> testemunha_;
+  // By column, for the columns whose diagonal element was zero or missing at the last count: a
+  // non-zero element of the column then (its value); valid under the element storage testemunhas_
+  // (0: none) for ntestemunhas_ unknowns. semdiag_: scratch of the count.
+  std::vector<std::pair<unsigned, const double *>> testemunha_;
+  std::vector<bool> semdiag_;
   unsigned long long testemunhas_ = 0;
+  unsigned ntestemunhas_ = 0;
 
 private:
   // The blocks anotaserie listed (each pendente at most once, unless evaluated and left so again),
