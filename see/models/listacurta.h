@@ -98,12 +98,8 @@ public:
 
   int IndexOf(const T &item) const
   {
-    const T *v = begin();
-    const int k = n();
-    for (int i = 0; i < k; ++i)
-      if (v[i] == item)
-        return i + 1;
-    return 0;
+    const T *p = std::find(begin(), end(), item);
+    return p == end() ? 0 : (int)(p - begin()) + 1;
   }
   int find(const T &item) const { return IndexOf(item); }
 

@@ -231,6 +231,17 @@ int resolve(REDE &r, int opcoes)
   return st;
 }
 
+// Each analysis's models checked and the options set (the coordinates too when given).
+void prepara(std::initializer_list<LFLOWgen *> analises, int opcoes, int coord = 0)
+{
+  for (LFLOWgen *lf : analises) {
+    ASSERT_EQ(lf->verificamodelos(), 1);
+    lf->setoption(opcoes);
+    if (coord)
+      lf->setcoord(coord);
+  }
+}
+
 } // namespace
 
 // Bus 1 reference, bus 2 PV, bus 3 load; lines 1-2 and 1-3, a transformer from 2 (tap side) to 3.
@@ -559,11 +570,9 @@ static void entradasdetensao(int rep, int coord)
   if (::testing::Test::HasFatalFailure())
     return;
   LFLOWgen a(&ra.see, 2), b(&rb.see, 2);
-  for (LFLOWgen *lf : {&a, &b}) {
-    ASSERT_EQ(lf->verificamodelos(), 1);
-    lf->setoption(0x80 | 0x20 | 0x200 | 2);
-    lf->setcoord(coord);
-  }
+  prepara({&a, &b}, 0x80 | 0x20 | 0x200 | 2, coord);
+  if (::testing::Test::HasFatalFailure())
+    return;
   b.setcarimbopasse(false);
   b.setcompilados(false);
   std::vector<BLC *> blocos;
@@ -640,11 +649,9 @@ static void jacobianonacorrida(int rep, int coord)
   if (::testing::Test::HasFatalFailure())
     return;
   LFLOWgen a(&ra.see, 2), b(&rb.see, 2);
-  for (LFLOWgen *lf : {&a, &b}) {
-    ASSERT_EQ(lf->verificamodelos(), 1);
-    lf->setoption(0x80 | 0x20 | 0x200 | 2);
-    lf->setcoord(coord);
-  }
+  prepara({&a, &b}, 0x80 | 0x20 | 0x200 | 2, coord);
+  if (::testing::Test::HasFatalFailure())
+    return;
   auto confere = [&](const char *quando) {
     SCOPED_TRACE(quando);
     // From scratch: no plans, and a new matrix (its order changed and back).
@@ -721,11 +728,11 @@ TEST_P(FluxoGeral, TapDoProgramaIgualAoDosBlocos)
   if (HasFatalFailure())
     return;
   LFLOWgen a(&ra.see, 2), b(&rb.see, 2);
-  for (LFLOWgen *lf : {&a, &b}) {
-    ASSERT_EQ(lf->verificamodelos(), 1);
-    lf->setoption(0x40 | 0x20 | 0x200 | 2);
+  prepara({&a, &b}, 0x40 | 0x20 | 0x200 | 2);
+  if (HasFatalFailure())
+    return;
+  for (LFLOWgen *lf : {&a, &b})
     lf->setparam(1, 1e-8);
-  }
   b.setcarimbopasse(false);
   auto *sa = dynamic_cast<oSERIE *>(ma->saida), *sb = dynamic_cast<oSERIE *>(mb->saida);
   ASSERT_TRUE(sa && sb && sa->device() && sb->device());
