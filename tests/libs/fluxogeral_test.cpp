@@ -20,6 +20,7 @@
 #include <complex>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -556,6 +557,24 @@ TEST_P(FluxoGeral, ResiduoPorPasseIgualAoRecalculado)
   EXPECT_EQ(std::memcmp(passe.data(), cada.data(), passe.size() * sizeof(double)), 0);
 }
 
+// Two copies of the controls case (their tap changers' models in oltc), each with its analysis
+// checked and set by prepara: one runs the path under test, the other the reference.
+struct ParControles {
+  REDE ra, rb;
+  MODEL *oltc[2] = {nullptr, nullptr};
+  std::optional<LFLOWgen> a, b;
+  ParControles(int rep, int opcoes, int coord = 0) : ra(rep), rb(rep)
+  {
+    montacontroles(ra, &oltc[0]);
+    montacontroles(rb, &oltc[1]);
+    if (::testing::Test::HasFatalFailure())
+      return;
+    a.emplace(&ra.see, 2);
+    b.emplace(&rb.see, 2);
+    prepara({&*a, &*b}, opcoes, coord);
+  }
+};
+
 // The voltage inputs of the models' programs and plans read the analysis's copy of the bus
 // voltages, their blocks not reached: the mismatch (to the bit) and the Jacobian are those of the
 // blocks' own evaluation from the start, after an iteration, after a voltage moved outside the
@@ -564,15 +583,11 @@ TEST_P(FluxoGeral, ResiduoPorPasseIgualAoRecalculado)
 static void entradasdetensao(int rep, int coord)
 {
   SCOPED_TRACE(coord == 2 ? "polares" : "retangulares");
-  REDE ra(rep), rb(rep);
-  montacontroles(ra);
-  montacontroles(rb);
+  ParControles par(rep, 0x80 | 0x20 | 0x200 | 2, coord);
   if (::testing::Test::HasFatalFailure())
     return;
-  LFLOWgen a(&ra.see, 2), b(&rb.see, 2);
-  prepara({&a, &b}, 0x80 | 0x20 | 0x200 | 2, coord);
-  if (::testing::Test::HasFatalFailure())
-    return;
+  REDE &ra = par.ra, &rb = par.rb;
+  LFLOWgen &a = *par.a, &b = *par.b;
   b.setcarimbopasse(false);
   b.setcompilados(false);
   std::vector<BLC *> blocos;
@@ -642,16 +657,12 @@ static void entradasdetensao(int rep, int coord)
 static void jacobianonacorrida(int rep, int coord)
 {
   SCOPED_TRACE(coord == 2 ? "polares" : "retangulares");
-  REDE ra(rep), rb(rep);
-  MODEL *oltc[2] = {nullptr, nullptr};
-  montacontroles(ra, &oltc[0]);
-  montacontroles(rb, &oltc[1]);
+  ParControles par(rep, 0x80 | 0x20 | 0x200 | 2, coord);
   if (::testing::Test::HasFatalFailure())
     return;
-  LFLOWgen a(&ra.see, 2), b(&rb.see, 2);
-  prepara({&a, &b}, 0x80 | 0x20 | 0x200 | 2, coord);
-  if (::testing::Test::HasFatalFailure())
-    return;
+  REDE &ra = par.ra, &rb = par.rb;
+  MODEL *const(&oltc)[2] = par.oltc;
+  LFLOWgen &a = *par.a, &b = *par.b;
   auto confere = [&](const char *quando) {
     SCOPED_TRACE(quando);
     // From scratch: no plans, and a new matrix (its order changed and back).
@@ -721,16 +732,11 @@ TEST_P(FluxoGeral, EntradasDeTensaoLidasDaCopiaIguaisAsDosBlocos)
 // in its own.
 TEST_P(FluxoGeral, TapDoProgramaIgualAoDosBlocos)
 {
-  REDE ra(rep()), rb(rep());
-  MODEL *ma = nullptr, *mb = nullptr;
-  montacontroles(ra, &ma);
-  montacontroles(rb, &mb);
+  ParControles par(rep(), 0x40 | 0x20 | 0x200 | 2);
   if (HasFatalFailure())
     return;
-  LFLOWgen a(&ra.see, 2), b(&rb.see, 2);
-  prepara({&a, &b}, 0x40 | 0x20 | 0x200 | 2);
-  if (HasFatalFailure())
-    return;
+  MODEL *ma = par.oltc[0], *mb = par.oltc[1];
+  LFLOWgen &a = *par.a, &b = *par.b;
   for (LFLOWgen *lf : {&a, &b})
     lf->setparam(1, 1e-8);
   b.setcarimbopasse(false);
