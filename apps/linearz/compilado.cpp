@@ -422,6 +422,7 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
       p.inj.ok = false;
     }
   }
+  p.semleitor = modelo_ == 2 && !tensoeslidas(p);
   // One address per memory line (64 bytes), in the order of first use: a block, its inputs and
   // the outputs they read often share lines, and a second fetch of a line is a wasted instruction
   // in a loop that waits on the memory. First what an evaluation with the fixed nodes' partial
@@ -441,11 +442,15 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
     for (const PLANO::No &n : p.nos) {
       if (fixa && (n.fixo || n.tipo == PLANO::No::EXTERNO))
         continue;
-      // A voltage node in power mode writes its block's outputs, not reaching the block.
-      if (n.tipo == PLANO::No::TENSAO && modelo_ == 2)
+      // A voltage node in power mode writes its block's outputs, not reaching the block, unless
+      // nothing a held evaluation reaches reads them.
+      if (n.tipo == PLANO::No::TENSAO && modelo_ == 2) {
+        if (fixa && p.semleitor)
+          continue;
         poe(&n.fonte->v);
-      else
+      } else {
         poe(n.blc);
+      }
       // An unknown's node reads nothing; its value is its row's, when that reaches its block.
       if (n.var && (!fixa || n.tipo != PLANO::No::INCOGNITA))
         poe(&n.var->v);
@@ -466,8 +471,8 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
       }
     for (int t = 1; t <= 2; ++t)
       if (const PLANO::Injecao *in = p.injecao(t); in && in->ok)
-        for (VAROUT *f : in->fonte)
-          if (f) {
+        for (int i = 0; i < 6; ++i)
+          if (VAROUT *f = in->fonte[i]; f && (i >= 2 || injecaolida(*in))) {
             poe(f);
             poe(&f->v);
           }
@@ -518,6 +523,48 @@ void LINEARZ::adiantaplanos(int km) const
   }
 }
 
+bool LINEARZ::tensoeslidas(const PLANO &p) const
+{
+  std::vector<char> tensao(p.nos.size(), 0);
+  bool alguma = false;
+  for (size_t i = 0; i < p.nos.size(); ++i)
+    if (p.nos[i].tipo == PLANO::No::TENSAO)
+      tensao[i] = alguma = true;
+  if (!alguma)
+    return true;
+  auto le = [&](int e) { return e >= 0 && tensao[(size_t)e]; };
+  // A block's partial derivatives computed at each evaluation read its inputs' values.
+  for (const PLANO::No &n : p.nos)
+    if ((n.tipo == PLANO::No::BLOCO && !n.fixo) || n.tipo == PLANO::No::DINAMICO)
+      for (unsigned j = 0; j < n.nent; ++j)
+        if (le(p.entradas[n.ent + j]))
+          return true;
+  // So does a row its block gives at each evaluation.
+  for (const PLANO::Var &r : p.vars)
+    if ((!r.constante || r.propria) && le(r.no))
+      return true;
+  for (int t = 1; t <= 2; ++t)
+    if (const PLANO::Injecao *in = p.injecao(t); in && in->ok)
+      for (VAROUT *f : in->fonte)
+        for (const PLANO::No &n : p.nos)
+          if (f && n.tipo == PLANO::No::TENSAO && (f == n.var || f == n.fonte))
+            return true;
+  return false;
+}
+
+void LINEARZ::listatensoes(const PLANO &p, unsigned long gf)
+{
+  if (fixastensoes_ != gf) {
+    tensoesplanos_.clear();
+    fixastensoes_ = gf;
+  }
+  if (tensoesplanos_.empty())
+    marcatensoes_.marca();
+  for (const PLANO::No &n : p.nos)
+    if (n.tipo == PLANO::No::TENSAO)
+      tensoesplanos_.push_back(n.blc);
+}
+
 bool LINEARZ::avaliaplano(PLANO &p, bool derivadas)
 {
   if (p.desvio == passe_)
@@ -539,6 +586,11 @@ bool LINEARZ::avaliaplano(PLANO &p, bool derivadas)
   // The fixed nodes' partial derivatives as the held run's first evaluation took them.
   const unsigned long gf = geracaofixas();
   const bool fixas = gf != 0 && p.fixas == gf;
+  // The voltage blocks of a plan whose outputs nothing here reads are written by the held run's
+  // first evaluation, then at its end (listed here, on one thread).
+  const bool semescrita = fixas && p.semleitor && !paralelo_;
+  if (gf != 0 && !fixas && p.semleitor && !paralelo_)
+    listatensoes(p, gf);
   // Everything the nodes read, asked for at once: each is otherwise a miss waited for in turn.
   adiantaplano(p);
   const size_t nc = p.colunas.size();
@@ -580,8 +632,10 @@ bool LINEARZ::avaliaplano(PLANO &p, bool derivadas)
       if (modelo_ == 2) {
         fb = (int)n.nent;
         saidastensao(fb, vbar_[(size_t)n.barra], s);
-        (n.primeira ? n.var : n.fonte)->v = s[0];
-        (n.primeira ? n.fonte : n.var)->v = s[1];
+        if (!semescrita) {
+          (n.primeira ? n.var : n.fonte)->v = s[0];
+          (n.primeira ? n.fonte : n.var)->v = s[1];
+        }
       } else {
         BLC *t = n.blc;
         t->inic();
@@ -684,7 +738,14 @@ bool LINEARZ::poevar(PLANO &p, int k)
   std::uint32_t mk = 0;
   if (!linhavar(p, k, d, mk))
     return false;
-  poelinha(p, (unsigned)p.var[(size_t)k], p.vars[(size_t)p.var[(size_t)k]].global, d, mk);
+  const unsigned linha = (unsigned)p.var[(size_t)k];
+  const PLANO::Var &r = p.vars[linha];
+  poelinha(p, linha, r.global, d, mk);
+  // The row is finished: its diagonal element, just written, for the check for free columns.
+  if (mk & bit(r.col))
+    if (const double *e = p.el[(size_t)linha * p.colunas.size() + (size_t)r.col];
+        e && p.colunas[(size_t)r.col] == r.global && r.global < diagvista_.size())
+      diagvista_[r.global] = *e != 0.0;
   return true;
 }
 
@@ -866,7 +927,8 @@ void LINEARZ::linhasinjecao(PLANO &p, PLANO::Injecao &in, const double *der, con
   const complex Ys = in.tem[2] ? complex(valor(4), valor(5)) : complex(0.0);
   const complex I = Yh * Vt + Ys * (Vt - Vo);
   complex dT = 0.0, eT = 0.0, dO = 0.0, eO = 0.0;
-  const complex X(valor(0), valor(1));
+  // Power inputs into power rows do without the injection's value.
+  const complex X = injecaolida(in) ? complex(valor(0), valor(1)) : complex(0.0);
   if (modelo_ == 1) {
     // The current drawn, I + the specified injection (conj(S / Vt) for power inputs).
     if (in.tipo == 1) {

@@ -88,6 +88,10 @@ struct PLANO {
   unsigned long passe = 0;        // assembly evaluated for
   unsigned long serie = 0;        // that evaluation, unique in the process (its thread's scratch)
   bool falhou = false;            // an evaluation found the plan stale: rows go through the blocks
+  // Power mode: the voltage nodes' outputs are read by nothing an evaluation with the fixed nodes'
+  // partial derivatives kept reaches (fixed nodes, constant rows, external inputs), so such an
+  // evaluation leaves them unwritten (LINEARZ::escrevetensoes writes them at the run's end).
+  bool semleitor = false;
   unsigned nparc = 0;             // the partial derivatives' scratch: the most inputs of a block + 1
   // The assembly in which a row given through its block moved its own unknown (a time-stepped
   // integrator's step): the plan's rows go through the blocks for the rest of it.

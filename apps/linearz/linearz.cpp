@@ -1379,24 +1379,41 @@ void LINEARZ::anotaserie(oSERIE *o)
   // Evaluated and left pending again, a block may be listed twice: the list stays within the
   // models' count.
   if (seriespendentes_.size() > (size_t)modelos_.n + 64)
-    escrevetensoes();
+    escreveseries();
   if (seriespendentes_.empty())
     marcaseries_.marca();
   seriespendentes_.push_back(o);
 }
 
-void LINEARZ::escrevetensoes()
+// Models deleted or rebuilt since drop their blocks: nothing of them is reached.
+bool LINEARZ::marcavalida(const Marca &m)
+{
+  return m.rede == DEVICE::versaorede && m.ligacoes == BLC::versaoligacoes && m.epoca == PARM::epocadependencias();
+}
+
+void LINEARZ::escreveseries()
 {
   if (seriespendentes_.empty())
     return;
-  // Models deleted or rebuilt since drop their blocks: nothing of them is reached.
-  const bool validos = marcaseries_.rede == DEVICE::versaorede && marcaseries_.ligacoes == BLC::versaoligacoes &&
-                       marcaseries_.epoca == PARM::epocadependencias();
-  if (validos)
+  if (marcavalida(marcaseries_))
     for (oSERIE *o : seriespendentes_)
       if (o->pendente())
         o->tensoes();
   seriespendentes_.clear();
+}
+
+void LINEARZ::escrevetensoes()
+{
+  escreveseries();
+  if (tensoesplanos_.empty())
+    return;
+  if (marcavalida(marcatensoes_))
+    for (BLC *t : tensoesplanos_)
+      t->inic();
+  // Within the run they stay listed (their plans are not listed again): a later end writes them
+  // again.
+  if (!segura_ || fixastensoes_ != geracaofixas_)
+    tensoesplanos_.clear();
 }
 
 void LINEARZ::atualizacargas()
@@ -1478,6 +1495,7 @@ rMatriz *LINEARZ::jacobiano()
   estado_.redimensiona(0, 0, 2);
   livres_.clear();
   livreidx_.assign((size_t)n + 1, 0);
+  diagvista_.assign((size_t)n + 1, 0);
 
   // Direct entries, and the compiled plans, built again whenever what they rest on moved; the
   // direct entries' element addresses taken again whenever the storage moved.
@@ -1588,7 +1606,10 @@ rMatriz *LINEARZ::jacobiano()
         adiantaplano(*g.p);
     }
     PLANO *pl = plano(m, gplanosmdl_[(size_t)km - 1]);
-    for (int k = 1; k <= m->nvars(); ++k) {
+    // A plan stands only on the model's contents it was compiled from: its variables' count
+    // without reaching the model.
+    const int nv = pl ? (int)pl->var.size() - 1 : m->nvars();
+    for (int k = 1; k <= nv; ++k) {
       if (pl && poevar(*pl, k))
         continue;
       VARMDL *v = m->var(k);
@@ -1704,8 +1725,15 @@ rMatriz *LINEARZ::jacobiano()
         }
       }
     }
-    if (!Lp)
+    if (!Lp) {
+      // The bus's rows are finished.
+      if (plana && dg[0]) {
+        const unsigned lb = lbarra_[(size_t)i];
+        diagvista_[lb + 1u] = jac_.valorem(dg[0]) != 0.0;
+        diagvista_[lb + 2u] = jac_.valorem(dg[3]) != 0.0;
+      }
       continue;
+    }
     List<dP *> &Lr = *Lp;
     const unsigned base = baserede() + 2u * (unsigned)b->posicao;
     for (int p = 1; p <= 2 * nb; ++p) {
@@ -1729,12 +1757,21 @@ rMatriz *LINEARZ::jacobiano()
   if (testemunhas_ == jac_.geracao() && ntestemunhas_ == n) {
     bool todas = true;
     size_t q = 0;
+    const size_t nt = testemunha_.size();
     for (unsigned a = 1; a <= n && todas; ++a) {
-      if (const auto *d = jac_.diagonal(a); d && d->val != 0.0)
+      if (diagvista_[a])
         continue;
-      while (q < testemunha_.size() && testemunha_[q].first < a)
+      // A column with a witness had a zero diagonal: the witness first, fetched ahead.
+      while (q < nt && testemunha_[q].first < a)
         ++q;
-      todas = q < testemunha_.size() && testemunha_[q].first == a && *testemunha_[q].second != 0.0;
+      if (q < nt && testemunha_[q].first == a) {
+        if (q + ADIANTETESTEMUNHA < nt)
+          buscaadiante(testemunha_[q + ADIANTETESTEMUNHA].second);
+        if (*testemunha_[q].second != 0.0)
+          continue;
+      }
+      const auto *d = jac_.diagonal(a);
+      todas = d && d->val != 0.0;
     }
     if (todas) {
       chaveant_ = chaveplanos();

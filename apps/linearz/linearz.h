@@ -179,8 +179,9 @@ public:
   // The Jacobian member as it stands (empty while a derived solver holds it).
   rMatriz &matrizj() { return jac_; }
   // Evaluates the terminal-voltage blocks of the series output blocks whose state a mismatch wrote
-  // from their programs' values (anotaserie), for whatever reads them outside the passes: every
-  // end of a run (atualizacargas, a failure, restored unknowns) calls it.
+  // from their programs' values (anotaserie), and the voltage blocks the plans' held evaluations
+  // left unwritten, for whatever reads them outside the passes: every end of a run
+  // (atualizacargas, a failure, restored unknowns) calls it.
   void escrevetensoes();
 
 protected:
@@ -371,6 +372,10 @@ protected:
   unsigned nmodelo_ = 0;
   std::vector<unsigned char> livreidx_; // by global index
   std::vector<unsigned> naocol_;        // per column: its non-zero elements, at the assembly's end
+  // By global index: the diagonal element found non-zero where the passes finished its row in
+  // this assembly (still in the caches), which the check for free columns then need not reach.
+  std::vector<unsigned char> diagvista_;
+  static constexpr size_t ADIANTETESTEMUNHA = 16;
   // By column, for the columns whose diagonal element was zero or missing at the last count: a
   // non-zero element of the column then (its value); valid under the element storage testemunhas_
   // (0: none) for ntestemunhas_ unknowns. semdiag_: scratch of the count.
@@ -384,6 +389,14 @@ private:
   // and what their models rested on when the list started: a model edited since is not touched.
   std::vector<oSERIE *> seriespendentes_;
   Marca marcaseries_;
+  // The voltage blocks of the plans whose held evaluations leave them unwritten (semleitor),
+  // listed at each plan's first evaluation in the held run fixastensoes_ and kept through it, with
+  // what their models rested on then.
+  std::vector<BLC *> tensoesplanos_;
+  unsigned long fixastensoes_ = 0;
+  Marca marcatensoes_;
+  void escreveseries();
+  static bool marcavalida(const Marca &m);
   void inicia();
   // indice without putting the numbering back, for the assembly's terms.
   int indicevar(VARS *v);
@@ -457,6 +470,13 @@ private:
   // no longer stands. With derivadas, again when this thread's scratch no longer holds its nodes'
   // derivatives (another plan was evaluated since).
   bool avaliaplano(PLANO &p, bool derivadas);
+  // Whether anything an evaluation with the fixed nodes' partial derivatives kept reaches reads
+  // the outputs of p's voltage nodes (true without any).
+  bool tensoeslidas(const PLANO &p) const;
+  // Lists p's voltage blocks for escrevetensoes in the held run gf.
+  void listatensoes(const PLANO &p, unsigned long gf);
+  // Whether an injection's rows read its value (sources 0, 1): not power inputs into power rows.
+  bool injecaolida(const PLANO::Injecao &in) const { return modelo_ == 1 || in.tipo != 2; }
   // Adds the compiled row of variable k, or terminal t's injection rows; false when it goes
   // through the blocks.
   bool poevar(PLANO &p, int k);

@@ -575,24 +575,12 @@ struct ParControles {
   }
 };
 
-// The voltage inputs of the models' programs and plans read the analysis's copy of the bus
-// voltages, their blocks not reached: the mismatch (to the bit) and the Jacobian are those of the
-// blocks' own evaluation from the start, after an iteration, after a voltage moved outside the
-// analysis and after a run given up (its states restored); after a mismatch every voltage
-// input block holds its own evaluation, as a dialog or a study reading the models finds it.
-static void entradasdetensao(int rep, int coord)
+// The voltage-input blocks of the models of r's bus devices (a series device's once).
+static std::vector<BLC *> blocostensao(REDE &r)
 {
-  SCOPED_TRACE(coord == 2 ? "polares" : "retangulares");
-  ParControles par(rep, 0x80 | 0x20 | 0x200 | 2, coord);
-  if (::testing::Test::HasFatalFailure())
-    return;
-  REDE &ra = par.ra, &rb = par.rb;
-  LFLOWgen &a = *par.a, &b = *par.b;
-  b.setcarimbopasse(false);
-  b.setcompilados(false);
   std::vector<BLC *> blocos;
   for (int i = 1; i <= 4; ++i) {
-    BARRA *bar = ra.bus(i);
+    BARRA *bar = r.bus(i);
     std::vector<GRP *> pilha;
     for (int j = 1; j <= bar->maxshunt(); ++j)
       if (MODEL *m = bar->shunt(j)->model())
@@ -610,6 +598,37 @@ static void entradasdetensao(int rep, int coord)
         pilha.push_back(g->grp(k));
     }
   }
+  return blocos;
+}
+
+// Whether every block's outputs are its own evaluation, to the bit (the blocks evaluated).
+static bool propriaavaliacao(const std::vector<BLC *> &blocos)
+{
+  bool sim = true;
+  for (BLC *t : blocos) {
+    const double o1 = t->out(1)->v, o2 = t->out(2)->v;
+    t->inic();
+    sim = sim && std::memcmp(&o1, &t->out(1)->v, sizeof o1) == 0 && std::memcmp(&o2, &t->out(2)->v, sizeof o2) == 0;
+  }
+  return sim;
+}
+
+// The voltage inputs of the models' programs and plans read the analysis's copy of the bus
+// voltages, their blocks not reached: the mismatch (to the bit) and the Jacobian are those of the
+// blocks' own evaluation from the start, after an iteration, after a voltage moved outside the
+// analysis and after a run given up (its states restored); after a mismatch every voltage
+// input block holds its own evaluation, as a dialog or a study reading the models finds it.
+static void entradasdetensao(int rep, int coord)
+{
+  SCOPED_TRACE(coord == 2 ? "polares" : "retangulares");
+  ParControles par(rep, 0x80 | 0x20 | 0x200 | 2, coord);
+  if (::testing::Test::HasFatalFailure())
+    return;
+  REDE &ra = par.ra, &rb = par.rb;
+  LFLOWgen &a = *par.a, &b = *par.b;
+  b.setcarimbopasse(false);
+  b.setcompilados(false);
+  const std::vector<BLC *> blocos = blocostensao(ra);
   ASSERT_GE(blocos.size(), 3u);
   auto mesmobit = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
   auto confere = [&](const char *quando) {
@@ -654,10 +673,11 @@ static void entradasdetensao(int rep, int coord)
 // columns' elements zero, the check's witnesses among them), after it came back, with remote
 // control switched off in the run and, in a second run, after a tap step with remote control
 // switched on again by the tap changer's setting.
-static void jacobianonacorrida(int rep, int coord)
+static void jacobianonacorrida(int rep, int coord, int opcoes)
 {
   SCOPED_TRACE(coord == 2 ? "polares" : "retangulares");
-  ParControles par(rep, 0x80 | 0x20 | 0x200 | 2, coord);
+  SCOPED_TRACE(opcoes);
+  ParControles par(rep, opcoes, coord);
   if (::testing::Test::HasFatalFailure())
     return;
   REDE &ra = par.ra, &rb = par.rb;
@@ -715,8 +735,51 @@ static void jacobianonacorrida(int rep, int coord)
 
 TEST_P(FluxoGeral, JacobianoNaCorridaIgualAoMontadoDoZero)
 {
-  for (int coord : {1, 2})
-    jacobianonacorrida(rep(), coord);
+  // Controls and limits on; and as the national cases solve (limits off, taps and remote control
+  // fixed: the generators' plans then hold nothing that reads their voltage blocks).
+  for (int opcoes : {0x80 | 0x20 | 0x200 | 2, 0x40 | 0x10 | 0x100 | 2})
+    for (int coord : {1, 2})
+      jacobianonacorrida(rep(), coord, opcoes);
+}
+
+// Within a held run the plans whose nodes do without their voltage blocks' outputs leave them as
+// the run's first evaluation wrote them; whatever reads them outside the passes finds them written
+// at the run's end: a voltage moved within a run, its Jacobian that of a fresh analysis, is seen by
+// every voltage block once the run ends, as after a converged run.
+TEST_P(FluxoGeral, TensoesDosPlanosEscritasNoFimDaCorrida)
+{
+  ParControles par(rep(), 0x40 | 0x10 | 0x100 | 2, 2);
+  if (HasFatalFailure())
+    return;
+  REDE &ra = par.ra, &rb = par.rb;
+  LFLOWgen &a = *par.a, &b = *par.b;
+  const std::vector<BLC *> blocos = blocostensao(ra);
+  ASSERT_GE(blocos.size(), 2u);
+  {
+    const LINEARZ::Segura segura(a);
+    for (int it = 0; it < 2; ++it) {
+      a.residuo(0);
+      a.atualiza(0);
+    }
+    a.residuo(0);
+    for (REDE *r : {&ra, &rb})
+      r->bus(2)->state()->tensao(1) = tens(0.99, 0.04);
+    b.setordem(1);
+    b.setordem(0);
+    rMatriz A = a.copiajacobiano(), B = b.copiajacobiano();
+    const unsigned n = a.nincognitas();
+    ASSERT_EQ(b.nincognitas(), n);
+    for (unsigned i = 1; i <= n; ++i)
+      for (unsigned j = 1; j <= n; ++j) {
+        const double x = A.valor(i, j), y = B.valor(i, j);
+        EXPECT_EQ(std::memcmp(&x, &y, sizeof x), 0) << "(" << i << ", " << j << ") " << x << " " << y;
+      }
+    a.escrevetensoes();
+    EXPECT_TRUE(propriaavaliacao(blocos));
+  }
+  a.setparam(2, 30);
+  EXPECT_EQ(a.resolve(), LFLOWgen::CONVERGIU);
+  EXPECT_TRUE(propriaavaliacao(blocos));
 }
 
 TEST_P(FluxoGeral, EntradasDeTensaoLidasDaCopiaIguaisAsDosBlocos)
