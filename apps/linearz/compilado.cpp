@@ -512,7 +512,12 @@ void LINEARZ::adiantaplanos(int km) const
   if (const PLANO *p = plano(km + 3))
     buscafaixa(p, sizeof *p);
   if (const PLANO *p = plano(km + 2); p && !p->falhou) {
-    faixa(p->busca);
+    // A held evaluation asks for its first nbuscafixa lines alone (a generator's plan: none).
+    const unsigned long gf = geracaofixas();
+    if (gf == 0 || p->fixas != gf)
+      faixa(p->busca);
+    else if (p->nbuscafixa > 0)
+      buscafaixa(p->busca.data(), p->nbuscafixa * sizeof *p->busca.data());
     faixa(p->nos);
     faixa(p->entradas);
     faixa(p->vars);

@@ -742,10 +742,10 @@ TEST_P(FluxoGeral, JacobianoNaCorridaIgualAoMontadoDoZero)
       jacobianonacorrida(rep(), coord, opcoes);
 }
 
-// Within a held run the plans whose nodes do without their voltage blocks' outputs leave them as
-// the run's first evaluation wrote them; whatever reads them outside the passes finds them written
-// at the run's end: a voltage moved within a run, its Jacobian that of a fresh analysis, is seen by
-// every voltage block once the run ends, as after a converged run.
+// As the national cases solve (limits off, taps and remote control fixed), the generators' plans
+// read nothing of their voltage blocks within a held run: a voltage moved within the run gives the
+// Jacobian of a fresh analysis, and every voltage block holds its own evaluation once the run ends
+// (escrevetensoes) and after a converged run.
 TEST_P(FluxoGeral, TensoesDosPlanosEscritasNoFimDaCorrida)
 {
   ParControles par(rep(), 0x40 | 0x10 | 0x100 | 2, 2);
@@ -757,11 +757,13 @@ TEST_P(FluxoGeral, TensoesDosPlanosEscritasNoFimDaCorrida)
   ASSERT_GE(blocos.size(), 2u);
   {
     const LINEARZ::Segura segura(a);
-    for (int it = 0; it < 2; ++it) {
-      a.residuo(0);
-      a.atualiza(0);
+    for (LFLOWgen *lf : {&a, &b}) {
+      for (int it = 0; it < 2; ++it) {
+        lf->residuo(0);
+        lf->atualiza(0);
+      }
+      lf->residuo(0);
     }
-    a.residuo(0);
     for (REDE *r : {&ra, &rb})
       r->bus(2)->state()->tensao(1) = tens(0.99, 0.04);
     b.setordem(1);
