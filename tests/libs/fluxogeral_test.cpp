@@ -743,9 +743,11 @@ TEST_P(FluxoGeral, JacobianoNaCorridaIgualAoMontadoDoZero)
 }
 
 // As the national cases solve (limits off, taps and remote control fixed), the generators' plans
-// read nothing of their voltage blocks within a held run: a voltage moved within the run gives the
-// Jacobian of a fresh analysis, and every voltage block holds its own evaluation once the run ends
-// (escrevetensoes) and after a converged run.
+// read nothing of their voltage blocks within a held run, so its later evaluations leave them
+// unwritten: a voltage moved within the run gives the Jacobian of a fresh analysis, and every
+// voltage block holds its own evaluation once the run ends (escrevetensoes) and after a converged
+// run. Settings written by another analysis start the held run's evaluations afresh (they write
+// the blocks again), so the reference analysis works before and after, never in between.
 TEST_P(FluxoGeral, TensoesDosPlanosEscritasNoFimDaCorrida)
 {
   ParControles par(rep(), 0x40 | 0x10 | 0x100 | 2, 2);
@@ -757,7 +759,7 @@ TEST_P(FluxoGeral, TensoesDosPlanosEscritasNoFimDaCorrida)
   ASSERT_GE(blocos.size(), 2u);
   {
     const LINEARZ::Segura segura(a);
-    for (LFLOWgen *lf : {&a, &b}) {
+    for (LFLOWgen *lf : {&b, &a}) {
       for (int it = 0; it < 2; ++it) {
         lf->residuo(0);
         lf->atualiza(0);
@@ -766,9 +768,21 @@ TEST_P(FluxoGeral, TensoesDosPlanosEscritasNoFimDaCorrida)
     }
     for (REDE *r : {&ra, &rb})
       r->bus(2)->state()->tensao(1) = tens(0.99, 0.04);
+    rMatriz A = a.copiajacobiano();
+    // Skipped: the bus 2 generator's voltage block still holds the voltage before the move (in
+    // three phases, without plans, the blocks are evaluated). Checking evaluates the blocks, so
+    // the voltage moves again for the run's end.
+    const bool escritos = propriaavaliacao(blocos);
+    if (!tri()) {
+      EXPECT_FALSE(escritos);
+    }
+    ra.bus(2)->state()->tensao(1) = tens(1.01, 0.02);
+    a.copiajacobiano();
+    a.escrevetensoes();
+    EXPECT_TRUE(propriaavaliacao(blocos));
     b.setordem(1);
     b.setordem(0);
-    rMatriz A = a.copiajacobiano(), B = b.copiajacobiano();
+    rMatriz B = b.copiajacobiano();
     const unsigned n = a.nincognitas();
     ASSERT_EQ(b.nincognitas(), n);
     for (unsigned i = 1; i <= n; ++i)
@@ -776,8 +790,6 @@ TEST_P(FluxoGeral, TensoesDosPlanosEscritasNoFimDaCorrida)
         const double x = A.valor(i, j), y = B.valor(i, j);
         EXPECT_EQ(std::memcmp(&x, &y, sizeof x), 0) << "(" << i << ", " << j << ") " << x << " " << y;
       }
-    a.escrevetensoes();
-    EXPECT_TRUE(propriaavaliacao(blocos));
   }
   a.setparam(2, 30);
   EXPECT_EQ(a.resolve(), LFLOWgen::CONVERGIU);
