@@ -6,6 +6,7 @@
 #include "see/models/grpdin.h"
 #include "see/models/grpio.h"
 #include "see/models/grpmath.h"
+#include "see/models/grpnlin.h"
 #include "see/models/models.h"
 #include "see/models/saidastensao.h"
 #include "see/models/servmdl.h"
@@ -292,6 +293,388 @@ int LINEARZ::compilano(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool &
   return (int)p.nos.size() - 1;
 }
 
+int LINEARZ::compilacone(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool &erro)
+{
+  if (!v || erro)
+    return -1;
+  for (size_t i = 0; i < p.cones.size(); ++i)
+    if (p.cones[i].var == v)
+      return (int)i;
+  if (std::find(pilha.begin(), pilha.end(), v) != pilha.end()) {
+    erro = true; // an algebraic loop: the blocks' rows raise it
+    return -1;
+  }
+  // An input port walks its outside source, adding nothing of its own.
+  if (v->e(TV_GRPINP)) {
+    pilha.push_back(v);
+    const int r = compilacone(p, static_cast<GRPINP *>(v)->fora->ptrcnx, pilha, erro);
+    pilha.pop_back();
+    return r;
+  }
+  if (v->e(TV_PARM))
+    return -1;
+  PLANO::Cone n;
+  n.var = v;
+  // The inputs' nodes, in order, from the slots taken first.
+  auto entradas = [&](std::initializer_list<VAROUT *> fontes) {
+    n.ent = (unsigned)p.conesent.size();
+    n.nent = (unsigned)fontes.size();
+    p.conesent.resize(p.conesent.size() + n.nent, -1);
+    pilha.push_back(v);
+    unsigned j = 0;
+    for (VAROUT *f : fontes) {
+      const int e = compilacone(p, f, pilha, erro);
+      p.conesent[n.ent + j++] = e;
+    }
+    pilha.pop_back();
+  };
+  BLC *b = v->partof;
+  if (v->e(TV_MDL)) {
+    const int g = indice(v);
+    n.col = g > 0 ? (signed char)colunaplano(p, (unsigned)g) : (signed char)-1;
+    if (n.col < 0) {
+      erro = true;
+      return -1;
+    }
+    n.tipo = PLANO::Cone::INCOGNITA;
+  } else if (b && b->ehgrp()) {
+    auto *g = static_cast<GRP *>(b);
+    for (int k = 1; k <= g->nout() && k <= g->ngrpout(); ++k)
+      if (g->out(k) == v)
+        n.fonte = g->grpout(k)->ptrcnx;
+    if (!n.fonte) {
+      erro = true;
+      return -1;
+    }
+    n.tipo = PLANO::Cone::SAIDAGRP;
+    n.blc = b;
+    entradas({n.fonte});
+  } else if (classe(b, "iMODEL")) {
+    if (v != b->out(1))
+      return -1;
+    n.tipo = PLANO::Cone::EXTERNO;
+    n.blc = b;
+    n.fonte = fonteativa(static_cast<iMODEL *>(b));
+    entradas({n.fonte});
+  } else if (v->e(TV_NET)) {
+    if (!classe(b, "iTENS")) {
+      erro = true;
+      return -1;
+    }
+    auto *t = static_cast<iTENS *>(b);
+    const BARRA *bar = t->barra();
+    int j = 0;
+    for (int i = 1; i <= t->nout() && !j; ++i)
+      if (t->out(i) == v)
+        j = i;
+    int c = -1;
+    if (!barradireta(bar) || t->model3ph() != MOD_SEQPOS || (j != 1 && j != 2) || t->nout() < 2 ||
+        (c = parplano(p, bar)) < 0) {
+      erro = true;
+      return -1;
+    }
+    n.col = (signed char)c;
+    n.barra = bar->seq;
+    n.tipo = PLANO::Cone::TENSAO;
+    n.blc = t;
+    n.primeira = j == 1;
+  } else if (auto *d = dynamic_cast<BLCDIN *>(b); d && d->nout() >= 2 && v == d->out(1)) {
+    double cu, cz;
+    if (!(classe(d, "WASHOUT") || classe(d, "LEADLAG")) || !d->saidalinear(cu, cz)) {
+      erro = true;
+      return -1;
+    }
+    n.tipo = PLANO::Cone::DINAMICO;
+    n.blc = d;
+    entradas({d->ninp() >= 1 ? d->inp(1)->ptrcnx : nullptr, d->out(2)});
+  } else if (b && std::strcmp(v->classe(), "VAROUT") == 0 &&
+             (classe(b, "SOMAD") || classe(b, "FCN") || classe(b, "LIMIT")) && v == b->out(1)) {
+    n.tipo = classe(b, "SOMAD") ? PLANO::Cone::SOMA : classe(b, "FCN") ? PLANO::Cone::EXPR : PLANO::Cone::LIMITE;
+    n.blc = b;
+    if (n.tipo == PLANO::Cone::LIMITE && b->ninp() != 3) {
+      erro = true;
+      return -1;
+    }
+    n.ent = (unsigned)p.conesent.size();
+    n.nent = (unsigned)b->ninp();
+    p.conesent.resize(p.conesent.size() + n.nent, -1);
+    pilha.push_back(v);
+    for (int i = 1; i <= b->ninp() && !erro; ++i) {
+      const int e = compilacone(p, b->inp(i)->ptrcnx, pilha, erro);
+      p.conesent[n.ent + (unsigned)i - 1u] = e;
+    }
+    pilha.pop_back();
+  } else if (auto *f = dynamic_cast<BLCFUNC *>(b); f && std::strcmp(v->classe(), "VAROUT") == 0 && v == f->out(1)) {
+    n.tipo = PLANO::Cone::FUNCAO;
+    n.blc = f;
+    const int ni = std::min(f->nentradas(), f->ninp());
+    entradas({ni >= 1 ? f->inp(1)->ptrcnx : nullptr, ni >= 2 ? f->inp(2)->ptrcnx : nullptr});
+  } else {
+    erro = true;
+  }
+  if (erro)
+    return -1;
+  p.cones.push_back(n);
+  return (int)p.cones.size() - 1;
+}
+
+namespace
+{
+// The cones' derivatives and state of the plan this thread evaluates rows of: a node walked in
+// this assembly keeps its row while nothing it read moved during its walk (walking it again
+// would write the same values and give the same row); one whose inputs moved under it is walked
+// again when reached, as the blocks' rows would give another row there.
+struct RascunhoCone {
+  unsigned long plano = 0, passe = 0;
+  std::size_t nc = 0;
+  std::vector<double> d;
+  std::vector<std::uint32_t> mascara, versao;
+  std::vector<unsigned char> estado; // 0 not walked, 1 walked with its inputs moving, 2 kept
+  double *der(int no) { return d.data() + (std::size_t)no * nc; }
+};
+thread_local RascunhoCone rascunhocone;
+
+bool mesmosbits(double a, double b)
+{
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+} // namespace
+
+bool LINEARZ::visitacone(PLANO &p, int i)
+{
+  RascunhoCone &r = rascunhocone;
+  if (r.estado[(size_t)i] == 2)
+    return true;
+  const PLANO::Cone &n = p.cones[(size_t)i];
+  const size_t nc = r.nc;
+  double *d = r.der(i);
+  std::fill(d, d + nc, 0.0);
+  std::uint32_t mk = 0;
+  bool limpo = true;
+  // Walks input j's node (-1: nothing to walk); false when the plan no longer stands.
+  auto anda = [&](unsigned j, int &e) {
+    e = p.conesent[n.ent + j];
+    if (e < 0)
+      return true;
+    if (!visitacone(p, e))
+      return false;
+    limpo = limpo && r.estado[(size_t)e] == 2;
+    return true;
+  };
+  auto combina = [&](double c, int e) {
+    if (e < 0 || c == 0.0)
+      return;
+    const double *de = r.der(e);
+    for (size_t k = 0; k < nc; ++k)
+      d[k] += c * de[k];
+    mk |= r.mascara[(size_t)e];
+  };
+  auto valor = [](VAROUT *f) { return f ? f->val() : 0.0; };
+  BLC *b = n.blc;
+  switch (n.tipo) {
+  case PLANO::Cone::INCOGNITA:
+    d[n.col] = 1.0;
+    mk = bit(n.col);
+    break;
+  case PLANO::Cone::TENSAO: {
+    b->inic();
+    const int fb = static_cast<BLCINP *>(b)->formav();
+    const double u1 = b->out(1)->val(), u2 = b->out(2)->val();
+    double c1 = 0.0, c2 = 0.0;
+    if (coord_ == fb) {
+      (n.primeira ? c1 : c2) = 1.0;
+    } else if (coord_ == 1 && fb == 2) {
+      const double x = u1 * std::cos(u2), y = u1 * std::sin(u2), m2 = x * x + y * y;
+      if (m2 != 0.0) {
+        if (n.primeira) {
+          const double m = std::sqrt(m2);
+          c1 = x / m;
+          c2 = y / m;
+        } else {
+          c1 = -y / m2;
+          c2 = x / m2;
+        }
+      }
+    } else if (coord_ == 2 && fb == 1) {
+      somapar(n.primeira ? 1.0 : 0.0, n.primeira ? 0.0 : 1.0, n.barra, complex(u1, u2), c1, c2);
+    }
+    d[n.col] = c1;
+    d[n.col + 1] = c2;
+    mk = bit(n.col) | bit(n.col + 1);
+    break;
+  }
+  case PLANO::Cone::EXTERNO: {
+    VAROUT *f = fonteativa(static_cast<iMODEL *>(b));
+    if (f != n.fonte)
+      return false;
+    if (f) {
+      int e;
+      if (!anda(0, e))
+        return false;
+      combina(1.0, e);
+      n.var->v = f->val();
+    }
+    break;
+  }
+  case PLANO::Cone::SAIDAGRP: {
+    int e;
+    if (!anda(0, e))
+      return false;
+    combina(1.0, e);
+    n.var->v = n.fonte->val();
+    break;
+  }
+  case PLANO::Cone::DINAMICO: {
+    int eu, ez;
+    double cu, cz;
+    VAROUT *u = b->ninp() >= 1 ? b->inp(1)->ptrcnx : nullptr;
+    if (!anda(0, eu) || !anda(1, ez) || !static_cast<BLCDIN *>(b)->saidalinear(cu, cz))
+      return false;
+    combina(cu, eu);
+    combina(cz, ez);
+    const bool nulo = classe(b, "WASHOUT") && static_cast<BLCDIN *>(b)->metodo == 0;
+    n.var->v = nulo ? 0.0 : cu * valor(u) + cz * b->out(2)->v;
+    break;
+  }
+  case PLANO::Cone::SOMA:
+  case PLANO::Cone::EXPR: {
+    const int ni = b->ninp();
+    if ((unsigned)ni != n.nent)
+      return false;
+    // The inputs' values as found: the node is kept only when its walk left them so.
+    double local[8];
+    std::vector<double> grande;
+    double *antes = local;
+    if (ni > 8) {
+      grande.resize((size_t)ni);
+      antes = grande.data();
+    }
+    for (int j = 1; j <= ni; ++j)
+      antes[j - 1] = valor(b->inp(j)->ptrcnx);
+    if (n.tipo == PLANO::Cone::SOMA) {
+      double c[8];
+      std::vector<double> cg;
+      double *s = c;
+      if (ni > 8) {
+        cg.resize((size_t)ni);
+        s = cg.data();
+      }
+      b->parciais(n.var, s);
+      double S = 0.0;
+      for (int j = 1; j <= ni; ++j) {
+        VAROUT *f = b->inp(j)->ptrcnx;
+        if (f) {
+          int e;
+          if (!anda((unsigned)j - 1u, e))
+            return false;
+          combina(s[j - 1], e);
+        }
+        S += s[j - 1] * valor(f);
+      }
+      n.var->v = S;
+    } else {
+      auto *fcn = static_cast<FCN *>(b);
+      if (fcn->expr())
+        for (int j = 1; j <= ni; ++j)
+          if (b->inp(j)->ptrcnx) {
+            int e;
+            if (!anda((unsigned)j - 1u, e))
+              return false;
+            combina(fcn->derivadadp(j), e);
+          }
+      n.var->v = fcn->valordp();
+    }
+    for (int j = 1; j <= ni && limpo; ++j)
+      limpo = mesmosbits(antes[j - 1], valor(b->inp(j)->ptrcnx));
+    break;
+  }
+  case PLANO::Cone::FUNCAO: {
+    // Both inputs walked, then their rows scaled by the partial derivatives at the values after.
+    int e[2];
+    std::uint32_t v[2] = {};
+    for (unsigned j = 0; j < 2; ++j) {
+      if (!anda(j, e[j]))
+        return false;
+      if (e[j] >= 0)
+        v[j] = r.versao[(size_t)e[j]];
+    }
+    for (unsigned j = 0; j < 2; ++j)
+      if (e[j] >= 0 && r.versao[(size_t)e[j]] != v[j])
+        return false;
+    auto *f = static_cast<BLCFUNC *>(b);
+    double c[2] = {0.0, 0.0}, u[2] = {0.0, 0.0};
+    if ((unsigned)std::min(f->nentradas(), f->ninp()) > 2u || f->ninp() > 2)
+      return false;
+    for (int j = 1; j <= std::min(f->nentradas(), f->ninp()); ++j)
+      u[j - 1] = valor(f->inp(j)->ptrcnx);
+    f->parciais(n.var, c);
+    combina(c[0], e[0]);
+    combina(c[1], e[1]);
+    n.var->v = f->aplica(u);
+    break;
+  }
+  case PLANO::Cone::LIMITE: {
+    auto *l = static_cast<LIMIT *>(b);
+    int e[3] = {-1, -1, -1};
+    std::uint32_t v[3] = {};
+    for (unsigned j = 0; j < 3; ++j)
+      if (b->inp((int)j + 1)->ptrcnx) {
+        if (!anda(j, e[j]))
+          return false;
+        if (e[j] >= 0)
+          v[j] = r.versao[(size_t)e[j]];
+      }
+    // A row taken by a later input's walk again is no longer the one this walk took.
+    for (unsigned j = 0; j < 3; ++j)
+      if (e[j] >= 0 && r.versao[(size_t)e[j]] != v[j])
+        return false;
+    const double u = valor(b->inp(1)->ptrcnx);
+    const double lo = b->inp(2)->ptrcnx ? valor(b->inp(2)->ptrcnx) : l->Lmin.v;
+    const double hi = b->inp(3)->ptrcnx ? valor(b->inp(3)->ptrcnx) : l->Lmax.v;
+    if (l->limon && lo > hi)
+      return false; // the blocks' row raises it
+    double y = u;
+    if (!l->limon || (u >= lo && u <= hi)) {
+      combina(1.0, e[0]);
+    } else if (u > hi) {
+      combina(1.0, e[2]);
+      y = hi;
+    } else if (u < lo) {
+      combina(1.0, e[1]);
+      y = lo;
+    }
+    n.var->v = y;
+    break;
+  }
+  }
+  r.mascara[(size_t)i] = mk;
+  ++r.versao[(size_t)i];
+  r.estado[(size_t)i] = limpo ? 2 : 1;
+  return true;
+}
+
+const double *LINEARZ::avaliacone(PLANO &p, int no, std::uint32_t &mascara)
+{
+  RascunhoCone &r = rascunhocone;
+  if (r.plano != p.ident || r.passe != passe_) {
+    r.plano = p.ident;
+    r.passe = passe_;
+    r.nc = p.colunas.size();
+    const size_t n = p.cones.size();
+    if (r.d.size() < n * r.nc)
+      r.d.resize(n * r.nc);
+    r.mascara.resize(n);
+    r.versao.assign(n, 0);
+    r.estado.assign(n, 0);
+  }
+  if (!visitacone(p, no)) {
+    r.plano = 0;
+    return nullptr;
+  }
+  mascara = r.mascara[(size_t)no];
+  return r.der(no);
+}
+
 bool LINEARZ::compilainjecao(MODEL *m, PLANO &p, int t)
 {
   DEVICE *dev = m->device();
@@ -378,6 +761,7 @@ bool LINEARZ::compilainjecao(MODEL *m, PLANO &p, int t)
 
 void LINEARZ::compila(MODEL *m, PLANO &p)
 {
+  p.ident = ++series;
   p.var.assign((size_t)m->nvars() + 1, -1);
   std::vector<VAROUT *> pilha;
   for (int k = 1; k <= m->nvars(); ++k) {
@@ -392,10 +776,19 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
     if (col < 0)
       continue;
     bool erro = false;
-    const int no = dono->ninp() >= 1 && !linhapropria(dono) ? compilano(p, dono->inp(1)->ptrcnx, pilha, erro) : -1;
+    const size_t nnos = p.nos.size(), nent = p.entradas.size();
+    int no = dono->ninp() >= 1 && !linhapropria(dono) ? compilano(p, dono->inp(1)->ptrcnx, pilha, erro) : -1;
+    PLANO::Var r;
+    if (erro && modelo_ == 1) {
+      // What the nodes took of the row's cone goes; the row is walked as the blocks' rows walk it.
+      p.nos.resize(nnos);
+      p.entradas.resize(nent);
+      erro = false;
+      no = compilacone(p, dono->inp(1)->ptrcnx, pilha, erro);
+      r.cone = true;
+    }
     if (erro)
       continue;
-    PLANO::Var r;
     r.k = k;
     r.global = globalmdl((unsigned)(m->indbase + k));
     r.col = col;
@@ -486,6 +879,8 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
   p.entradas.shrink_to_fit();
   p.colunas.shrink_to_fit();
   p.vars.shrink_to_fit();
+  p.cones.shrink_to_fit();
+  p.conesent.shrink_to_fit();
   p.busca.shrink_to_fit();
   unsigned fila = 0;
   for (int t = 1; t <= 2; ++t)
@@ -766,9 +1161,34 @@ bool LINEARZ::linhavar(PLANO &p, int k, double *d, std::uint32_t &mk)
   const bool propria = r.propria;
   if (propria && !r.dono->linhaparcial(r.var, cu, diag, usa))
     return false;
-  if (!avaliaplano(p, true))
-    return false;
   Rascunho &ra = rascunho;
+  // The row's input: a node of the plan's or of its cones.
+  const double *du = nullptr;
+  std::uint32_t mu = 0;
+  // A cone's row stands where the blocks' row would: after a row moved its own unknown the rest of
+  // the assembly goes through the blocks, and a row that moves its own (an integrator pulled onto
+  // its limit) sends them there as the blocks' row does (linhabloco).
+  const double antes = r.var->v;
+  if (r.cone) {
+    if (p.desvio == passe_)
+      return false;
+    // The element addresses, as avaliaplano keeps them, for a plan that may have no nodes.
+    if (p.geracao != jac_.geracao()) {
+      std::fill(p.el.begin(), p.el.end(), nullptr);
+      p.geracao = jac_.geracao();
+    }
+    if (r.no >= 0 && !(du = avaliacone(p, r.no, mu))) {
+      p.var[(size_t)k] = -1; // through the blocks from now on
+      return false;
+    }
+  } else {
+    if (!avaliaplano(p, true))
+      return false;
+    if (r.no >= 0) {
+      du = ra.der(r.no);
+      mu = ra.mascara[(size_t)r.no];
+    }
+  }
   const unsigned long gf = geracaofixas();
   if (propria) {
     // cu, diag and usa are the block's own row, taken above.
@@ -787,12 +1207,13 @@ bool LINEARZ::linhavar(PLANO &p, int k, double *d, std::uint32_t &mk)
       r.fixas = gf;
     }
   }
+  if (r.cone && std::memcmp(&antes, &r.var->v, sizeof antes) != 0)
+    p.desvio = passe_;
   const size_t nc = p.colunas.size();
-  if (usa && cu != 0.0 && r.no >= 0) {
-    const double *du = ra.der(r.no);
+  if (usa && cu != 0.0 && du) {
     for (size_t c = 0; c < nc; ++c)
       d[c] = cu * du[c];
-    mk = ra.mascara[(size_t)r.no];
+    mk = mu;
   }
   if (diag != 0.0) {
     d[r.col] += diag;

@@ -43,6 +43,22 @@ struct PLANO {
     VAROUT *fonte = nullptr;  // EXTERNO: the source read when the plan was built (null: none)
     unsigned ent = 0, nent = 0; // BLOCO, EXTERNO, DINAMICO: positions of the inputs' nodes in entradas
   };
+  // A block output reached by a simulation row whose cone the nodes cannot take (a limiter in it):
+  // evaluated as the blocks' rows walk it, writing each block's output as its row does and in the
+  // same order, an expression block's derivative by input i right after input i's cone.
+  struct Cone {
+    // SAIDAGRP: a group's output passing its port's source on; SOMA, EXPR, LIMITE, FUNCAO: a
+    // summer, an expression block, a limiter, a fixed function (a gain); the others as No's.
+    enum Tipo : unsigned char { INCOGNITA, TENSAO, EXTERNO, SAIDAGRP, SOMA, EXPR, LIMITE, DINAMICO, FUNCAO };
+    Tipo tipo = INCOGNITA;
+    bool primeira = true;     // TENSAO: the block's first output of the pair
+    signed char col = -1;     // INCOGNITA: its column; TENSAO: the pair's first column
+    int barra = 0;            // TENSAO: its bus's position in the analysis
+    VAROUT *var = nullptr;    // the output written (or whose row it is)
+    BLC *blc = nullptr;
+    VAROUT *fonte = nullptr;  // EXTERNO: the source when built; SAIDAGRP: the port's source
+    unsigned ent = 0, nent = 0; // by input, the node in conesent (-1: nothing to walk)
+  };
   // A model unknown's row: cu times its owner's first input's row plus diag on itself.
   struct Var {
     int k = 0;            // the model's variable number
@@ -55,6 +71,7 @@ struct PLANO {
     // limits): kept through a held run as its first evaluation took it, the block not reached.
     bool constante = false;
     bool propria = false; // the block gives the row through its own (a time-stepped integrator)
+    bool cone = false;    // no is a node of cones
     double cu = 0.0, diag = 0.0;
     unsigned long fixas = 0;
   };
@@ -109,6 +126,9 @@ struct PLANO {
   std::vector<int> entradas;      // node per block input, -1 for none (a constant)
   std::vector<Var> vars;          // compiled rows of the model's unknowns
   std::vector<int> var;           // per variable number (1-based): position in vars, -1 generic
+  std::vector<Cone> cones;        // simulation rows only
+  std::vector<int> conesent;
+  unsigned long ident = 0;        // unique in the process (the cones' scratch)
   // What an evaluation reads of the model, asked for ahead (LINEARZ::adiantaplano): the blocks,
   // their inputs and the values those read, the nodes' outputs and the injections' sources. What
   // only the fixed nodes' partial derivatives read comes last, from nbuscafixa on: an evaluation

@@ -477,6 +477,11 @@ private:
   void listatensoes(const PLANO &p, unsigned long gf);
   // Whether an injection's rows read its value (sources 0, 1): not power inputs into power rows.
   bool injecaolida(const PLANO::Injecao &in) const { return modelo_ == 1 || in.tipo != 2; }
+  // Cones of the simulation's rows (PLANO::Cone): built as dp walks them, -1 with nothing to
+  // walk; evaluated into the thread's scratch, null when the plan no longer answers for them.
+  int compilacone(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool &erro);
+  const double *avaliacone(PLANO &p, int no, std::uint32_t &mascara);
+  bool visitacone(PLANO &p, int no);
   // Adds the compiled row of variable k, or terminal t's injection rows; false when it goes
   // through the blocks.
   bool poevar(PLANO &p, int k);

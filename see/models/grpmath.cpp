@@ -762,27 +762,17 @@ double FCN::dp(dP *linha, VAROUT *o)
   }
   Guarda g(this, o);
   if (texto_) {
-    BLCSOLVER s(this, *prog_, &memo_);
     dPtemp w(linha);
-    if (!deriv_) {
-      deriv_ = std::make_unique<DERIVEXPR>();
-      deriv_->compila(this, prog_.get(), &memo_);
-    }
     for (int i = 1; i <= ninp(); ++i)
       if (VAROUT *src = fonte(this, i)) {
         // The source's row may move what the text reads: each derivative at the values after it.
         src->dp(w.get());
-        double d;
-        if (!deriv_->avaliauma(prog_.get(), i - 1, &d))
-          d = s.derivada(inp(i));
-        w->escala(d);
+        w->escala(derivadadp(i));
         linha->acumula(w.get());
         w->limpa();
       }
   }
-  double f;
-  if (!deriv_ || !deriv_->valor(prog_.get(), &f))
-    f = avalia();
+  const double f = valordp();
   g.solta();
   // Kept only when the inputs' rows left the inputs' values as they found them.
   if (guarda && mesmasentradas(dada_->entradas)) {
@@ -797,6 +787,35 @@ double FCN::dp(dP *linha, VAROUT *o)
     dada_->montagem = montagem;
   }
   return fechadp(linha, o, f);
+}
+
+double FCN::derivadadp(int i)
+{
+  if (!deriv_)
+    fazderivadas();
+  double d;
+  if (!deriv_->avaliauma(prog_.get(), i - 1, &d)) {
+    BLCSOLVER s(this, *prog_, &memo_);
+    d = s.derivada(inp(i));
+  }
+  return d;
+}
+
+void FCN::fazderivadas()
+{
+  deriv_ = std::make_unique<DERIVEXPR>();
+  deriv_->compila(this, prog_.get(), &memo_);
+}
+
+double FCN::valordp()
+{
+  // As the derivatives' form would have been made (with a text) before the value is asked of it.
+  if (texto_ && !deriv_)
+    fazderivadas();
+  double f;
+  if (!deriv_ || !deriv_->valor(prog_.get(), &f))
+    f = avalia();
+  return f;
 }
 
 bool FCN::parciais(VAROUT *o, double *c)

@@ -308,6 +308,10 @@ public:
   // with the block; it shares the evaluator's kept derivatives): false when that form cannot give
   // them (parciais then does).
   bool parciaiscompiladas(double *c);
+  // What dp takes, at the values the symbols have now: the derivative by input i (1-based, an
+  // input with a source; the block has a text) and the value it leaves on the output.
+  double derivadadp(int i);
+  double valordp();
 
   bool depende(const VARS *var) override;
   void avaliaparms() override { inic(); }
@@ -321,6 +325,7 @@ private:
   const EXPRESSAO *programa();
   double avalia();
   void puxa(int stamp);
+  void fazderivadas();
 
   const std::string *texto_ = nullptr; // held once in the process (textounico); null: none
   std::shared_ptr<const EXPRESSAO> prog_;

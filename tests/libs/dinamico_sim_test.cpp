@@ -11,6 +11,8 @@
 #include "tests/libs/barrainfinita.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <cmath>
 #include <cstring>
@@ -393,6 +395,71 @@ TEST_F(Simulacao, JacobianoCompiladoIgualAoDosBlocos)
         return !HasFailure();
       });
     }
+}
+
+// Every block output of the group and of its sub-groups, in order.
+std::vector<double> saidas(GRP *g)
+{
+  std::vector<double> v;
+  for (int i = 1; i <= g->maxblc(); ++i)
+    if (BLC *b = g->blc(i))
+      for (int k = 1; k <= b->nout(); ++k)
+        v.push_back(b->out(k)->v);
+  for (int i = 1; i <= g->maxgrp(); ++i)
+    if (GRP *f = g->grp(i)) {
+      const std::vector<double> w = saidas(f);
+      v.insert(v.end(), w.begin(), w.end());
+    }
+  return v;
+}
+
+// Rows whose input passes a limiter (the exciter's, read by the machine's field integrator through
+// an expression) are compiled with the bits of the blocks' own rows, in the simulation's
+// rectangular form, and their walk leaves every block output as the blocks' rows leave it: inside
+// the limits before the fault, on the ceiling through it and back inside after, sampled on both
+// sides of each crossing.
+TEST_F(Simulacao, JacobianoCompiladoComLimitadorIgualAoDosBlocos)
+{
+  {
+    Caso c({"MaqSincr#ANATEM MD03", "RegTensao#ORGANON AVR02", "CtrlVeloc#ANATEM MD02"}, 0.9, 1.02, 0.25,
+           {{"Sbase", 200.0}});
+    ASSERT_EQ(c.grp->statinic(), 0);
+    DYNSIMs s(&c.r.see, 2);
+    EVENTS ev;
+    falta(c, ev, 0.1, 0.2);
+    int dentro = 0, noteto = 0;
+    unsigned menos = ~0u;
+    corre(s, &ev, 0, 400, [&](int k) {
+      if (k % 7 != 1)
+        return true;
+      const double efd = c.sinal("Efd");
+      ++(efd < 5.0 ? dentro : noteto);
+      s.setcompilados(false);
+      rMatriz A = s.copiajacobiano();
+      const std::vector<double> antes = saidas(c.grp);
+      s.setcompilados(true);
+      rMatriz B = s.copiajacobiano();
+      menos = std::min(menos, s.linhascompiladas());
+      const std::vector<double> depois = saidas(c.grp);
+      EXPECT_EQ(depois.size(), antes.size());
+      for (size_t i = 0; i < antes.size() && i < depois.size(); ++i)
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(depois[i]), std::bit_cast<std::uint64_t>(antes[i])) << "passo " << k << " saida " << i;
+      // The model rows (the network's come from the injections' plans, the previous test).
+      for (unsigned i = 1; i <= s.nincognitas(); ++i) {
+        if (!s.variavel(i))
+          continue;
+        for (unsigned j = 1; j <= s.nincognitas(); ++j)
+          EXPECT_EQ(std::bit_cast<std::uint64_t>(B.valor(i, j)), std::bit_cast<std::uint64_t>(A.valor(i, j)))
+              << "passo " << k << " (" << i << ", " << j << ") " << s.variavel(i)->name();
+      }
+      return !HasFailure();
+    });
+    EXPECT_GT(dentro, 0);
+    EXPECT_GT(noteto, 0);
+    // Every row of the group compiled (the three behind the limiter among them), and the two
+    // injections' rows of the group and of the source.
+    EXPECT_EQ(menos, (unsigned)c.grp->nvars() + 4u);
+  }
 }
 
 // The first-order regulator and the speed stabiliser at their defaults on the weak connection, for
