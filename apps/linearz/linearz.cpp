@@ -13,6 +13,7 @@
 #include "see/nvdevcs.h"
 #include "see/nvilha.h"
 #include "see/nvsee.h"
+#include "see/state/state.h"
 #include "utils/numeric/excecao.h"
 #include "utils/values/monofas.h"
 #include "utils/verifica.h"
@@ -1181,6 +1182,8 @@ int LINEARZ::vagaserie(int i, int j) const
 
 void LINEARZ::seguraparametros(bool sim)
 {
+  // The injections a held run kept go to their states before anything else reads them.
+  escreveinjecoes();
   segura_ = sim;
   // Taken again at the next pass.
   geracaocopia_ = 0;
@@ -1404,6 +1407,7 @@ void LINEARZ::escreveseries()
 
 void LINEARZ::escrevetensoes()
 {
+  escreveinjecoes();
   escreveseries();
   if (tensoesplanos_.empty())
     return;
@@ -1414,6 +1418,96 @@ void LINEARZ::escrevetensoes()
   // again.
   if (!segura_ || fixastensoes_ != geracaofixas_)
     tensoesplanos_.clear();
+}
+
+namespace
+{
+// The devices whose one-terminal state the current and power inputs of a group and its
+// sub-groups read: an unbound one binds to the model's own device (dono) at its first evaluation.
+void dispositivoslidos(GRP *g, const DEVICE *dono, std::unordered_set<const DEVICE *> &lidos)
+{
+  for (int k = 1; k <= g->maxblc(); ++k)
+    if (BLC *b = g->blc(k); std::strcmp(b->classe(), "iCORR") == 0 || std::strcmp(b->classe(), "iPOTE") == 0) {
+      const auto *e = static_cast<const INPDEVC *>(b);
+      lidos.insert(e->device() ? e->device() : dono);
+    }
+  for (int k = 1; k <= g->maxgrp(); ++k)
+    dispositivoslidos(g->grp(k), dono, lidos);
+}
+} // namespace
+
+void LINEARZ::preparainjecoes()
+{
+  const unsigned long g = geracaofixas();
+  if (modelo_ != 2 || g == 0 || !diretosvalidos()) {
+    escreveinjecoes();
+    injprog_.clear();
+    injkm_.clear();
+    geracaoinj_ = 0;
+    return;
+  }
+  // The pass about to run may keep any of them.
+  if (g == geracaoinj_ && diretosinj_ == geracaodir_ && marcainjprog_.atual() && injprog_.size() == gprogshunt_.size() &&
+      injkm_.size() == (size_t)modelos_.n + 1) {
+    injpendentes_ = true;
+    return;
+  }
+  escreveinjecoes();
+  std::unordered_set<const DEVICE *> lidos;
+  for (MODEL *m : modelos_)
+    dispositivoslidos(m, m->device(), lidos);
+  injprog_.assign(gprogshunt_.size(), InjecaoPrograma{});
+  injkm_.assign((size_t)modelos_.n + 1, 0);
+  // Each listed model of a one-terminal device at that device's position on its bus.
+  for (int km = 1; km <= modelos_.n; ++km) {
+    MODEL *m = modelos_[km];
+    auto *sh = dynamic_cast<SHUNT *>(m->device());
+    const BARRA *b = sh ? sh->barra() : nullptr;
+    if (!b || lidos.count(sh) || !m->saida || typeid(*m->saida) != typeid(oSHUNT) || b->seq < 1 || b->seq > maxbarra() ||
+        barra(b->seq) != b || !bdireta_[(size_t)b->seq])
+      continue;
+    auto *o = static_cast<oSHUNT *>(m->saida);
+    STATEsht *st = sh->state();
+    if (o->modo_ != 2 || o->nodes() != 1 || o->tipo() != 2 || o->shunt() != sh || !st || st->nodes() != 1 ||
+        st->model3ph() != MOD_SEQPOS || st->modo != 2 || !st->aceita(o->chave()))
+      continue;
+    for (unsigned p = pshunt_[(size_t)b->seq]; p < pshunt_[(size_t)b->seq + 1]; ++p) {
+      const int v = shunts_[p] || dshunt_[p] != sh || mshunt_[p] != m ? -1 : vagashunt(p);
+      if (v < 0 || (size_t)v >= injprog_.size() || injprog_[(size_t)v].km)
+        continue;
+      injprog_[(size_t)v].p = p;
+      injprog_[(size_t)v].km = km;
+      injkm_[(size_t)km] = v + 1;
+      break;
+    }
+  }
+  geracaoinj_ = g;
+  diretosinj_ = geracaodir_;
+  marcainjprog_.marca();
+  injpendentes_ = true;
+}
+
+void LINEARZ::escreveinjecoes()
+{
+  if (!injpendentes_)
+    return;
+  injpendentes_ = false;
+  for (InjecaoPrograma &r : injprog_)
+    escreveinjecao(r);
+}
+
+void LINEARZ::escreveinjecao(InjecaoPrograma &r)
+{
+  if (!r.pendente)
+    return;
+  r.pendente = false;
+  // Devices deleted since drop their records: nothing of them is reached.
+  if (marcainjprog_.rede != DEVICE::versaorede)
+    return;
+  STATEsht *st = dshunt_[r.p]->state();
+  const int chave = static_cast<oSHUNT *>(mshunt_[r.p]->saida)->chave();
+  st->setpotinj(pot(r.S), chave, 1);
+  st->setadmt(admt(r.Y), chave, 1, 1);
 }
 
 void LINEARZ::atualizacargas()

@@ -179,8 +179,9 @@ public:
   // The Jacobian member as it stands (empty while a derived solver holds it).
   rMatriz &matrizj() { return jac_; }
   // Evaluates the terminal-voltage blocks of the series output blocks whose state a mismatch wrote
-  // from their programs' values (anotaserie), and the voltage blocks the plans' held evaluations
-  // left unwritten, for whatever reads them outside the passes: every end of a run
+  // from their programs' values (anotaserie), the voltage blocks the plans' held evaluations left
+  // unwritten, and writes the injections the bus pass kept in their records into the devices'
+  // states (escreveinjecoes), for whatever reads them outside the passes: every end of a run
   // (atualizacargas, a failure, restored unknowns) calls it.
   void escrevetensoes();
 
@@ -344,6 +345,33 @@ protected:
   bool cargaspendentes_ = false;
   // Lists a series output block just left pendente by oSERIE::inicvalores for escrevetensoes.
   void anotaserie(oSERIE *o);
+  // A one-terminal device's injection as its program's output update gave it in the bus pass, by
+  // slot of the shunt positions (vagashunt): power in power mode on one component, the device's
+  // (an oSHUNT of power inputs on a one-component bus, its state in power mode and open to the
+  // block's key). While a run holds the parameters the pass keeps it here and sums it from here,
+  // and the device's state is written wherever something outside the passes may read it
+  // (escrevetensoes, a run's release, a new record): nothing else reads that state during the
+  // passes. km 0: the position's injection goes through the device's state.
+  struct InjecaoPrograma {
+    unsigned p = 0;        // the shunt position
+    int km = 0;            // the device's model's place in modelos_
+    bool pendente = false; // S and Y newer than the state's
+    complex S, Y;
+  };
+  std::vector<InjecaoPrograma> injprog_;
+  std::vector<int> injkm_; // by listed model (1-based): its record's slot + 1, 0 none
+  // The records for the present held run and direct entries, made anew (the pending ones written
+  // first) when either moved; none outside a held run or power mode.
+  void preparainjecoes();
+  // Shunt position p's record; null when its injection goes through the state.
+  InjecaoPrograma *injecaoprograma(unsigned p)
+  {
+    const int v = p < vshunt_.size() ? vagashunt(p) : -1;
+    return v >= 0 && (size_t)v < injprog_.size() && injprog_[(size_t)v].km ? &injprog_[(size_t)v] : nullptr;
+  }
+  // Writes every pending injection into its device's state; one record's, when pending.
+  void escreveinjecoes();
+  void escreveinjecao(InjecaoPrograma &r);
   // Every mismatch moves it on: an output block's update left pending by an earlier one is never
   // taken.
   unsigned long passeprograma_ = 0;
@@ -397,6 +425,9 @@ private:
   Marca marcatensoes_;
   void escreveseries();
   static bool marcavalida(const Marca &m);
+  unsigned long geracaoinj_ = 0, diretosinj_ = 0; // geracaofixas() and geracaodiretos() of injprog_
+  Marca marcainjprog_;
+  bool injpendentes_ = false;
   void inicia();
   // indice without putting the numbering back, for the assembly's terms.
   int indicevar(VARS *v);

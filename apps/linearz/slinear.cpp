@@ -44,6 +44,23 @@ bool injecaodoprograma(BLCOUT *s, const PROGRAMA &p, const double *v)
   return true;
 }
 
+} // namespace
+
+// What injecaodoprograma writes into the state, into a record whose device passed its checks.
+bool SLINEAR::injecaoregistro(InjecaoPrograma &r, const PROGRAMA &p, const double *v)
+{
+  const std::vector<int> &e = p.entradassaida();
+  if (e.size() < 4)
+    return false;
+  auto x = [&](int i) { return e[(size_t)i - 1] >= 0 ? v[e[(size_t)i - 1]] : 0.0; };
+  r.S = complex(x(1), x(2));
+  r.Y = complex(x(3), x(4));
+  r.pendente = true;
+  return true;
+}
+
+namespace
+{
 // The same for a series output block (oSERIE::inicvalores), which leaves its terminal-voltage
 // blocks unevaluated: true when it wrote, with era whether they were pending before.
 bool seriedoprograma(BLCOUT *s, const PROGRAMA &p, const double *v, int stamp, bool &era)
@@ -136,8 +153,9 @@ void SLINEAR::somaplana(int i, complex *S, int stamp, bool shunts, bool mutuas, 
       }
       SHUNT *sh = shuntem(p);
       const complex V = tensaobarra(i);
+      // A record's device lies on the bus (preparainjecoes): its object is not reached.
       somashunt(sh, carga ? nullptr : modeloshunt(p), (int)p, 1, S, stamp, cronometra,
-                sh->barra() == barra(i) ? &V : nullptr);
+                injecaoprograma(p) || sh->barra() == barra(i) ? &V : nullptr);
     }
   for (unsigned p = primserie(i); p < primserie(i + 1); ++p) {
     if (const Ramo *r = ramoem(p)) {
@@ -159,9 +177,20 @@ void SLINEAR::somashunt(SHUNT *s, MODEL *m, int q, int n, complex *S, int stamp,
     if (q >= 0)
       if (const int v = vagashunt((unsigned)q); v >= 0)
         g = &gprogshunt_[(size_t)v];
-    atualizamodelo(m, stamp, g, q);
+    // The injection its program gives kept in the record, summed from there with the state's
+    // arithmetic (STATEsht::potenciapos).
+    InjecaoPrograma *ip = q >= 0 ? injecaoprograma((unsigned)q) : nullptr;
+    const bool registro = ip && V && modo == 2;
+    const bool kept = atualizamodelo(m, stamp, g, q, registro);
     if (cronometra)
       cronometro.para(5);
+    if (kept) {
+      const InjecaoPrograma &r = *ip;
+      const complex U = *V;
+      const complex I = r.Y * U;
+      S[1] += complex(U * std::conj(I) + r.S);
+      return;
+    }
   }
   STATEsht *st = s->state();
   const int nd = st->nodes() < n ? st->nodes() : n;
@@ -217,41 +246,60 @@ void SLINEAR::somaserie(BARRA *b, SERIE *s, int mb, int n, complex *S, int stamp
   }
 }
 
-void SLINEAR::atualizamodelo(MODEL *m, int stamp, GuardaProgramas *g, int q)
+bool SLINEAR::atualizamodelo(MODEL *m, int stamp, GuardaProgramas *g, int q, bool registro)
 {
+  // A record made with the device (preparainjecoes) stands for its checks; whatever else writes
+  // the state comes after the injection it keeps.
+  InjecaoPrograma *ip = q >= 0 ? injecaoprograma((unsigned)q) : nullptr;
+  auto depois = [this, ip] {
+    if (ip)
+      escreveinjecao(*ip);
+  };
   // The output block's update of a pass a flat program did, from the values it left.
-  if (stamp != 0)
-    if (PROGRAMAS *pg = g ? programas(m, *g) : programas(m)) {
-      PROGRAMADO *p = pg->pendente;
+  if (stamp != 0) {
+    PROGRAMADO *p = nullptr;
+    if (ip) {
+      if ((size_t)ip->km <= regmdl_.size() && regmdl_[(size_t)ip->km - 1].pendente) {
+        p = passemdl_[(size_t)ip->km];
+        regmdl_[(size_t)ip->km - 1].pendente = false;
+      }
+    } else if (PROGRAMAS *pg = g ? programas(m, *g) : programas(m)) {
+      p = pg->passe == passeprograma_ ? pg->pendente : nullptr;
       pg->pendente = nullptr;
-      if (p && pg->passe == passeprograma_ && m->saida->device()) {
-        int feito = NAOADIANTADO;
-        if (!saidaadiantada_.empty()) {
-          if (auto it = saidaadiantada_.find(p); it != saidaadiantada_.end())
-            feito = it->second;
-        } else if (q >= 0 && !resultadokm_.empty() && (size_t)q < kmshunt_.size()) {
-          feito = resultadokm_[(size_t)kmshunt_[(size_t)q]];
+    }
+    if (p && (ip || m->saida->device())) {
+      int feito = NAOADIANTADO;
+      if (!saidaadiantada_.empty()) {
+        if (auto it = saidaadiantada_.find(p); it != saidaadiantada_.end())
+          feito = it->second;
+      } else if (q >= 0 && !resultadokm_.empty() && (size_t)q < kmshunt_.size()) {
+        feito = resultadokm_[(size_t)kmshunt_[(size_t)q]];
+      }
+      if (feito == NAOADIANTADO)
+        feito = p->p.executa(p->v.data(), stamp, true);
+      if (feito == -1) {
+        p->p.devolve(p->v.data(), stamp, true);
+        if (registro && injecaoregistro(*ip, p->p, p->v.data()))
+          return true;
+        depois();
+        bool era = true;
+        if (injecaodoprograma(m->saida, p->p, p->v.data()))
+          return false;
+        // The series block's update then counts for the pass: its other terminal's bus does
+        // not update it again.
+        if (seriedoprograma(m->saida, p->p, p->v.data(), stamp, era)) {
+          if (!era)
+            anotaserie(static_cast<oSERIE *>(m->saida));
+          return false;
         }
-        if (feito == NAOADIANTADO)
-          feito = p->p.executa(p->v.data(), stamp, true);
-        if (feito == -1) {
-          p->p.devolve(p->v.data(), stamp, true);
-          bool era = true;
-          if (injecaodoprograma(m->saida, p->p, p->v.data()))
-            return;
-          // The series block's update then counts for the pass: its other terminal's bus does
-          // not update it again.
-          if (seriedoprograma(m->saida, p->p, p->v.data(), stamp, era)) {
-            if (!era)
-              anotaserie(static_cast<oSERIE *>(m->saida));
-            return;
-          }
-          m->saida->inic();
-          return;
-        }
+        m->saida->inic();
+        return false;
       }
     }
+  }
+  depois();
   m->atualiza(stamp, 0);
+  return false;
 }
 
 NAOFINITO SLINEAR::naofinito() const
@@ -300,23 +348,43 @@ double SLINEAR::residuo(int k)
       varres = v ? v : m->var(i);
     }
   };
-  gprogmdl_.resize((size_t)modelos_.n);
   // The models do not move the bus voltages: the copy serves their programs and the bus pass.
   const bool tensoes = comprogramas && preparadiretos();
   // After preparadiretos, which may start a new generation.
   const unsigned long fixas = geracaofixas();
   carregatensoes();
+  // The injections' records for the model loop and the bus pass (which writes them on either
+  // thread), made here.
+  preparainjecoes();
   // A flat program does the pass when every unknown of the model has an equation.
+  const int ip = k == 0 ? 0 : 1;
+  prepararegistros();
   auto achaprograma = [&](int km) -> PROGRAMADO * {
+    RegModelo &r = regmdl_[(size_t)km - 1];
+    r.pendente = false;
+    if (!comprogramas)
+      return nullptr;
     MODEL *m = modelos_[km];
-    PROGRAMAS *pg = comprogramas ? programas(m, gprogmdl_[(size_t)km - 1]) : nullptr;
+    if (r.g.m != m) {
+      r.nvars = m->nvars();
+      r.indbase = m->indbase;
+    }
+    const GuardaProgramas antes = r.g;
+    PROGRAMAS *pg = programas(m, r.g);
     if (!pg)
       return nullptr;
-    pg->pendente = nullptr;
+    if (antes.m != m || antes.p != pg || antes.geracao != r.g.geracao)
+      r.achado[0] = r.achado[1] = false;
     bool livre = false;
-    for (int i = 1; i <= m->nvars() && !livre; ++i)
-      livre = livreglobal(globalmdl((unsigned)(m->indbase + i)));
-    return livre ? nullptr : programa(m, *pg, k == 0 ? PROGRAMA::HISTORIA : PROGRAMA::RESIDUOS);
+    for (int i = 1; i <= r.nvars && !livre; ++i)
+      livre = livreglobal(globalmdl((unsigned)(r.indbase + i)));
+    if (livre)
+      return nullptr;
+    if (!r.achado[ip]) {
+      r.pr[ip] = programa(m, *pg, k == 0 ? PROGRAMA::HISTORIA : PROGRAMA::RESIDUOS);
+      r.achado[ip] = true;
+    }
+    return r.pr[ip];
   };
   // With a second thread, the programs of the models that read nothing outside themselves run
   // first on both threads, each into its own array; everything they would write, the residuals
@@ -340,12 +408,8 @@ double SLINEAR::residuo(int k)
   // Every model's program found first, so that the memory of the next one is asked for while one
   // runs.
   passemdl_.assign((size_t)modelos_.n + 2, nullptr);
-  const PROGRAMA::PASSE passe = k == 0 ? PROGRAMA::HISTORIA : PROGRAMA::RESIDUOS;
-  for (int km = 1; km <= modelos_.n; ++km) {
+  for (int km = 1; km <= modelos_.n; ++km)
     passemdl_[(size_t)km] = achaprograma(km);
-    if (comprogramas)
-      adiantaacha(km, passe);
-  }
   adiantado_.assign((size_t)modelos_.n + 2, NAOADIANTADO);
   devolvido_.assign((size_t)modelos_.n + 2, 0);
   if (emparalelo) {
@@ -366,7 +430,7 @@ double SLINEAR::residuo(int k)
         pr->p.carrega(pr->v.data(), fixas);
         PROGRAMA::TENSOES tp;
         const PROGRAMA::TENSOES *tv =
-            tensoes ? tensoesprograma(km, k == 0 ? 0 : 1, *pr, gprogmdl_[(size_t)km - 1].geracao, tp) : nullptr;
+            tensoes ? tensoesprograma(km, k == 0 ? 0 : 1, *pr, regmdl_[(size_t)km - 1].g.geracao, tp) : nullptr;
         const int r = pr->p.executa(pr->v.data(), carimbo, false, tv);
         adiantado_[(size_t)km] = r;
         // A residual pass's write-back on this thread: a model run ahead reads nothing of
@@ -383,9 +447,8 @@ double SLINEAR::residuo(int k)
   for (int km = 1; km <= modelos_.n; ++km) {
     MODEL *m = modelos_[km];
     {
-      PROGRAMAS *pg = comprogramas ? programas(m, gprogmdl_[(size_t)km - 1]) : nullptr;
-      if (pg)
-        adiantaprogramas(km, k == 0 ? PROGRAMA::HISTORIA : PROGRAMA::RESIDUOS);
+      if (comprogramas)
+        adiantaprogramas(km);
       PROGRAMADO *pr = passemdl_[(size_t)km];
       if (PROGRAMADO *prox = passemdl_[(size_t)km + 1]; prox && adiantado_[(size_t)km + 1] == NAOADIANTADO)
         prox->p.adianta(fixas);
@@ -397,7 +460,7 @@ double SLINEAR::residuo(int k)
           p.carrega(v, fixas);
           PROGRAMA::TENSOES tp;
           const PROGRAMA::TENSOES *tv =
-              tensoes ? tensoesprograma(km, k == 0 ? 0 : 1, *pr, gprogmdl_[(size_t)km - 1].geracao, tp) : nullptr;
+              tensoes ? tensoesprograma(km, k == 0 ? 0 : 1, *pr, regmdl_[(size_t)km - 1].g.geracao, tp) : nullptr;
           feito = p.executa(v, carimbores, false, tv);
         }
         if (feito == -1) {
@@ -406,17 +469,24 @@ double SLINEAR::residuo(int k)
           // Written back ahead under the same stamp, or again under the pass's present one.
           if (devolvido_[(size_t)km] != carimbores)
             p.devolve(v, carimbores);
+          // Found by the walk: the model's record holds its programs' record and counts.
+          RegModelo &r = regmdl_[(size_t)km - 1];
           if (p.rede()) {
-            pg->pendente = pr;
-            pg->passe = passeprograma_;
+            // A device whose injection the record keeps finds it through the model's record.
+            if ((size_t)km < injkm_.size() && injkm_[(size_t)km]) {
+              r.pendente = true;
+            } else {
+              r.g.p->pendente = pr;
+              r.g.p->passe = passeprograma_;
+            }
             if (emparalelo && m->saida->device() && adiantado_[(size_t)km] != NAOADIANTADO) {
               saidas_.push_back(pr);
               saidaskm_.push_back(km);
             }
           }
-          for (int i = 1; i <= m->nvars(); ++i) {
+          for (int i = 1; i <= r.nvars; ++i) {
             const int s = p.residuo(i);
-            guarda(m, i, nullptr, globalmdl((unsigned)(m->indbase + i)), s < 0 ? 0.0 : v[s]);
+            guarda(m, i, nullptr, globalmdl((unsigned)(r.indbase + i)), s < 0 ? 0.0 : v[s]);
           }
           continue;
         }
@@ -595,33 +665,15 @@ void SLINEAR::somabarrasemduas(int stamp)
   }
 }
 
-void SLINEAR::adiantaprogramas(int km, PROGRAMA::PASSE passe) const
+void SLINEAR::adiantaprogramas(int km) const
 {
-  // Slots refreshed this pass share the present programs' generation with km's, just asked for:
-  // only such a slot's record, the very model's, is read.
-  const unsigned long geracao = gprogmdl_[(size_t)km - 1].geracao;
-  auto registro = [&](int j) -> PROGRAMAS * {
-    if (j > modelos_.n)
-      return nullptr;
-    const GuardaProgramas &g = gprogmdl_[(size_t)j - 1];
-    return g.p && g.m == modelos_[j] && g.geracao == geracao ? g.p : nullptr;
-  };
-  // Each step reads only what the step before fetched. The model's object up to its first
-  // unknown (its variables' count lies before it), which the loop reads first, with the record.
-  if (PROGRAMAS *a = registro(km + 3 * ADIANTEPROGRAMA)) {
-    const MODEL *m = modelos_[km + 3 * ADIANTEPROGRAMA];
-    const char *fim = reinterpret_cast<const char *>(&m->indbase);
-    for (const char *o = reinterpret_cast<const char *>(m); o <= fim; o += 64)
-      buscaadiante(o);
-    buscaadiante(a);
-  }
-  if (PROGRAMAS *a = registro(km + 2 * ADIANTEPROGRAMA))
-    if (const PROGRAMADO *r = a->passes[passe].get()) {
+  if (const int j = km + 2 * ADIANTEPROGRAMA; j <= modelos_.n)
+    if (const PROGRAMADO *r = passemdl_[(size_t)j]) {
       buscaadiante(&r->p);
       buscaadiante(&r->v);
     }
-  if (PROGRAMAS *a = registro(km + ADIANTEPROGRAMA))
-    if (const PROGRAMADO *r = a->passes[passe].get()) {
+  if (const int j = km + ADIANTEPROGRAMA; j <= modelos_.n)
+    if (const PROGRAMADO *r = passemdl_[(size_t)j]) {
       const char *v = reinterpret_cast<const char *>(r->v.data());
       const size_t n = r->v.size() * sizeof(double);
       for (size_t o = 0; o < n; o += 64)
@@ -629,28 +681,42 @@ void SLINEAR::adiantaprogramas(int km, PROGRAMA::PASSE passe) const
     }
 }
 
-void SLINEAR::adiantaacha(int km, PROGRAMA::PASSE passe) const
+void SLINEAR::prepararegistros()
 {
-  // Slots of the present generation, km's just refreshed: a record found so is the model's.
-  const unsigned long geracao = gprogmdl_[(size_t)km - 1].geracao;
-  if (const int j = km + 2 * ADIANTEACHA; j <= modelos_.n) {
-    const MODEL *m = modelos_[j];
-    buscafaixa(m, (size_t)(reinterpret_cast<const char *>(&m->indbase) - reinterpret_cast<const char *>(m)));
-    if (const GuardaProgramas &g = gprogmdl_[(size_t)j - 1]; g.p && g.m == m && g.geracao == geracao)
-      buscafaixa(g.p, sizeof(PROGRAMAS));
-  }
-  if (const int j = km + ADIANTEACHA; j <= modelos_.n)
-    if (const GuardaProgramas &g = gprogmdl_[(size_t)j - 1]; g.p && g.m == modelos_[j] && g.geracao == geracao)
-      if (const PROGRAMADO *r = g.p->passes[passe].get())
-        buscaadiante(r);
+  if (marcaregmdl_.atual() && nregmdl_ == modelos_.n && regmdl_.size() == (size_t)modelos_.n)
+    return;
+  // Each entry is read again from its model at its first use.
+  regmdl_.assign((size_t)modelos_.n, RegModelo{});
+  marcaregmdl_.marca();
+  nregmdl_ = modelos_.n;
 }
 
 void SLINEAR::adiantasaidas(int i) const
 {
   const int n = maxbarra();
+  // A device whose injection the record keeps: neither its model's output block nor its
+  // programs' record is reached, but the pass's program the walk found, then its values.
+  auto registro = [this](unsigned p) -> const PROGRAMADO * {
+    const int v = vagashunt(p);
+    if (v < 0 || (size_t)v >= injprog_.size() || !injprog_[(size_t)v].km)
+      return nullptr;
+    const int km = injprog_[(size_t)v].km;
+    return (size_t)km < passemdl_.size() ? passemdl_[(size_t)km] : nullptr;
+  };
+  auto comregistro = [this](unsigned p) {
+    const int v = vagashunt(p);
+    return v >= 0 && (size_t)v < injprog_.size() && injprog_[(size_t)v].km;
+  };
   if (const int a = i + 2 * ADIANTE; a <= n && diretabarra(a)) {
     for (unsigned p = primshunt(a); p < primshunt(a + 1); ++p)
       if (const MODEL *m = cargaem(p) ? nullptr : modeloshunt(p)) {
+        if (comregistro(p)) {
+          if (const PROGRAMADO *r = registro(p)) {
+            buscaadiante(&r->p);
+            buscaadiante(&r->v);
+          }
+          continue;
+        }
         buscaadiante(&m->saida);
         if (const int v = vagashunt(p); v >= 0)
           if (const PROGRAMAS *pg = gprogshunt_[(size_t)v].p)
@@ -665,10 +731,18 @@ void SLINEAR::adiantasaidas(int i) const
         }
   }
   if (const int b = i + ADIANTE; b <= n && diretabarra(b)) {
-    for (unsigned p = primshunt(b); p < primshunt(b + 1); ++p)
-      if (const MODEL *m = cargaem(p) ? nullptr : modeloshunt(p))
+    for (unsigned p = primshunt(b); p < primshunt(b + 1); ++p) {
+      if (cargaem(p))
+        continue;
+      if (comregistro(p)) {
+        if (const PROGRAMADO *r = registro(p))
+          buscafaixa(r->v.data(), r->v.size() * sizeof(double));
+        continue;
+      }
+      if (const MODEL *m = modeloshunt(p))
         if (const BLCOUT *o = m->saida)
           buscafaixa(o, sizeof(oSHUNT));
+    }
     for (unsigned p = primserie(b); p < primserie(b + 1); ++p)
       if (const int v = vagaserie(p); v >= 0)
         if (const MODEL *m = gprogserie_[(size_t)v].m)

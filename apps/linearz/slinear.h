@@ -96,7 +96,10 @@ protected:
   // A shunt device's model updated with the stamp, through the output block's update its flat
   // program left pending in this mismatch when there is one (already run when the device's shunt
   // position q of the direct entries says so).
-  void atualizamodelo(MODEL *m, int stamp, GuardaProgramas *g = nullptr, int q = -1);
+  // With registro (q's record of the injection stands and the bus voltage is at hand), an update
+  // done by the program's injection goes to the record instead of the state: true then.
+  bool atualizamodelo(MODEL *m, int stamp, GuardaProgramas *g = nullptr, int q = -1, bool registro = false);
+  static bool injecaoregistro(InjecaoPrograma &r, const PROGRAMA &p, const double *v);
   // Moves the system's matrix back, assembles, moves it in; zero diagonals replaced by subst when
   // it is non-zero; factorises.
   void montafatora(double subst);
@@ -125,20 +128,35 @@ private:
     std::vector<int> posicao; // by target of the program: its voltage block's bus position, 0 none
   };
   std::vector<TensoesModelo> tensmdl_[2];
-  // Fetch-ahead hints for the mismatch's model loop at listed model km (whose slot of programas
-  // this pass has just refreshed): the records of the models' programs, their pass's program and
-  // its values, in steps of ADIANTEPROGRAMA models, each reading only what the one before fetched.
-  void adiantaprogramas(int km, PROGRAMA::PASSE passe) const;
+  // Fetch-ahead hints for the mismatch's model loop at listed model km: the pass's programs the
+  // walk found (passemdl_), then their values, in steps of ADIANTEPROGRAMA models, each reading
+  // only what the one before fetched.
+  void adiantaprogramas(int km) const;
   static constexpr int ADIANTEPROGRAMA = 3; // models ahead per step
-  // The same for the walk that finds every model's program before the pass (achaprograma): the
-  // model's object up to its first unknown and its programs' record, then the pass's program from
-  // the record fetched before, in steps of ADIANTEACHA models.
-  void adiantaacha(int km, PROGRAMA::PASSE passe) const;
-  static constexpr int ADIANTEACHA = 4;
+  // Per listed model, what the walk that finds every model's program and the model loop read of
+  // it: its programs' record as its slot of programas gave it, the program of each residual pass
+  // once found there, its unknowns' count and first position. Neither walk then reaches the
+  // model's object nor its programs' record. The programs are taken again when the slot moves,
+  // the counts when the numbering, the models' list or their contents may have moved.
+  struct RegModelo {
+    GuardaProgramas g;                      // the model's slot of programas
+    PROGRAMADO *pr[2] = {nullptr, nullptr}; // HISTORIA, RESIDUOS, found under g
+    int nvars = 0;                          // read from g.m
+    int indbase = 0;
+    bool achado[2] = {false, false};
+    // A model whose injection a record keeps: its output update left pending by this mismatch's
+    // model loop (the walk clears it).
+    bool pendente = false;
+  };
+  void prepararegistros();
+  std::vector<RegModelo> regmdl_;
+  Marca marcaregmdl_;
+  int nregmdl_ = -1;
   // Fetch-ahead hints for the output updates of the bus pass at bus i of the direct entries: at
   // bus i + 2 ADIANTE the models' fields holding their output blocks and the records of their
   // programs, at bus i + ADIANTE the output blocks themselves up to their devices and keys (read
-  // from what the step before fetched).
+  // from what the step before fetched); for a device whose injection a record keeps, the pass's
+  // program and then its values instead.
   void adiantasaidas(int i) const;
   std::vector<const BARRA *> barras_; // by position, for the direct entries' build barrasdir_
   unsigned long barrasdir_ = 0;
@@ -156,8 +174,6 @@ private:
 
   std::vector<double> salvas_; // saved unknowns, by global index
   std::vector<double> a_, c_;  // scratch of fatorpasso
-  // Slots of programas per listed model (the bus devices' in LINEARZ).
-  std::vector<GuardaProgramas> gprogmdl_;
   // A mismatch with a second thread: per listed model, the program found for the pass (null: the
   // blocks) and, for those run ahead on both threads, the run's result (see PROGRAMA::executa;
   // NAOADIANTADO: not run ahead); the models run ahead.

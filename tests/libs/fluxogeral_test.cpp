@@ -884,4 +884,65 @@ TEST_P(FluxoGeral, TapDoProgramaIgualAoDosBlocos)
   tensoes("convergida", true);
 }
 
+// Within a held run the bus pass sums a generator's injection from the values its program gave,
+// and its device's state is written wherever a reader outside the passes may look: the mismatch
+// is, to the bit, that of an analysis going through the blocks, and the generator's state is that
+// analysis's after a run given up (the states it saved restored, nothing written over them
+// after), once the dialog's restore hook ran, once the held run ends and after a converged run.
+TEST_P(FluxoGeral, InjecaoDoGeradorEscritaNoEstado)
+{
+  ParControles par(rep(), 0x40 | 0x20 | 0x200 | 2);
+  if (HasFatalFailure())
+    return;
+  LFLOWgen &a = *par.a, &b = *par.b;
+  b.setcarimbopasse(false);
+  // Off its reactive limit: the injection moves along the iterations.
+  for (REDE *r : {&par.ra, &par.rb})
+    r->bus(2)->shunt(1)->model()->setvalor("Qmx", 5.0, nullptr);
+  STATEsht *ga = static_cast<SHUNT *>(par.ra.bus(2)->shunt(1))->state();
+  STATEsht *gb = static_cast<SHUNT *>(par.rb.bus(2)->shunt(1))->state();
+  ASSERT_TRUE(ga && gb && par.ra.bus(2)->shunt(1)->model());
+  auto mesmobit = [](complex x, complex y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+  auto estado = [&](const char *quando) {
+    SCOPED_TRACE(quando);
+    for (int i = 1; i <= ga->nodes(); ++i) {
+      EXPECT_TRUE(mesmobit(complex(ga->potinj(i)), complex(gb->potinj(i)))) << i;
+      for (int j = 1; j <= ga->nodes(); ++j)
+        EXPECT_TRUE(mesmobit(complex(ga->admt(i, j)), complex(gb->admt(i, j)))) << i << " " << j;
+    }
+  };
+  auto residuos = [&](const char *quando) {
+    SCOPED_TRACE(quando);
+    a.residuo(0);
+    b.residuo(0);
+    for (unsigned i = 1; i <= a.nincognitas(); ++i)
+      EXPECT_TRUE(std::memcmp(&a.sistema().b.valor(i), &b.sistema().b.valor(i), sizeof(double)) == 0) << i;
+  };
+  for (LFLOWgen *lf : {&a, &b})
+    lf->setparam(2, 1);
+  EXPECT_EQ(a.resolve(), LFLOWgen::NAOCONVERGIU);
+  EXPECT_EQ(b.resolve(), LFLOWgen::NAOCONVERGIU);
+  estado("corrida abandonada");
+  {
+    const LINEARZ::Segura sa(a), sb(b);
+    residuos("partida");
+    for (int k = 0; k < 2; ++k) {
+      a.atualiza(0);
+      b.atualiza(0);
+      residuos("iteracao");
+    }
+    a.escrevetensoes();
+    estado("restauracao do dialogo");
+    a.atualiza(0);
+    b.atualiza(0);
+    residuos("depois da restauracao");
+  }
+  estado("fim da corrida segura");
+  for (LFLOWgen *lf : {&a, &b})
+    lf->setparam(2, 30);
+  EXPECT_EQ(a.resolve(), LFLOWgen::CONVERGIU);
+  EXPECT_EQ(b.resolve(), LFLOWgen::CONVERGIU);
+  estado("convergida");
+}
+
 INSTANTIATE_TEST_SUITE_P(Representacoes, FluxoGeral, ::testing::Values(MOD_SEQPOS, MOD_PHASES));
