@@ -914,6 +914,8 @@ LINEARZ::Acopla LINEARZ::acoplamento(LT *lt, int k, bool exigeger)
 
 bool LINEARZ::montadiretos()
 {
+  // The injections' records name the positions about to be rebuilt.
+  escreveinjecoes();
   limpaplanos();
   novasfixas();
   ramos_.clear();
@@ -1501,8 +1503,9 @@ void LINEARZ::escreveinjecao(InjecaoPrograma &r)
   if (!r.pendente)
     return;
   r.pendente = false;
-  // Devices deleted since drop their records: nothing of them is reached.
-  if (marcainjprog_.rede != DEVICE::versaorede)
+  // Devices deleted since drop their records: nothing of them is reached. The positions are the
+  // records' (montadiretos writes them before it builds others).
+  if (marcainjprog_.rede != DEVICE::versaorede || diretosinj_ != geracaodir_)
     return;
   STATEsht *st = dshunt_[r.p]->state();
   const int chave = static_cast<oSHUNT *>(mshunt_[r.p]->saida)->chave();
