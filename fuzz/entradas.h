@@ -196,7 +196,8 @@ inline std::string examinalibmodelos(const std::string &dados, const std::string
   const std::string p = grava("l.xml", dados);
   if (openlibmodels(p.c_str()) == 0) {
     INDICEMODELOS indice;
-    for (pugi::xml_node m : libmodels.document_element().children("MODEL")) {
+    const auto lib = libmodels();
+    for (pugi::xml_node m : lib->document_element().children("MODEL")) {
       try {
         std::unique_ptr<MODEL> md(newmodel(m.attribute("id").as_string()));
         if (md) {

@@ -462,7 +462,8 @@ void TwRELE::MostraFuncoes()
   const QSignalBlocker bloqueio(cmbFuncao);
   const QString prefixo = (PrefixoFuncao + tipo_.mid(2)).toLower();
   cmbFuncao->clear();
-  for (pugi::xml_node e : libmodels.document_element().children("MODEL")) {
+  const auto lib = libmodels();
+  for (pugi::xml_node e : lib->document_element().children("MODEL")) {
     const QString id = DoMotor(e.attribute("id").as_string());
     if (id.toLower().contains(prefixo))
       cmbFuncao->addItem(id);

@@ -20,15 +20,49 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
 
-pugi::xml_document libmodels;
-
 namespace
 {
+
+std::mutex travalib;
+std::shared_ptr<const pugi::xml_document> arvorelib; // null while put away
+std::string textolib;                                // the tree written raw: parsed, the same tree
+bool libaberta = false;
+
+struct Acrescenta : pugi::xml_writer {
+  std::string &s;
+  explicit Acrescenta(std::string &s) : s(s) {}
+  void write(const void *d, size_t n) override { s.append(static_cast<const char *>(d), n); }
+};
+
+// Under travalib.
+void instala(std::shared_ptr<pugi::xml_document> d)
+{
+  textolib.clear();
+  if (d->first_child()) {
+    Acrescenta w(textolib);
+    d->save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+  }
+  textolib.shrink_to_fit();
+  arvorelib = std::move(d);
+}
+
+// The trees of the library this thread walks outside an index (paracada), innermost last.
+thread_local std::vector<const pugi::xml_document *> lidas;
+
+struct Lendo {
+  std::shared_ptr<const pugi::xml_document> lib = libmodels();
+  Lendo() { lidas.push_back(lib.get()); }
+  ~Lendo() { lidas.pop_back(); }
+  Lendo(const Lendo &) = delete;
+  Lendo &operator=(const Lendo &) = delete;
+};
+
 
 bool igual(const char *a, const char *b)
 {
@@ -123,6 +157,7 @@ struct PROTOTIPO {
 
 struct INDICE {
   int nivel = 0;
+  std::shared_ptr<const pugi::xml_document> lib; // the tree indexed
   std::unordered_map<std::string, std::vector<pugi::xml_node>> porid;
   std::unordered_map<std::string, NOMESDEF> nomes; // by identifier, while the library stands still
   std::unordered_map<std::string, PROTOTIPO> prototipos;
@@ -137,6 +172,7 @@ struct INDICE {
     prototipos.clear();
     porid.clear();
     nomes.clear();
+    lib.reset();
   }
 };
 
@@ -158,9 +194,23 @@ template <class F> void paracada(const char *id, F f)
         return;
     return;
   }
-  for (pugi::xml_node e : libmodels.document_element().children())
+  const Lendo l;
+  for (pugi::xml_node e : l.lib->document_element().children())
     if (e.type() == pugi::node_element && igual(texto(e, "id"), id) && f(e))
       return;
+}
+
+// Whether a model element stands in the library (one of the trees being read, or the current one).
+bool dalib(pugi::xml_node e)
+{
+  const pugi::xml_node r = e.root();
+  if (indice.lib && r == *indice.lib)
+    return true;
+  for (const pugi::xml_document *d : lidas)
+    if (r == *d)
+      return true;
+  std::lock_guard<std::mutex> g(travalib);
+  return arvorelib && r == *arvorelib;
 }
 
 // The model of the first library element with that identifier whose reading gives one.
@@ -271,7 +321,7 @@ MODEL *lereferencia(pugi::xml_node elem, const char *id)
 MODEL *leusers(pugi::xml_node elem, const char *id)
 {
   std::unique_ptr<MODEL> m(new MODEL(id, nullptr));
-  m->setlib(elem.root() == libmodels ? "LIBRY" : "USERS");
+  m->setlib(dalib(elem) ? "LIBRY" : "USERS");
   // Every port exists before any block is added, wherever its element stands.
   for (pugi::xml_node c : elem.children()) {
     if (igual(c.name(), "INPT"))
@@ -682,17 +732,13 @@ template <class N> bool escreve(N elem, MODEL *m, int force, int f)
 
 } // namespace
 
-namespace
-{
-bool libaberta = false;
-}
-
 INDICEMODELOS::INDICEMODELOS()
 {
   if (indice.nivel++ > 0)
     return;
   indice.limpa();
-  for (pugi::xml_node e : libmodels.document_element().children())
+  indice.lib = libmodels();
+  for (pugi::xml_node e : indice.lib->document_element().children())
     if (e.type() == pugi::node_element)
       indice.porid[texto(e, "id")].push_back(e);
 }
@@ -707,17 +753,53 @@ int openlibmodels(const char *path)
 {
   if (!path)
     return -9;
-  libaberta = false;
-  if (int cod = carregaxml(libmodels, path); cod != 0)
-    return cod;
-  libaberta = lenumero(texto(libmodels.document_element(), "version")) == 2;
-  return libaberta ? 0 : -4;
+  auto d = std::make_shared<pugi::xml_document>();
+  const int cod = carregaxml(*d, path);
+  const bool v2 = cod == 0 && lenumero(texto(d->document_element(), "version")) == 2;
+  std::lock_guard<std::mutex> g(travalib);
+  instala(std::move(d));
+  libaberta = v2;
+  return cod != 0 ? cod : v2 ? 0 : -4;
 }
 
 void closelibmodels()
 {
-  libmodels.reset();
+  std::lock_guard<std::mutex> g(travalib);
+  instala(std::make_shared<pugi::xml_document>());
   libaberta = false;
+}
+
+std::shared_ptr<const pugi::xml_document> libmodels()
+{
+  std::lock_guard<std::mutex> g(travalib);
+  if (!arvorelib) {
+    auto d = std::make_shared<pugi::xml_document>();
+    if (!textolib.empty())
+      d->load_buffer(textolib.data(), textolib.size(), pugi::parse_default, pugi::encoding_utf8);
+    arvorelib = std::move(d);
+  }
+  return arvorelib;
+}
+
+bool libmodelstexto(const char *xml)
+{
+  auto d = std::make_shared<pugi::xml_document>();
+  const bool ok = (bool)d->load_string(xml ? xml : "");
+  std::lock_guard<std::mutex> g(travalib);
+  instala(std::move(d));
+  return ok;
+}
+
+std::string textolibmodels()
+{
+  std::lock_guard<std::mutex> g(travalib);
+  return textolib;
+}
+
+void guardalibmodels()
+{
+  std::lock_guard<std::mutex> g(travalib);
+  arvorelib.reset();
 }
 
 bool libmodelsaberta()

@@ -1,7 +1,7 @@
 // The model library, the model factory and the reader and writer of one model element.
 //
-// The library document is loaded once and then only read, so the factory and the reader may run
-// on several threads at once without a lock. A model element comes in four forms, chosen by its
+// The library is loaded once and then only read, so the factory and the reader may run on several
+// threads at once (each holds the tree it reads). A model element comes in four forms, chosen by its
 // `source`: "BUILT" (a built-in model, iomodelbuilt.h, adapted by `SET` children), "LIBRY" or
 // "SMODEL" (a copy of the library model with that identifier, adapted by `SET`, `TRM`, `CNX`,
 // `MODEL` and `SMODEL` children), "USERS" (the default: defined in place by its children, each
@@ -17,14 +17,25 @@
 #include <pugixml.hpp>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class GRP;
 class MODEL;
 class VAROUT;
 
-// The model library; empty until openlibmodels succeeds.
-extern pugi::xml_document libmodels;
+// The model library's tree; empty until openlibmodels succeeds. The library is kept as text as
+// well: guardalibmodels frees the tree and the next call parses the text again. The handle keeps
+// the tree it gives alive, so readers on other threads are never left with freed nodes.
+std::shared_ptr<const pugi::xml_document> libmodels();
+// Replaces the library by the document in xml (the library is empty when it does not parse: false);
+// libmodelsaberta is left as it was.
+bool libmodelstexto(const char *xml);
+// The library as text (empty without one), as libmodelstexto takes it back.
+std::string textolibmodels();
+// Frees the library's tree until its next read; for when no model is being built for a while (an
+// analysis's data activated).
+void guardalibmodels();
 
 // Loads the library file. 0 loaded with version 2; -9 no path; -1 file not found; -2 read error;
 // -3 out of memory; -4 version other than 2 (the document is kept); any other parse error the

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -143,9 +144,8 @@ std::string biblioteca(const char *semid = "")
 
 // The library a test loads replaces the process-wide one for that test only.
 struct Guardalib {
-  pugi::xml_document antes;
-  Guardalib() { antes.reset(libmodels); }
-  ~Guardalib() { libmodels.reset(antes); }
+  std::string antes = textolibmodels();
+  ~Guardalib() { libmodelstexto(antes.c_str()); }
 };
 
 struct Biblioteca : Guardalib {
@@ -673,7 +673,9 @@ struct BibliotecaPadrao : Guardalib {
   {
     if (openlibmodels((std::string(VZ_SOURCE_DIR) + "/LIBS/LIBMODELS.xml").c_str()) != 0)
       return;
-    pugi::xml_node raiz = libmodels.document_element();
+    pugi::xml_document lib;
+    lib.reset(*libmodels());
+    pugi::xml_node raiz = lib.document_element();
     pugi::xml_document d;
     if (!d.load_string(DINAMICOS))
       return;
@@ -697,7 +699,9 @@ struct BibliotecaPadrao : Guardalib {
         return;
       p.attribute("exprs") = par[1];
     }
-    ok = true;
+    std::ostringstream texto;
+    lib.save(texto, "", pugi::format_raw);
+    ok = libmodelstexto(texto.str().c_str());
   }
 };
 

@@ -198,7 +198,7 @@ TEST(TextoModelo, IgualAoDocumento)
     return s.str();
   };
   std::vector<std::string> ids;
-  for (pugi::xml_node e : libmodels.document_element().children("MODEL"))
+  for (pugi::xml_node e : libmodels()->document_element().children("MODEL"))
     ids.emplace_back(e.attribute("id").value());
   for (int i = 1; i <= nmodelosbuilt(); ++i)
     ids.emplace_back(modelobuilt(i)->id);

@@ -189,7 +189,7 @@ TEST(Grupos, ElementoGuardadoQueNaoSeLeMaisECopiado)
 {
   CARGA c("C", 0, 1);
   {
-    ASSERT_TRUE(libmodels.load_string("<LIB version='2'><MODEL id='CARGA#lib'/></LIB>"));
+    ASSERT_TRUE(libmodelstexto("<LIB version='2'><MODEL id='CARGA#lib'/></LIB>"));
     Elem x("<CARG><MODEL id='CARGA#lib' source='LIBRY' group='LFLOW' default='S'/></CARG>");
     readmdl(x.e(), &c);
     closelibmodels();

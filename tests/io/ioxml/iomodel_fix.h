@@ -23,7 +23,7 @@ namespace fix
 
 // The library document holds the text for the lifetime of the object.
 struct Biblioteca {
-  explicit Biblioteca(const char *xml) { EXPECT_TRUE(libmodels.load_string(xml)); }
+  explicit Biblioteca(const char *xml) { EXPECT_TRUE(libmodelstexto(xml)); }
   ~Biblioteca() { closelibmodels(); }
 };
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace
@@ -217,6 +218,60 @@ TEST(LibModels, IndiceDeIdentificadores)
   EXPECT_EQ(newmodel("Dup"), nullptr);
   std::unique_ptr<MODEL> o(newmodel("Outro"));
   EXPECT_NE(o, nullptr);
+}
+
+// Put away, the library's tree is parsed again from its text at the next read: the file's tree to
+// the byte, its models still the library's ("LIBRY"), and a tree handed out before (a reader on
+// another thread, a bulk reader's index) stays whole.
+TEST(LibModels, ArvoreGuardadaLidaDeNovo)
+{
+  auto escrito = [](const pugi::xml_node &d) {
+    std::ostringstream s;
+    d.print(s);
+    return s.str();
+  };
+  const std::string real = std::string(VZ_SOURCE_DIR) + "/LIBS/LIBMODELS.xml";
+  pugi::xml_document arquivo;
+  ASSERT_TRUE(arquivo.load_file(real.c_str()));
+  ASSERT_EQ(openlibmodels(real.c_str()), 0);
+  guardalibmodels();
+  EXPECT_EQ(escrito(*libmodels()), escrito(arquivo));
+  EXPECT_TRUE(libmodelsaberta());
+
+  const char *xml = "<LIB version='2'>"
+                    "<MODEL id='A &amp; &lt;B&gt;' info='x&#9;y &quot;z&quot;'><PARM id='p' type='PARAMETER' value='2'/>"
+                    "<NOTA>  dois\n <![CDATA[<tres>]]></NOTA></MODEL>"
+                    "</LIB>";
+  Biblioteca b(xml);
+  pugi::xml_document pequeno;
+  ASSERT_TRUE(pequeno.load_string(xml));
+  const std::shared_ptr<const pugi::xml_document> antes = libmodels();
+  std::unique_ptr<INDICEMODELOS> indice(new INDICEMODELOS);
+  guardalibmodels();
+  std::unique_ptr<MODEL> doindice(newmodel("A & <B>"));
+  indice.reset();
+  ASSERT_NE(doindice, nullptr);
+  EXPECT_STREQ(doindice->lib(), "LIBRY");
+  EXPECT_EQ(escrito(*antes), escrito(pequeno));
+  std::unique_ptr<MODEL> deantes(readmodel(antes->document_element().first_child()));
+  ASSERT_NE(deantes, nullptr);
+  EXPECT_STREQ(deantes->lib(), "LIBRY");
+
+  const std::shared_ptr<const pugi::xml_document> depois = libmodels();
+  EXPECT_NE(depois.get(), antes.get());
+  EXPECT_EQ(escrito(*depois), escrito(pequeno));
+  std::unique_ptr<MODEL> m(newmodel("A & <B>"));
+  ASSERT_NE(m, nullptr);
+  EXPECT_STREQ(m->lib(), "LIBRY");
+  EXPECT_EQ(m->valor("p"), 2.0);
+  const std::string texto = textolibmodels();
+  ASSERT_TRUE(libmodelstexto(texto.c_str()));
+  EXPECT_EQ(textolibmodels(), texto);
+
+  closelibmodels();
+  guardalibmodels();
+  EXPECT_FALSE(libmodels()->first_child());
+  EXPECT_EQ(isbuiltinmodel("A & <B>"), 0);
 }
 
 } // namespace

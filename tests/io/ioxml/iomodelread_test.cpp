@@ -331,7 +331,7 @@ TEST(LeModelo, ReadsetEmVariavelETextoordem)
 TEST(LeModelo, DefinidoNaBibliotecaELido)
 {
   Biblioteca b("<LIB version='2'><MODEL id='D'><MODEL id='N'/></MODEL></LIB>");
-  std::unique_ptr<MODEL> m(readmodel(libmodels.document_element().first_child()));
+  std::unique_ptr<MODEL> m(readmodel(libmodels()->document_element().first_child()));
   ASSERT_NE(m, nullptr);
   EXPECT_STREQ(m->lib(), "LIBRY");
   EXPECT_STREQ(static_cast<MODEL *>(m->grp("N"))->lib(), "LIBRY");

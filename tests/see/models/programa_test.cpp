@@ -119,7 +119,8 @@ TEST(Programa, PassesDaBibliotecaIguaisAosBlocos)
   constexpr int NC = (int)(sizeof casos / sizeof casos[0]);
   int compilados[NC] = {}, recusados[NC] = {}, valores = 0, residuos = 0, erros = 0;
   std::string recusas;
-  for (pugi::xml_node e : libmodels.document_element().children("MODEL")) {
+  const auto lib = libmodels();
+  for (pugi::xml_node e : lib->document_element().children("MODEL")) {
     const std::string id = e.attribute("id").as_string();
     SCOPED_TRACE(id);
     std::unique_ptr<MODEL> m;
@@ -317,7 +318,8 @@ TEST(Programa, ModelosDaMesmaEstruturaCompartilhamOPrograma)
   std::mt19937_64 sorteio(54);
   std::uniform_real_distribution<double> u(-1.5, 1.5);
   int compartilhados = 0, recusas = 0;
-  for (pugi::xml_node x : libmodels.document_element().children("MODEL")) {
+  const auto lib = libmodels();
+  for (pugi::xml_node x : lib->document_element().children("MODEL")) {
     const std::string id = x.attribute("id").as_string();
     SCOPED_TRACE(id);
     std::unique_ptr<MODEL> a, b;
