@@ -576,6 +576,12 @@ iTENS *oSHUNT::bloco()
   return vtrm_;
 }
 
+void oSHUNT::largatensao()
+{
+  delete vtrm_;
+  vtrm_ = nullptr;
+}
+
 bool oSHUNT::semblc(complex &V)
 {
   if (vtrm_ || _model != MOD_SEQPOS)

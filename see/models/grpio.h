@@ -162,6 +162,8 @@ public:
   complex tensaoatual();
   // Whether the terminal-voltage block has been made.
   bool tensaofeita() const { return vtrm_ != nullptr; }
+  // Frees the terminal-voltage block; its next use makes it again, at the voltage then.
+  void largatensao();
 
   complex tensao(int _cmp);
   complex potinj(int _cmp);

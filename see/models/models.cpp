@@ -1393,6 +1393,28 @@ static int contalinhas(BLCOUT *saida, List<dP *> &linhas, List<REF *> &refs)
   return n;
 }
 
+// Frees, when it goes, the terminal-voltage block of a shunt output block that had none when it
+// came: made only to count or fit the model's rows, the load flow's plans do without it, and any
+// later reader makes it again at the voltage then.
+namespace
+{
+struct LargaTensao {
+  oSHUNT *s = nullptr;
+  explicit LargaTensao(BLCOUT *o)
+  {
+    if (o && ecls(o, "oSHUNT") && !static_cast<oSHUNT *>(o)->tensaofeita())
+      s = static_cast<oSHUNT *>(o);
+  }
+  ~LargaTensao()
+  {
+    if (s)
+      s->largatensao();
+  }
+  LargaTensao(const LargaTensao &) = delete;
+  LargaTensao &operator=(const LargaTensao &) = delete;
+};
+} // namespace
+
 // Injection rows of a model's representation, owned by this holder.
 struct LinhasInj {
   std::vector<std::unique_ptr<dP>> dono;
@@ -1408,6 +1430,7 @@ struct LinhasInj {
 
 int MODEL::incognitas(List<REF *> &refs, List<VARMDL *> &incogs)
 {
+  const LargaTensao larga(saida);
   bool casou;
   return incognitas_(refs, incogs, &casou);
 }
@@ -1445,6 +1468,7 @@ int MODEL::incognitas_(List<REF *> &refs, List<VARMDL *> &incogs, bool *casou)
 int MODEL::inicializa()
 {
   VERIFICA(saida && device());
+  const LargaTensao larga(saida);
   // Any failure below leaves the model marked failed, never with an earlier success.
   status_ = 2;
   List<VARMDL *> U(vars.n());

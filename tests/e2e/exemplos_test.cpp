@@ -647,6 +647,18 @@ TEST_F(Exemplos, LinhasCargasETrafosFicamCompactos)
     for (BLCOUT *o : Saidas(c.see))
       if (auto *b = dynamic_cast<BUILTIN *>(o->owner); b && b->compacto() && dynamic_cast<oSERIE *>(o))
         EXPECT_FALSE(TensaoFeita(o)) << b->device()->name();
+    // Nor a load's, made at the activation only to count its rows; read afterwards (a dialog), it
+    // is made at its bus's voltage, and a simulation starts from there.
+    int lidas = 0;
+    for (BLCOUT *o : Saidas(c.see))
+      if (auto *s = dynamic_cast<oSHUNT *>(o); s && dynamic_cast<CARGA *>(s->device())) {
+        EXPECT_FALSE(s->tensaofeita()) << s->device()->name();
+        if (lidas++ > 0)
+          continue;
+        BLCINP *v = s->vtrm(1);
+        EXPECT_EQ(complex(v->out(1)->v, v->out(2)->v), complex(s->shunt()->barra()->state()->tensao(1)));
+      }
+    EXPECT_GT(lidas, 0);
     c.see.ativadata("DYNAMIC");
     DYNSIMa sim(&c.see, 2);
     EVENTS ev;
