@@ -15,6 +15,7 @@
 #include "utils/numeric/texto.h"
 #include "utils/verifica.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdio>
@@ -29,9 +30,39 @@
 namespace
 {
 
+// Every library tree still held by someone (the current one, or one a reader holds after it was put
+// away or replaced), for telling a library model element from a case's. Never destroyed: trees
+// may go at the program's end, after this unit's statics.
+std::mutex &travavivas()
+{
+  static auto *m = new std::mutex;
+  return *m;
+}
+std::vector<const pugi::xml_document *> &vivas()
+{
+  static auto *v = new std::vector<const pugi::xml_document *>;
+  return *v;
+}
+
+std::shared_ptr<pugi::xml_document> novaarvore()
+{
+  auto *d = new pugi::xml_document;
+  {
+    std::lock_guard<std::mutex> g(travavivas());
+    vivas().push_back(d);
+  }
+  return std::shared_ptr<pugi::xml_document>(d, [](pugi::xml_document *p) {
+    {
+      std::lock_guard<std::mutex> g(travavivas());
+      vivas().erase(std::find(vivas().begin(), vivas().end(), p));
+    }
+    delete p;
+  });
+}
+
 std::mutex travalib;
 std::shared_ptr<const pugi::xml_document> arvorelib; // null while put away
-std::string textolib;                                // the tree written raw: parsed, the same tree
+std::string textolib; // while put away, the tree written raw: parsed, the same tree
 bool libaberta = false;
 
 struct Acrescenta : pugi::xml_writer {
@@ -40,28 +71,23 @@ struct Acrescenta : pugi::xml_writer {
   void write(const void *d, size_t n) override { s.append(static_cast<const char *>(d), n); }
 };
 
+std::string emtexto(const pugi::xml_document &d)
+{
+  std::string t;
+  if (d.first_child()) {
+    Acrescenta w(t);
+    d.save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+  }
+  return t;
+}
+
 // Under travalib.
 void instala(std::shared_ptr<pugi::xml_document> d)
 {
-  textolib.clear();
-  if (d->first_child()) {
-    Acrescenta w(textolib);
-    d->save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-  }
-  textolib.shrink_to_fit();
+  std::string().swap(textolib);
   arvorelib = std::move(d);
 }
 
-// The trees of the library this thread walks outside an index (paracada), innermost last.
-thread_local std::vector<const pugi::xml_document *> lidas;
-
-struct Lendo {
-  std::shared_ptr<const pugi::xml_document> lib = libmodels();
-  Lendo() { lidas.push_back(lib.get()); }
-  ~Lendo() { lidas.pop_back(); }
-  Lendo(const Lendo &) = delete;
-  Lendo &operator=(const Lendo &) = delete;
-};
 
 
 bool igual(const char *a, const char *b)
@@ -194,23 +220,21 @@ template <class F> void paracada(const char *id, F f)
         return;
     return;
   }
-  const Lendo l;
-  for (pugi::xml_node e : l.lib->document_element().children())
+  const std::shared_ptr<const pugi::xml_document> lib = libmodels();
+  for (pugi::xml_node e : lib->document_element().children())
     if (e.type() == pugi::node_element && igual(texto(e, "id"), id) && f(e))
       return;
 }
 
-// Whether a model element stands in the library (one of the trees being read, or the current one).
+// Whether a model element stands in a library tree.
 bool dalib(pugi::xml_node e)
 {
   const pugi::xml_node r = e.root();
-  if (indice.lib && r == *indice.lib)
-    return true;
-  for (const pugi::xml_document *d : lidas)
+  std::lock_guard<std::mutex> g(travavivas());
+  for (const pugi::xml_document *d : vivas())
     if (r == *d)
       return true;
-  std::lock_guard<std::mutex> g(travalib);
-  return arvorelib && r == *arvorelib;
+  return false;
 }
 
 // The model of the first library element with that identifier whose reading gives one.
@@ -753,7 +777,7 @@ int openlibmodels(const char *path)
 {
   if (!path)
     return -9;
-  auto d = std::make_shared<pugi::xml_document>();
+  auto d = novaarvore();
   const int cod = carregaxml(*d, path);
   const bool v2 = cod == 0 && lenumero(texto(d->document_element(), "version")) == 2;
   std::lock_guard<std::mutex> g(travalib);
@@ -765,7 +789,7 @@ int openlibmodels(const char *path)
 void closelibmodels()
 {
   std::lock_guard<std::mutex> g(travalib);
-  instala(std::make_shared<pugi::xml_document>());
+  instala(novaarvore());
   libaberta = false;
 }
 
@@ -773,17 +797,17 @@ std::shared_ptr<const pugi::xml_document> libmodels()
 {
   std::lock_guard<std::mutex> g(travalib);
   if (!arvorelib) {
-    auto d = std::make_shared<pugi::xml_document>();
+    auto d = novaarvore();
     if (!textolib.empty())
       d->load_buffer(textolib.data(), textolib.size(), pugi::parse_default, pugi::encoding_utf8);
-    arvorelib = std::move(d);
+    instala(std::move(d));
   }
   return arvorelib;
 }
 
 bool libmodelstexto(const char *xml)
 {
-  auto d = std::make_shared<pugi::xml_document>();
+  auto d = novaarvore();
   const bool ok = (bool)d->load_string(xml ? xml : "");
   std::lock_guard<std::mutex> g(travalib);
   instala(std::move(d));
@@ -793,12 +817,16 @@ bool libmodelstexto(const char *xml)
 std::string textolibmodels()
 {
   std::lock_guard<std::mutex> g(travalib);
-  return textolib;
+  return arvorelib ? emtexto(*arvorelib) : textolib;
 }
 
 void guardalibmodels()
 {
   std::lock_guard<std::mutex> g(travalib);
+  if (!arvorelib)
+    return;
+  textolib = emtexto(*arvorelib);
+  textolib.shrink_to_fit();
   arvorelib.reset();
 }
 

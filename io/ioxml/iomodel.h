@@ -24,17 +24,17 @@ class GRP;
 class MODEL;
 class VAROUT;
 
-// The model library's tree; empty until openlibmodels succeeds. The library is kept as text as
-// well: guardalibmodels frees the tree and the next call parses the text again. The handle keeps
-// the tree it gives alive, so readers on other threads are never left with freed nodes.
+// The model library's tree; empty until openlibmodels succeeds. guardalibmodels puts the tree away
+// as its text and the next call parses the text again. The handle keeps the tree it gives alive,
+// so readers on other threads are never left with freed nodes.
 std::shared_ptr<const pugi::xml_document> libmodels();
 // Replaces the library by the document in xml (the library is empty when it does not parse: false);
 // libmodelsaberta is left as it was.
 bool libmodelstexto(const char *xml);
 // The library as text (empty without one), as libmodelstexto takes it back.
 std::string textolibmodels();
-// Frees the library's tree until its next read; for when no model is being built for a while (an
-// analysis's data activated).
+// Writes the library's tree as text and frees it until its next read; for when no model is being
+// built for a while (an analysis's data activated).
 void guardalibmodels();
 
 // Loads the library file. 0 loaded with version 2; -9 no path; -1 file not found; -2 read error;
