@@ -438,6 +438,32 @@ bool mesmosbits(double a, double b)
 {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
+
+// A voltage node's factors (c1, c2) on its bus's two unknowns in form coord, its block giving
+// (u1, u2) in form fb (1 rectangular, 2 polar); soma adds a unit pair on the rectangular parts in
+// the unknowns' form (somapar).
+template <class Soma>
+void fatorestensao(int coord, int fb, bool primeira, double u1, double u2, double &c1, double &c2, Soma soma)
+{
+  c1 = c2 = 0.0;
+  if (coord == fb) {
+    (primeira ? c1 : c2) = 1.0;
+  } else if (coord == 1 && fb == 2) {
+    const double x = u1 * std::cos(u2), y = u1 * std::sin(u2), m2 = x * x + y * y;
+    if (m2 != 0.0) {
+      if (primeira) {
+        const double m = std::sqrt(m2);
+        c1 = x / m;
+        c2 = y / m;
+      } else {
+        c1 = -y / m2;
+        c2 = x / m2;
+      }
+    }
+  } else if (coord == 2 && fb == 1) {
+    soma(primeira ? 1.0 : 0.0, primeira ? 0.0 : 1.0, c1, c2);
+  }
+}
 } // namespace
 
 bool LINEARZ::visitacone(PLANO &p, int i)
@@ -480,24 +506,10 @@ bool LINEARZ::visitacone(PLANO &p, int i)
     b->inic();
     const int fb = static_cast<BLCINP *>(b)->formav();
     const double u1 = b->out(1)->val(), u2 = b->out(2)->val();
-    double c1 = 0.0, c2 = 0.0;
-    if (coord_ == fb) {
-      (n.primeira ? c1 : c2) = 1.0;
-    } else if (coord_ == 1 && fb == 2) {
-      const double x = u1 * std::cos(u2), y = u1 * std::sin(u2), m2 = x * x + y * y;
-      if (m2 != 0.0) {
-        if (n.primeira) {
-          const double m = std::sqrt(m2);
-          c1 = x / m;
-          c2 = y / m;
-        } else {
-          c1 = -y / m2;
-          c2 = x / m2;
-        }
-      }
-    } else if (coord_ == 2 && fb == 1) {
-      somapar(n.primeira ? 1.0 : 0.0, n.primeira ? 0.0 : 1.0, n.barra, complex(u1, u2), c1, c2);
-    }
+    double c1, c2;
+    fatorestensao(coord_, fb, n.primeira, u1, u2, c1, c2, [&](double re, double im, double &p1, double &p2) {
+      somapar(re, im, n.barra, complex(u1, u2), p1, p2);
+    });
     d[n.col] = c1;
     d[n.col + 1] = c2;
     mk = bit(n.col) | bit(n.col + 1);
@@ -1043,27 +1055,10 @@ bool LINEARZ::avaliaplano(PLANO &p, bool derivadas)
         s[0] = t->out(1)->val();
         s[1] = t->out(2)->val();
       }
-      double c1 = 0.0, c2 = 0.0;
-      if (coord_ == fb) {
-        (n.primeira ? c1 : c2) = 1.0;
-      } else {
-        const double u1 = s[0], u2 = s[1];
-        if (coord_ == 1 && fb == 2) {
-          const double x = u1 * std::cos(u2), y = u1 * std::sin(u2), m2 = x * x + y * y;
-          if (m2 != 0.0) {
-            if (n.primeira) {
-              const double m = std::sqrt(m2);
-              c1 = x / m;
-              c2 = y / m;
-            } else {
-              c1 = -y / m2;
-              c2 = x / m2;
-            }
-          }
-        } else if (coord_ == 2 && fb == 1) {
-          somapar(n.primeira ? 1.0 : 0.0, n.primeira ? 0.0 : 1.0, n.barra, complex(u1, u2), c1, c2);
-        }
-      }
+      double c1, c2;
+      fatorestensao(coord_, fb, n.primeira, s[0], s[1], c1, c2, [&](double re, double im, double &p1, double &p2) {
+        somapar(re, im, n.barra, complex(s[0], s[1]), p1, p2);
+      });
       d[n.col] = c1;
       d[n.col + 1] = c2;
       mk = bit(n.col) | bit(n.col + 1);
