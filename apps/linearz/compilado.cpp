@@ -121,6 +121,41 @@ PLANO *LINEARZ::plano(MODEL *m)
   return p->falhou ? nullptr : p;
 }
 
+namespace
+{
+// Where a walk of the derivatives' sources stands at v: the node already made for v in nos (its
+// index), -1 to make one, -2 to stop: no v, an error before, or v on the walk's own stack (an
+// algebraic loop, which the blocks' rows resolve: erro set).
+template <class N>
+int achado(const std::vector<N> &nos, const VAROUT *v, const std::vector<VAROUT *> &pilha, bool &erro)
+{
+  if (!v || erro)
+    return -2;
+  for (size_t i = 0; i < nos.size(); ++i)
+    if (nos[i].var == v)
+      return (int)i;
+  if (std::find(pilha.begin(), pilha.end(), v) != pilha.end()) {
+    erro = true;
+    return -2;
+  }
+  return -1;
+}
+
+// The voltage block whose output v is, and which of its pair v is (j 1 or 2); null unless v is
+// the first or second output of a positive-sequence voltage block.
+iTENS *blocodetensao(VAROUT *v, int &j)
+{
+  j = 0;
+  if (!classe(v->partof, "iTENS"))
+    return nullptr;
+  auto *t = static_cast<iTENS *>(v->partof);
+  for (int i = 1; i <= t->nout() && !j; ++i)
+    if (t->out(i) == v)
+      j = i;
+  return t->model3ph() == MOD_SEQPOS && (j == 1 || j == 2) && t->nout() >= 2 ? t : nullptr;
+}
+} // namespace
+
 int LINEARZ::colunaplano(PLANO &p, unsigned global)
 {
   for (size_t c = 0; c < p.colunas.size(); ++c)
@@ -143,15 +178,8 @@ int LINEARZ::parplano(PLANO &p, const BARRA *b)
 // drop the references' terms); erro when v's derivatives have no compiled form.
 int LINEARZ::compilano(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool &erro)
 {
-  if (!v || erro)
-    return -1;
-  for (size_t i = 0; i < p.nos.size(); ++i)
-    if (p.nos[i].var == v)
-      return (int)i;
-  if (std::find(pilha.begin(), pilha.end(), v) != pilha.end()) {
-    erro = true; // an algebraic loop: the blocks' rows resolve it
-    return -1;
-  }
+  if (const int k = achado(p.nos, v, pilha, erro); k != -1)
+    return k < 0 ? -1 : k;
   // Ports pass their source's row on: an input port its outside source's, a group's output the
   // source of its port inside.
   if (v->e(TV_GRPINP) || (v->partof && v->partof->ehgrp() && !v->e(TV_MDL | TV_PARM))) {
@@ -206,19 +234,10 @@ int LINEARZ::compilano(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool &
     n.ent = (unsigned)p.entradas.size();
     p.entradas.push_back(e);
   } else if (v->e(TV_NET)) {
-    BLC *b = v->partof;
-    if (!classe(b, "iTENS")) {
-      erro = true;
-      return -1;
-    }
-    auto *t = static_cast<iTENS *>(b);
-    const BARRA *bar = t->barra();
-    int j = 0;
-    for (int i = 1; i <= t->nout() && !j; ++i)
-      if (t->out(i) == v)
-        j = i;
-    if (!barradireta(bar) || t->model3ph() != MOD_SEQPOS || (j != 1 && j != 2) || t->nout() < 2 ||
-        (n.col = parplano(p, bar)) < 0) {
+    int j;
+    iTENS *t = blocodetensao(v, j);
+    const BARRA *bar = t ? t->barra() : nullptr;
+    if (!t || !barradireta(bar) || (n.col = parplano(p, bar)) < 0) {
       erro = true;
       return -1;
     }
@@ -295,15 +314,8 @@ int LINEARZ::compilano(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool &
 
 int LINEARZ::compilacone(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool &erro)
 {
-  if (!v || erro)
-    return -1;
-  for (size_t i = 0; i < p.cones.size(); ++i)
-    if (p.cones[i].var == v)
-      return (int)i;
-  if (std::find(pilha.begin(), pilha.end(), v) != pilha.end()) {
-    erro = true; // an algebraic loop: the blocks' rows raise it
-    return -1;
-  }
+  if (const int k = achado(p.cones, v, pilha, erro); k != -1)
+    return k < 0 ? -1 : k;
   // An input port walks its outside source, adding nothing of its own.
   if (v->e(TV_GRPINP)) {
     pilha.push_back(v);
@@ -357,19 +369,11 @@ int LINEARZ::compilacone(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool
     n.fonte = fonteativa(static_cast<iMODEL *>(b));
     entradas({n.fonte});
   } else if (v->e(TV_NET)) {
-    if (!classe(b, "iTENS")) {
-      erro = true;
-      return -1;
-    }
-    auto *t = static_cast<iTENS *>(b);
-    const BARRA *bar = t->barra();
-    int j = 0;
-    for (int i = 1; i <= t->nout() && !j; ++i)
-      if (t->out(i) == v)
-        j = i;
+    int j;
+    iTENS *t = blocodetensao(v, j);
+    const BARRA *bar = t ? t->barra() : nullptr;
     int c = -1;
-    if (!barradireta(bar) || t->model3ph() != MOD_SEQPOS || (j != 1 && j != 2) || t->nout() < 2 ||
-        (c = parplano(p, bar)) < 0) {
+    if (!t || !barradireta(bar) || (c = parplano(p, bar)) < 0) {
       erro = true;
       return -1;
     }
