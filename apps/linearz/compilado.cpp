@@ -438,6 +438,22 @@ struct RascunhoCone {
 };
 thread_local RascunhoCone rascunhocone;
 
+// n values of a block's inputs, on the stack up to eight (the walks recurse: no shared scratch).
+struct Valores {
+  double local[8];
+  std::vector<double> grande;
+  double *v = local;
+  explicit Valores(int n)
+  {
+    if (n > 8) {
+      grande.resize((std::size_t)n);
+      v = grande.data();
+    }
+  }
+  Valores(const Valores &) = delete;
+  Valores &operator=(const Valores &) = delete;
+};
+
 bool mesmosbits(double a, double b)
 {
   return std::memcmp(&a, &b, sizeof a) == 0;
@@ -558,23 +574,13 @@ bool LINEARZ::visitacone(PLANO &p, int i)
     if ((unsigned)ni != n.nent)
       return false;
     // The inputs' values as found: the node is kept only when its walk left them so.
-    double local[8];
-    std::vector<double> grande;
-    double *antes = local;
-    if (ni > 8) {
-      grande.resize((size_t)ni);
-      antes = grande.data();
-    }
+    Valores va(ni);
+    double *antes = va.v;
     for (int j = 1; j <= ni; ++j)
       antes[j - 1] = valor(b->inp(j)->ptrcnx);
     if (n.tipo == PLANO::Cone::SOMA) {
-      double c[8];
-      std::vector<double> cg;
-      double *s = c;
-      if (ni > 8) {
-        cg.resize((size_t)ni);
-        s = cg.data();
-      }
+      Valores vs(ni);
+      double *s = vs.v;
       b->parciais(n.var, s);
       double S = 0.0;
       for (int j = 1; j <= ni; ++j) {

@@ -573,6 +573,14 @@ struct ParControles {
     b.emplace(&rb.see, 2);
     prepara({&*a, &*b}, opcoes, coord);
   }
+  // Both analyses run with at most maxit iterations, each expected to end as esperado.
+  void resolve(int maxit, int esperado)
+  {
+    for (LFLOWgen *lf : {&*a, &*b})
+      lf->setparam(2, maxit);
+    EXPECT_EQ(a->resolve(), esperado);
+    EXPECT_EQ(b->resolve(), esperado);
+  }
 };
 
 // The voltage-input blocks of the models of r's bus devices (a series device's once).
@@ -870,16 +878,10 @@ TEST_P(FluxoGeral, TapDoProgramaIgualAoDosBlocos)
   b.residuo(0);
   estado("degrau do tap");
   // Given up after one update: the last mismatch's voltages are those the blocks hold.
-  for (LFLOWgen *lf : {&a, &b})
-    lf->setparam(2, 1);
-  EXPECT_EQ(a.resolve(), LFLOWgen::NAOCONVERGIU);
-  EXPECT_EQ(b.resolve(), LFLOWgen::NAOCONVERGIU);
+  par.resolve(1, LFLOWgen::NAOCONVERGIU);
   estado("corrida abandonada");
   tensoes("corrida abandonada", false);
-  for (LFLOWgen *lf : {&a, &b})
-    lf->setparam(2, 30);
-  EXPECT_EQ(a.resolve(), LFLOWgen::CONVERGIU);
-  EXPECT_EQ(b.resolve(), LFLOWgen::CONVERGIU);
+  par.resolve(30, LFLOWgen::CONVERGIU);
   estado("convergida");
   tensoes("convergida", true);
 }
@@ -918,10 +920,7 @@ TEST_P(FluxoGeral, InjecaoDoGeradorEscritaNoEstado)
     for (unsigned i = 1; i <= a.nincognitas(); ++i)
       EXPECT_TRUE(std::memcmp(&a.sistema().b.valor(i), &b.sistema().b.valor(i), sizeof(double)) == 0) << i;
   };
-  for (LFLOWgen *lf : {&a, &b})
-    lf->setparam(2, 1);
-  EXPECT_EQ(a.resolve(), LFLOWgen::NAOCONVERGIU);
-  EXPECT_EQ(b.resolve(), LFLOWgen::NAOCONVERGIU);
+  par.resolve(1, LFLOWgen::NAOCONVERGIU);
   estado("corrida abandonada");
   {
     const LINEARZ::Segura sa(a), sb(b);
@@ -938,10 +937,7 @@ TEST_P(FluxoGeral, InjecaoDoGeradorEscritaNoEstado)
     residuos("depois da restauracao");
   }
   estado("fim da corrida segura");
-  for (LFLOWgen *lf : {&a, &b})
-    lf->setparam(2, 30);
-  EXPECT_EQ(a.resolve(), LFLOWgen::CONVERGIU);
-  EXPECT_EQ(b.resolve(), LFLOWgen::CONVERGIU);
+  par.resolve(30, LFLOWgen::CONVERGIU);
   estado("convergida");
 }
 
