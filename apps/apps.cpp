@@ -514,6 +514,7 @@ void APPS::salvaestado(ILHA *i)
 
 void APPS::restauraestado(ILHA *i)
 {
+  escrevependentes();
   if (i) {
     if (contem(i))
       i->restaura();

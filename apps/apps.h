@@ -251,6 +251,9 @@ protected:
   // wrote them (retomaajustes); the base writes "Vc" when setvc gave one. An override calls the
   // base first.
   virtual void reaplicaajustes();
+  // Writes what the analysis keeps back from the models' states within a run (its passes' records)
+  // into them: restauraestado calls it first, so that nothing written later covers what it restores.
+  virtual void escrevependentes() {}
   // Called after the analysis wrote settings into models: the other analyses write theirs again
   // before their next pass. This one's stand only when nobody else wrote since its last write
   // (otherwise its next pass writes them all again, the one just written included).

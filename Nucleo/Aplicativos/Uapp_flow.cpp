@@ -130,10 +130,8 @@ void ExecucaoFluxo::Conclui()
 
 void ExecucaoFluxo::Restaura()
 {
-  if (fluxo_ && salvo_) {
-    fluxo_->escrevetensoes();
+  if (fluxo_ && salvo_)
     fluxo_->restauraestado();
-  }
 }
 
 // ---- Link -------------------------------------------------------------------------------------

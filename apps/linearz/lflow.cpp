@@ -295,7 +295,6 @@ int LFLOWgen::resolve()
     // Once the unknowns have moved, a failure of the models or of the linear system is the run
     // running away (a tap through zero, a voltage gone to infinity): the run diverged. A failure
     // at the starting point belongs to the case and reaches the caller.
-    escrevetensoes();
     if (!moveu) {
       restauraestado();
       cronometro.para(1);
@@ -305,7 +304,6 @@ int LFLOWgen::resolve()
     localizafuga();
     status_ = DIVERGIU;
   } catch (...) {
-    escrevetensoes();
     restauraestado();
     cronometro.para(1);
     throw;

@@ -182,7 +182,8 @@ public:
   // from their programs' values (anotaserie), the voltage blocks the plans' held evaluations left
   // unwritten, and writes the injections the bus pass kept in their records into the devices'
   // states (escreveinjecoes), for whatever reads them outside the passes: every end of a run
-  // (atualizacargas, a failure, restored unknowns) calls it.
+  // (atualizacargas, restored unknowns) and every restore of the saved states (escrevependentes)
+  // calls it.
   void escrevetensoes();
 
 protected:
@@ -385,6 +386,7 @@ protected:
   // mode, and the options on the models (limits, taps, remote control, limited integrators: those
   // never chosen stepping, the form the models are built in).
   void reaplicaajustes() override;
+  void escrevependentes() override { escrevetensoes(); }
 
   rMatriz jac_;
   rMatriz estado_;
