@@ -1541,7 +1541,9 @@ template <class NOVO> static NOVO *trocaunknown(BLC *b, ListaCurta<VAROUT *> &ou
   if (owner)
     owner->indexa(novo);
   movefanout(velho, novo);
+  // The value and the one kept by salva: a restore after the change puts back the saved state.
   novo->v = velho->val();
+  novo->vsalvo = velho->vsalvo;
   if (owner) {
     owner->delvar(static_cast<VARMDL *>(velho));
     owner->addvar(novo, 0);

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -891,6 +892,10 @@ TEST_P(FluxoGeral, TapDoProgramaIgualAoDosBlocos)
 // is, to the bit, that of an analysis going through the blocks, and the generator's state is that
 // analysis's after a run given up (the states it saved restored, nothing written over them
 // after), once the dialog's restore hook ran, once the held run ends and after a converged run.
+// States saved, then restored within a held run after updates (which write the analyses'
+// settings again, rebuilding the tap changer's unknowns): the tap changer's variables and the bus
+// voltages are those saved, to the bit, and the generator's state is the reference's, before and
+// after the run's release.
 TEST_P(FluxoGeral, InjecaoDoGeradorEscritaNoEstado)
 {
   ParControles par(rep(), 0x40 | 0x20 | 0x200 | 2);
@@ -937,6 +942,46 @@ TEST_P(FluxoGeral, InjecaoDoGeradorEscritaNoEstado)
     residuos("depois da restauracao");
   }
   estado("fim da corrida segura");
+  // By name (a rebuilt unknown may move in its model's list), in hexadecimal: exact.
+  auto salvos = [&par]() {
+    std::vector<std::string> s;
+    char t[96];
+    for (int k = 0; k < 2; ++k) {
+      for (int i = 1; i <= par.oltc[k]->nvars(); ++i) {
+        VARMDL *v = par.oltc[k]->var(i);
+        std::snprintf(t, sizeof t, "%d %s %a", k, v->name(), v->val());
+        s.push_back(t);
+      }
+      for (int i = 1; i <= 4; ++i) {
+        STATEbar *st = (k ? par.rb : par.ra).bus(i)->state();
+        for (int c = 1; c <= st->nodes(); ++c) {
+          const complex V = st->tensao(c);
+          std::snprintf(t, sizeof t, "%d B%d.%d %a %a", k, i, c, V.real(), V.imag());
+          s.push_back(t);
+        }
+      }
+    }
+    std::sort(s.begin(), s.end());
+    return s;
+  };
+  a.salvaestado();
+  b.salvaestado();
+  const std::vector<std::string> antes = salvos();
+  {
+    const LINEARZ::Segura sa(a), sb(b);
+    for (int k = 0; k < 2; ++k) {
+      a.atualiza(0);
+      b.atualiza(0);
+      residuos("corrida a restaurar");
+    }
+    ASSERT_NE(salvos(), antes);
+    a.restauraestado();
+    b.restauraestado();
+    EXPECT_EQ(salvos(), antes);
+    estado("estados restaurados");
+  }
+  EXPECT_EQ(salvos(), antes);
+  estado("restaurados, fim da corrida segura");
   par.resolve(30, LFLOWgen::CONVERGIU);
   estado("convergida");
 }

@@ -95,6 +95,21 @@ OpcoesFluxo Padrao()
   return o;
 }
 
+// A tap changer under control from SE3 to a second bus bar with a load: the control's setting,
+// written after the states are saved, rebuilds the tap changer's unknown.
+void ComTap(OpcoesFluxo &o, CASO &c)
+{
+  c.se3->addbarmto(new BARMTO(2, "B2", 13.8, 1));
+  DEVICE *t = c.se3->addserie(new OLTC("T3", 0, 138.0, 13.8, 1), 1, 2);
+  CASO::guarda(t, "OLTC#Mdl:Pi", {{"R", 0.0}, {"X", 0.08}, {"tap", 1.02}});
+  DEVICE *d = c.se3->addshunt(new CARGA("C3", 1, 1), 2);
+  CASO::estado(d, {{"P", 0.3}, {"Q", 0.1}}, 1.0);
+  CASO::guarda(d, "CARGA#pcte", {{"P", 0.3}, {"Q", 0.1}});
+  c.ativa();
+  o.ltcBloqueados = false;
+  o.maxIteracoes = 0;
+}
+
 // A run to its end; the thread is gone afterwards.
 std::shared_ptr<Registro> Roda(const OpcoesFluxo &o, bool vinculado = true)
 {
@@ -186,6 +201,8 @@ TEST_F(FluxoThread, Desfechos)
       {"ja dentro da tolerancia", [](OpcoesFluxo &o, CASO &) { o.tolerancia = 1e9; }, true, 1, 0, 3, nullptr, nullptr,
        false},
       {"maximo de iteracoes 0", [](OpcoesFluxo &o, CASO &) { o.maxIteracoes = 0; }, true, 2, 2, 1, "Atenção",
+       "O Fluxo de Potência não convergiu. As tensões vão ser restabelecidas.", true},
+      {"com tap, maximo de iteracoes 0", ComTap, true, 2, 2, 1, "Atenção",
        "O Fluxo de Potência não convergiu. As tensões vão ser restabelecidas.", true},
       {"sem modelo", [](OpcoesFluxo &, CASO &c) { c.c2->setmodel(nullptr); }, true, 1, 3, 0, "Erro",
        "Existem Dispositivos sem Modelos.", true},
