@@ -19,6 +19,9 @@
 #include <cstdint>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <type_traits>
 
 namespace
 {
@@ -73,6 +76,31 @@ VAROUT *fonteativa(iMODEL *im)
 }
 } // namespace
 
+void PLANO::Bloco::reserva(std::size_t n)
+{
+  base_ = n ? static_cast<char *>(::operator new(n)) : nullptr;
+  usado_ = 0;
+  tamanho_ = n;
+}
+
+void *PLANO::Bloco::do_allocate(std::size_t n, std::size_t alinha)
+{
+  const std::size_t o = (usado_ + alinha - 1) & ~(alinha - 1);
+  if (base_ && alinha <= alignof(std::max_align_t) && o + n <= tamanho_) {
+    usado_ = o + n;
+    return base_ + o;
+  }
+  return ::operator new(n, std::align_val_t(alinha));
+}
+
+void PLANO::Bloco::do_deallocate(void *p, std::size_t n, std::size_t alinha)
+{
+  const auto *c = static_cast<const char *>(p);
+  if (base_ && c >= base_ && c < base_ + tamanho_)
+    return;
+  ::operator delete(p, n, std::align_val_t(alinha));
+}
+
 void LINEARZ::setcompilados(bool sim)
 {
   compilados_ = sim;
@@ -126,8 +154,8 @@ namespace
 // Where a walk of the derivatives' sources stands at v: the node already made for v in nos (its
 // index), -1 to make one, -2 to stop: no v, an error before, or v on the walk's own stack (an
 // algebraic loop, which the blocks' rows resolve: erro set).
-template <class N>
-int achado(const std::vector<N> &nos, const VAROUT *v, const std::vector<VAROUT *> &pilha, bool &erro)
+template <class L>
+int achado(const L &nos, const VAROUT *v, const std::vector<VAROUT *> &pilha, bool &erro)
 {
   if (!v || erro)
     return -2;
@@ -842,7 +870,7 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
   // the outputs they read often share lines, and a second fetch of a line is a wasted instruction
   // in a loop that waits on the memory. First what an evaluation with the fixed nodes' partial
   // derivatives kept reads, then the lines only the others add.
-  std::vector<const void *> &l = p.busca;
+  PLANO::Lista<const void *> &l = p.busca;
   l.clear();
   for (bool fixa : {true, false}) {
     auto poe = [&l](const void *a) {
@@ -896,14 +924,6 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
   }
   p.cfixo.assign(p.entradas.size(), 0.0);
   p.fixas = 0;
-  // Built by appending: only what the plan holds stays (a model's plan is kept per device).
-  p.nos.shrink_to_fit();
-  p.entradas.shrink_to_fit();
-  p.colunas.shrink_to_fit();
-  p.vars.shrink_to_fit();
-  p.cones.shrink_to_fit();
-  p.conesent.shrink_to_fit();
-  p.busca.shrink_to_fit();
   unsigned fila = 0;
   for (int t = 1; t <= 2; ++t)
     if (PLANO::Injecao *in = p.injecao(t); in && in->ok) {
@@ -913,6 +933,49 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
   p.vinj.assign(fila, 0.0);
   p.el.assign((size_t)p.nlinhas * p.colunas.size(), nullptr);
   p.geracao = jac_.geracao();
+  juntaplano(p);
+}
+
+namespace
+{
+// Each array of the plan in the order an evaluation reads them; the fetch list after what the
+// evaluation reads, the cones (the simulation's rows) last.
+template <class F>
+void cadalista(PLANO &p, F f)
+{
+  f(p.nos);
+  f(p.entradas);
+  f(p.cfixo);
+  f(p.vars);
+  f(p.var);
+  f(p.colunas);
+  f(p.el);
+  f(p.vinj);
+  f(p.busca);
+  f(p.cones);
+  f(p.conesent);
+}
+} // namespace
+
+void LINEARZ::juntaplano(PLANO &p)
+{
+  // Built by appending on the heap: only what the plan holds goes into its block, in one
+  // allocation, so that an evaluation's arrays lie together (a model's plan is kept per device).
+  std::size_t n = 0, lidos = 0;
+  cadalista(p, [&](auto &v) {
+    using T = typename std::decay_t<decltype(v)>::value_type;
+    if (static_cast<const void *>(&v) == &p.busca)
+      lidos = n;
+    n = (n + alignof(T) - 1) / alignof(T) * alignof(T) + v.size() * sizeof(T);
+  });
+  p.bloco.reserva(n);
+  p.lidos = (unsigned)lidos;
+  cadalista(p, [&](auto &v) {
+    using L = std::decay_t<decltype(v)>;
+    L novo(v.begin(), v.end(), &p.bloco);
+    std::destroy_at(&v);
+    ::new (static_cast<void *>(&v)) L(std::move(novo));
+  });
 }
 
 void LINEARZ::adiantaplanos(int km) const
@@ -929,19 +992,15 @@ void LINEARZ::adiantaplanos(int km) const
   if (const PLANO *p = plano(km + 3))
     buscafaixa(p, sizeof *p);
   if (const PLANO *p = plano(km + 2); p && !p->falhou) {
-    // A held evaluation asks for its first nbuscafixa lines alone (a generator's plan: none).
+    // The arrays an evaluation reads, together at the head of the plan's block; of the fetch list
+    // after them, a held evaluation asks for its first nbuscafixa lines alone (a generator's plan:
+    // none).
+    buscafaixa(p->bloco.inicio(), p->lidos);
     const unsigned long gf = geracaofixas();
     if (gf == 0 || p->fixas != gf)
       faixa(p->busca);
     else if (p->nbuscafixa > 0)
       buscafaixa(p->busca.data(), p->nbuscafixa * sizeof *p->busca.data());
-    faixa(p->nos);
-    faixa(p->entradas);
-    faixa(p->vars);
-    faixa(p->var);
-    faixa(p->el);
-    faixa(p->vinj);
-    faixa(p->cfixo);
   }
 }
 
@@ -1173,7 +1232,8 @@ bool LINEARZ::linhavar(PLANO &p, int k, double *d, std::uint32_t &mk)
   // A cone's row stands where the blocks' row would: after a row moved its own unknown the rest of
   // the assembly goes through the blocks, and a row that moves its own (an integrator pulled onto
   // its limit) sends them there as the blocks' row does (linhabloco).
-  const double antes = r.var->v;
+  // Only a cone's row reads its unknown's value: a plan's row leaves the variable unreached.
+  const double antes = r.cone ? r.var->v : 0.0;
   if (r.cone) {
     if (p.desvio == passe_)
       return false;

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <vector>
 
 class BLC;
@@ -24,6 +25,34 @@ class VAROUT;
 struct PLANO {
   // At most this many unknowns per model (the mask's bits); a model touching more keeps its rows.
   static constexpr int MAXCOL = 32;
+
+  // The plan's arrays: built on the heap while the plan is compiled, then laid in one block
+  // (LINEARZ::compila), in the order an evaluation reads them.
+  template <class T> using Lista = std::pmr::vector<T>;
+  // That block. An array asking for more once laid in it (nothing does after compilation) takes
+  // its storage from the heap.
+  class Bloco : public std::pmr::memory_resource
+  {
+  public:
+    Bloco() = default;
+    Bloco(const Bloco &) = delete;
+    Bloco &operator=(const Bloco &) = delete;
+    ~Bloco() override { ::operator delete(base_); }
+    // n bytes, once, before the arrays are laid.
+    void reserva(std::size_t n);
+    const char *inicio() const { return base_; }
+
+  private:
+    void *do_allocate(std::size_t n, std::size_t alinha) override;
+    void do_deallocate(void *p, std::size_t n, std::size_t alinha) override;
+    bool do_is_equal(const std::pmr::memory_resource &o) const noexcept override { return this == &o; }
+    char *base_ = nullptr;
+    std::size_t usado_ = 0, tamanho_ = 0;
+  };
+
+  PLANO() = default;
+  PLANO(const PLANO &) = delete;
+  PLANO &operator=(const PLANO &) = delete;
 
   struct No {
     // DINAMICO: a washout's or lead-lag's output beside its state (BLCDIN::saidalinear), its
@@ -114,31 +143,35 @@ struct PLANO {
   // integrator's step): the plan's rows go through the blocks for the rest of it.
   unsigned long desvio = 0;
   unsigned long long geracao = 0; // element storage the addresses were taken from
-  std::vector<double> vinj;       // the injections' rows (Injecao::fila)
-  std::vector<double *> el;       // nlinhas x colunas.size() element addresses
-  std::vector<unsigned> colunas;  // global index per column
+  // Holds the arrays below once compiled (declared before them: it outlives them). An evaluation
+  // reads its first lidos bytes (nos to vinj) and the fetch list (busca) right after them.
+  Bloco bloco;
+  unsigned lidos = 0;
+  Lista<double> vinj;       // the injections' rows (Injecao::fila)
+  Lista<double *> el;       // nlinhas x colunas.size() element addresses
+  Lista<unsigned> colunas;  // global index per column
   Injecao inj;                    // terminal 1's
   // Terminal 2's, made for the plan of a model whose second terminal has one (a series device's):
   // a one-terminal model's plan does without it.
   std::unique_ptr<Injecao> inj2;
 
-  std::vector<No> nos;
-  std::vector<int> entradas;      // node per block input, -1 for none (a constant)
-  std::vector<Var> vars;          // compiled rows of the model's unknowns
-  std::vector<int> var;           // per variable number (1-based): position in vars, -1 generic
-  std::vector<Cone> cones;        // simulation rows only
-  std::vector<int> conesent;
+  Lista<No> nos;
+  Lista<int> entradas;        // node per block input, -1 for none (a constant)
+  Lista<Var> vars;            // compiled rows of the model's unknowns
+  Lista<int> var;             // per variable number (1-based): position in vars, -1 generic
+  Lista<Cone> cones;          // simulation rows only
+  Lista<int> conesent;
   unsigned long ident = 0;        // unique in the process (the cones' scratch)
   // What an evaluation reads of the model, asked for ahead (LINEARZ::adiantaplano): the blocks,
   // their inputs and the values those read, the nodes' outputs and the injections' sources. What
   // only the fixed nodes' partial derivatives read comes last, from nbuscafixa on: an evaluation
   // that takes those from cfixo asks for the first nbuscafixa alone.
-  std::vector<const void *> busca;
+  Lista<const void *> busca;
   unsigned nbuscafixa = 0;
   unsigned nlinhas = 0;
   // By position in entradas: the fixed nodes' partial derivatives, taken under the generation
   // fixas of the analysis's held parameters (0: none taken).
-  std::vector<double> cfixo;
+  Lista<double> cfixo;
   unsigned long fixas = 0;
 
   // Terminal t's injection (1, 2); null when the plan has none there.

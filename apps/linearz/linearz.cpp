@@ -1623,8 +1623,10 @@ rMatriz *LINEARZ::jacobiano()
   // The bus directions turn rectangular derivatives into polar ones, for the direct entries and
   // the compiled plans of both modes.
   if (coord_ == 2 && (modelo_ == 1 || modelo_ == 2)) {
-    cosb_.assign((size_t)maxbarra() + 1, 1.0);
-    senb_.assign((size_t)maxbarra() + 1, 0.0);
+    // Both of a bus side by side: an entry reading one reads the other.
+    dirb_.assign(2 * ((size_t)maxbarra() + 1), 0.0);
+    for (size_t i = 0; i < dirb_.size(); i += 2)
+      dirb_[i] = 1.0;
     for (int i = 1; i <= maxbarra(); ++i) {
       const bool plana = diretos && diretabarra(i);
       BARRA *b = barra(i);
@@ -1633,8 +1635,8 @@ rMatriz *LINEARZ::jacobiano()
       const complex V = plana ? vbar_[(size_t)i] : complex(b->state()->tensao(1));
       const double m = std::sqrt(V.real() * V.real() + V.imag() * V.imag());
       if (m > 0.0 && std::isfinite(m)) {
-        cosb_[(size_t)i] = V.real() / m;
-        senb_[(size_t)i] = V.imag() / m;
+        dirb_[2 * (size_t)i] = V.real() / m;
+        dirb_[2 * (size_t)i + 1] = V.imag() / m;
       }
     }
   }
@@ -1740,6 +1742,7 @@ rMatriz *LINEARZ::jacobiano()
     if (diretos) {
       adiantamontagem(i + ADIANTE);
       adiantainjecoes(i + ADIANTE, i + 2 * ADIANTE);
+      adiantaramos(i + ADIANTE);
     }
     const int nb = plana ? 1 : nosbarra(b);
     List<dP *> *Lp = nullptr;

@@ -306,6 +306,21 @@ protected:
       for (unsigned k = padiantaj_[(size_t)i]; k < padiantaj_[(size_t)i + 1]; ++k)
         buscaadiante(adiantaj_[k]);
   }
+  // The same for the other bus's voltage and direction that each direct line entry of bus i reads
+  // (jacobianodireto): the entries lie in the buses' order, the other buses anywhere.
+  void adiantaramos(int i) const
+  {
+    if (i < 1 || (size_t)i + 1 >= pramo_.size())
+      return;
+    for (unsigned q = pramo_[(size_t)i]; q < pramo_[(size_t)i + 1]; ++q)
+      if (const int k = iramo_[q]; k >= 0) {
+        const size_t o = ramos_[(size_t)k].io;
+        if (o < vbar_.size())
+          buscaadiante(&vbar_[o]);
+        if (2 * o < dirb_.size())
+          buscaadiante(&dirb_[2 * o]);
+      }
+  }
   // The same for bus i's own objects (the bus, its state and its voltages), for the passes over
   // every bus voltage.
   void adiantabarra(int i) const
@@ -466,7 +481,7 @@ private:
   void somapar(double re, double im, int i, complex V, double &p1, double &p2) const
   {
     if (coord_ == 2) {
-      const double c = cosb_[(size_t)i], s = senb_[(size_t)i];
+      const double c = dirb_[2 * (size_t)i], s = dirb_[2 * (size_t)i + 1];
       double a = re * c, d = -re * V.imag();
       a += im * s;
       d += im * V.real();
@@ -496,6 +511,8 @@ private:
   // plano through slot vaga of v (vagashunt or vagaserie); plano(m) without one.
   PLANO *planoem(std::vector<GuardaPlano> &v, int vaga, MODEL *m);
   void compila(MODEL *m, PLANO &p);
+  // Moves the compiled plan's arrays into its one block (PLANO::bloco).
+  static void juntaplano(PLANO &p);
   int compilano(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool &erro);
   int colunaplano(PLANO &p, unsigned global);
   bool compilainjecao(MODEL *m, PLANO &p, int t);
@@ -587,7 +604,7 @@ private:
   unsigned nmodelodir_ = 0;
   Marca marcadir_;
   unsigned long long geracaoel_ = 0; // element storage the slots were taken from
-  std::vector<double> cosb_, senb_;  // direction of every bus voltage, per assembly
+  std::vector<double> dirb_;         // direction of every bus voltage (cos, sin), per assembly
   std::vector<complex> vbar_;        // first voltage component of every bus, per pass (1-based)
   std::vector<unsigned> diagel_;     // per bus: its own 2 x 2 block's element slots (one-component buses)
   // Per shunt device of every bus: a built-in load or shunt summed directly (power mode) or whose
