@@ -7,6 +7,7 @@
 #include "utils/global.h"
 #include "utils/verifica.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -175,8 +176,8 @@ void VLXML::setativo(int flag)
   if (flag) {
     if (ativo_)
       return;
-    for (VALUE *v : owner()->modelos)
-      static_cast<VLXML *>(v)->ativo_ = 0;
+    for (int i = 1; i <= owner()->maxxml(); ++i)
+      owner()->xml(i)->ativo_ = 0;
     ativo_ = 1;
   } else {
     ativo_ = 0;
@@ -189,8 +190,8 @@ void VLXML::setdefault(int flag)
   if (flag) {
     if (default_)
       return;
-    for (VALUE *v : owner()->modelos)
-      static_cast<VLXML *>(v)->default_ = 0;
+    for (int i = 1; i <= owner()->maxxml(); ++i)
+      owner()->xml(i)->default_ = 0;
     default_ = 1;
   } else {
     default_ = 0;
@@ -421,6 +422,9 @@ MODEL *VLXML::model() const
 
 // ---- DATA ----------------------------------------------------------------------------------------
 
+// A device's data with its two definitions is one allocation of 64 bytes.
+static_assert(sizeof(void *) != 8 || sizeof(DATA) == 64);
+
 DATA::DATA(const char *nome, DEVICE *dev, DATA *dono) : VALUE(nome, dono, CONJUNTO), dono_('D'), objeto_(dev) {}
 
 DATA::DATA(const char *nome, NO *no, DATA *dono) : VALUE(nome, dono, CONJUNTO), dono_('N'), objeto_(no) {}
@@ -445,8 +449,10 @@ DATA::~DATA()
     while (outros_->filhos.n > 0)
       del(outros_->filhos[1]);
   }
-  while (modelos.n > 0)
-    del(modelos[1]);
+  while (nxml_ > 0)
+    del(defs()[0]);
+  if (fora_)
+    delete[] varios_.itens;
 }
 
 List<VALUE *> *DATA::lista(VALUE::Classe c, bool cria)
@@ -463,8 +469,6 @@ List<VALUE *> *DATA::lista(VALUE::Classe c, bool cria)
       outros_ = std::make_unique<OUTROS>();
     }
     return c == CONJUNTO ? &outros_->filhos : &outros_->valores;
-  case XML:
-    return &modelos;
   default:
     return nullptr;
   }
@@ -484,20 +488,60 @@ VALUE *DATA::add(VALUE *v)
 {
   if (!v)
     return nullptr;
-  List<VALUE *> *l = lista(v->classe(), true);
-  if (!l)
+  List<VALUE *> *l = v->classe() == XML ? nullptr : lista(v->classe(), true);
+  if (!l && v->classe() != XML)
     return nullptr;
   v->owner_ = this;
   notifica(1, v, msgadd[indicemsg(v->classe())]);
-  l->add(v);
+  if (l)
+    l->add(v);
+  else
+    addxml(v);
   return v;
+}
+
+void DATA::realocaxml(unsigned cap)
+{
+  if (cap <= (fora_ ? varios_.cap : 2u) || cap < nxml_)
+    return;
+  auto *novo = new VALUE *[cap]();
+  std::copy(defs(), defs() + nxml_, novo);
+  if (fora_)
+    delete[] varios_.itens;
+  varios_.itens = novo;
+  varios_.cap = cap;
+  fora_ = true;
+}
+
+void DATA::addxml(VALUE *v)
+{
+  const unsigned cap = fora_ ? varios_.cap : 2u;
+  if (nxml_ == cap)
+    realocaxml((unsigned)List<VALUE *>::crescida((int)cap));
+  defs()[nxml_++] = v;
+}
+
+bool DATA::tiraxml(VALUE *v)
+{
+  VALUE **d = defs();
+  VALUE **fim = d + nxml_;
+  VALUE **p = std::find(d, fim, v);
+  if (p == fim)
+    return false;
+  std::move(p + 1, fim, p);
+  *--fim = nullptr;
+  --nxml_;
+  return true;
 }
 
 bool DATA::tira(VALUE *v)
 {
-  List<VALUE *> *l = lista(v->classe(), false);
-  if (!l || !l->remove(v))
+  if (v->classe() == XML) {
+    if (!tiraxml(v))
+      return false;
+  } else if (List<VALUE *> *l = lista(v->classe(), false); !l || !l->remove(v)) {
     return false;
+  }
   notifica(2, v, msgdel[indicemsg(v->classe())]);
   v->owner_ = nullptr;
   return true;
@@ -536,16 +580,16 @@ void DATA::copia(const DATA &fonte)
     if (c)
       add(c);
   }
-  for (VALUE *v : fonte.modelos)
-    add(new VLXML(*static_cast<VLXML *>(v)));
+  for (int i = 1; i <= fonte.maxxml(); ++i)
+    add(new VLXML(*fonte.xml(i)));
   for (VALUE *v : fo.filhos)
     add(new DATA(*static_cast<DATA *>(v), this));
 }
 
 void DATA::reservaxml(int n)
 {
-  if (n > 0 && modelos.n + n > modelos.capacidade())
-    modelos.setcapacidade(modelos.n + n);
+  if (n > 0)
+    realocaxml(nxml_ + (unsigned)n);
 }
 
 VALUE *DATA::busca(const char *nome) const
@@ -570,9 +614,9 @@ static bool grupoinstala(const char *g)
 
 void DATA::marcaativo(VLXML *def)
 {
-  for (VALUE *v : modelos)
-    if (static_cast<VLXML *>(v)->ativo()) {
-      static_cast<VLXML *>(v)->setativo(0);
+  for (int i = 1; i <= maxxml(); ++i)
+    if (xml(i)->ativo()) {
+      xml(i)->setativo(0);
       break;
     }
   def->setativo(1);
@@ -584,8 +628,8 @@ int DATA::ativa(const char *tag)
   if (!dev)
     return 0;
   VLXML *def = nullptr;
-  for (VALUE *v : modelos) {
-    VLXML *x = static_cast<VLXML *>(v);
+  for (int i = 1; i <= maxxml(); ++i) {
+    VLXML *x = xml(i);
     if (tag ? std::strcmp(x->tag(), tag) == 0 : x->padrao() == 1) {
       def = x;
       break;
@@ -620,9 +664,9 @@ int DATA::desativa()
   if (!dev)
     return 0;
   VLXML *ativo = nullptr;
-  for (VALUE *v : modelos)
-    if (static_cast<VLXML *>(v)->ativo()) {
-      ativo = static_cast<VLXML *>(v);
+  for (int i = 1; i <= maxxml(); ++i)
+    if (xml(i)->ativo()) {
+      ativo = xml(i);
       break;
     }
   if (!ativo)
@@ -635,8 +679,8 @@ int DATA::desativa()
 
 MODEL *DATA::model(const char *tag) const
 {
-  for (VALUE *v : modelos) {
-    VLXML *x = static_cast<VLXML *>(v);
+  for (int i = 1; i <= maxxml(); ++i) {
+    VLXML *x = xml(i);
     if (std::strcmp(x->tag(), tag ? tag : "") == 0)
       return x->model();
   }

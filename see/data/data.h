@@ -13,6 +13,7 @@
 #define SEE_DATA_DATA_H
 
 #include "utils/list.h"
+#include "utils/verifica.h"
 
 #include <memory>
 #include <pugixml.hpp>
@@ -197,8 +198,12 @@ public:
   VALUE *valor(int i) const { return outros_->valores[i]; }
   int maxdata() const { return outros_ ? outros_->filhos.n : 0; }
   DATA *data(int i) const { return static_cast<DATA *>(outros_->filhos[i]); }
-  int maxxml() const { return modelos.n; }
-  VLXML *xml(int i) const { return static_cast<VLXML *>(modelos[i]); }
+  int maxxml() const { return (int)nxml_; }
+  VLXML *xml(int i) const
+  {
+    VERIFICA(1 <= i && i <= maxxml());
+    return static_cast<VLXML *>(defs()[i - 1]);
+  }
   // First plain value of that name; null when none.
   VALUE *busca(const char *nome) const;
 
@@ -213,8 +218,25 @@ private:
 
   // What the data belongs to, of the kind its type names: 'D' DEVICE, 'N' NO, 'C' CONTAINER.
   char dono_;
+  // The stored definitions (VLXML), in order: up to two in place (a device's static and dynamic
+  // ones), more in an array of their own (fora_); a device's data then takes one allocation, not
+  // two. The count and the flag fit in the bytes VALUE leaves after its own.
+  bool fora_ = false;
+  unsigned nxml_ = 0;
   void *objeto_;
-  List<VALUE *> modelos; // VLXML
+  union {
+    VALUE *um_[2] = {nullptr, nullptr};
+    struct {
+      VALUE **itens;
+      unsigned cap;
+    } varios_;
+  };
+  VALUE *const *defs() const { return fora_ ? varios_.itens : um_; }
+  VALUE **defs() { return fora_ ? varios_.itens : um_; }
+  void addxml(VALUE *v);
+  bool tiraxml(VALUE *v);
+  // Room for cap definitions in all (never less than held).
+  void realocaxml(unsigned cap);
   // Plain values and child sets, made with the first one added: a device's data holds its stored
   // definitions alone (a DATA of 64 bytes in place of 88).
   struct OUTROS {

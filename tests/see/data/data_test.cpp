@@ -4,6 +4,7 @@
 #include "utils/numeric/excecao.h"
 
 #include <atomic>
+#include <string>
 #include <thread>
 
 namespace
@@ -347,6 +348,57 @@ TEST(Valores, BandeirasETextosDeCadaDefinicao)
   VLXML copia(*b);
   EXPECT_EQ(copia.padrao(), 1);
   EXPECT_STREQ(copia.tag(), "DYNAMIC");
+}
+
+// The definitions stay in order through every removal and addition, held in place up to two and
+// in an array past that, and are copied and deleted with the data whichever way they are held.
+TEST(Valores, DefinicoesEmOrdemDentroEForaDoLugar)
+{
+  auto nomes = [](const DATA &d) {
+    std::string s;
+    for (int i = 1; i <= d.maxxml(); ++i)
+      s += d.xml(i)->name();
+    return s;
+  };
+  DATA d("", static_cast<DEVICE *>(nullptr));
+  VLXML *a = new VLXML("a", &d);
+  new VLXML("b", &d);
+  EXPECT_TRUE(d.del(a));
+  EXPECT_EQ(nomes(d), "b");
+  for (const char *n : {"c", "d", "e", "f", "g", "h"})
+    new VLXML(n, &d);
+  EXPECT_EQ(nomes(d), "bcdefgh");
+  struct Caso {
+    int i;
+    const char *resta;
+  };
+  // The middle, the last, the first, and down to the two in place.
+  for (const Caso &c : {Caso{3, "bcefgh"}, Caso{6, "bcefg"}, Caso{1, "cefg"}, Caso{3, "ceg"}, Caso{2, "cg"}}) {
+    const int antes = d.maxxml();
+    delete d.xml(c.i);
+    EXPECT_EQ(d.maxxml(), antes - 1);
+    EXPECT_EQ(nomes(d), c.resta);
+  }
+  new VLXML("i", &d);
+  d.xml(3)->setdefault(1);
+  d.xml(1)->setdefault(1);
+  EXPECT_EQ(d.xml(3)->padrao(), 0);
+  DATA copia(d, nullptr);
+  EXPECT_EQ(nomes(copia), "cgi");
+  EXPECT_EQ(copia.xml(1)->owner(), &copia);
+  EXPECT_EQ(copia.xml(1)->padrao(), 1);
+  // Reserving never drops what is held.
+  DATA r("", static_cast<DEVICE *>(nullptr));
+  new VLXML("u", &r);
+  r.reservaxml(5);
+  for (const char *n : {"v", "w", "y"})
+    new VLXML(n, &r);
+  r.reservaxml(1);
+  EXPECT_EQ(nomes(r), "uvwy");
+  while (r.maxxml() > 0)
+    EXPECT_TRUE(r.del(r.xml(r.maxxml())));
+  new VLXML("z", &r);
+  EXPECT_EQ(nomes(r), "z");
 }
 
 TEST(Valores, BandeirasExclusivas)
