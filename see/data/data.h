@@ -15,6 +15,7 @@
 #include "utils/list.h"
 #include "utils/verifica.h"
 
+#include <cstddef>
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
@@ -147,6 +148,10 @@ public:
 
   ~VLXML() override;
 
+  // From slots of this size kept for the process (see data.cpp).
+  static void *operator new(std::size_t n);
+  static void operator delete(void *p, std::size_t n);
+
   // The id, tag and stored text of a definition, shared by the definitions holding the same three
   // (the default dynamic definition of every load, units of the same data): immutable, freed with
   // its last holder (see data.cpp).
@@ -172,6 +177,10 @@ public:
   DATA(const char *nome, CONTAINER *cont, DATA *dono = nullptr);
   DATA(const DATA &fonte, DATA *dono);
   ~DATA() override;
+
+  // From slots of this size kept for the process (see data.cpp).
+  static void *operator new(std::size_t n);
+  static void operator delete(void *p, std::size_t n);
 
   const char *type() const { return dono_ == 'D' ? "DEVICE" : dono_ == 'N' ? "NO" : "CONTAINER"; }
   DEVICE *device() const { return dono_ == 'D' ? static_cast<DEVICE *>(objeto_) : nullptr; }
