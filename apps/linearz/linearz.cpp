@@ -912,6 +912,15 @@ LINEARZ::Acopla LINEARZ::acoplamento(LT *lt, int k, bool exigeger)
 
 // ---- Directly evaluated devices ----------------------------------------------------------------------
 
+namespace
+{
+// Equal to the bit: the values either end would hold.
+bool mesmosbits(const std::array<double, 6> &a, const std::array<double, 6> &b)
+{
+  return std::memcmp(a.data(), b.data(), sizeof(a)) == 0;
+}
+} // namespace
+
 bool LINEARZ::montadiretos()
 {
   // The injections' records name the positions about to be rebuilt.
@@ -919,6 +928,7 @@ bool LINEARZ::montadiretos()
   limpaplanos();
   novasfixas();
   ramos_.clear();
+  valramos_.clear();
   fontes_.clear();
   soltas_.clear();
   iramo_.clear();
@@ -931,6 +941,7 @@ bool LINEARZ::montadiretos()
   ++geracaodir_;
   nmodelodir_ = nmodelo_;
   marcadir_.marca();
+  std::unordered_map<const SERIE *, unsigned> primeiraponta; // device: its first entry
   for (int i = 1; i <= maxbarra(); ++i) {
     BARRA *b = barra(i);
     pramo_[(size_t)i] = (unsigned)iramo_.size();
@@ -954,6 +965,18 @@ bool LINEARZ::montadiretos()
       r.it = (unsigned)i;
       r.io = (unsigned)bo->seq;
       r.tipo = (unsigned)o->tipo() & 3u;
+      // The device's other end, made before at its bus: its values shared while they are these.
+      std::array<double, 6> y;
+      for (int q = 0; q < 6; ++q)
+        y[(size_t)q] = fonte[(size_t)q] ? *fonte[(size_t)q] : 0.0;
+      auto [ponta, nova] = primeiraponta.try_emplace(s, (unsigned)ramos_.size());
+      if (!nova && !ramos_[ponta->second].par && mesmosbits(valramos_[ramos_[ponta->second].iy], y)) {
+        r.iy = ramos_[ponta->second].iy;
+        r.par = 1;
+      } else {
+        r.iy = (unsigned)valramos_.size();
+        valramos_.push_back(y);
+      }
       iramo_.back() = (int)ramos_.size();
       ramos_.push_back(r);
       fontes_.push_back(fontesramo(o, fonte));
@@ -1016,6 +1039,7 @@ bool LINEARZ::montadiretos()
   gprogserie_.shrink_to_fit();
   // Built by appending and kept until the network changes: only what they hold stays.
   ramos_.shrink_to_fit();
+  valramos_.shrink_to_fit();
   fontes_.shrink_to_fit();
   soltas_.shrink_to_fit();
   iramo_.shrink_to_fit();
@@ -1077,63 +1101,114 @@ void tensoesdogrupo(GRP *g, std::vector<const void *> &a)
 
 void LINEARZ::montaadianta()
 {
-  abarra_.assign((size_t)maxbarra() + 1, {nullptr, nullptr, nullptr});
+  std::vector<const void *> a, aj;
+  std::vector<unsigned> p, pj;
+  a.reserve(3 * (size_t)maxbarra());
+  p.assign((size_t)maxbarra() + 2, 0);
   for (int i = 1; i <= maxbarra(); ++i) {
+    p[(size_t)i] = (unsigned)a.size();
     BARRA *b = barra(i);
     STATEbar *st = b->state();
-    abarra_[(size_t)i] = {b, st, st && st->nodes() >= 1 ? &st->tensao(1) : nullptr};
+    a.push_back(b);
+    if (st) {
+      a.push_back(st);
+      if (st->nodes() >= 1)
+        a.push_back(&st->tensao(1));
+    }
   }
-  adianta_.clear();
-  adiantaj_.clear();
-  padianta_.assign((size_t)maxbarra() + 2, 0);
-  padiantaj_.assign((size_t)maxbarra() + 2, 0);
+  p[(size_t)maxbarra() + 1] = (unsigned)a.size();
+  abarra_.monta(a, p);
+  p.assign((size_t)maxbarra() + 2, 0);
+  pj.assign((size_t)maxbarra() + 2, 0);
   for (int i = 1; i <= maxbarra(); ++i) {
-    padianta_[(size_t)i] = (unsigned)adianta_.size();
-    padiantaj_[(size_t)i] = (unsigned)adiantaj_.size();
+    p[(size_t)i] = (unsigned)a.size();
+    pj[(size_t)i] = (unsigned)aj.size();
     if (!bdireta_[(size_t)i])
       continue;
-    for (unsigned p = pshunt_[(size_t)i]; p < pshunt_[(size_t)i + 1]; ++p) {
-      if (BUILTINSHT *c = shunts_[p]) {
+    for (unsigned q = pshunt_[(size_t)i]; q < pshunt_[(size_t)i + 1]; ++q) {
+      if (BUILTINSHT *c = shunts_[q]) {
         // In power mode the passes read the copy of its data (copiaparametros).
         if (modelo_ != 2) {
-          c->enderecos(adianta_);
-          c->enderecos(adiantaj_, true);
+          c->enderecos(a);
+          c->enderecos(aj, true);
         }
-      } else if (MODEL *m = mshunt_[p]) {
-        adianta_.push_back(m);
-        adianta_.push_back(dshunt_[p]);
-        adianta_.push_back(dshunt_[p]->state());
+      } else if (MODEL *m = mshunt_[q]) {
+        a.push_back(m);
+        a.push_back(dshunt_[q]);
+        a.push_back(dshunt_[q]->state());
         if (BLCOUT *o = m->saida) {
-          adianta_.push_back(o);
+          a.push_back(o);
           // The assembly's compiled injection rows are the plan's (adiantainjecoes).
           // A power injection's update in power mode leaves its terminal voltage block alone.
           auto *sh = dynamic_cast<oSHUNT *>(o);
           if (!sh || sh->modo_ != 2 || sh->tipo() != 2)
             if (auto *v = dynamic_cast<iTENS *>(o->vtrm(0)))
-              v->enderecos(adianta_);
+              v->enderecos(a);
         }
         // The model's voltage inputs are read in the bus passes only when its blocks do its update
         // there: a program's pass leaves the output block's update to the bus pass, which the
         // program's second part then does from its own values.
         PROGRAMAS *pg = programas(m);
         if (!pg || !pg->rede)
-          tensoesdogrupo(m, adianta_);
+          tensoesdogrupo(m, a);
       }
     }
     // The lines' admittances are read from the entries' copies (copiaparametros).
   }
-  padianta_[(size_t)maxbarra() + 1] = (unsigned)adianta_.size();
-  padiantaj_[(size_t)maxbarra() + 1] = (unsigned)adiantaj_.size();
-  acargas_.clear();
-  pacargas_.assign(shunts_.size() + 1, 0);
-  for (size_t p = 0; p < shunts_.size(); ++p) {
-    pacargas_[p] = (unsigned)acargas_.size();
-    if (modelo_ == 2 && shunts_[p])
-      shunts_[p]->enderecos(acargas_, true);
+  p[(size_t)maxbarra() + 1] = (unsigned)a.size();
+  pj[(size_t)maxbarra() + 1] = (unsigned)aj.size();
+  adianta_.monta(a, p);
+  adiantaj_.monta(aj, pj);
+  p.assign(shunts_.size() + 1, 0);
+  for (size_t q = 0; q < shunts_.size(); ++q) {
+    p[q] = (unsigned)a.size();
+    if (modelo_ == 2 && shunts_[q])
+      shunts_[q]->enderecos(a, true);
   }
-  pacargas_[shunts_.size()] = (unsigned)acargas_.size();
-  adianta_.shrink_to_fit();
-  adiantaj_.shrink_to_fit();
+  p[shunts_.size()] = (unsigned)a.size();
+  acargas_.monta(a, p);
+}
+
+void ListaBusca::limpa()
+{
+  base_ = 0;
+  linhas_ = {};
+  longos_ = {};
+  inicio_ = {};
+}
+
+void ListaBusca::monta(std::vector<const void *> &a, std::vector<unsigned> &inicio)
+{
+  limpa();
+  // Null addresses (nothing to fetch) are left out.
+  size_t n = 0;
+  for (size_t g = 0; g + 1 < inicio.size(); ++g) {
+    const unsigned de = inicio[g], ate = inicio[g + 1];
+    inicio[g] = (unsigned)n;
+    for (unsigned k = de; k < ate; ++k)
+      if (a[k])
+        a[n++] = a[k];
+  }
+  if (!inicio.empty())
+    inicio.back() = (unsigned)n;
+  a.resize(n);
+  std::uintptr_t menor = UINTPTR_MAX, maior = 0;
+  for (const void *x : a) {
+    const std::uintptr_t l = reinterpret_cast<std::uintptr_t>(x) >> 6;
+    menor = std::min(menor, l);
+    maior = std::max(maior, l);
+  }
+  if (a.empty() || maior - menor <= UINT32_MAX) {
+    base_ = a.empty() ? 0 : menor;
+    linhas_.resize(a.size());
+    for (size_t k = 0; k < a.size(); ++k)
+      linhas_[k] = (uint32_t)((reinterpret_cast<std::uintptr_t>(a[k]) >> 6) - base_);
+  } else {
+    longos_.assign(a.begin(), a.end());
+  }
+  inicio_.assign(inicio.begin(), inicio.end());
+  a.clear();
+  inicio.clear();
 }
 
 bool LINEARZ::diretosvalidos() const
@@ -1210,12 +1285,22 @@ void LINEARZ::copiaparametros()
           buscaadiante(f);
     Ramo &r = ramos_[k];
     const Fontes &fr = fontes_[k];
+    std::array<double, 6> y;
     for (int q = 0; q < 6; ++q) {
       const double *f = fonte(fr, q);
-      r.y[q] = f ? *f : 0.0;
+      y[(size_t)q] = f ? *f : 0.0;
+    }
+    // The second end of a shared record (the first was copied before it) keeps it while the
+    // values are the same.
+    if (r.par && !mesmosbits(valramos_[r.iy], y)) {
+      r.par = 0;
+      r.iy = (unsigned)valramos_.size();
+      valramos_.push_back(y);
+    } else {
+      valramos_[r.iy] = y;
     }
   }
-  if (modelo_ == 2 && pacargas_.size() == shunts_.size() + 1) {
+  if (modelo_ == 2 && acargas_.grupos() == shunts_.size()) {
     constexpr size_t ADIANTECARGAS = 8;
     const size_t m = shunts_.size();
     if (icarga_.size() != m) {
@@ -1241,8 +1326,7 @@ void LINEARZ::copiaparametros()
     }
     for (size_t p = 0; p < m; ++p) {
       if (p + ADIANTECARGAS < m)
-        for (unsigned k = pacargas_[p + ADIANTECARGAS]; k < pacargas_[p + ADIANTECARGAS + 1]; ++k)
-          buscaadiante(acargas_[k]);
+        acargas_.busca(p + ADIANTECARGAS);
       if (BUILTINSHT *c = shunts_[p]) {
         Carga &k = cargas_[icarga_[p]];
         k.f = c->copiadados(dadoscarga_.data() + k.d);
@@ -1308,7 +1392,7 @@ void LINEARZ::carregatensoes()
 
 complex LINEARZ::potenciadireta(const Ramo &r) const
 {
-  const Ramal m(vbar_[(size_t)r.it], vbar_[(size_t)r.io], r.y);
+  const Ramal m(vbar_[(size_t)r.it], vbar_[(size_t)r.io], yramo(r));
   // S = Vt conj(I) + the injection's share.
   double sr = m.vr * m.ir + m.vi * m.ii, si = m.vi * m.ir - m.vr * m.ii;
   if (r.tipo == 2) {
@@ -1324,7 +1408,7 @@ complex LINEARZ::potenciadireta(const Ramo &r) const
 // I plus the injection's current (a power injection taken at Vt).
 complex LINEARZ::correntedireta(const Ramo &r) const
 {
-  const Ramal m(vbar_[(size_t)r.it], vbar_[(size_t)r.io], r.y);
+  const Ramal m(vbar_[(size_t)r.it], vbar_[(size_t)r.io], yramo(r));
   double ir = m.ir, ii = m.ii;
   if (r.tipo == 1) {
     ir += m.xr;
@@ -1340,7 +1424,7 @@ complex LINEARZ::correntedireta(const Ramo &r) const
 // coordinate form of the rows.
 void LINEARZ::jacobianodireto(const Ramo &r)
 {
-  const Ramal m(vbar_[(size_t)r.it], vbar_[(size_t)r.io], r.y);
+  const Ramal m(vbar_[(size_t)r.it], vbar_[(size_t)r.io], yramo(r));
   const unsigned *dg = &diagel_[4 * (size_t)r.it];
   rMatriz &J = jac_;
   // p + jq = Vt conj(Y), u + jw = Vt conj(Ys).

@@ -75,6 +75,38 @@ inline void buscafaixa(const void *a, std::size_t n)
     buscaadiante(reinterpret_cast<const void *>(o));
 }
 
+// Addresses to fetch ahead in groups (bus by bus, load by load). A fetch of an address is the
+// fetch of its cache line, so each is held as the 32-bit number of its line counted from the
+// lowest one's when all lie within 256 GB of it (one heap: half the bytes of a pointer), as the
+// address itself otherwise.
+class ListaBusca
+{
+public:
+  // From the addresses, group g being [inicio[g], inicio[g + 1]); both vectors are emptied.
+  void monta(std::vector<const void *> &a, std::vector<unsigned> &inicio);
+  void limpa();
+  size_t grupos() const { return inicio_.empty() ? 0 : inicio_.size() - 1; }
+  void busca(size_t g) const
+  {
+    if (g + 1 >= inicio_.size())
+      return;
+    const unsigned de = inicio_[g], ate = inicio_[g + 1];
+    if (!longos_.empty()) {
+      for (unsigned k = de; k < ate; ++k)
+        buscaadiante(longos_[k]);
+    } else {
+      for (unsigned k = de; k < ate; ++k)
+        buscaadiante(reinterpret_cast<const void *>((base_ + linhas_[k]) << 6));
+    }
+  }
+
+private:
+  std::uintptr_t base_ = 0; // the lowest line
+  std::vector<uint32_t> linhas_;
+  std::vector<const void *> longos_;
+  std::vector<unsigned> inicio_;
+};
+
 class LINEARZ : public APPS
 {
 public:
@@ -226,12 +258,18 @@ protected:
   // bus's (diagel_); the rows before each bus's pair are lbarra_'s.
   struct Ramo {
     unsigned it = 0;     // the row's bus (the terminal's) in the analysis order
-    unsigned io : 30;    // the other terminal's bus
+    unsigned io : 29;    // the other terminal's bus
     unsigned tipo : 2;   // of the injection inputs: 1 current, 2 power
+    unsigned par : 1;    // the values are its device's other end's (iy shared), as built or copied
     unsigned el[4] = {}; // the row's pair x the other bus's pair: (1, 1), (1, 2), (2, 1), (2, 2) (slots)
-    double y[6] = {};    // the sources' values (0 without), as copiaparametros took them
-    Ramo() : io(0), tipo(2) {}
+    unsigned iy = 0;     // its values in valramos_
+    Ramo() : io(0), tipo(2), par(0) {}
   };
+  // The sources' values of an entry (0 without), as copiaparametros took them: a symmetric line's
+  // two ends hold the same six (its series admittance, equal halves and no injection) and share
+  // one record of valramos_; a copy that finds them parted (an edit, a tap) gives the second
+  // end a record of its own.
+  const double *yramo(const Ramo &r) const { return valramos_[r.iy].data(); }
   // Builds the direct entries again when anything they rest on changed; whether any may apply.
   // Called before a pass that reads them through ramo and cargadireta. Lines and transformers
   // are direct in both modes (the assembly uses them in power mode only), loads in power mode.
@@ -291,21 +329,11 @@ protected:
   // models' data, the lines' admittances, the loads' parameters), a few buses ahead of the pass:
   // those objects lie scattered through the heap, and the pass would otherwise wait on each in
   // turn. Only hints: nothing is read or written.
-  void adianta(int i) const
-  {
-    if ((size_t)i + 1 < padianta_.size())
-      for (unsigned k = padianta_[(size_t)i]; k < padianta_[(size_t)i + 1]; ++k)
-        buscaadiante(adianta_[k]);
-  }
+  void adianta(int i) const { adianta_.busca((size_t)i); }
   static constexpr int ADIANTE = 6; // buses ahead
   // The same for the assembly, which reads of those only the loads' parameters and the lines'
   // admittances.
-  void adiantamontagem(int i) const
-  {
-    if ((size_t)i + 1 < padiantaj_.size())
-      for (unsigned k = padiantaj_[(size_t)i]; k < padiantaj_[(size_t)i + 1]; ++k)
-        buscaadiante(adiantaj_[k]);
-  }
+  void adiantamontagem(int i) const { adiantaj_.busca((size_t)i); }
   // The same for the other bus's voltage and direction that each direct line entry of bus i reads
   // (jacobianodireto): the entries lie in the buses' order, the other buses anywhere.
   void adiantaramos(int i) const
@@ -323,12 +351,7 @@ protected:
   }
   // The same for bus i's own objects (the bus, its state and its voltages), for the passes over
   // every bus voltage.
-  void adiantabarra(int i) const
-  {
-    if ((size_t)i < abarra_.size())
-      for (const void *a : abarra_[(size_t)i])
-        buscaadiante(a);
-  }
+  void adiantabarra(int i) const { abarra_.busca((size_t)i); }
   static constexpr int ADIANTEBARRA = 16;
   // The same for what a compiled plan's evaluation reads (less the fixed nodes' blocks while it
   // holds their partial derivatives for this run).
@@ -465,8 +488,7 @@ private:
   std::vector<double> dadoscarga_;    // their data, each load's as many as its formulas read
   std::vector<unsigned> icarga_;      // per shunt position: index in cargas_, SEMCARGA without
   static constexpr unsigned SEMCARGA = ~0u;
-  std::vector<const void *> acargas_; // what the copy of each load reads, load by load
-  std::vector<unsigned> pacargas_;     // per shunt position (and one past): first in acargas_
+  ListaBusca acargas_; // per shunt position: what the copy of its load reads
   bool segura_ = false;
   // A new generation of the programs' parameter slots, unique in the process.
   void novasfixas();
@@ -572,6 +594,7 @@ private:
   List<dP *> linhas1_, linhas3_;
   std::unique_ptr<dP> linhamdl_;
   std::vector<Ramo> ramos_;
+  std::vector<std::array<double, 6>> valramos_;
   // Where an entry's six sources lie (oSERIE::fontesfixas): in a compact model's value table, as
   // offsets from the first source's place (NENHUMA: none), or, table null, at the places held in
   // soltas_[solta].
@@ -625,11 +648,9 @@ private:
   std::vector<unsigned char> tserie_;
   std::vector<unsigned char> bdireta_; // per bus (1-based): barradireta when built
   std::vector<unsigned> lbarra_;       // per bus (1-based): row before its pair
-  std::vector<const void *> adianta_;  // addresses adianta fetches, bus by bus
-  std::vector<unsigned> padianta_;     // per bus (1-based): first position in adianta_
-  std::vector<const void *> adiantaj_; // the same for adiantamontagem
-  std::vector<unsigned> padiantaj_;
-  std::vector<std::array<const void *, 3>> abarra_; // per bus (1-based): what adiantabarra fetches
+  ListaBusca adianta_;  // per bus (1-based): what adianta fetches
+  ListaBusca adiantaj_; // the same for adiantamontagem
+  ListaBusca abarra_;   // the same for adiantabarra
   std::unordered_map<const MODEL *, std::unique_ptr<PLANO>> planos_;
   unsigned long geracaoplanos_ = 1; // moves whenever planos_ is emptied
   // Slots of plano: per listed model, per slot of a shunt device and of a series device.
