@@ -154,6 +154,56 @@ TEST(Jacobiano, RamosDiretosAcompanhamAsMudancas)
   confere(s, "ordem 1");
 }
 
+// A line and a transformer at tap 1 hold the same values at both ends, which the direct entries
+// keep once: after a tap moved away and back and a line's data edited, every entry's power at each
+// end is the device state's at that terminal.
+TEST(Jacobiano, PontasIguaisSeguemAMudancaDeUmaSo)
+{
+  Rede r;
+  for (int i = 1; i <= 3; ++i)
+    r.barra(i);
+  LT *l = r.linha(1, 2, 0.02, 0.08, 0.04);
+  TRANSF *t = r.trafo(2, 3, 0.005, 0.1, 1.0);
+  r.gerador(1, true, 0.0, 1.04, 0.0);
+  r.carga(3, 0.4, 0.15);
+  for (int i = 1; i <= 3; ++i)
+    r.st(i)->tensao(1) = tens(1.0 - 0.01 * i, -0.03 * i, POLAR);
+  struct Exposta : LFLOWgen {
+    using LFLOWgen::LFLOWgen;
+    using LINEARZ::carregatensoes;
+    using LINEARZ::potenciadireta;
+    using LINEARZ::Ramo;
+    using LINEARZ::ramo;
+  };
+  Exposta s(&r.see, 2);
+  s.setoption(0x100);
+  struct Passo {
+    const char *nome;
+    double tap, B;
+  };
+  for (const Passo &p : {Passo{"inicio", 1.0, 0.04}, Passo{"tap", 0.95, 0.04}, Passo{"de volta", 1.0, 0.04},
+                         Passo{"linha", 1.0, 0.07}, Passo{"ambos", 1.05, 0.02}}) {
+    t->model()->setvalor("tap", p.tap, nullptr);
+    l->model()->setvalor("B", p.B, nullptr);
+    s.residuo(1);
+    s.carregatensoes();
+    int pontas = 0;
+    for (int i = 1; i <= s.maxbarra(); ++i) {
+      BARRA *b = s.barra(i);
+      for (int j = 1; j <= b->maxserie(); ++j) {
+        const Exposta::Ramo *e = s.ramo(i, j);
+        ASSERT_NE(e, nullptr) << p.nome;
+        SERIE *d = b->serie(j);
+        const complex S = s.potenciadireta(*e), E = d->state()->potencia(d->terminal(b), 1);
+        EXPECT_NEAR(S.real(), E.real(), 1e-12) << p.nome << " " << d->name() << " " << i;
+        EXPECT_NEAR(S.imag(), E.imag(), 1e-12) << p.nome << " " << d->name() << " " << i;
+        ++pontas;
+      }
+    }
+    EXPECT_EQ(pontas, 4);
+  }
+}
+
 // The Jacobian of order 1 is that of order 0 with the model and network blocks swapped.
 TEST(Jacobiano, OrdemUmTrocaOsBlocos)
 {
