@@ -725,5 +725,13 @@ int GRAFO::montabarras()
     if (!no->barra())
       novabarra(this, modelono(no))->addno(no);
   }
+  // Built: the graph's and its nodes' lists without spare slots.
+  ajustalista(nos);
+  ajustalista(ramos);
+  ajustalista(grnds);
+  for (NO *no : nos) {
+    ajustalista(no->ramos_);
+    ajustalista(no->grnds_);
+  }
   return removidos;
 }

@@ -1053,6 +1053,11 @@ void SUBEST::passotopologia(int mask)
         b->leestado();
         b->ajusta();
       }
+      // Built: the substation's lists without spare slots.
+      ajustalista(barras);
+      ajustalista(lts);
+      ajustalista(devices);
+      ajustalista(containers);
     } else {
       for (BARRA *b : barras)
         if (ILHA *i = b->ilha())
