@@ -10,6 +10,7 @@
 #include "see/models/grpbuilt.h"
 #include "see/models/grpio.h"
 #include "see/models/models.h"
+#include "utils/compacta.h"
 #include "utils/global.h"
 #include "utils/numeric/excecao.h"
 #include "utils/numeric/texto.h"
@@ -62,7 +63,7 @@ std::shared_ptr<pugi::xml_document> novaarvore()
 
 std::mutex travalib;
 std::shared_ptr<const pugi::xml_document> arvorelib; // null while put away
-std::string textolib; // while put away, the tree written raw: parsed, the same tree
+std::string textolib; // while put away, the tree written raw and compressed (compacta): parsed, the same tree
 bool libaberta = false;
 
 struct Acrescenta : pugi::xml_writer {
@@ -798,8 +799,9 @@ std::shared_ptr<const pugi::xml_document> libmodels()
   std::lock_guard<std::mutex> g(travalib);
   if (!arvorelib) {
     auto d = novaarvore();
-    if (!textolib.empty())
-      d->load_buffer(textolib.data(), textolib.size(), pugi::parse_default, pugi::encoding_utf8);
+    std::string t;
+    if (!textolib.empty() && descompacta(textolib, t))
+      d->load_buffer(t.data(), t.size(), pugi::parse_default, pugi::encoding_utf8);
     instala(std::move(d));
   }
   return arvorelib;
@@ -817,7 +819,12 @@ bool libmodelstexto(const char *xml)
 std::string textolibmodels()
 {
   std::lock_guard<std::mutex> g(travalib);
-  return arvorelib ? emtexto(*arvorelib) : textolib;
+  std::string t;
+  if (arvorelib)
+    t = emtexto(*arvorelib);
+  else if (!textolib.empty())
+    descompacta(textolib, t);
+  return t;
 }
 
 void guardalibmodels()
@@ -825,8 +832,8 @@ void guardalibmodels()
   std::lock_guard<std::mutex> g(travalib);
   if (!arvorelib)
     return;
-  textolib = emtexto(*arvorelib);
-  textolib.shrink_to_fit();
+  const std::string t = emtexto(*arvorelib);
+  textolib = t.empty() ? std::string() : compacta(t);
   arvorelib.reset();
 }
 
