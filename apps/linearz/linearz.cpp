@@ -1101,23 +1101,15 @@ void tensoesdogrupo(GRP *g, std::vector<const void *> &a)
 
 void LINEARZ::montaadianta()
 {
-  std::vector<const void *> a, aj;
-  std::vector<unsigned> p, pj;
-  a.reserve(3 * (size_t)maxbarra());
-  p.assign((size_t)maxbarra() + 2, 0);
+  // Read every pass over the bus voltages: three in place per bus, no index to look up.
+  abarra_.assign((size_t)maxbarra() + 1, {nullptr, nullptr, nullptr});
   for (int i = 1; i <= maxbarra(); ++i) {
-    p[(size_t)i] = (unsigned)a.size();
     BARRA *b = barra(i);
     STATEbar *st = b->state();
-    a.push_back(b);
-    if (st) {
-      a.push_back(st);
-      if (st->nodes() >= 1)
-        a.push_back(&st->tensao(1));
-    }
+    abarra_[(size_t)i] = {b, st, st && st->nodes() >= 1 ? &st->tensao(1) : nullptr};
   }
-  p[(size_t)maxbarra() + 1] = (unsigned)a.size();
-  abarra_.monta(a, p);
+  std::vector<const void *> a, aj;
+  std::vector<unsigned> p, pj;
   p.assign((size_t)maxbarra() + 2, 0);
   pj.assign((size_t)maxbarra() + 2, 0);
   for (int i = 1; i <= maxbarra(); ++i) {

@@ -351,7 +351,12 @@ protected:
   }
   // The same for bus i's own objects (the bus, its state and its voltages), for the passes over
   // every bus voltage.
-  void adiantabarra(int i) const { abarra_.busca((size_t)i); }
+  void adiantabarra(int i) const
+  {
+    if ((size_t)i < abarra_.size())
+      for (const void *a : abarra_[(size_t)i])
+        buscaadiante(a);
+  }
   static constexpr int ADIANTEBARRA = 16;
   // The same for what a compiled plan's evaluation reads (less the fixed nodes' blocks while it
   // holds their partial derivatives for this run).
@@ -650,7 +655,7 @@ private:
   std::vector<unsigned> lbarra_;       // per bus (1-based): row before its pair
   ListaBusca adianta_;  // per bus (1-based): what adianta fetches
   ListaBusca adiantaj_; // the same for adiantamontagem
-  ListaBusca abarra_;   // the same for adiantabarra
+  std::vector<std::array<const void *, 3>> abarra_; // per bus (1-based): what adiantabarra fetches
   std::unordered_map<const MODEL *, std::unique_ptr<PLANO>> planos_;
   unsigned long geracaoplanos_ = 1; // moves whenever planos_ is emptied
   // Slots of plano: per listed model, per slot of a shunt device and of a series device.
