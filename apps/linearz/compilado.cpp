@@ -630,7 +630,8 @@ bool LINEARZ::visitacone(PLANO &p, int i)
             int e;
             if (!anda((unsigned)j - 1u, e))
               return false;
-            combina(fcn->derivadadp(j), e);
+            if (e >= 0 || !fcn->derivadadispensavel(j))
+              combina(fcn->derivadadp(j), e);
           }
       n.var->v = fcn->valordp();
     }
@@ -1142,7 +1143,7 @@ bool LINEARZ::avaliaplano(PLANO &p, bool derivadas)
         return falha();
       double *c = r.parc.data();
       // An expression block's derivatives in current mode from their compiled form.
-      const bool feito = modelo_ == 1 && classe(n.blc, "FCN") && static_cast<FCN *>(n.blc)->parciaiscompiladas(c);
+      const bool feito = modelo_ == 1 && classe(n.blc, "FCN") && static_cast<FCN *>(n.blc)->parciaiscompiladas(c, &p.entradas[n.ent]);
       if (!feito && !n.blc->parciais(n.var, c))
         return falha();
       if (n.fixo)

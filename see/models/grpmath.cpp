@@ -767,6 +767,12 @@ double FCN::dp(dP *linha, VAROUT *o)
       if (VAROUT *src = fonte(this, i)) {
         // The source's row may move what the text reads: each derivative at the values after it.
         src->dp(w.get());
+        // An empty row scaled adds nothing: its derivative is left untaken where that is all
+        // taking it would do.
+        if (w->mdl.n == 0 && w->net.n == 0 && derivadadispensavel(i)) {
+          w->limpa();
+          continue;
+        }
         w->escala(derivadadp(i));
         linha->acumula(w.get());
         w->limpa();
@@ -849,13 +855,18 @@ bool FCN::parciais(VAROUT *o, double *c)
   return true;
 }
 
-bool FCN::parciaiscompiladas(double *c)
+bool FCN::parciaiscompiladas(double *c, const int *linhas)
 {
   if (!deriv_) {
     deriv_ = std::make_unique<DERIVEXPR>();
     deriv_->compila(this, compilada(), &memo_);
   }
-  return deriv_->avalia(compilada(), c);
+  return deriv_->avalia(compilada(), c, linhas);
+}
+
+bool FCN::derivadadispensavel(int i)
+{
+  return deriv_ && deriv_->dispensavel(prog_.get(), i - 1);
 }
 
 // ---------------------------------------------------------------------------------------------

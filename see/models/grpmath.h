@@ -307,11 +307,15 @@ public:
   // parciais from the compiled form of its derivatives (DERIVEXPR, made at the first call and kept
   // with the block; it shares the evaluator's kept derivatives): false when that form cannot give
   // them (parciais then does).
-  bool parciaiscompiladas(double *c);
+  // linhas as DERIVEXPR::avalia takes it.
+  bool parciaiscompiladas(double *c, const int *linhas = nullptr);
   // What dp takes, at the values the symbols have now: the derivative by input i (1-based, an
   // input with a source; the block has a text) and the value it leaves on the output.
   double derivadadp(int i);
   double valordp();
+  // True when the derivative by input i (1-based) need not be taken for a caller that does not
+  // read it: taking it would do nothing else (DERIVEXPR::dispensavel).
+  bool derivadadispensavel(int i);
 
   bool depende(const VARS *var) override;
   void avaliaparms() override { inic(); }

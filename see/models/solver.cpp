@@ -1469,6 +1469,9 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
   versao_ = BLC::versaoentradas;
   epoca_ = PARM::epocadependencias();
   ok_ = false;
+  completa_ = false;
+  constantes_ = false;
+  semdivisao_ = 0;
   ops_.clear();
   ind_.clear();
   if (!b || !x || !x->compilada())
@@ -1548,6 +1551,17 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
     temp[(size_t)p.destino] = o.r;
   }
   resultado_ = slotde(res, numero.size() - 1);
+  // The steps no input reaches first, each group in its order: they stand while the parameters
+  // and constants they read keep their bits.
+  {
+    std::vector<unsigned char> mexe(base_.size() + ops.size(), 0);
+    for (int k = 0; k < nsimb_; ++k)
+      mexe[(size_t)k] = fontes_[(size_t)k].tipo == F_INP;
+    for (OP &o : ops)
+      mexe[(size_t)o.r] = mexe[(size_t)o.a] | mexe[(size_t)o.b] | mexe[(size_t)o.c];
+    nconst_ = (int)(std::stable_partition(ops.begin(), ops.end(), [&](const OP &o) { return !mexe[(size_t)o.r]; }) -
+                    ops.begin());
+  }
   ops_ = std::move(ops);
   base_.resize((size_t)prim + ops_.size(), 0.0);
   // By input: its symbols, and the steps its move reaches with which of their operands move.
@@ -1571,6 +1585,11 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
       }
     }
     ipasso[(size_t)i + 1] = (int)lpasso.size();
+    bool divide = false;
+    for (int q = ipasso[(size_t)i]; q < ipasso[(size_t)i + 1]; ++q)
+      divide = divide || ops_[(size_t)lpasso[(size_t)q]].tipo == EXPRESSAO::PASSO::DIV;
+    if (!divide && i < 32)
+      semdivisao_ |= std::uint32_t{1} << i;
     // The input alone (avaliauma): the steps it does not reach at the unmoved point, and every
     // unmoved slot its reached steps (or the result) read, at all four points.
     std::fill(lido.begin(), lido.end(), 0);
@@ -1727,25 +1746,51 @@ inline bool DERIVEXPR::memovalido() const
 inline void DERIVEXPR::lesimbolos()
 {
   double *b = base_.data();
+  bool mesmos = true, mesmasconst = true;
   for (int k = 0; k < nsimb_; ++k) {
     const FONTE &f = fontes_[(size_t)k];
+    double v;
     switch (f.tipo) {
     case F_INP: {
       VAROUT *o = static_cast<VARINP *>(f.alvo)->ptrcnx;
-      b[k] = o ? o->val() : 0.0;
+      v = o ? o->val() : 0.0;
       break;
     }
     case F_PARM:
-      b[k] = static_cast<PARM *>(f.alvo)->valor();
+      v = static_cast<PARM *>(f.alvo)->valor();
       break;
     case F_PROCESSO:
-      b[k] = SOLVER::constanteprocesso(f.processo);
+      v = SOLVER::constanteprocesso(f.processo);
       break;
     default:
-      b[k] = 0.0;
+      v = 0.0;
       break;
     }
+    const bool igual = std::memcmp(&v, b + k, sizeof v) == 0;
+    mesmos = mesmos && igual;
+    mesmasconst = mesmasconst && (igual || f.tipo == F_INP);
+    b[k] = v;
   }
+  // The steps kept at the unmoved point were taken at other values.
+  completa_ = completa_ && mesmos;
+  constantes_ = constantes_ && mesmasconst;
+}
+
+// Every step at the unmoved point, unless they stand at the symbols' values now. False on a zero
+// divisor (the steps then partly written).
+inline bool DERIVEXPR::passotodos()
+{
+  if (completa_)
+    return true;
+  double *b = base_.data();
+  const OP *o = ops_.data(), *fim = o + ops_.size();
+  if (constantes_)
+    o += nconst_;
+  for (; o < fim; ++o)
+    if (!passo1(o->tipo, o->f, b, o->a, o->b, o->c, o->r))
+      return false;
+  completa_ = constantes_ = true;
+  return true;
 }
 
 // The kept derivative of input i, when it was taken at the symbols' values now (base_).
@@ -1804,12 +1849,23 @@ bool DERIVEXPR::avaliauma(const EXPRESSAO *x, int i, double *d)
   int q;
   if (achaguardada(i, q, *d))
     return true;
-  double *b = base_.data();
-  const int *I = ind_.data();
-  for (int k = I[ofixo_ + i], fim = I[ofixo_ + i + 1]; k < fim; ++k) {
-    const OP &o = ops_[(size_t)I[k]];
-    if (!passo1(o.tipo, o.f, b, o.a, o.b, o.c, o.r))
-      return false;
+  // The steps the input does not reach at the unmoved point, unless every step stands there (a
+  // value or every input's derivatives taken at these values); those that read no input while the
+  // parameters stand (they come first).
+  if (!completa_) {
+    double *b = base_.data();
+    const int *I = ind_.data();
+    int k = I[ofixo_ + i];
+    const int fim = I[ofixo_ + i + 1];
+    if (constantes_)
+      while (k < fim && I[k] < nconst_)
+        ++k;
+    for (; k < fim; ++k) {
+      const OP &o = ops_[(size_t)I[k]];
+      if (!passo1(o.tipo, o.f, b, o.a, o.b, o.c, o.r))
+        return false;
+    }
+    constantes_ = true;
   }
   if (!pista(i, pistas(base_.size()), *d))
     return false;
@@ -1829,10 +1885,9 @@ bool DERIVEXPR::valor(const EXPRESSAO *x, double *f)
     *f = m.ultimo;
     return true;
   }
-  double *b = base_.data();
-  for (const OP &o : ops_)
-    if (!passo1(o.tipo, o.f, b, o.a, o.b, o.c, o.r))
-      return false;
+  if (!passotodos())
+    return false;
+  const double *b = base_.data();
   *f = b[resultado_];
   m.ultimos.resize((size_t)nsimb_);
   if (nsimb_)
@@ -1842,7 +1897,12 @@ bool DERIVEXPR::valor(const EXPRESSAO *x, double *f)
   return true;
 }
 
-bool DERIVEXPR::avalia(const EXPRESSAO *x, double *c)
+bool DERIVEXPR::dispensavel(const EXPRESSAO *x, int i)
+{
+  return atualiza(x) && i >= 0 && i < 32 && (semdivisao_ >> i & 1u) && memovalido();
+}
+
+bool DERIVEXPR::avalia(const EXPRESSAO *x, double *c, const int *linhas)
 {
   if (!atualiza(x))
     return false;
@@ -1856,17 +1916,16 @@ bool DERIVEXPR::avalia(const EXPRESSAO *x, double *c)
     return true;
   }
   lesimbolos();
-  double *b = base_.data();
   // Every step at the unmoved point: what an input's move does not reach is read from here.
-  for (const OP &o : ops_)
-    if (!passo1(o.tipo, o.f, b, o.a, o.b, o.c, o.r))
-      return false;
+  if (!passotodos())
+    return false;
   // Each input's pass sets the four points of every slot it reads, so one scratch per thread
   // serves every block.
   double *l = pistas(base_.size());
   const bool memo = memovalido();
   for (int i = 0; i < nent_; ++i) {
-    if (!bloco_->inp(i + 1)->ptrcnx || ind_[(size_t)(osimb_ + i)] == ind_[(size_t)(osimb_ + i + 1)]) {
+    if (!bloco_->inp(i + 1)->ptrcnx || ind_[(size_t)(osimb_ + i)] == ind_[(size_t)(osimb_ + i + 1)] ||
+        (linhas && linhas[i] < 0 && i < 32 && (semdivisao_ >> i & 1u))) {
       c[i] = 0.0;
       continue;
     }

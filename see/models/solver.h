@@ -267,7 +267,13 @@ public:
   // name (BLCSOLVER::derivadas with those inputs left out). x is the block's text now: a binding
   // gone stale (other inputs, names, parameters or text) is made again. False when that fails or
   // a divisor is zero at some point (c then undefined): ask the block.
-  bool avalia(const EXPRESSAO *x, double *c);
+  // linhas, when given, marks by input those whose derivative the caller does not read (< 0): they
+  // are left out where leaving them changes nothing else (no division their move reaches).
+  bool avalia(const EXPRESSAO *x, double *c, const int *linhas = nullptr);
+  // True when input i's (0-based) derivative may be left untaken: nothing it would do is seen but
+  // the derivative (the form bound, the block's kept resolution too, no division its move reaches,
+  // so no error either way).
+  bool dispensavel(const EXPRESSAO *x, int i);
   // The derivative by input i (0-based) alone, at the values the symbols have now, as
   // BLCSOLVER::derivada gives it (the same bits): the block's kept derivative when the values are
   // the same, else the steps the input does not reach at the unmoved point and those it reaches at
@@ -301,6 +307,7 @@ private:
   bool atualiza(const EXPRESSAO *x);
   bool memovalido() const;
   void lesimbolos();
+  bool passotodos();
 
   BLC *bloco_ = nullptr;
   ENTRADASSIMB *memo_ = nullptr;
@@ -308,7 +315,10 @@ private:
   const GRP *grupo_ = nullptr;
   unsigned long versao_ = 0, epoca_ = 0;
   bool ok_ = false;
-  int nsimb_ = 0, resultado_ = 0, nent_ = 0;
+  bool completa_ = false;   // every step of base_ taken at its symbols' values
+  bool constantes_ = false; // likewise the first nconst_ steps, which read no input
+  int nsimb_ = 0, resultado_ = 0, nent_ = 0, nconst_ = 0;
+  std::uint32_t semdivisao_ = 0; // by input (bit i): no division among the steps its move reaches
   std::vector<FONTE> fontes_;   // by symbol
   std::vector<OP> ops_;         // the steps, into slots nsimb_ + numbers + step
   // By input (offsets at osimb_ ... olargo_, nent_ + 1 each, giving positions in ind_): the symbols

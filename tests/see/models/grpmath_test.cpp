@@ -607,6 +607,7 @@ TEST(BlocoExpressao, DerivadasCompiladasDaoOsBitsDoBloco)
       "2*a+3-u",        "pow(a,2)+hypot(b,{pi}*c)", "if(a-b,c,-c)+max(a,b)-min(b,c)",
       "exp(-a/b)/(1+exp(-a/b))", "atan2(a,b)+fmod(c,1.5)*{Hzbase}", "a",
       "1.5",            "K*{MVAbase}*a-b*0", "tanh(a)*(b-(c-(a-(b-c))))", "a/(b-c)",
+      "(a*K-b)/(K*K+2)+sin(c)*c",
   };
   std::uint64_t semente = 4242;
   auto sorteia = [&semente] {
@@ -635,18 +636,38 @@ TEST(BlocoExpressao, DerivadasCompiladasDaoOsBitsDoBloco)
     ASSERT_TRUE(um.compila(f, f->compilada(), &memo)) << t;
     BLCSOLVER(f, *f->compilada(), &memo).derivada(f->inp(1));
     for (int rodada = 0; rodada < 20; ++rodada) {
-      for (VARALG *xi : x)
-        xi->v = sorteia();
+      // Some rounds move the parameter alone, some the inputs alone: the steps kept at the
+      // unmoved point follow either.
+      if (rodada % 4 != 1)
+        for (VARALG *xi : x)
+          xi->v = sorteia();
+      if (rodada % 4 == 1 || rodada % 4 == 2)
+        m.parm("K")->v = sorteia();
       if (rodada == 3)
         x[2]->v = x[1]->v; // b - c is zero
+      if (rodada == 5) { // b - c is zero at one of b's four points only (the step 0.00074)
+        x[1]->v = 1.0;
+        x[2]->v = 1.0 + -2 * 0.00074;
+      }
       double c[5], esperado[5];
       const bool ok = d.avalia(f->compilada(), c);
+      // Derivatives the caller does not read (b and c) are left out only where no division would
+      // have raised: the others keep their bits, and a zero divisor is still found.
+      const int linhas[5] = {0, 0, -1, -1, 0};
+      double cl[5];
+      EXPECT_EQ(d.avalia(f->compilada(), cl, linhas), ok) << t;
+      for (int i = 0; i < 5 && ok; ++i)
+        if (linhas[i] >= 0)
+          EXPECT_EQ(std::memcmp(&c[i], &cl[i], sizeof(double)), 0) << t << " entrada " << i + 1;
       const std::string e = erro([&] { f->parciais(f->out(1), esperado); });
-      const bool zero = rodada == 3 && std::string(t) == "a/(b-c)";
+      const bool zero = (rodada == 3 || rodada == 5) && std::string(t) == "a/(b-c)";
       for (int i = 0; i < 5; ++i)
         for (int vez = 0; vez < 2; ++vez) { // the second from the kept derivative
+          // One that may be left untaken is one taken without an error.
+          const bool dispensa = um.dispensavel(f->compilada(), i);
           double s = 0.0, r = 0.0;
           const bool oku = um.avaliauma(f->compilada(), i, &s);
+          EXPECT_TRUE(oku || !dispensa) << t << " entrada " << i + 1;
           const std::string eu = erro([&] { r = BLCSOLVER(f, *f->compilada()).derivada(f->inp(i + 1)); });
           EXPECT_EQ(oku, eu == "(nenhum erro)") << t << " entrada " << i + 1 << ": " << eu;
           if (oku) {
