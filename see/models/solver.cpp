@@ -1729,11 +1729,53 @@ static double *pistas(size_t nslots)
   return true;
 }
 
+// True when the block's symbols still resolve to what they were bound to (the look-ups of compila,
+// in its order): the steps and the inputs' lists stand.
+bool DERIVEXPR::ligacaovale() const
+{
+  GRP *model = bloco_->owner;
+  const std::vector<EXPRESSAO::SIMBOLO> &s = x_->simbolos();
+  if (bloco_->ninp() != nent_ || (int)s.size() != nsimb_)
+    return false;
+  for (int k = 0; k < nsimb_; ++k) {
+    const FONTE &f = fontes_[(size_t)k];
+    const EXPRESSAO::SIMBOLO &y = s[(size_t)k];
+    if (VARINP *inp = bloco_->inp(y.nome.c_str())) {
+      if (f.tipo != F_INP || f.alvo != inp || bloco_->inp(f.entrada + 1) != inp)
+        return false;
+    } else if (y.tipo == EXPRESSAO::S_PI || y.tipo == EXPRESSAO::S_MVA || y.tipo == EXPRESSAO::S_HZ) {
+      if (f.tipo != F_PROCESSO || f.processo != y.tipo)
+        return false;
+    } else if (!model) {
+      if (f.tipo != F_ZERO)
+        return false;
+    } else if (y.tipo == EXPRESSAO::S_NOME) {
+      PARM *q = model->parm(y.nome.c_str());
+      if (!q)
+        q = model->findparm(y.nome.c_str());
+      if (!q || f.tipo != F_PARM || f.alvo != q)
+        return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 inline bool DERIVEXPR::atualiza(const EXPRESSAO *x)
 {
-  if (x != x_ || versao_ != BLC::versaoentradas || epoca_ != PARM::epocadependencias() ||
-      (bloco_ && bloco_->owner != grupo_))
+  if (x != x_ || (bloco_ && bloco_->owner != grupo_)) {
     compila(bloco_, x, memo_);
+  } else if (versao_ != BLC::versaoentradas || epoca_ != PARM::epocadependencias()) {
+    // Inputs attached or renamed anywhere (a switching), parameters' names or expressions: bound
+    // again only when this block's symbols now resolve otherwise.
+    if (ok_ && ligacaovale()) {
+      versao_ = BLC::versaoentradas;
+      epoca_ = PARM::epocadependencias();
+    } else {
+      compila(bloco_, x, memo_);
+    }
+  }
   return ok_;
 }
 

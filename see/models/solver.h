@@ -305,6 +305,7 @@ private:
   void guarda(int i, double d, int q);
   bool pista(int i, double *l, double &d) const;
   bool atualiza(const EXPRESSAO *x);
+  bool ligacaovale() const;
   bool memovalido() const;
   void lesimbolos();
   bool passotodos();

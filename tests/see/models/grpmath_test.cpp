@@ -657,8 +657,9 @@ TEST(BlocoExpressao, DerivadasCompiladasDaoOsBitsDoBloco)
       double cl[5];
       EXPECT_EQ(d.avalia(f->compilada(), cl, linhas), ok) << t;
       for (int i = 0; i < 5 && ok; ++i)
-        if (linhas[i] >= 0)
+        if (linhas[i] >= 0) {
           EXPECT_EQ(std::memcmp(&c[i], &cl[i], sizeof(double)), 0) << t << " entrada " << i + 1;
+        }
       const std::string e = erro([&] { f->parciais(f->out(1), esperado); });
       const bool zero = (rodada == 3 || rodada == 5) && std::string(t) == "a/(b-c)";
       for (int i = 0; i < 5; ++i)
@@ -733,4 +734,26 @@ TEST(BlocoExpressao, DerivadasCompiladasDaoOsBitsDoBloco)
   f->inp(1)->desliga(1);
   ASSERT_TRUE(d.avalia(f->compilada(), c));
   EXPECT_EQ(c[0], 0.0);
+
+  // Inputs attached elsewhere leave the binding as it was; a symbol a new input of the block now
+  // names is bound to that input instead of the parameter.
+  m.addparm(new PARM("K", 1.5, 1), 0);
+  f->setexpr("u*K");
+  liga(x, f->inp(1));
+  BLCT *s2 = new BLCT("s2", "w", "x");
+  m.addblc(s2, 0);
+  VARALG *x2 = s2->setvaralg(0, 1);
+  x2->v = 5.0;
+  for (int caso = 0; caso < 3; ++caso) {
+    if (caso == 1)
+      ++BLC::versaoentradas; // an input attached elsewhere
+    if (caso == 2)
+      liga(x2, f->addinp("K"));
+    double cc[2], esperado[2];
+    ASSERT_TRUE(d.avalia(f->compilada(), cc)) << caso;
+    f->parciais(f->out(1), esperado);
+    for (int i = 0; i < f->ninp(); ++i)
+      EXPECT_EQ(std::memcmp(&cc[i], &esperado[i], sizeof(double)), 0) << caso << " entrada " << i + 1;
+    EXPECT_NEAR(cc[0], caso < 2 ? 1.5 : 5.0, 1e-9);
+  }
 }
