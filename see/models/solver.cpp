@@ -1788,7 +1788,8 @@ inline bool DERIVEXPR::memovalido() const
 inline void DERIVEXPR::lesimbolos()
 {
   double *b = base_.data();
-  bool mesmos = true, mesmasconst = true;
+  // The bits that moved, of every symbol and of those other than inputs.
+  std::uint64_t mudou = 0, mudouconst = 0;
   for (int k = 0; k < nsimb_; ++k) {
     const FONTE &f = fontes_[(size_t)k];
     double v;
@@ -1808,14 +1809,16 @@ inline void DERIVEXPR::lesimbolos()
       v = 0.0;
       break;
     }
-    const bool igual = std::memcmp(&v, b + k, sizeof v) == 0;
-    mesmos = mesmos && igual;
-    mesmasconst = mesmasconst && (igual || f.tipo == F_INP);
+    std::uint64_t novo, velho;
+    std::memcpy(&novo, &v, sizeof novo);
+    std::memcpy(&velho, b + k, sizeof velho);
+    mudou |= novo ^ velho;
+    mudouconst |= f.tipo == F_INP ? 0 : novo ^ velho;
     b[k] = v;
   }
   // The steps kept at the unmoved point were taken at other values.
-  completa_ = completa_ && mesmos;
-  constantes_ = constantes_ && mesmasconst;
+  completa_ = completa_ && mudou == 0;
+  constantes_ = constantes_ && mudouconst == 0;
 }
 
 // Every step at the unmoved point, unless they stand at the symbols' values now. False on a zero
