@@ -1108,21 +1108,6 @@ void LINEARZ::montaadianta()
     STATEbar *st = b->state();
     abarra_[(size_t)i] = {b, st, st && st->nodes() >= 1 ? &st->tensao(1) : nullptr};
   }
-  // The terminal-voltage block of a model's output block whose update the bus pass does (a power
-  // injection's in power mode excepted), made now when it is not yet: making one moves the
-  // dependencies' epoch, which makes programas find every program again.
-  auto tensaodasaida = [this](BLCOUT *o) -> iTENS * {
-    auto *sh = dynamic_cast<oSHUNT *>(o);
-    if (sh && sh->modo_ == 2 && sh->tipo() == 2)
-      return nullptr;
-    return dynamic_cast<iTENS *>(o->vtrm(0));
-  };
-  // All made before the programs are asked for, else each one made would find them again.
-  for (int i = 1; i <= maxbarra(); ++i)
-    if (bdireta_[(size_t)i])
-      for (unsigned q = pshunt_[(size_t)i]; q < pshunt_[(size_t)i + 1]; ++q)
-        if (MODEL *m = shunts_[q] ? nullptr : mshunt_[q]; m && m->saida)
-          tensaodasaida(m->saida);
   std::vector<const void *> a, aj;
   std::vector<unsigned> p, pj;
   p.assign((size_t)maxbarra() + 2, 0);
@@ -1147,8 +1132,10 @@ void LINEARZ::montaadianta()
           a.push_back(o);
           // The assembly's compiled injection rows are the plan's (adiantainjecoes).
           // A power injection's update in power mode leaves its terminal voltage block alone.
-          if (iTENS *v = tensaodasaida(o))
-            v->enderecos(a);
+          auto *sh = dynamic_cast<oSHUNT *>(o);
+          if (!sh || sh->modo_ != 2 || sh->tipo() != 2)
+            if (auto *v = dynamic_cast<iTENS *>(o->vtrm(0)))
+              v->enderecos(a);
         }
         // The model's voltage inputs are read in the bus passes only when its blocks do its update
         // there: a program's pass leaves the output block's update to the bus pass, which the

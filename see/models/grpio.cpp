@@ -1616,10 +1616,13 @@ iTENS::iTENS(const char *nome, int forma, int term, int model)
   VERIFICA(model == MOD_SEQPOS || model == MOD_SEQPNZ || model == MOD_PHASES);
   if (ncomp(_model) > 1)
     tres();
+  VERIFICA(forma_ == 1 || forma_ == 2);
   outputs.setcapacidade(2 * ncomp(_model));
+  // Made with their names: a new block's outputs are in no group's index and feed nothing, so
+  // naming them moves none of the versions a rename moves (a block made at its first use would
+  // otherwise make every analysis find its programs again).
   for (int i = 1; i <= 2 * ncomp(_model); ++i)
-    addout(" ");
-  nomeia();
+    addout(NOMESV[_model][forma_ - 1][i - 1]);
 }
 
 void iTENS::tres()
