@@ -81,6 +81,10 @@ VISTADEVICE *vistadevicerede()
 
 // ---- BARRA ---------------------------------------------------------------------------------------
 
+// A malloc step less with the number beside the frequency flag (and a smaller state): 248 bytes
+// or less, 256 from malloc.
+static_assert(sizeof(void *) != 8 || sizeof(BARRA) <= 248);
+
 BARRA::BARRA(int num, const char *nome, int model) : num_(num), estado_(nullptr, this, model)
 {
   std::string n = nome ? nome : "Barra Virtual";
@@ -1036,6 +1040,9 @@ void LOGICO::delinterno()
   else
     delete e;
 }
+
+// 168 bytes, 176 from malloc (the connection's number beside its circuit).
+static_assert(sizeof(void *) != 8 || sizeof(SHUNT) == 168);
 
 SHUNT::SHUNT(const char *nome, int cir, int model) : DEVICE(nome), GRND(cir)
 {

@@ -201,9 +201,9 @@ public:
   void ajusta();
 
 private:
+  int num_; // first: beside estimafreqlocal, in one word with it
   CONTAINER *cont_ = nullptr;
   ILHA *ilha_ = nullptr;
-  int num_;
   TEXTOCURTO nome_;
   mutable STATEbar estado_; // the bus's state, inside it
   double histfiltro_ = 0.0;

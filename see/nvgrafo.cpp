@@ -245,6 +245,9 @@ DEVICE *RAMO::device()
 
 // ---- GRND ----------------------------------------------------------------------------------------
 
+// A shunt device's connection: 32 bytes, its number beside its circuit.
+static_assert(sizeof(void *) != 8 || sizeof(GRND) == 32);
+
 GRND::GRND(int cir) : cir_(cir) {}
 
 GRND::~GRND()
@@ -500,9 +503,23 @@ void GRAFO::listaramo(RAMO *r)
 
 void GRAFO::listagrnd(GRND *g)
 {
+  if (seq_ >= (long)UINT32_MAX)
+    renumera();
   g->lista_ = this;
-  g->seq_ = ++seq_;
+  g->seq_ = (uint32_t)++seq_;
   grnds.add(g);
+}
+
+// The lists hold their items in the order of their numbers (each listed one is appended with the
+// next number, and removals keep the order).
+void GRAFO::renumera()
+{
+  long k = 0;
+  for (RAMO *r : ramos)
+    r->seq_ = ++k;
+  for (GRND *g : grnds)
+    g->seq_ = (uint32_t)++k;
+  seq_ = k;
 }
 
 void GRAFO::tira(RAMO *r)

@@ -19,6 +19,7 @@
 
 #include "utils/list.h"
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 
@@ -153,9 +154,10 @@ public:
 private:
   friend class GRAFO;
   int cir_;
+  // Position order in the graph's list, beside cir_ in one word: a shunt device is one of these.
+  uint32_t seq_ = 0;
   NO *no_ = nullptr;
   GRAFO *lista_ = nullptr;
-  long seq_ = 0;
 };
 
 class GRAFO
@@ -190,6 +192,9 @@ public:
   void delgrnd(GRND *g);
   void conectalt(RAMO *r, int id, int term);
   bool funde(GRAFO *outro);
+  // Numbers the branches and connections again from 1 in list order, keeping their order (done
+  // by itself before a connection's number would pass 32 bits).
+  void renumera();
 
   int maxno() const { return nos.n; }
   NO *no(int i) const { return nos[i]; }

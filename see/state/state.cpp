@@ -142,9 +142,15 @@ void registra(DEVICE *obj, const char *msg)
 
 // ---- STATEbar ---------------------------------------------------------------------------------
 
+// A bus's and a section's state, and a series device's, a malloc step smaller than with their
+// small fields after the pointers.
+static_assert(sizeof(void *) != 8 || sizeof(STATEbar) == 104);
+static_assert(sizeof(void *) != 8 || sizeof(STATEser) == 152);
+
 STATEbar::STATEbar(DONObar *secao, DONObar *barra, int _model)
-    : STATE(_model), secao_(secao), barra_(barra), c_(nodes())
+    : STATE(_model), ebarra_(!secao && barra), dono_(secao ? secao : barra), c_(nodes())
 {
+  VERIFICA(!(secao && barra));
   planas(v());
   c_.cada([](auto &x) {
     x.vmem = x.v;
@@ -228,11 +234,7 @@ void STATEbar::settensao(tens V) { equilibradas(v(), V); }
 
 double STATEbar::vbase() const
 {
-  if (secao_)
-    return secao_->vnom();
-  if (barra_)
-    return barra_->vnom();
-  return 1.0;
+  return dono_ ? dono_->vnom() : 1.0;
 }
 
 tens STATEbar::tensaoA(int unid) const

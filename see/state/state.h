@@ -139,11 +139,15 @@ public:
   bool aceitaestrito(int chave) const { return trava == 0 || chave == trava; }
 
 protected:
-  explicit STATE(int model) : modelo_(model), nos_(nodesmodelo(model)) {}
+  explicit STATE(int model) : modelo_((signed char)model), nos_((signed char)nodesmodelo(model))
+  {
+    VERIFICA(modelo_ == model);
+  }
 
 private:
-  const int modelo_;
-  const int nos_;
+  // One byte each: a derived state keeps its own small fields in the bytes after them.
+  const signed char modelo_;
+  const signed char nos_;
 };
 
 // Voltage state of a bus or of a busbar section. Phase models 1, 2 and 3.
@@ -193,8 +197,8 @@ public:
   double &frequencia() { return freq_; } // per unit of Hzbase
   double frequencia() const { return freq_; }
 
-  DONObar *secao() const { return secao_; }
-  DONObar *barra() const { return barra_; }
+  DONObar *secao() const { return ebarra_ ? nullptr : dono_; }
+  DONObar *barra() const { return ebarra_ ? dono_ : nullptr; }
 
 private:
   template <int N> struct Valores {
@@ -207,8 +211,10 @@ private:
   void planas(tens *v) const;
   void equilibradas(tens *v, tens V) const;
 
-  DONObar *secao_;
-  DONObar *barra_;
+  // The owner and which one it is: a bus's and a section's states are tens of thousands in a
+  // large network, and the flag fits in the bytes STATE leaves after its own.
+  bool ebarra_;
+  DONObar *dono_;
   PorComponente<Valores> c_;
   double freq_ = 1.0;
   double freqpasso_ = 1.0;
@@ -387,9 +393,10 @@ private:
   ::admt &tr(int a, int b) { return c_.tres_ ? c_.tres_->t[a - 1][b - 1] : c_.um_.t[0][0]; }
   const ::admt &tr(int a, int b) const { return c_.tres_ ? c_.tres_->t[a - 1][b - 1] : c_.um_.t[0][0]; }
 
-  DONOser *dono_;
-  int terminal_ = 1;
+  // The terminal and the flag first, in the bytes STATE leaves after its own.
+  signed char terminal_ = 1;
   int transposta_ = 0;
+  DONOser *dono_;
   PorComponente<Valores> c_;
 };
 

@@ -124,6 +124,34 @@ TEST_F(Grafo, NumeracaoDeCircuitos)
   EXPECT_EQ(g().buscagrnd(3, 1), c2);
 }
 
+// The connection and branch a search finds first are the ones listed first, before and after the
+// graph numbers its lists again (as it does before a number would pass 32 bits).
+TEST_F(Grafo, RenumeracaoMantemAOrdemDasListas)
+{
+  SHUNT *c[4];
+  SERIE *t[3];
+  for (int i = 0; i < 3; ++i) {
+    c[i] = se.addshunt(new CARGA("C", 0, 1), 3);
+    t[i] = se.addserie(new TRANSF("T", 0, 1.0, 1.0, 1), 1, 2);
+  }
+  g().delgrnd(c[0]);
+  g().delramo(t[0]);
+  EXPECT_EQ(g().buscagrnd(3, 0), c[1]);
+  EXPECT_EQ(g().buscaramo(1, 2, 0), t[1]);
+  g().renumera();
+  c[3] = se.addshunt(new CARGA("C", 0, 1), 3);
+  EXPECT_EQ(g().buscagrnd(3, 0), c[1]);
+  EXPECT_EQ(g().buscaramo(2, 1, 0), t[1]);
+  g().movegrnd(c[1], 4);
+  g().delramo(t[1]);
+  EXPECT_EQ(g().buscagrnd(3, 0), c[2]);
+  EXPECT_EQ(g().buscaramo(1, 2, 0), t[2]);
+  g().renumera();
+  g().delgrnd(c[2]);
+  EXPECT_EQ(g().buscagrnd(3, 0), c[3]);
+  EXPECT_EQ(g().buscagrnd(4, 0), c[1]);
+}
+
 TEST_F(Grafo, CriaNoComMenorIdLivre)
 {
   for (int id : {1, 2, 4})

@@ -97,6 +97,26 @@ TEST(STATEbar, UnidadesDeEngenharia)
   PERTO(orfa.tensaoA(1), complex(1 / 1.7320508075688772, 0), 1e-15);
 }
 
+// A state keeps one owner and which kind it is: each comes back as given, and the nominal voltage
+// is read from it.
+TEST(STATEbar, DonoDeCadaEspecie)
+{
+  DonoBarra dono(69.0);
+  struct Caso {
+    DONObar *secao, *barra;
+    double vbase;
+  };
+  for (const Caso &c : {Caso{&dono, nullptr, 69.0}, Caso{nullptr, &dono, 69.0}, Caso{nullptr, nullptr, 1.0}})
+    for (int modelo : {MOD_SEQPOS, MOD_SEQPNZ, MOD_PHASES}) {
+      STATEbar st(c.secao, c.barra, modelo);
+      EXPECT_EQ(st.secao(), c.secao);
+      EXPECT_EQ(st.barra(), c.barra);
+      EXPECT_EQ(st.vbase(), c.vbase);
+      EXPECT_EQ(st.model3ph(), modelo);
+      EXPECT_EQ(st.nodes(), modelo == MOD_SEQPOS ? 1 : 3);
+    }
+}
+
 TEST(STATEbar, CopiasDePassoEMemorizada)
 {
   Barra b(MOD_PHASES);
