@@ -498,8 +498,8 @@ MODEL *VLXML::model() const
 
 // ---- DATA ----------------------------------------------------------------------------------------
 
-// A device's data with its two definitions is one allocation of 64 bytes.
-static_assert(sizeof(void *) != 8 || sizeof(DATA) == 64);
+// A device's data with its two definitions is one slot of 56 bytes.
+static_assert(sizeof(void *) != 8 || sizeof(DATA) == 56);
 
 DATA::DATA(const char *nome, DEVICE *dev, DATA *dono) : VALUE(nome, dono, CONJUNTO), dono_('D'), objeto_(dev) {}
 
@@ -529,16 +529,31 @@ void DATA::operator delete(void *p, std::size_t n)
 
 DATA::~DATA()
 {
-  if (outros_) {
-    while (outros_->valores.n > 0)
-      del(outros_->valores[1]);
-    while (outros_->filhos.n > 0)
-      del(outros_->filhos[1]);
+  if (fora_) {
+    while (parte_->valores.n > 0)
+      del(parte_->valores[1]);
+    while (parte_->filhos.n > 0)
+      del(parte_->filhos[1]);
   }
   while (nxml_ > 0)
     del(defs()[0]);
   if (fora_)
-    delete[] varios_.itens;
+    delete parte_;
+}
+
+DATA::FORA &DATA::fora()
+{
+  if (!fora_) {
+    auto f = std::make_unique<FORA>();
+    if (nxml_ > 0) {
+      f->defs.reset(new VALUE *[2]());
+      f->cap = 2;
+      std::copy(um_, um_ + nxml_, f->defs.get());
+    }
+    parte_ = f.release();
+    fora_ = true;
+  }
+  return *parte_;
 }
 
 List<VALUE *> *DATA::lista(VALUE::Classe c, bool cria)
@@ -549,12 +564,9 @@ List<VALUE *> *DATA::lista(VALUE::Classe c, bool cria)
   case STRING:
   case DATE:
   case CONJUNTO:
-    if (!outros_) {
-      if (!cria)
-        return nullptr;
-      outros_ = std::make_unique<OUTROS>();
-    }
-    return c == CONJUNTO ? &outros_->filhos : &outros_->valores;
+    if (!fora_ && !cria)
+      return nullptr;
+    return c == CONJUNTO ? &fora().filhos : &fora().valores;
   default:
     return nullptr;
   }
@@ -588,20 +600,18 @@ VALUE *DATA::add(VALUE *v)
 
 void DATA::realocaxml(unsigned cap)
 {
-  if (cap <= (fora_ ? varios_.cap : 2u) || cap < nxml_)
+  if (cap <= (fora_ ? parte_->cap : 2u) || cap < nxml_)
     return;
-  auto *novo = new VALUE *[cap]();
-  std::copy(defs(), defs() + nxml_, novo);
-  if (fora_)
-    delete[] varios_.itens;
-  varios_.itens = novo;
-  varios_.cap = cap;
-  fora_ = true;
+  FORA &f = fora();
+  std::unique_ptr<VALUE *[]> novo(new VALUE *[cap]());
+  std::copy(f.defs.get(), f.defs.get() + nxml_, novo.get());
+  f.defs = std::move(novo);
+  f.cap = cap;
 }
 
 void DATA::addxml(VALUE *v)
 {
-  const unsigned cap = fora_ ? varios_.cap : 2u;
+  const unsigned cap = fora_ ? parte_->cap : 2u;
   if (nxml_ == cap)
     realocaxml((unsigned)List<VALUE *>::crescida((int)cap));
   defs()[nxml_++] = v;
@@ -643,9 +653,8 @@ bool DATA::del(VALUE *v)
 
 void DATA::copia(const DATA &fonte)
 {
-  static const OUTROS nenhum;
-  const OUTROS &fo = fonte.outros_ ? *fonte.outros_ : nenhum;
-  for (VALUE *v : fo.valores) {
+  for (int i = 1; i <= fonte.maxvalor(); ++i) {
+    VALUE *v = fonte.valor(i);
     VALUE *c = nullptr;
     switch (v->classe()) {
     case INT:
@@ -668,8 +677,8 @@ void DATA::copia(const DATA &fonte)
   }
   for (int i = 1; i <= fonte.maxxml(); ++i)
     add(new VLXML(*fonte.xml(i)));
-  for (VALUE *v : fo.filhos)
-    add(new DATA(*static_cast<DATA *>(v), this));
+  for (int i = 1; i <= fonte.maxdata(); ++i)
+    add(new DATA(*fonte.data(i), this));
 }
 
 void DATA::reservaxml(int n)
@@ -680,9 +689,9 @@ void DATA::reservaxml(int n)
 
 VALUE *DATA::busca(const char *nome) const
 {
-  if (!outros_)
+  if (!fora_)
     return nullptr;
-  for (VALUE *v : outros_->valores)
+  for (VALUE *v : parte_->valores)
     if (std::strcmp(v->name(), nome ? nome : "") == 0)
       return v;
   return nullptr;

@@ -203,10 +203,18 @@ public:
   // A new model from the first definition with that tag, owned by the caller; null when none.
   MODEL *model(const char *tag) const;
 
-  int maxvalor() const { return outros_ ? outros_->valores.n : 0; }
-  VALUE *valor(int i) const { return outros_->valores[i]; }
-  int maxdata() const { return outros_ ? outros_->filhos.n : 0; }
-  DATA *data(int i) const { return static_cast<DATA *>(outros_->filhos[i]); }
+  int maxvalor() const { return fora_ ? parte_->valores.n : 0; }
+  VALUE *valor(int i) const
+  {
+    VERIFICA(fora_);
+    return parte_->valores[i];
+  }
+  int maxdata() const { return fora_ ? parte_->filhos.n : 0; }
+  DATA *data(int i) const
+  {
+    VERIFICA(fora_);
+    return static_cast<DATA *>(parte_->filhos[i]);
+  }
   int maxxml() const { return (int)nxml_; }
   VLXML *xml(int i) const
   {
@@ -227,32 +235,31 @@ private:
 
   // What the data belongs to, of the kind its type names: 'D' DEVICE, 'N' NO, 'C' CONTAINER.
   char dono_;
-  // The stored definitions (VLXML), in order: up to two in place (a device's static and dynamic
-  // ones), more in an array of their own (fora_); a device's data then takes one allocation, not
-  // two. The count and the flag fit in the bytes VALUE leaves after its own.
+  // Plain values, child sets and stored definitions past two go to a part of its own (FORA),
+  // made with the first of them, which then holds every definition; until then the definitions
+  // lie in place: a device's data, holding its static and dynamic definitions alone, takes one
+  // slot of 56 bytes. The flag and the count fit in the bytes VALUE leaves after its own.
   bool fora_ = false;
   unsigned nxml_ = 0;
   void *objeto_;
+  struct FORA {
+    List<VALUE *> valores; // VLINT, VLREAL, VLSTRING, VLDATE
+    List<VALUE *> filhos;  // DATA
+    std::unique_ptr<VALUE *[]> defs;
+    unsigned cap = 0;
+  };
   union {
     VALUE *um_[2] = {nullptr, nullptr};
-    struct {
-      VALUE **itens;
-      unsigned cap;
-    } varios_;
+    FORA *parte_;
   };
-  VALUE *const *defs() const { return fora_ ? varios_.itens : um_; }
-  VALUE **defs() { return fora_ ? varios_.itens : um_; }
+  VALUE *const *defs() const { return fora_ ? parte_->defs.get() : um_; }
+  VALUE **defs() { return fora_ ? parte_->defs.get() : um_; }
+  // The part of its own, made at the first call (the definitions in place moved there).
+  FORA &fora();
   void addxml(VALUE *v);
   bool tiraxml(VALUE *v);
   // Room for cap definitions in all (never less than held).
   void realocaxml(unsigned cap);
-  // Plain values and child sets, made with the first one added: a device's data holds its stored
-  // definitions alone (a DATA of 64 bytes in place of 88).
-  struct OUTROS {
-    List<VALUE *> valores; // VLINT, VLREAL, VLSTRING, VLDATE
-    List<VALUE *> filhos;  // DATA
-  };
-  std::unique_ptr<OUTROS> outros_;
 };
 
 // Writes the model (kept by the caller; nothing for null) into the device's stored definitions

@@ -401,6 +401,60 @@ TEST(Valores, DefinicoesEmOrdemDentroEForaDoLugar)
   EXPECT_EQ(nomes(r), "z");
 }
 
+// The definitions held in place move into the data's own part with its first plain value or child
+// set, whichever comes first and however many definitions there were: all stay in order and
+// flagged, and the data keeps growing, shrinking and copying as before.
+TEST(Valores, DefinicoesMudamComOPrimeiroValorOuFilho)
+{
+  auto nomes = [](const DATA &d) {
+    std::string s;
+    for (int i = 1; i <= d.maxxml(); ++i)
+      s += d.xml(i)->name();
+    for (int i = 1; i <= d.maxvalor(); ++i)
+      s += std::string("/") + d.valor(i)->name();
+    for (int i = 1; i <= d.maxdata(); ++i)
+      s += std::string("+") + d.data(i)->name();
+    return s;
+  };
+  struct Caso {
+    int definicoes; // in place before
+    bool filho;     // a child set first, else a plain value
+    const char *depois, *fim, *resta;
+  };
+  for (const Caso &c : {Caso{0, false, "/v", "xy/v/w+f", "y/w+f"}, Caso{0, true, "+f", "xy/v/w+f", "y/w+f"},
+                        Caso{1, false, "a/v", "axy/v/w+f", "ay/w+f"}, Caso{1, true, "a+f", "axy/v/w+f", "ay/w+f"},
+                        Caso{2, false, "ab/v", "abxy/v/w+f", "aby/w+f"},
+                        Caso{2, true, "ab+f", "abxy/v/w+f", "aby/w+f"}}) {
+    DATA d("d", static_cast<DEVICE *>(nullptr));
+    const char *defs[] = {"a", "b"};
+    for (int i = 0; i < c.definicoes; ++i)
+      new VLXML(defs[i], &d);
+    if (c.definicoes > 0)
+      d.xml(c.definicoes)->setdefault(1);
+    if (c.filho)
+      d.add(new DATA("f", static_cast<DEVICE *>(nullptr)));
+    else
+      new VLINT("v", &d);
+    EXPECT_EQ(nomes(d), c.depois);
+    if (c.filho)
+      new VLINT("v", &d);
+    new VLREAL("w", &d);
+    if (!c.filho)
+      d.add(new DATA("f", static_cast<DEVICE *>(nullptr)));
+    VLXML *x = new VLXML("x", &d);
+    new VLXML("y", &d);
+    EXPECT_EQ(nomes(d), c.fim);
+    if (c.definicoes > 0)
+      EXPECT_EQ(d.xml(c.definicoes)->padrao(), 1);
+    EXPECT_EQ(d.busca("w")->classe(), VALUE::REAL);
+    DATA copia(d, nullptr);
+    EXPECT_EQ(nomes(copia), c.fim);
+    EXPECT_TRUE(d.del(x));
+    delete d.busca("v");
+    EXPECT_EQ(nomes(d), c.resta);
+  }
+}
+
 TEST(Valores, BandeirasExclusivas)
 {
   DATA d("", static_cast<DEVICE *>(nullptr));
