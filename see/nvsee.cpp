@@ -1,5 +1,6 @@
 #include "see/nvsee.h"
 
+#include "io/ioxml/iograph.h"
 #include "io/ioxml/iomodel.h"
 #include "see/ativacao.h"
 #include "see/comm/icomscada.h"
@@ -2097,6 +2098,7 @@ void SEE::ativadata(const char *nome)
   // Models installed on a built topology get their inputs switched as its pass would.
   if (topologia_ == 1)
     area_->passotopologia(16);
-  // The models are built: the library's tree waits as text for the next model read.
+  // The models are built: the libraries' trees wait as text for the next model or picture read.
   guardalibmodels();
+  guardalibgraphs();
 }

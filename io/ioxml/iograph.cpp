@@ -20,6 +20,7 @@
 #include "see/view/cmmd.h"
 #include "see/view/pict.h"
 #include "utils/global.h"
+#include "utils/compacta.h"
 #include "utils/numeric/texto.h"
 #include "utils/verifica.h"
 
@@ -28,15 +29,31 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
-
-pugi::xml_document libgraphs;
 
 namespace
 {
 
 std::atomic<bool> aberta{false};
+
+std::mutex travalib;
+std::shared_ptr<const pugi::xml_document> arvorelib; // null while put away
+std::string textolib; // while put away, the tree written raw and compressed (compacta)
+
+struct Acrescenta : pugi::xml_writer {
+  std::string &s;
+  explicit Acrescenta(std::string &s) : s(s) {}
+  void write(const void *d, size_t n) override { s.append(static_cast<const char *>(d), n); }
+};
+
+// Under travalib: the tree or its text, never both.
+void instala(std::shared_ptr<const pugi::xml_document> d)
+{
+  arvorelib = std::move(d);
+  textolib.clear();
+}
 
 bool igual(const char *a, const char *b) { return std::strcmp(a, b) == 0; }
 
@@ -125,7 +142,8 @@ std::unique_ptr<PICT> lepict(pugi::xml_node elem);
 // The first library symbol of that id that yields a picture.
 std::unique_ptr<PICT> simbolo(const char *id)
 {
-  for (pugi::xml_node s : libgraphs.document_element().children()) {
+  const std::shared_ptr<const pugi::xml_document> lib = libgraphs();
+  for (pugi::xml_node s : lib->document_element().children()) {
     if (s.type() != pugi::node_element || !igual(texto(s, "id"), id))
       continue;
     if (lendo(s)) {
@@ -437,18 +455,49 @@ int openlibgraphs(const char *path)
   if (!path)
     return -9;
   aberta = false;
-  if (int cod = carregaxml(libgraphs, path); cod != 0)
-    return cod;
-  if (lenumero(texto(libgraphs.document_element(), "version")) != 1)
-    return -4;
-  aberta = true;
-  return 0;
+  auto d = std::make_shared<pugi::xml_document>();
+  const int cod = carregaxml(*d, path);
+  const bool v1 = cod == 0 && lenumero(texto(d->document_element(), "version")) == 1;
+  {
+    std::lock_guard<std::mutex> g(travalib);
+    instala(std::move(d));
+  }
+  aberta = v1;
+  return cod != 0 ? cod : v1 ? 0 : -4;
 }
 
 void closelibgraphs()
 {
   aberta = false;
-  libgraphs.reset();
+  std::lock_guard<std::mutex> g(travalib);
+  instala(std::make_shared<pugi::xml_document>());
+}
+
+std::shared_ptr<const pugi::xml_document> libgraphs()
+{
+  std::lock_guard<std::mutex> g(travalib);
+  if (!arvorelib) {
+    auto d = std::make_shared<pugi::xml_document>();
+    std::string t;
+    if (!textolib.empty() && descompacta(textolib, t))
+      d->load_buffer(t.data(), t.size(), pugi::parse_default, pugi::encoding_utf8);
+    instala(std::move(d));
+  }
+  return arvorelib;
+}
+
+void guardalibgraphs()
+{
+  std::lock_guard<std::mutex> g(travalib);
+  if (!arvorelib)
+    return;
+  std::string t;
+  if (arvorelib->first_child()) {
+    Acrescenta w(t);
+    arvorelib->save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+  }
+  arvorelib.reset();
+  textolib = t.empty() ? std::string() : compacta(t);
 }
 
 bool libgraphsaberta() { return aberta; }

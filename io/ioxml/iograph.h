@@ -4,6 +4,7 @@
 #ifndef IO_IOXML_IOGRAPH_H
 #define IO_IOXML_IOGRAPH_H
 
+#include <memory>
 #include <pugixml.hpp>
 
 class CANVAS;
@@ -12,8 +13,13 @@ class CONTAINER;
 class DEVICE;
 class NO;
 
-// The symbol library; empty until openlibgraphs succeeds.
-extern pugi::xml_document libgraphs;
+// The symbol library's tree; empty until openlibgraphs succeeds. guardalibgraphs puts the tree
+// away as its text and the next call parses the text again. The handle keeps the tree it gives
+// alive, so readers on other threads are never left with freed nodes.
+std::shared_ptr<const pugi::xml_document> libgraphs();
+// Writes the library's tree as text and frees it until its next read; for when no picture is
+// being made for a while (an analysis's data activated).
+void guardalibgraphs();
 
 int openlibgraphs(const char *path);
 void closelibgraphs();

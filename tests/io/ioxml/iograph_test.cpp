@@ -433,6 +433,41 @@ TEST_F(Biblioteca, ReferenciaColocaOSimbolo)
   EXPECT_TRUE(avisos().empty());
 }
 
+// Put away as text and read again at the next use, the library is the same tree to the byte and
+// gives the same symbols (escapes, a tab in an attribute and a nested reference among them); a tree
+// held from before stays whole; closed and put away, nothing is found.
+TEST_F(Biblioteca, GuardadaVoltaIgual)
+{
+  abre("<PICT id='S' source='USERS' x='1' y='2'><CIRC id='a&amp;b' radius='5'/>"
+       "<TEXT id='t' text='x&#9;&lt;y&gt;'/></PICT>"
+       "<PICT id='R' source='USERS'><PICT id='S' source='LIBRY' x='3' y='4'/></PICT>");
+  const auto antes = libgraphs();
+  const std::string arvore = xml(*antes);
+  std::vector<std::string> simbolos;
+  for (const char *id : {"S", "R"}) {
+    std::unique_ptr<PICT> p(newpict(id));
+    ASSERT_TRUE(p) << id;
+    simbolos.push_back(escreve(p.get()) + std::to_string(p->maxcmmd()));
+  }
+  for (int vez = 0; vez < 2; ++vez) {
+    guardalibgraphs();
+    EXPECT_EQ(xml(*antes), arvore);
+    int i = 0;
+    for (const char *id : {"S", "R"}) {
+      std::unique_ptr<PICT> p(newpict(id));
+      ASSERT_TRUE(p) << id;
+      EXPECT_EQ(escreve(p.get()) + std::to_string(p->maxcmmd()), simbolos[(size_t)i++]);
+    }
+    EXPECT_EQ(xml(*libgraphs()), arvore);
+    EXPECT_NE(libgraphs(), antes);
+  }
+  EXPECT_TRUE(avisos().empty());
+  closelibgraphs();
+  guardalibgraphs();
+  EXPECT_EQ(newpict("S"), nullptr);
+  EXPECT_FALSE(libgraphs()->document_element());
+}
+
 TEST_F(Biblioteca, SimboloLivreVoltaAoLugarGravado)
 {
   abre("<PICT id='F' source='USERS' coords='ABSOLUTAS'><RECT id='r' x1='90' y1='90' x2='110' y2='130'/></PICT>");
@@ -613,7 +648,8 @@ TEST(BibliotecaPadrao, CarregaEDaOsSimbolos)
   pugi::xml_document d;
   pugi::xml_node raiz = d.append_child("LIBGRAPHS");
   int n = 0;
-  for (pugi::xml_node s : libgraphs.document_element().children("PICT")) {
+  const auto lib = libgraphs();
+  for (pugi::xml_node s : lib->document_element().children("PICT")) {
     ++n;
     std::unique_ptr<PICT> p = le(xml(s));
     ASSERT_TRUE(p) << s.attribute("id").value();
