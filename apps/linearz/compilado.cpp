@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <type_traits>
 
@@ -1036,6 +1037,9 @@ bool LINEARZ::tensoeslidas(const PLANO &p) const
 
 void LINEARZ::listatensoes(const PLANO &p, unsigned long gf)
 {
+  // Rare (a plan's first evaluation in a held run): one lock for every analysis.
+  static std::mutex mx;
+  const std::lock_guard<std::mutex> l(mx);
   if (fixastensoes_ != gf) {
     tensoesplanos_.clear();
     fixastensoes_ = gf;
@@ -1069,9 +1073,9 @@ bool LINEARZ::avaliaplano(PLANO &p, bool derivadas)
   const unsigned long gf = geracaofixas();
   const bool fixas = gf != 0 && p.fixas == gf;
   // The voltage blocks of a plan whose outputs nothing here reads are written by the held run's
-  // first evaluation, then at its end (listed here, on one thread).
-  const bool semescrita = fixas && p.semleitor && !paralelo_;
-  if (gf != 0 && !fixas && p.semleitor && !paralelo_)
+  // first evaluation, then at its end (listed here, on either thread).
+  const bool semescrita = fixas && p.semleitor;
+  if (gf != 0 && !fixas && p.semleitor)
     listatensoes(p, gf);
   // Everything the nodes read, asked for at once: each is otherwise a miss waited for in turn.
   adiantaplano(p);

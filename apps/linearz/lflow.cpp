@@ -1,6 +1,7 @@
 #include "apps/linearz/lflow.h"
 
 #include "apps/lflow.h"
+#include "apps/linearz/paralelo.h"
 #include "see/models/models.h"
 #include "see/nvdevc.h"
 #include "see/nvdevcs.h"
@@ -28,6 +29,7 @@ LFLOWgen::LFLOWgen(SEE *see, int ordem) : SLINEAR(see, ordem, 3)
   construcao();
   setfreq(1.0, 0);
   ativailhas();
+  setthreads(PARALELO::padrao());
 }
 
 LFLOWgen::LFLOWgen(ILHA *ilha, int ordem) : SLINEAR(ilha, ordem)

@@ -89,19 +89,30 @@ bool injecaoalheia(BLC *b, MODEL *m)
   return d && d->model() && d->model() != m;
 }
 
+// Whether an input of another model's output may read one: it has a source, or a device where it
+// may find one (without either, its evaluation binds nothing and reads nothing: a remote control
+// input switched off with no bus named).
+bool lefonte(iMODEL *im)
+{
+  return im->var()->ptrcnx || im->device();
+}
+
 // Whether the group or one of its groups (of top model m) holds an input of another model's
 // output, or a device current or power input whose device has another model: that input's
 // derivative takes the device model's injection rows, evaluating its blocks and switching its
-// interface mode for the while.
-bool leoutromodelo(GRP *g, MODEL *m)
+// interface mode for the while. With semfonte, an input of another model's output that can reach
+// none (lefonte) does not count.
+bool leoutromodelo(GRP *g, MODEL *m, bool semfonte)
 {
   for (int j = 1; j <= g->maxblc(); ++j) {
     BLC *b = g->blc(j);
-    if (dynamic_cast<iMODEL *>(b) || injecaoalheia(b, m))
+    if (auto *im = dynamic_cast<iMODEL *>(b); im && (!semfonte || lefonte(im)))
+      return true;
+    if (injecaoalheia(b, m))
       return true;
   }
   for (int k = 1; k <= g->maxgrp(); ++k)
-    if (leoutromodelo(g->grp(k), m))
+    if (leoutromodelo(g->grp(k), m, semfonte))
       return true;
   return false;
 }
@@ -199,10 +210,12 @@ bool LINEARZ::isolado(int km)
   GuardaProgramas &g = gprogisol_[(size_t)km - 1];
   const bool temprogramas = programas(m, g) != nullptr;
   GuardaIsolado &r = isol_[(size_t)km - 1];
-  if (r.m != m || r.geracao != g.geracao) {
+  if (r.m != m || r.geracao != g.geracao || r.modo != modelo_) {
     r.m = m;
     r.geracao = g.geracao;
-    r.sim = temprogramas && !leoutromodelo(m, m);
+    r.modo = modelo_;
+    // The load flow's generators hold a remote control input with no bus named: read by nobody.
+    r.sim = temprogramas && !leoutromodelo(m, m, modelo_ == 2);
   }
   return r.sim;
 }
@@ -219,7 +232,7 @@ bool LINEARZ::injecoesproprias()
   return injproprias_;
 }
 
-void LINEARZ::emduas(int n, const std::function<void(int, int)> &f)
+void LINEARZ::emduas(int n, Chamada<void(int, int)> f)
 {
   if (!paralelo_ || n < 2) {
     for (int i = 0; i < n; ++i)
@@ -579,6 +592,13 @@ bool LINEARZ::barraadiante(int i, unsigned &compiladas)
     SERIE *s = b->serie((int)(q - r0) + 1);
     if (s->model())
       injecao(*gplanosserie_[(size_t)vagaserie(q)].p, s->terminal(b));
+  }
+  // The bus's rows are finished: its diagonal elements seen as the pass sees them, so that the
+  // check for free columns need not reach them.
+  if (dg[0]) {
+    const unsigned lb = lbarra_[(size_t)i];
+    diagvista_[lb + 1u] = jac_.valorem(dg[0]) != 0.0;
+    diagvista_[lb + 2u] = jac_.valorem(dg[3]) != 0.0;
   }
   return true;
 }
@@ -1732,11 +1752,15 @@ rMatriz *LINEARZ::jacobiano()
     listapar_.clear();
     planospar_.assign((size_t)modelos_.n, nullptr);
     faixapar_.assign((size_t)modelos_.n + 1, FaixaPar{});
-    for (int km = 1; km <= modelos_.n; ++km) {
-      planospar_[(size_t)km - 1] = plano(modelos_[km], gplanosmdl_[(size_t)km - 1]);
-      if (isolado(km))
+    // A model split over the threads has its plan's slot answer here (a plan is compiled on
+    // this thread); its thread reads the plan. The others ask in their turn below.
+    for (int km = 1; km <= modelos_.n; ++km)
+      if (isolado(km)) {
+        GuardaPlano &g = gplanosmdl_[(size_t)km - 1];
+        if (g.m != modelos_[km] || g.chave != chaveplanos())
+          plano(modelos_[km], g);
         listapar_.push_back(km);
-    }
+      }
     for (PartePar &pp : partes_) {
       pp.linhas.clear();
       pp.valores.clear();
@@ -1746,6 +1770,7 @@ rMatriz *LINEARZ::jacobiano()
     emduas((int)listapar_.size(), [this, &montagem](int i, int parte) {
       const MONTAGEMDP mesma(montagem.numero());
       const int km = listapar_[(size_t)i];
+      planospar_[(size_t)km - 1] = compilados_ ? planopronto(gplanosmdl_, (unsigned)km - 1u, modelos_[km]) : nullptr;
       faixapar_[(size_t)km].parte = parte;
       linhaspar(km, partes_[parte], faixapar_[(size_t)km]);
     });

@@ -30,6 +30,7 @@
 
 #include "apps/apps.h"
 #include "apps/linearz/compilado.h"
+#include "apps/linearz/paralelo.h"
 #include "utils/list.h"
 #include "utils/numeric/matriz.h"
 
@@ -54,7 +55,6 @@ class oSERIE;
 class VAROUT;
 class SHUNT;
 class BUILTINSHT;
-class PARALELO;
 
 // A hint that the processor fetch the line at p into its caches. The compiler drops a loop of
 // __builtin_prefetch alone as work without effect, so on x86 the instruction is written out.
@@ -231,7 +231,7 @@ protected:
   bool injecoesproprias();
   // Runs f(i, part) for every i in [0, n), split in two halves (parts 0 and 1) over both threads
   // when there is a second one (and at least two items), else in order on this one (part 0).
-  void emduas(int n, const std::function<void(int, int)> &f);
+  void emduas(int n, Chamada<void(int, int)> f);
 
   // Global index of model position p and of network position q in the present order.
   unsigned globalmdl(unsigned p) const { return ordem_ == 0 ? p : nrede_ + p; }
@@ -669,6 +669,7 @@ private:
   struct GuardaIsolado {
     const MODEL *m = nullptr;
     unsigned long geracao = 0;
+    int modo = 0;
     bool sim = false;
   };
   std::vector<GuardaIsolado> isol_;        // per listed model: isolado's answer

@@ -14,14 +14,31 @@ PARALELO::~PARALELO()
   t_.join();
 }
 
+template <class P> bool PARALELO::vigia(P pronto)
+{
+  const auto limite = std::chrono::steady_clock::now() + ESPERA;
+  for (unsigned k = 1;; ++k) {
+    if (pronto())
+      return true;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+    if (k % 256 == 0 && std::chrono::steady_clock::now() > limite)
+      return pronto();
+  }
+}
+
 void PARALELO::laco()
 {
-  std::unique_lock<std::mutex> l(mx_);
+  unsigned long visto = 0;
   for (;;) {
-    pede_.wait(l, [this] { return fim_ || pedidos_ != feitos_; });
+    vigia([&] { return fim_.load(std::memory_order_acquire) || pedidos_.load(std::memory_order_acquire) != visto; });
+    std::unique_lock<std::mutex> l(mx_);
+    pede_.wait(l, [&] { return fim_ || pedidos_ != visto; });
     if (fim_)
       return;
-    const std::function<void(int)> *f = tarefa_;
+    visto = pedidos_;
+    const Chamada<void(int)> *f = tarefa_;
     l.unlock();
     std::exception_ptr e;
     try {
@@ -31,12 +48,13 @@ void PARALELO::laco()
     }
     l.lock();
     erro_ = e;
-    feitos_ = pedidos_;
+    feitos_.store(visto, std::memory_order_release);
+    l.unlock();
     pronto_.notify_one();
   }
 }
 
-void PARALELO::executa(const std::function<void(int)> &f)
+void PARALELO::executa(Chamada<void(int)> f)
 {
   {
     std::lock_guard<std::mutex> l(mx_);
@@ -50,10 +68,12 @@ void PARALELO::executa(const std::function<void(int)> &f)
   } catch (...) {
     proprio = std::current_exception();
   }
+  const unsigned long n = pedidos_.load(std::memory_order_relaxed);
+  vigia([&] { return feitos_.load(std::memory_order_acquire) == n; });
   std::exception_ptr outro;
   {
     std::unique_lock<std::mutex> l(mx_);
-    pronto_.wait(l, [this] { return feitos_ == pedidos_; });
+    pronto_.wait(l, [&] { return feitos_ == n; });
     outro = erro_;
     erro_ = nullptr;
     tarefa_ = nullptr;

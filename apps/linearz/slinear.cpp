@@ -148,7 +148,9 @@ void SLINEAR::somaplana(int i, complex *S, int stamp, bool shunts, bool mutuas, 
       BUILTINSHT *carga = cargaem(p);
       if (carga && modo == 2) {
         S[1] += potenciacarga(p, tensaobarra(i));
-        cargaspendentes_ = true;
+        // Set before a pass on both threads, which then only reads it.
+        if (!cargaspendentes_)
+          cargaspendentes_ = true;
         continue;
       }
       SHUNT *sh = shuntem(p);
@@ -413,6 +415,8 @@ double SLINEAR::residuo(int k)
   adiantado_.assign((size_t)modelos_.n + 2, NAOADIANTADO);
   devolvido_.assign((size_t)modelos_.n + 2, 0);
   if (emparalelo) {
+    saidadevice_.assign((size_t)modelos_.n + 2, 0);
+    juntado_.assign((size_t)modelos_.n + 2, Juntado{});
     adiantados_.clear();
     for (int km = 1; km <= modelos_.n; ++km) {
       PROGRAMADO *pr = passemdl_[(size_t)km];
@@ -423,7 +427,10 @@ double SLINEAR::residuo(int k)
     // Each model's voltage inputs read the copy of the bus voltages, as below.
     if (tensoes)
       preparatensoes(k == 0 ? 0 : 1);
-    emduas((int)adiantados_.size(), [this, carimbo, fixas, tensoes, k](int i, int) {
+    // The right-hand side's values, which a thread writes directly where every row it writes is
+    // stored (elem would write the vector's own fields from both threads).
+    double *const bv = nincognitas() > 0 && sis_.b.guardado(1) ? &sis_.b.valor(1) - 1 : nullptr;
+    emduas((int)adiantados_.size(), [this, carimbo, fixas, tensoes, k, bv](int i, int) {
       const int km = adiantados_[(size_t)i];
       PROGRAMADO *pr = passemdl_[(size_t)km];
       try {
@@ -433,11 +440,43 @@ double SLINEAR::residuo(int k)
             tensoes ? tensoesprograma(km, k == 0 ? 0 : 1, *pr, regmdl_[(size_t)km - 1].g.geracao, tp) : nullptr;
         const int r = pr->p.executa(pr->v.data(), carimbo, false, tv);
         adiantado_[(size_t)km] = r;
-        // A residual pass's write-back on this thread: a model run ahead reads nothing of
-        // another's and no other reads its blocks, and only a history pass starts a new stamp.
-        if (r == -1 && k != 0 && !pr->p.renova()) {
+        // The write-back on this thread: a model run ahead reads nothing of another's and no
+        // other reads its blocks. A pass that renews the stamp writes back in turn; one whose
+        // stamp another model's history step renewed before it writes back again there.
+        if (r == -1 && !pr->p.renova()) {
           pr->p.devolve(pr->v.data(), carimbo);
           devolvido_[(size_t)km] = carimbo;
+        }
+        // What the pass does in the model's turn, done here when it keeps the stamp: the output
+        // update left pending, the residuals into their rows and the largest of them (the first
+        // met, as the pass compares), so that the pass only compares that one.
+        if (r == -1 && pr->p.rede())
+          saidadevice_[(size_t)km] = modelos_[km]->saida->device() != nullptr;
+        bool guardadas = bv != nullptr;
+        for (int j = 1; guardadas && j <= regmdl_[(size_t)km - 1].nvars; ++j)
+          guardadas = sis_.b.guardado(globalmdl((unsigned)(regmdl_[(size_t)km - 1].indbase + j)));
+        if (r == -1 && !pr->p.renova() && guardadas) {
+          RegModelo &rg = regmdl_[(size_t)km - 1];
+          if (pr->p.rede()) {
+            if ((size_t)km < injkm_.size() && injkm_[(size_t)km]) {
+              rg.pendente = true;
+            } else {
+              rg.g.p->pendente = pr;
+              rg.g.p->passe = passeprograma_;
+            }
+          }
+          double maior = -HUGE_VAL;
+          int qual = 0;
+          for (int j = 1; j <= rg.nvars; ++j) {
+            const int q = pr->p.residuo(j);
+            const double x = q < 0 ? 0.0 : pr->v[(size_t)q];
+            bv[globalmdl((unsigned)(rg.indbase + j))] = x;
+            if (tamanho(x) > maior) {
+              maior = tamanho(x);
+              qual = j;
+            }
+          }
+          juntado_[(size_t)km] = {maior, qual};
         }
       } catch (...) {
         adiantado_[(size_t)km] = NAOADIANTADO;
@@ -446,6 +485,25 @@ double SLINEAR::residuo(int k)
   }
   for (int km = 1; km <= modelos_.n; ++km) {
     MODEL *m = modelos_[km];
+    // A model whose turn its thread took: written back again under a stamp renewed since, its
+    // largest residual compared, its output update listed.
+    if (emparalelo && juntado_[(size_t)km].var) {
+      if (devolvido_[(size_t)km] != carimbores) {
+        PROGRAMADO *pr = passemdl_[(size_t)km];
+        pr->p.devolve(pr->v.data(), carimbores);
+      }
+      if (const Juntado &j = juntado_[(size_t)km]; j.maior > resmodelo) {
+        resmodelo = j.maior;
+        deviceres = m->device();
+        modelores = m;
+        varres = m->var(j.var);
+      }
+      if (saidadevice_[(size_t)km]) {
+        saidas_.push_back(passemdl_[(size_t)km]);
+        saidaskm_.push_back(km);
+      }
+      continue;
+    }
     {
       if (comprogramas)
         adiantaprogramas(km);
@@ -479,7 +537,7 @@ double SLINEAR::residuo(int k)
               r.g.p->pendente = pr;
               r.g.p->passe = passeprograma_;
             }
-            if (emparalelo && m->saida->device() && adiantado_[(size_t)km] != NAOADIANTADO) {
+            if (emparalelo && adiantado_[(size_t)km] != NAOADIANTADO && saidadevice_[(size_t)km]) {
               saidas_.push_back(pr);
               saidaskm_.push_back(km);
             }
@@ -512,7 +570,7 @@ double SLINEAR::residuo(int k)
   // Nothing in the pass builds the direct entries again.
   const bool diretos = (modelo() == 1 || modelo() == 2) && preparadiretos();
   // With the buses summed on both threads, the output updates left pending run there too.
-  const bool adiante = emparalelo && !saidas_.empty() && modelo() == 1 && diretos && injecoesproprias();
+  const bool adiante = emparalelo && !saidas_.empty() && diretos && injecoesproprias();
   if (!saidas_.empty() && !adiante) {
     resultadosaida_.assign(saidas_.size(), NAOADIANTADO);
     const int carimbo = carimbo_;
@@ -614,6 +672,10 @@ void SLINEAR::somabarrasemduas(int stamp)
   errobar_[0] = errobar_[1] = nullptr;
   if (n < 2)
     return;
+  // The pass sums every bus: in power mode each direct load it meets is pending afterwards.
+  if (modelo() == 2 && !cargaspendentes_)
+    for (unsigned p = 0; p < nshuntsdiretos() && !cargaspendentes_; ++p)
+      cargaspendentes_ = cargaem(p) != nullptr;
   const int corte = std::clamp((int)std::lround(fracbar_ * n), 1, n - 1);
   double tempo[2] = {0.0, 0.0};
   int feitas[2] = {0, 0};
@@ -667,12 +729,14 @@ void SLINEAR::somabarrasemduas(int stamp)
 
 void SLINEAR::adiantaprogramas(int km) const
 {
-  if (const int j = km + 2 * ADIANTEPROGRAMA; j <= modelos_.n)
+  // Those run ahead are not reached again.
+  auto adiante = [this](int j) { return (size_t)j < adiantado_.size() && adiantado_[(size_t)j] != NAOADIANTADO; };
+  if (const int j = km + 2 * ADIANTEPROGRAMA; j <= modelos_.n && !adiante(j))
     if (const PROGRAMADO *r = passemdl_[(size_t)j]) {
       buscaadiante(&r->p);
       buscaadiante(&r->v);
     }
-  if (const int j = km + ADIANTEPROGRAMA; j <= modelos_.n)
+  if (const int j = km + ADIANTEPROGRAMA; j <= modelos_.n && !adiante(j))
     if (const PROGRAMADO *r = passemdl_[(size_t)j]) {
       const char *v = reinterpret_cast<const char *>(r->v.data());
       const size_t n = r->v.size() * sizeof(double);

@@ -184,6 +184,16 @@ private:
   // Per listed model: the stamp its run ahead wrote its values back under (0: none), which the
   // pass keeps when its own stamp is the same in the model's turn.
   std::vector<int> devolvido_;
+  // Per listed model run ahead whose pass ends in its values: whether its output block has a
+  // device (the output update the bus pass runs), read on the thread that ran it.
+  std::vector<char> saidadevice_;
+  // Per listed model whose turn its thread took (the run ended in its values and kept the stamp):
+  // its largest residual's size and variable (0: not taken).
+  struct Juntado {
+    double maior = 0.0;
+    int var = 0;
+  };
+  std::vector<Juntado> juntado_;
   // The output blocks' updates left pending by the models run ahead, run ahead in turn before the
   // bus pass; their results by program while that pass lasts.
   std::vector<PROGRAMADO *> saidas_;

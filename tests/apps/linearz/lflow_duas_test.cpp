@@ -1,0 +1,215 @@
+// The general load flow's passes on two threads: every result the same bits as on one thread, in a
+// whole run and in a caller's own loop, and a model's failure met on either thread reported as on
+// one.
+#include "apps/linearz/lflow.h"
+#include "bench/gerador.h"
+#include "io/import/anarede.h"
+#include "io/import/anaredeconv.h"
+#include "rede.h"
+#include "utils/numeric/excecao.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Nine buses: a ring of eight with a chord, four generators, loads, and a tap changer regulating
+// bus 9 from bus 4. The generator at bus 7 draws its active power through a division by "D" (1:
+// its set point).
+struct Anel : Rede {
+  GERADOR *dividido;
+  OLTC *tap;
+  Anel()
+  {
+    for (int i = 1; i <= 9; ++i)
+      barra(i);
+    for (int i = 1; i <= 8; ++i)
+      linha(i, i % 8 + 1, 0.01, 0.08, 0.02);
+    linha(2, 6, 0.02, 0.12, 0.03);
+    gerador(1, true, 0.0, 1.02);
+    gerador(3, false, 0.5, 1.04);
+    gerador(5, false, 0.4, 1.0);
+    dividido = gerador(7, false, 0.3, 1.02);
+    for (int i : {2, 4, 6, 8})
+      carga(i, 0.4, 0.15);
+    carga(3, 0.2, 0.3);
+    carga(9, 0.3, 0.1);
+    tap = oltc(4, 9, 0.1, 1.0, 1.0);
+    MODEL *m = dividido->model();
+    PARM *divisor = new PARM("D", 1.0, 1);
+    m->addparm(divisor, 0);
+    auto *d = new DIVS("DIV");
+    m->addblc(d, 0);
+    VARINP *p = m->blc("OUT")->inp(1);
+    p->desliga(1);
+    liga(m->blc("K")->out(1), d->inp(1));
+    liga(divisor, d->inp(2));
+    liga(d->out(1), p);
+  }
+};
+
+// The options of a run: tap control on, a flat start, 1e-10 pu.
+void opcoes(LFLOWgen &lf)
+{
+  lf.setparam(1, 1e-10);
+  lf.setoption(0x80);
+  lf.setoption(2);
+}
+
+// Status, iterations, every bus voltage and model variable, and the Jacobian assembled at the
+// end, entry by entry.
+std::vector<double> resultado(LFLOWgen &lf, int status)
+{
+  std::vector<double> x{(double)status, (double)lf.iteracao(), lf.residuomax()};
+  for (int i = 1; i <= lf.maxbarra(); ++i) {
+    const complex V = lf.barra(i)->state()->tensao(1);
+    x.push_back(V.real());
+    x.push_back(V.imag());
+  }
+  for (int i = 1; i <= lf.maxmodelo(); ++i)
+    for (int k = 1; k <= lf.modelo(i)->nvars(); ++k)
+      x.push_back(lf.modelo(i)->var(k)->v);
+  const rMatriz J = lf.copiajacobiano();
+  for (unsigned i = 1; i <= J.nlin(); ++i)
+    for (auto *e = J.primlin(i); e; e = J.proxlin(e)) {
+      x.push_back(i);
+      x.push_back(e->col);
+      x.push_back(e->val);
+    }
+  return x;
+}
+
+// A whole run and a caller's loop of residuals and updates within one held run (the load-flow
+// window's), with the tap control on: with two threads the buses holding only loads, lines and
+// generators are summed on both threads ahead of the mismatch's bus pass, and rows are added ahead
+// of the assembly's passes; with one, none. The tap has moved.
+TEST(LFLOWgen, DuasThreadsMesmosBitsQueUma)
+{
+  for (const bool laco : {false, true}) {
+    auto roda = [&](int threads) {
+      Anel r;
+      LFLOWgen lf(&r.see, 2);
+      lf.setthreads(threads);
+      EXPECT_EQ(lf.threads(), threads);
+      opcoes(lf);
+      int status = 0, adiantadas = 0;
+      unsigned linhas = 0;
+      if (laco) {
+        const LINEARZ::Segura s(lf);
+        lf.salvaestado();
+        int n = 0;
+        for (; lf.residuo(0) > 1e-10 && n < 20; ++n) {
+          adiantadas = std::max(adiantadas, lf.barrasadiantadas());
+          lf.atualiza(0);
+          linhas = std::max(linhas, lf.linhasadiantadas());
+        }
+        status = n;
+      } else {
+        status = lf.resolve();
+        adiantadas = lf.barrasadiantadas();
+        linhas = lf.linhasadiantadas();
+      }
+      if (laco)
+        EXPECT_LT(status, 20);
+      else
+        EXPECT_EQ(status, LFLOWgen::CONVERGIU);
+      EXPECT_NE(r.tap->model()->valor("tap"), 1.0) << laco;
+      if (threads == 1) {
+        EXPECT_EQ(adiantadas, 0) << laco;
+        EXPECT_EQ(linhas, 0u) << laco;
+      } else {
+        EXPECT_GE(adiantadas, 4) << laco;
+        EXPECT_GT(linhas, 0u) << laco;
+      }
+      return resultado(lf, status);
+    };
+    const std::vector<double> um = roda(1), dois = roda(2);
+    ASSERT_EQ(um.size(), dois.size()) << laco;
+    EXPECT_EQ(std::memcmp(um.data(), dois.data(), um.size() * sizeof(double)), 0) << laco;
+  }
+}
+
+// The IEEE 118-bus case with the library's models from a flat start, reactive limits and tap
+// control on: generators end on their limits and the tap changers move, with the same bits on two
+// threads as on one; with two, most buses are summed ahead of the mismatch's bus pass.
+TEST(LFLOWgen, DuasThreadsMesmosBitsQueUmaNoIeee118)
+{
+  if (!std::filesystem::exists(gerador::original()))
+    GTEST_SKIP() << "sem " << gerador::original();
+  gerador::biblioteca();
+  const gerador::CASO c = gerador::caso(118);
+  auto roda = [&](int threads) {
+    ANAREDE a;
+    SEE see("duas");
+    a.importa5(c.arquivo);
+    a.converte(&see, 1, 1);
+    see.montatopologia(0);
+    see.ativadata("LFLOW");
+    LFLOWgen lf(&see, 2);
+    lf.setthreads(threads);
+    lf.setparam(1, 1e-8);
+    lf.setparam(2, 30);
+    lf.setoption(0x200 | 0x80 | 0x10);
+    lf.setoption(2);
+    const int status = lf.resolve();
+    EXPECT_EQ(status, LFLOWgen::CONVERGIU);
+    int limites = 0, taps = 0;
+    for (int i = 1; i <= lf.maxmodelo(); ++i) {
+      MODEL *m = lf.modelo(i);
+      if (VARMDL *q = m->var("Q"); q && (q->v == m->valor("Qmn") || q->v == m->valor("Qmx")))
+        ++limites;
+      if (std::strcmp(m->device()->type(), "OLTC") == 0)
+        taps += m->valor("tap") != 1.0;
+    }
+    EXPECT_GT(limites, 0);
+    EXPECT_GT(taps, 0);
+    if (threads == 1)
+      EXPECT_EQ(lf.barrasadiantadas(), 0);
+    else
+      EXPECT_GT(lf.barrasadiantadas(), lf.maxbarra() / 2);
+    return resultado(lf, status);
+  };
+  const std::vector<double> um = roda(1), dois = roda(2);
+  ASSERT_EQ(um.size(), dois.size());
+  EXPECT_EQ(std::memcmp(um.data(), dois.data(), um.size() * sizeof(double)), 0);
+}
+
+// A division by zero in the generator at bus 7 (its model is among those evaluated on the second
+// thread): at the starting point of a run it reaches the caller with the same message and the
+// states back, with one thread as with two; the analysis then runs again once the divisor is back.
+TEST(LFLOWgen, FalhaDeUmModeloNaSegundaThreadComoNaPrimeira)
+{
+  auto roda = [](int threads) {
+    Anel r;
+    LFLOWgen lf(&r.see, 2);
+    lf.setthreads(threads);
+    opcoes(lf);
+    EXPECT_EQ(lf.resolve(), LFLOWgen::CONVERGIU);
+    std::vector<complex> antes;
+    for (int i = 1; i <= 9; ++i)
+      antes.push_back(r.V(i));
+    r.dividido->model()->setvalor("D", 0.0, nullptr);
+    std::string msg;
+    try {
+      lf.resolve();
+    } catch (const EXCEPTION &e) {
+      msg = e.msg();
+    }
+    for (int i = 1; i <= 9; ++i)
+      EXPECT_EQ(r.V(i), antes[(size_t)i - 1]) << threads << " barra " << i;
+    r.dividido->model()->setvalor("D", 1.0, nullptr);
+    EXPECT_EQ(lf.resolve(), LFLOWgen::CONVERGIU) << threads;
+    return msg;
+  };
+  const std::string um = roda(1), dois = roda(2);
+  EXPECT_NE(um.find("nulo"), std::string::npos) << um;
+  EXPECT_EQ(um, dois);
+}
+
+} // namespace
