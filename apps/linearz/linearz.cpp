@@ -248,7 +248,7 @@ void LINEARZ::emduas(int n, Chamada<void(int, int)> f)
 
 void LINEARZ::linhaspar(int km, PartePar &pp, FaixaPar &f)
 {
-  f.ini = pp.linhas.size();
+  f.ini = (std::uint32_t)pp.linhas.size();
   const size_t nv = pp.valores.size(), nt = pp.termos.size();
   try {
     MODEL *m = modelos_[km];
@@ -258,8 +258,15 @@ void LINEARZ::linhaspar(int km, PartePar &pp, FaixaPar &f)
     dP *l = pp.l.get();
     // A row whose elements are all stored goes into them here (each model's rows are its own:
     // no other row adds into them); the others are kept for the assembly's pass, which inserts.
+    // A model whose first row finds none stored (a new matrix's) is left whole to that pass,
+    // rather than kept row by row.
     std::vector<double *> &achados = pp.achados;
     auto indice = [this](const dFdX *t, bool primeira) { return indicetermo(t, primeira); };
+    auto deixa = [&]() {
+      l->limpa();
+      f.fim = f.ini;
+      f.feita = false;
+    };
     for (int k = 1; k <= m->nvars(); ++k) {
       LinhaPar r;
       r.k = k;
@@ -272,6 +279,8 @@ void LINEARZ::linhaspar(int km, PartePar &pp, FaixaPar &f)
           ++pp.postas;
           continue;
         }
+        if (k == 1)
+          return deixa();
         r.plano = true;
         r.ini = pp.valores.size();
         pp.valores.insert(pp.valores.end(), d, d + pl->colunas.size());
@@ -286,6 +295,8 @@ void LINEARZ::linhaspar(int km, PartePar &pp, FaixaPar &f)
           ++pp.postas;
           continue;
         }
+        if (k == 1)
+          return deixa();
         r.ini = pp.termos.size();
         for (dFdX *t : l->mdl)
           pp.termos.push_back({lin, (unsigned)indicetermo(t, true), t->coef});
@@ -298,7 +309,7 @@ void LINEARZ::linhaspar(int km, PartePar &pp, FaixaPar &f)
       pp.linhas.push_back(r);
     }
     l->limpa();
-    f.fim = pp.linhas.size();
+    f.fim = (std::uint32_t)pp.linhas.size();
     f.feita = true;
   } catch (...) {
     // Left to the assembly's own pass over the model, which raises the same.
@@ -1771,7 +1782,7 @@ rMatriz *LINEARZ::jacobiano()
       const MONTAGEMDP mesma(montagem.numero());
       const int km = listapar_[(size_t)i];
       planospar_[(size_t)km - 1] = compilados_ ? planopronto(gplanosmdl_, (unsigned)km - 1u, modelos_[km]) : nullptr;
-      faixapar_[(size_t)km].parte = parte;
+      faixapar_[(size_t)km].parte = (std::uint8_t)parte;
       linhaspar(km, partes_[parte], faixapar_[(size_t)km]);
     });
     for (const PartePar &pp : partes_) {

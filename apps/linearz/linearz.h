@@ -706,8 +706,8 @@ private:
   };
   PartePar partes_[2];
   struct FaixaPar {
-    int parte = 0;
-    size_t ini = 0, fim = 0;
+    std::uint32_t ini = 0, fim = 0; // rows of pp.linhas
+    std::uint8_t parte = 0;
     bool feita = false;
   };
   std::vector<FaixaPar> faixapar_; // per listed model (1-based)
