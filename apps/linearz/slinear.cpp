@@ -383,7 +383,10 @@ double SLINEAR::residuo(int k)
     if (livre)
       return nullptr;
     if (!r.achado[ip]) {
-      r.pr[ip] = programa(m, *pg, k == 0 ? PROGRAMA::HISTORIA : PROGRAMA::RESIDUOS);
+      PROGRAMADO *pr = programa(m, *pg, k == 0 ? PROGRAMA::HISTORIA : PROGRAMA::RESIDUOS);
+      r.pr[ip] = pr;
+      r.compart[ip] = pr && pr->p.compartilhavel();
+      r.saidadev[ip] = pr && pr->p.rede() && m->saida->device();
       r.achado[ip] = true;
     }
     return r.pr[ip];
@@ -415,12 +418,11 @@ double SLINEAR::residuo(int k)
   adiantado_.assign((size_t)modelos_.n + 2, NAOADIANTADO);
   devolvido_.assign((size_t)modelos_.n + 2, 0);
   if (emparalelo) {
-    saidadevice_.assign((size_t)modelos_.n + 2, 0);
     juntado_.assign((size_t)modelos_.n + 2, Juntado{});
     adiantados_.clear();
     for (int km = 1; km <= modelos_.n; ++km) {
-      PROGRAMADO *pr = passemdl_[(size_t)km];
-      if (pr && pr->p.compartilhavel() && isolado(km))
+      // From the model's record: the program's own fields are first reached on its thread.
+      if (passemdl_[(size_t)km] && regmdl_[(size_t)km - 1].compart[ip] && isolado(km))
         adiantados_.push_back(km);
     }
     const int carimbo = carimbores;
@@ -450,8 +452,6 @@ double SLINEAR::residuo(int k)
         // What the pass does in the model's turn, done here when it keeps the stamp: the output
         // update left pending, the residuals into their rows and the largest of them (the first
         // met, as the pass compares), so that the pass only compares that one.
-        if (r == -1 && pr->p.rede())
-          saidadevice_[(size_t)km] = modelos_[km]->saida->device() != nullptr;
         bool guardadas = bv != nullptr;
         for (int j = 1; guardadas && j <= regmdl_[(size_t)km - 1].nvars; ++j)
           guardadas = sis_.b.guardado(globalmdl((unsigned)(regmdl_[(size_t)km - 1].indbase + j)));
@@ -498,7 +498,7 @@ double SLINEAR::residuo(int k)
         modelores = m;
         varres = m->var(j.var);
       }
-      if (saidadevice_[(size_t)km]) {
+      if (regmdl_[(size_t)km - 1].saidadev[ip]) {
         saidas_.push_back(passemdl_[(size_t)km]);
         saidaskm_.push_back(km);
       }
@@ -537,7 +537,7 @@ double SLINEAR::residuo(int k)
               r.g.p->pendente = pr;
               r.g.p->passe = passeprograma_;
             }
-            if (emparalelo && adiantado_[(size_t)km] != NAOADIANTADO && saidadevice_[(size_t)km]) {
+            if (emparalelo && r.saidadev[ip] && adiantado_[(size_t)km] != NAOADIANTADO) {
               saidas_.push_back(pr);
               saidaskm_.push_back(km);
             }

@@ -144,6 +144,10 @@ private:
     int nvars = 0;                          // read from g.m
     int indbase = 0;
     bool achado[2] = {false, false};
+    // Of pr[i], read when found: whether another model of its structure can take it, and whether
+    // it updates an output block held by a device (the serial loop then reaches neither).
+    bool compart[2] = {false, false};
+    bool saidadev[2] = {false, false};
     // A model whose injection a record keeps: its output update left pending by this mismatch's
     // model loop (the walk clears it).
     bool pendente = false;
@@ -184,9 +188,6 @@ private:
   // Per listed model: the stamp its run ahead wrote its values back under (0: none), which the
   // pass keeps when its own stamp is the same in the model's turn.
   std::vector<int> devolvido_;
-  // Per listed model run ahead whose pass ends in its values: whether its output block has a
-  // device (the output update the bus pass runs), read on the thread that ran it.
-  std::vector<char> saidadevice_;
   // Per listed model whose turn its thread took (the run ended in its values and kept the stamp):
   // its largest residual's size and variable (0: not taken).
   struct Juntado {
