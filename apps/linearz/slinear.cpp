@@ -432,9 +432,27 @@ double SLINEAR::residuo(int k)
     // The right-hand side's values, which a thread writes directly where every row it writes is
     // stored (elem would write the vector's own fields from both threads).
     double *const bv = nincognitas() > 0 && sis_.b.guardado(1) ? &sis_.b.valor(1) - 1 : nullptr;
-    emduas((int)adiantados_.size(), [this, carimbo, fixas, tensoes, k, bv](int i, int) {
+    const int nad = (int)adiantados_.size();
+    emduas(nad, [this, carimbo, fixas, tensoes, k, bv, nad](int i, int parte) {
       const int km = adiantados_[(size_t)i];
       PROGRAMADO *pr = passemdl_[(size_t)km];
+      // The memory of the models this thread runs next asked for ahead, as the serial loop does:
+      // records and arrays farther on, the next one's loaded values (within this thread's half:
+      // reading them reads that program's mark of its last load).
+      if (i + 2 * ADIANTEPROGRAMA < nad)
+        if (const PROGRAMADO *r = passemdl_[(size_t)adiantados_[(size_t)(i + 2 * ADIANTEPROGRAMA)]]) {
+          buscaadiante(&r->p);
+          buscaadiante(&r->v);
+        }
+      if (i + ADIANTEPROGRAMA < nad)
+        if (const PROGRAMADO *r = passemdl_[(size_t)adiantados_[(size_t)(i + ADIANTEPROGRAMA)]]) {
+          const char *v = reinterpret_cast<const char *>(r->v.data());
+          const size_t n = r->v.size() * sizeof(double);
+          for (size_t o = 0; o < n; o += 64)
+            buscaadiante(v + o);
+        }
+      if (i + 1 < (parte == 0 ? (nad + 1) / 2 : nad))
+        passemdl_[(size_t)adiantados_[(size_t)i + 1]]->p.adianta(fixas);
       try {
         pr->p.carrega(pr->v.data(), fixas);
         PROGRAMA::TENSOES tp;
