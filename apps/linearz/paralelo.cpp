@@ -30,14 +30,17 @@ template <class P> bool PARALELO::vigia(P pronto)
 
 void PARALELO::laco()
 {
-  unsigned long visto = 0;
   for (;;) {
-    vigia([&] { return fim_.load(std::memory_order_acquire) || pedidos_.load(std::memory_order_acquire) != visto; });
+    vigia([&] {
+      return fim_.load(std::memory_order_acquire) ||
+             pedidos_.load(std::memory_order_acquire) != tomados_.load(std::memory_order_acquire);
+    });
     std::unique_lock<std::mutex> l(mx_);
-    pede_.wait(l, [&] { return fim_ || pedidos_ != visto; });
+    pede_.wait(l, [&] { return fim_ || pedidos_ != tomados_; });
     if (fim_)
       return;
-    visto = pedidos_;
+    const unsigned long visto = pedidos_;
+    tomados_ = visto;
     const Chamada<void(int)> *f = tarefa_;
     l.unlock();
     std::exception_ptr e;
@@ -69,9 +72,26 @@ void PARALELO::executa(Chamada<void(int)> f)
     proprio = std::current_exception();
   }
   const unsigned long n = pedidos_.load(std::memory_order_relaxed);
-  vigia([&] { return feitos_.load(std::memory_order_acquire) == n; });
   std::exception_ptr outro;
+  bool meu = false;
   {
+    // Not taken up yet (the worker not given a processor): this thread runs it.
+    std::lock_guard<std::mutex> l(mx_);
+    if (tomados_ != n) {
+      tomados_ = n;
+      feitos_ = n;
+      tarefa_ = nullptr;
+      meu = true;
+    }
+  }
+  if (meu) {
+    try {
+      f(1);
+    } catch (...) {
+      outro = std::current_exception();
+    }
+  } else {
+    vigia([&] { return feitos_.load(std::memory_order_acquire) == n; });
     std::unique_lock<std::mutex> l(mx_);
     pronto_.wait(l, [&] { return feitos_ == n; });
     outro = erro_;

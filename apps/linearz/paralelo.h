@@ -1,8 +1,9 @@
 // A second thread for the passes that split their work in two parts.
 //
-// executa(f) runs f(1) on the worker and f(0) on the caller and returns once both are done; an
-// exception of either part is raised again on the caller (the caller's own first). The worker
-// ends with the object. The parts are taken by reference (Chamada), so a pass allocates nothing.
+// executa(f) runs f(0) on the caller and f(1) on the worker and returns once both are done; an
+// exception of either part is raised again on the caller (the caller's own first). A part 1 the
+// worker has not taken up by the time part 0 ends (it was not given a processor yet) is run by the
+// caller itself, so the parts must not wait for each other. The worker ends with the object. The parts are taken by reference (Chamada), so a pass allocates nothing.
 //
 // Waking a blocked thread costs tens to hundreds of microseconds (more on a busy machine), and an
 // iteration hands over several passes a few milliseconds apart: so each side first watches the
@@ -63,7 +64,7 @@ private:
   std::condition_variable pede_, pronto_;
   const Chamada<void(int)> *tarefa_ = nullptr;
   // Written under mx_, read there or watched outside it.
-  std::atomic<unsigned long> pedidos_{0}, feitos_{0};
+  std::atomic<unsigned long> pedidos_{0}, tomados_{0}, feitos_{0};
   std::atomic<bool> fim_{false};
   std::exception_ptr erro_;
   std::thread t_;
