@@ -96,6 +96,19 @@ inline double cincopontos(const double *f)
   return (-f[0] + 8.0 * f[1] - 8.0 * f[2] + f[3]) / (12.0 * HDERIV);
 }
 
+// Whether n doubles hold the same bits (memcmp's answer, without a call for a text's few symbols).
+inline bool mesmosbits(const double *a, const double *b, size_t n)
+{
+  std::uint64_t dif = 0;
+  for (size_t k = 0; k < n; ++k) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a + k, sizeof x);
+    std::memcpy(&y, b + k, sizeof y);
+    dif |= x ^ y;
+  }
+  return dif == 0;
+}
+
 double calcula(int f, const double *a)
 {
   switch (f) {
@@ -1842,8 +1855,7 @@ inline bool DERIVEXPR::passotodos()
 inline bool DERIVEXPR::achaguardada(int i, int &q, double &d) const
 {
   q = guardada(i);
-  if (q >= 0 && std::memcmp(memo_->dbase.data() + (size_t)q * (size_t)nsimb_, base_.data(),
-                            sizeof(double) * (size_t)nsimb_) == 0) {
+  if (q >= 0 && mesmosbits(memo_->dbase.data() + (size_t)q * (size_t)nsimb_, base_.data(), (size_t)nsimb_)) {
     d = memo_->dval[(size_t)q];
     return true;
   }
@@ -1926,7 +1938,7 @@ bool DERIVEXPR::valor(const EXPRESSAO *x, double *f)
   ENTRADASSIMB &m = *memo_;
   const size_t bytes = sizeof(double) * (size_t)nsimb_;
   if (m.temultimo && m.ultimos.size() == (size_t)nsimb_ &&
-      (nsimb_ == 0 || std::memcmp(m.ultimos.data(), base_.data(), bytes) == 0)) {
+      mesmosbits(m.ultimos.data(), base_.data(), (size_t)nsimb_)) {
     *f = m.ultimo;
     return true;
   }
