@@ -8,6 +8,7 @@
 #include "io/import/anaredeconv.h"
 #include "see/models/models.h"
 #include "see/nvsee.h"
+#include "tests/apps/bits.h"
 
 #include <algorithm>
 #include <atomic>
@@ -96,14 +97,7 @@ TEST(DYNSIMs, DuasThreadsMesmosBitsQueUma)
       EXPECT_EQ(adiantadas, 0);
     else
       EXPECT_GT(adiantadas, s.maxbarra() / 2);
-    for (int i = 1; i <= s.maxbarra(); ++i) {
-      const complex V = s.barra(i)->state()->tensao(1);
-      x.push_back(V.real());
-      x.push_back(V.imag());
-    }
-    for (int i = 1; i <= s.maxmodelo(); ++i)
-      for (int k = 1; k <= s.modelo(i)->nvars(); ++k)
-        x.push_back(s.modelo(i)->var(k)->v);
+    acrescentaestado(s, x);
     // The steps leave the elements with the linear system: the first assembly here stores them,
     // the second finds them.
     s.copiajacobiano();
@@ -116,12 +110,7 @@ TEST(DYNSIMs, DuasThreadsMesmosBitsQueUma)
       EXPECT_EQ(std::max(linhas, s.linhasadiantadas()), 0u);
     else
       EXPECT_EQ(std::min(linhas, s.linhasadiantadas()), J.nlin() - taps);
-    for (unsigned i = 1; i <= J.nlin(); ++i)
-      for (auto *e = J.primlin(i); e; e = J.proxlin(e)) {
-        x.push_back(i);
-        x.push_back(e->col);
-        x.push_back(e->val);
-      }
+    acrescentamatriz(J, x);
     return x;
   };
   const std::vector<double> um = roda(1), dois = roda(2);

@@ -6,6 +6,7 @@
 #include "io/import/anarede.h"
 #include "io/import/anaredeconv.h"
 #include "rede.h"
+#include "tests/apps/bits.h"
 #include "utils/numeric/excecao.h"
 
 #include <gtest/gtest.h>
@@ -67,21 +68,8 @@ void opcoes(LFLOWgen &lf)
 std::vector<double> resultado(LFLOWgen &lf, int status)
 {
   std::vector<double> x{(double)status, (double)lf.iteracao(), lf.residuomax()};
-  for (int i = 1; i <= lf.maxbarra(); ++i) {
-    const complex V = lf.barra(i)->state()->tensao(1);
-    x.push_back(V.real());
-    x.push_back(V.imag());
-  }
-  for (int i = 1; i <= lf.maxmodelo(); ++i)
-    for (int k = 1; k <= lf.modelo(i)->nvars(); ++k)
-      x.push_back(lf.modelo(i)->var(k)->v);
-  const rMatriz J = lf.copiajacobiano();
-  for (unsigned i = 1; i <= J.nlin(); ++i)
-    for (auto *e = J.primlin(i); e; e = J.proxlin(e)) {
-      x.push_back(i);
-      x.push_back(e->col);
-      x.push_back(e->val);
-    }
+  acrescentaestado(lf, x);
+  acrescentamatriz(lf.copiajacobiano(), x);
   return x;
 }
 
