@@ -1037,9 +1037,8 @@ bool LINEARZ::tensoeslidas(const PLANO &p) const
 
 void LINEARZ::listatensoes(const PLANO &p, unsigned long gf)
 {
-  // Rare (a plan's first evaluation in a held run): one lock for every analysis.
-  static std::mutex mx;
-  const std::lock_guard<std::mutex> l(mx);
+  // Rare (a plan's first evaluation in a held run), from either thread.
+  const std::lock_guard<std::mutex> l(tensoesmx_);
   if (fixastensoes_ != gf) {
     tensoesplanos_.clear();
     fixastensoes_ = gf;

@@ -467,6 +467,7 @@ private:
   // what their models rested on then.
   std::vector<BLC *> tensoesplanos_;
   unsigned long fixastensoes_ = 0;
+  std::mutex tensoesmx_; // the list made by plans evaluated on either thread
   Marca marcatensoes_;
   void escreveseries();
   static bool marcavalida(const Marca &m);

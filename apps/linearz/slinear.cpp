@@ -440,17 +440,9 @@ double SLINEAR::residuo(int k)
       // records and arrays farther on, the next one's loaded values (within this thread's half:
       // reading them reads that program's mark of its last load).
       if (i + 2 * ADIANTEPROGRAMA < nad)
-        if (const PROGRAMADO *r = passemdl_[(size_t)adiantados_[(size_t)(i + 2 * ADIANTEPROGRAMA)]]) {
-          buscaadiante(&r->p);
-          buscaadiante(&r->v);
-        }
+        buscaprograma(passemdl_[(size_t)adiantados_[(size_t)(i + 2 * ADIANTEPROGRAMA)]], false);
       if (i + ADIANTEPROGRAMA < nad)
-        if (const PROGRAMADO *r = passemdl_[(size_t)adiantados_[(size_t)(i + ADIANTEPROGRAMA)]]) {
-          const char *v = reinterpret_cast<const char *>(r->v.data());
-          const size_t n = r->v.size() * sizeof(double);
-          for (size_t o = 0; o < n; o += 64)
-            buscaadiante(v + o);
-        }
+        buscaprograma(passemdl_[(size_t)adiantados_[(size_t)(i + ADIANTEPROGRAMA)]], true);
       if (i + 1 < (parte == 0 ? (nad + 1) / 2 : nad))
         passemdl_[(size_t)adiantados_[(size_t)i + 1]]->p.adianta(fixas);
       try {
@@ -745,22 +737,29 @@ void SLINEAR::somabarrasemduas(int stamp)
   }
 }
 
+void SLINEAR::buscaprograma(const PROGRAMADO *r, bool valores)
+{
+  if (!r)
+    return;
+  if (!valores) {
+    buscaadiante(&r->p);
+    buscaadiante(&r->v);
+    return;
+  }
+  const char *v = reinterpret_cast<const char *>(r->v.data());
+  const size_t n = r->v.size() * sizeof(double);
+  for (size_t o = 0; o < n; o += 64)
+    buscaadiante(v + o);
+}
+
 void SLINEAR::adiantaprogramas(int km) const
 {
   // Those run ahead are not reached again.
   auto adiante = [this](int j) { return (size_t)j < adiantado_.size() && adiantado_[(size_t)j] != NAOADIANTADO; };
   if (const int j = km + 2 * ADIANTEPROGRAMA; j <= modelos_.n && !adiante(j))
-    if (const PROGRAMADO *r = passemdl_[(size_t)j]) {
-      buscaadiante(&r->p);
-      buscaadiante(&r->v);
-    }
+    buscaprograma(passemdl_[(size_t)j], false);
   if (const int j = km + ADIANTEPROGRAMA; j <= modelos_.n && !adiante(j))
-    if (const PROGRAMADO *r = passemdl_[(size_t)j]) {
-      const char *v = reinterpret_cast<const char *>(r->v.data());
-      const size_t n = r->v.size() * sizeof(double);
-      for (size_t o = 0; o < n; o += 64)
-        buscaadiante(v + o);
-    }
+    buscaprograma(passemdl_[(size_t)j], true);
 }
 
 void SLINEAR::prepararegistros()

@@ -132,6 +132,9 @@ private:
   // walk found (passemdl_), then their values, in steps of ADIANTEPROGRAMA models, each reading
   // only what the one before fetched.
   void adiantaprogramas(int km) const;
+  // One step of that for program r: its record and its array's header (the far step), or every
+  // line of its values (valores, the near one).
+  static void buscaprograma(const PROGRAMADO *r, bool valores);
   static constexpr int ADIANTEPROGRAMA = 3; // models ahead per step
   // Per listed model, what the walk that finds every model's program and the model loop read of
   // it: its programs' record as its slot of programas gave it, the program of each residual pass
