@@ -12,6 +12,7 @@
 #include "io/ioxml/iograph.h"
 #include "io/ioxml/carregaxml.h"
 #include "io/ioxml/emleitura.h"
+#include "io/ioxml/guardada.h"
 
 #include "see/nvdevc.h"
 #include "see/nvgrafo.h"
@@ -20,7 +21,6 @@
 #include "see/view/cmmd.h"
 #include "see/view/pict.h"
 #include "utils/global.h"
-#include "utils/compacta.h"
 #include "utils/numeric/texto.h"
 #include "utils/verifica.h"
 
@@ -29,7 +29,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -38,22 +37,7 @@ namespace
 
 std::atomic<bool> aberta{false};
 
-std::mutex travalib;
-std::shared_ptr<const pugi::xml_document> arvorelib; // null while put away
-std::string textolib; // while put away, the tree written raw and compressed (compacta)
-
-struct Acrescenta : pugi::xml_writer {
-  std::string &s;
-  explicit Acrescenta(std::string &s) : s(s) {}
-  void write(const void *d, size_t n) override { s.append(static_cast<const char *>(d), n); }
-};
-
-// Under travalib: the tree or its text, never both.
-void instala(std::shared_ptr<const pugi::xml_document> d)
-{
-  arvorelib = std::move(d);
-  textolib.clear();
-}
+ARVOREGUARDADA lib;
 
 bool igual(const char *a, const char *b) { return std::strcmp(a, b) == 0; }
 
@@ -458,10 +442,7 @@ int openlibgraphs(const char *path)
   auto d = std::make_shared<pugi::xml_document>();
   const int cod = carregaxml(*d, path);
   const bool v1 = cod == 0 && lenumero(texto(d->document_element(), "version")) == 1;
-  {
-    std::lock_guard<std::mutex> g(travalib);
-    instala(std::move(d));
-  }
+  lib.instala(std::move(d));
   aberta = v1;
   return cod != 0 ? cod : v1 ? 0 : -4;
 }
@@ -469,36 +450,12 @@ int openlibgraphs(const char *path)
 void closelibgraphs()
 {
   aberta = false;
-  std::lock_guard<std::mutex> g(travalib);
-  instala(std::make_shared<pugi::xml_document>());
+  lib.instala(std::make_shared<pugi::xml_document>());
 }
 
-std::shared_ptr<const pugi::xml_document> libgraphs()
-{
-  std::lock_guard<std::mutex> g(travalib);
-  if (!arvorelib) {
-    auto d = std::make_shared<pugi::xml_document>();
-    std::string t;
-    if (!textolib.empty() && descompacta(textolib, t))
-      d->load_buffer(t.data(), t.size(), pugi::parse_default, pugi::encoding_utf8);
-    instala(std::move(d));
-  }
-  return arvorelib;
-}
+std::shared_ptr<const pugi::xml_document> libgraphs() { return lib.arvore(); }
 
-void guardalibgraphs()
-{
-  std::lock_guard<std::mutex> g(travalib);
-  if (!arvorelib)
-    return;
-  std::string t;
-  if (arvorelib->first_child()) {
-    Acrescenta w(t);
-    arvorelib->save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-  }
-  arvorelib.reset();
-  textolib = t.empty() ? std::string() : compacta(t);
-}
+void guardalibgraphs() { lib.guarda(); }
 
 bool libgraphsaberta() { return aberta; }
 

@@ -1,6 +1,7 @@
 #include "io/ioxml/iomodel.h"
 #include "io/ioxml/carregaxml.h"
 #include "io/ioxml/emleitura.h"
+#include "io/ioxml/guardada.h"
 
 #include "io/ioxml/iomodelbuilt.h"
 #include "io/ioxml/iomodelfoto.h"
@@ -10,7 +11,6 @@
 #include "see/models/grpbuilt.h"
 #include "see/models/grpio.h"
 #include "see/models/models.h"
-#include "utils/compacta.h"
 #include "utils/global.h"
 #include "utils/numeric/excecao.h"
 #include "utils/numeric/texto.h"
@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -61,35 +62,8 @@ std::shared_ptr<pugi::xml_document> novaarvore()
   });
 }
 
-std::mutex travalib;
-std::shared_ptr<const pugi::xml_document> arvorelib; // null while put away
-std::string textolib; // while put away, the tree written raw and compressed (compacta): parsed, the same tree
-bool libaberta = false;
-
-struct Acrescenta : pugi::xml_writer {
-  std::string &s;
-  explicit Acrescenta(std::string &s) : s(s) {}
-  void write(const void *d, size_t n) override { s.append(static_cast<const char *>(d), n); }
-};
-
-std::string emtexto(const pugi::xml_document &d)
-{
-  std::string t;
-  if (d.first_child()) {
-    Acrescenta w(t);
-    d.save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-  }
-  return t;
-}
-
-// Under travalib.
-void instala(std::shared_ptr<pugi::xml_document> d)
-{
-  std::string().swap(textolib);
-  arvorelib = std::move(d);
-}
-
-
+ARVOREGUARDADA lib(novaarvore);
+std::atomic<bool> libaberta{false};
 
 bool igual(const char *a, const char *b)
 {
@@ -781,61 +755,30 @@ int openlibmodels(const char *path)
   auto d = novaarvore();
   const int cod = carregaxml(*d, path);
   const bool v2 = cod == 0 && lenumero(texto(d->document_element(), "version")) == 2;
-  std::lock_guard<std::mutex> g(travalib);
-  instala(std::move(d));
+  lib.instala(std::move(d));
   libaberta = v2;
   return cod != 0 ? cod : v2 ? 0 : -4;
 }
 
 void closelibmodels()
 {
-  std::lock_guard<std::mutex> g(travalib);
-  instala(novaarvore());
+  lib.instala(novaarvore());
   libaberta = false;
 }
 
-std::shared_ptr<const pugi::xml_document> libmodels()
-{
-  std::lock_guard<std::mutex> g(travalib);
-  if (!arvorelib) {
-    auto d = novaarvore();
-    std::string t;
-    if (!textolib.empty() && descompacta(textolib, t))
-      d->load_buffer(t.data(), t.size(), pugi::parse_default, pugi::encoding_utf8);
-    instala(std::move(d));
-  }
-  return arvorelib;
-}
+std::shared_ptr<const pugi::xml_document> libmodels() { return lib.arvore(); }
 
 bool libmodelstexto(const char *xml)
 {
   auto d = novaarvore();
   const bool ok = (bool)d->load_string(xml ? xml : "");
-  std::lock_guard<std::mutex> g(travalib);
-  instala(std::move(d));
+  lib.instala(std::move(d));
   return ok;
 }
 
-std::string textolibmodels()
-{
-  std::lock_guard<std::mutex> g(travalib);
-  std::string t;
-  if (arvorelib)
-    t = emtexto(*arvorelib);
-  else if (!textolib.empty())
-    descompacta(textolib, t);
-  return t;
-}
+std::string textolibmodels() { return lib.texto(); }
 
-void guardalibmodels()
-{
-  std::lock_guard<std::mutex> g(travalib);
-  if (!arvorelib)
-    return;
-  const std::string t = emtexto(*arvorelib);
-  textolib = t.empty() ? std::string() : compacta(t);
-  arvorelib.reset();
-}
+void guardalibmodels() { lib.guarda(); }
 
 bool libmodelsaberta()
 {
