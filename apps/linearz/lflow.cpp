@@ -180,16 +180,15 @@ double LFLOWgen::residuo(int k)
 
 void LFLOWgen::corrige(double f)
 {
-  SLINEAR::corrige(f);
-  if (iteracao_ <= 2)
+  if (iteracao_ <= 2) {
+    SLINEAR::corrige(f);
     return;
-  for (int i = 1; i <= maxbarra(); ++i) {
-    adiantabarra(i + ADIANTEBARRA);
-    if (modulo(barra(i)) > 3.0) {
-      diverge(barra(i));
-      break;
-    }
   }
+  // From the third update on, a bus over 3 pu diverges: checked as the correction moves it.
+  auto acima = [](const BARRA *b) { return modulo(b) > 3.0; };
+  const Chamada<bool(const BARRA *)> confere(acima);
+  if (const int i = corrigeconferindo(f, &confere))
+    diverge(barra(i));
 }
 
 void LFLOWgen::atualiza(int reusa)

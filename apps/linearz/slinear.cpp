@@ -906,41 +906,73 @@ double SLINEAR::residuoquad()
 
 void SLINEAR::corrige(double f)
 {
+  corrigeconferindo(f, nullptr);
+}
+
+int SLINEAR::corrigeconferindo(double f, const Chamada<bool(const BARRA *)> *confere)
+{
   retomanumeracao();
   retomaajustes();
   const double *x = &sis_.x.valor(1) - 1;
-  cronometro.inicia(9);
-  // What m->setvar(i, m->var(i)->val() - f * x[...]) does for every model in turn.
   listavars();
   const size_t nv = varsmdl_.size();
-  for (size_t k = 0; k < nv; ++k) {
-    if (k + ADIANTEVARS < nv) {
-      buscaadiante(varsmdl_[k + ADIANTEVARS]);
-      buscaadiante(&varsmdl_[k + ADIANTEVARS]->v);
+  const int nb = maxbarra();
+  const bool polar = coord() == 2;
+  // What m->setvar(i, m->var(i)->val() - f * x[...]) does for every model in turn: unknowns
+  // [de, ate) of the flat list.
+  auto variaveis = [&](size_t de, size_t ate) {
+    for (size_t k = de; k < ate; ++k) {
+      if (k + ADIANTEVARS < ate) {
+        buscaadiante(varsmdl_[k + ADIANTEVARS]);
+        buscaadiante(&varsmdl_[k + ADIANTEVARS]->v);
+      }
+      VARMDL *v = varsmdl_[k];
+      v->v = v->val() - f * x[globalmdl(posvars_[k])];
     }
-    VARMDL *v = varsmdl_[k];
-    v->v = v->val() - f * x[globalmdl(posvars_[k])];
+  };
+  // Buses de..ate; the first of them confere accepts once moved, 0 none.
+  auto barras = [&](int de, int ate) {
+    int achada = 0;
+    for (int i = de; i <= ate; ++i) {
+      if (i + ADIANTEBARRA <= ate)
+        adiantabarra(i + ADIANTEBARRA);
+      BARRA *b = barra(i);
+      STATEbar *st = b->state();
+      const unsigned base = baserede() + 2u * (unsigned)b->posicao;
+      for (int c = 1; c <= nosbarra(b); ++c) {
+        const double d1 = x[base + 2u * (unsigned)c - 1u], d2 = x[base + 2u * (unsigned)c];
+        tens &V = st->tensao(c);
+        if (polar) {
+          const double mod = std::abs(complex(V)) - f * d1, ang = angulo(V) - f * d2;
+          V = tens(mod * std::cos(ang), mod * std::sin(ang));
+        } else {
+          V = tens(V.real() - f * d1, V.imag() - f * d2);
+        }
+      }
+      if (confere && !achada && (*confere)(b))
+        achada = i;
+    }
+    return achada;
+  };
+  // Every unknown and bus is its own: split in halves over both threads when the pass is long
+  // enough to pay for the handoff.
+  if (paralelo() && nv + (size_t)nb >= CORRIGEEMDUAS) {
+    cronometro.inicia(8);
+    int achada[2] = {0, 0};
+    paralelo()->executa([&](int parte) {
+      variaveis(parte == 0 ? 0 : nv / 2, parte == 0 ? nv / 2 : nv);
+      achada[parte] = barras(parte == 0 ? 1 : nb / 2 + 1, parte == 0 ? nb / 2 : nb);
+    });
+    cronometro.para(8);
+    return achada[0] ? achada[0] : achada[1];
   }
+  cronometro.inicia(9);
+  variaveis(0, nv);
   cronometro.para(9);
   cronometro.inicia(8);
-  const bool polar = coord() == 2;
-  for (int i = 1; i <= maxbarra(); ++i) {
-    adiantabarra(i + ADIANTEBARRA);
-    BARRA *b = barra(i);
-    STATEbar *st = b->state();
-    const unsigned base = baserede() + 2u * (unsigned)b->posicao;
-    for (int c = 1; c <= nosbarra(b); ++c) {
-      const double d1 = x[base + 2u * (unsigned)c - 1u], d2 = x[base + 2u * (unsigned)c];
-      tens &V = st->tensao(c);
-      if (polar) {
-        const double mod = std::abs(complex(V)) - f * d1, ang = angulo(V) - f * d2;
-        V = tens(mod * std::cos(ang), mod * std::sin(ang));
-      } else {
-        V = tens(V.real() - f * d1, V.imag() - f * d2);
-      }
-    }
-  }
+  const int achada = barras(1, nb);
   cronometro.para(8);
+  return achada;
 }
 
 void SLINEAR::listavars()

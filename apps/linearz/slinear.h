@@ -57,6 +57,9 @@ public:
   // The multiplier for the mismatch a at the present unknowns and its quadratic part c (positions
   // 1..n of both): the cubic's coefficients from their sums; 1.0 when those are not finite.
   static double multiplicador(const std::vector<double> &a, const std::vector<double> &c, unsigned n);
+  // Buses plus model unknowns from which the correction splits over both threads: below, half
+  // the pass costs less than handing it over.
+  static constexpr size_t CORRIGEEMDUAS = 2048;
 
   rSisLin &sistema() { return sis_; }
   // The model equations' residuals read their inputs under one stamp per pass (the default) or,
@@ -103,6 +106,9 @@ protected:
   // Moves the system's matrix back, assembles, moves it in; zero diagonals replaced by subst when
   // it is non-zero; factorises.
   void montafatora(double subst);
+  // The correction (corrige), and with confere the first bus in order that confere accepts once
+  // its voltage moved (0: none). With a second thread confere may run on it.
+  int corrigeconferindo(double fator, const Chamada<bool(const BARRA *)> *confere);
 
   double ultimofator_ = 1.0;
   double fatorinicial_ = 1.0;

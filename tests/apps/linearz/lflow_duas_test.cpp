@@ -168,6 +168,75 @@ TEST(LFLOWgen, DuasThreadsMesmosBitsQueUmaNoIeee118)
   EXPECT_EQ(std::memcmp(um.data(), dois.data(), um.size() * sizeof(double)), 0);
 }
 
+// A ring long enough for the correction to split over both threads, with a generator every 100
+// buses. Set points raised to 5 pu make the run diverge from the third update on at the first bus
+// in the analysis's order over 3 pu. Cases: none raised (the run converges), the generator last in
+// that order, and the first and last ones: the same status, divergent bus and every voltage and
+// model variable on two threads as on one.
+TEST(LFLOWgen, CorrecaoEmDuasComoEmUma)
+{
+  constexpr int N = 2100;
+  struct Longo : Rede {
+    std::vector<GERADOR *> geradores;
+    Longo()
+    {
+      for (int i = 1; i <= N; ++i)
+        barra(i);
+      for (int i = 1; i <= N; ++i)
+        linha(i, i % N + 1, 0.001, 0.01, 0.002);
+      geradores.push_back(gerador(1, true, 0.0, 1.0));
+      for (int i = 101; i <= N; i += 100)
+        geradores.push_back(gerador(i, false, 0.16, 1.0));
+      for (int i = 2; i <= N; i += 3)
+        carga(i, 0.005, 0.002);
+    }
+  };
+  for (const int caso : {0, 1, 2}) {
+    auto roda = [&](int threads) {
+      Longo r;
+      LFLOWgen lf(&r.see, 2);
+      lf.setthreads(threads);
+      lf.setparam(1, 1e-10);
+      EXPECT_GE(lf.maxbarra() + (int)lf.nmodelo(), (int)SLINEAR::CORRIGEEMDUAS);
+      // The generators' buses by their place in the analysis's order.
+      std::vector<std::pair<int, GERADOR *>> ordem;
+      for (int i = 1; i <= lf.maxbarra(); ++i)
+        for (GERADOR *g : r.geradores)
+          if (g->barra() == lf.barra(i))
+            ordem.emplace_back(i, g);
+      EXPECT_EQ(ordem.size(), r.geradores.size());
+      std::vector<GERADOR *> altos;
+      if (caso >= 1)
+        altos.push_back(ordem.back().second);
+      if (caso == 2)
+        altos.push_back(ordem.front().second);
+      if (caso >= 1)
+        EXPECT_GT(ordem.back().first, lf.maxbarra() / 2);
+      if (caso == 2)
+        EXPECT_LE(ordem.front().first, lf.maxbarra() / 2);
+      for (GERADOR *g : altos)
+        g->model()->setvalor("Vref", 5.0, nullptr);
+      lf.setoption(2);
+      const int status = lf.resolve();
+      EXPECT_EQ(status, caso == 0 ? LFLOWgen::CONVERGIU : LFLOWgen::DIVERGIU) << caso;
+      std::vector<double> x{(double)status, (double)lf.iteracao()};
+      int div = 0;
+      for (int i = 1; i <= lf.maxbarra(); ++i)
+        if (lf.barra(i) == lf.barradivergente())
+          div = i;
+      x.push_back(div);
+      if (caso >= 1)
+        EXPECT_GT(div, 0) << caso;
+      acrescentaestado(lf, x);
+      return x;
+    };
+    const std::vector<double> um = roda(1), dois = roda(2);
+    ASSERT_EQ(um.size(), dois.size()) << caso;
+    EXPECT_EQ(um[2], dois[2]) << caso;
+    EXPECT_EQ(std::memcmp(um.data(), dois.data(), um.size() * sizeof(double)), 0) << caso;
+  }
+}
+
 // A division by zero in the generator at bus 7 (its model is among those evaluated on the second
 // thread): at the starting point of a run it reaches the caller with the same message and the
 // states back, with one thread as with two; the analysis then runs again once the divisor is back.
