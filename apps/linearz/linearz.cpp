@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -344,6 +345,8 @@ void LINEARZ::redeemduas()
     }
   const int corte = std::clamp((int)std::lround(fracbarj_ * n), 1, n - 1);
   cortebarj_ = corte;
+  if (corrente && imagens_.size() != (size_t)n + 1)
+    imagens_.assign((size_t)n + 1, ImagemBarra{});
   if (corrente) {
     // Each built-in series device's voltage blocks evaluated once, on the thread of its first
     // terminal's bus, before either bus reads them; its terminal left as the pass leaves it (that
@@ -461,6 +464,23 @@ bool LINEARZ::barraadiantecorrente(int i, PartePar &pp, unsigned &compiladas)
       l->limpa();
     return false;
   };
+  // The bus's image (one-component buses): replayed when it stands, else taken afresh.
+  ImagemBarra *im = nb == 1 && (size_t)i < imagens_.size() ? &imagens_[(size_t)i] : nullptr;
+  // The elements are found again when the storage moved (replayimagem); what the image holds
+  // rests on the plans, the entries (the numbering, the devices and their connections) and the form.
+  const bool mesmas = im && im->chave == chaveplanos() && im->diretos == geracaodiretos() && im->coord == coord_;
+  const bool repete = mesmas && im->ok;
+  bool toma = im && !repete && !(mesmas && im->recusada);
+  if (toma) {
+    // Refused under these keys unless taken below.
+    im->ok = false;
+    im->recusada = true;
+    im->chave = chaveplanos();
+    im->diretos = geracaodiretos();
+    im->coord = coord_;
+  }
+  size_t proxima = 0; // the image's next series device
+  std::vector<ImagemBarra::Termo> termos;
   // The devices in the pass's order: compiled injection rows noted (added below, before the rows'
   // terms, as the pass adds them as it meets them and the terms at the end), the others' rows
   // into the thread's rows.
@@ -483,6 +503,29 @@ bool LINEARZ::barraadiantecorrente(int i, PartePar &pp, unsigned &compiladas)
       m->dpinj(L, 0, 2);
     } else {
       return desiste();
+    }
+  }
+  auto coluna = [this](const dP *r, int q) { return (unsigned)indicetermo(r->net[q], (q % 2) == 1); };
+  if (toma) {
+    // The rows as the shunt devices leave them: the image replays onto them.
+    im->colsh.clear();
+    pp.coefs.clear();
+    for (int p = 1; p <= 2 && toma; ++p) {
+      const dP *r = L[p];
+      toma = r->mdl.n == 0;
+      im->nsh[p - 1] = (unsigned)r->net.n;
+      for (int q = 1; q <= r->net.n; ++q) {
+        im->colsh.push_back(coluna(r, q));
+        pp.coefs.push_back(r->net[q]->coef);
+      }
+    }
+    im->series.clear();
+    im->somas.clear();
+    if (pp.avulsa.empty()) {
+      for (int k = 0; k < 2; ++k) {
+        pp.avulsa.emplace_back(new dP(1));
+        pp.avulsa1.add(pp.avulsa[(size_t)k].get());
+      }
     }
   }
   for (int j = 1; j <= b->maxserie(); ++j) {
@@ -509,9 +552,59 @@ bool LINEARZ::barraadiantecorrente(int i, PartePar &pp, unsigned &compiladas)
     // The first terminal's bus evaluated the blocks before (redeemduas), when it is in the
     // analysis.
     const BARRA *b1 = s->barra01();
-    if (!o || (t == 2 && !(b1 && b1->seq >= 1 && b1->seq <= maxbarra() && barra(b1->seq) == b1)) ||
-        !injetaserieem(o, L, 2, t))
+    if (!o || (t == 2 && !(b1 && b1->seq >= 1 && b1->seq <= maxbarra() && barra(b1->seq) == b1)))
       return desiste();
+    if (repete) {
+      // The device the image holds here, its terms resting on the same admittances.
+      const double *f[6];
+      bool vale = proxima < im->series.size() && seriefixa(o, t, f);
+      if (vale) {
+        const ImagemBarra::Serie &se = im->series[proxima++];
+        vale = se.j == j && se.o == o && se.t == t;
+        for (int k = 0; k < 6 && vale; ++k)
+          vale = f[k] == se.fontes[k] && (!f[k] || std::bit_cast<std::uint64_t>(*f[k]) == se.bits[k]);
+      }
+      if (!vale) {
+        // Left to the pass; the next assembly takes the image again.
+        im->ok = false;
+        return desiste();
+      }
+      continue;
+    }
+    if (toma) {
+      ImagemBarra::Serie se;
+      se.j = j;
+      se.o = o;
+      se.t = t;
+      toma = seriefixa(o, t, se.fontes);
+      List<dP *> &A = pp.avulsa1;
+      for (int p = 1; p <= 2 && toma; ++p) {
+        A[p]->limpa();
+        A[p]->forma = coord_;
+      }
+      if (toma && injetaserieem(o, A, 2, t)) {
+        for (int k = 0; k < 6; ++k)
+          se.bits[k] = se.fontes[k] ? std::bit_cast<std::uint64_t>(*se.fontes[k]) : 0u;
+        for (int p = 1; p <= 2; ++p) {
+          toma = toma && A[p]->mdl.n == 0;
+          for (int q = 1; q <= A[p]->net.n; ++q)
+            termos.push_back({p, coluna(A[p], q), A[p]->net[q]->coef});
+        }
+        im->series.push_back(se);
+      } else {
+        toma = false;
+      }
+      for (int p = 1; p <= 2; ++p)
+        A[p]->limpa();
+    }
+    if (!injetaserieem(o, L, 2, t))
+      return desiste();
+  }
+  if (repete) {
+    if (proxima == im->series.size() && replayimagem(i, *im, L, pp, compiladas))
+      return true;
+    im->ok = false;
+    return desiste();
   }
   // Every element the rows add into, found before anything is added: a row's in one walk.
   const unsigned base = baserede() + 2u * (unsigned)b->posicao;
@@ -523,9 +616,15 @@ bool LINEARZ::barraadiantecorrente(int i, PartePar &pp, unsigned &compiladas)
     colunasdalinha(L[p], indice, cols);
     const size_t k0 = achados.size();
     achados.resize(k0 + cols.size());
-    if (!achaelems(jac_, base + (unsigned)p, cols.data(), cols.size(), achados.data() + k0, pp.ordem))
+    if (!achaelems(jac_, base + (unsigned)p, cols.data(), cols.size(), achados.data() + k0, pp.ordem)) {
+      // An element not stored yet: the image is tried again once it is.
+      if (toma)
+        im->recusada = false;
       return desiste();
+    }
   }
+  if (toma)
+    tomaimagem(*im, L, pp, termos);
   for (const auto &[pl, t] : pp.injecoes) {
     const PLANO::Injecao &in = *pl->injecao(t);
     poeem(*pl, in.linha, &pl->vinj[in.fila], in.mre);
@@ -537,6 +636,113 @@ bool LINEARZ::barraadiantecorrente(int i, PartePar &pp, unsigned &compiladas)
     e = somalinha(L[p], e);
     L[p]->limpa();
   }
+  return true;
+}
+
+bool LINEARZ::seriefixa(oSERIE *o, int t, const double *fontes[6])
+{
+  // Current mode: the power form's terms read the terminal voltage throughout.
+  if (modelo_ != 1 || o->modo_ != 1 || !o->tensaofeita() || !o->fontesfixas(t, fontes))
+    return false;
+  // The specified injection reaches the terms through the terminal voltage: zero, it adds a zero
+  // of either sign to a term that starts at +0, which leaves it +0.
+  for (int k = 4; k < 6; ++k)
+    if (fontes[k] && *fontes[k] != 0.0)
+      return false;
+  BLCINP *vt = o->vtrm(t), *vo = o->vtrm(3 - t);
+  if (!vt || !vo || vt->formav() != coord_ || vo->formav() != coord_ || vt->nout() < 2)
+    return false;
+  // Its zero divided by the square of the voltage's conjugate must be a zero: the voltage finite,
+  // and zero or of a size whose square is finite and not zero.
+  const double x = std::fabs(vt->out(1)->val()), y = std::fabs(vt->out(2)->val());
+  const double v = std::max(x, y);
+  return std::isfinite(x) && std::isfinite(y) && (v == 0.0 || (v > 1e-140 && v < 1e140));
+}
+
+void LINEARZ::tomaimagem(ImagemBarra &im, List<dP *> &L, PartePar &pp, const std::vector<ImagemBarra::Termo> &termos)
+{
+  // Each device's terms placed among the rows' final terms, the shunt devices' first and in
+  // place; the image stands only when replaying it gives every term's bits.
+  std::vector<double> v;
+  size_t c = 0, inicio[3] = {0, 0, 0};
+  for (int p = 1; p <= 2; ++p) {
+    const dP *r = L[p];
+    if (r->mdl.n != 0 || (unsigned)r->net.n < im.nsh[p - 1])
+      return;
+    im.nfim[p - 1] = (unsigned)r->net.n;
+    inicio[p] = inicio[p - 1] + (size_t)r->net.n;
+    for (int q = 1; q <= r->net.n; ++q) {
+      const unsigned col = (unsigned)indicetermo(r->net[q], (q % 2) == 1);
+      if ((unsigned)q <= im.nsh[p - 1]) {
+        if (im.colsh[c] != col)
+          return;
+        v.push_back(pp.coefs[c++]);
+      } else {
+        v.push_back(0.0);
+      }
+    }
+  }
+  std::vector<unsigned> cols;
+  for (int p = 1; p <= 2; ++p)
+    for (int q = 1; q <= L[p]->net.n; ++q)
+      cols.push_back((unsigned)indicetermo(L[p]->net[q], (q % 2) == 1));
+  for (const ImagemBarra::Termo &t : termos) {
+    size_t k = inicio[t.p - 1];
+    while (k < inicio[t.p] && cols[k] != t.col)
+      ++k;
+    if (k == inicio[t.p])
+      return;
+    im.somas.push_back({(unsigned)k, t.c});
+    v[k] += t.c;
+  }
+  size_t k = 0;
+  for (int p = 1; p <= 2; ++p)
+    for (int q = 1; q <= L[p]->net.n; ++q, ++k)
+      if (std::bit_cast<std::uint64_t>(v[k]) != std::bit_cast<std::uint64_t>(L[p]->net[q]->coef))
+        return;
+  im.el.assign(pp.achados.begin(), pp.achados.end());
+  im.cols.swap(cols);
+  im.geracao = jac_.geracao();
+  im.ok = true;
+  im.recusada = false;
+}
+
+bool LINEARZ::replayimagem(int i, ImagemBarra &im, List<dP *> &L, PartePar &pp, unsigned &compiladas)
+{
+  std::vector<double> &v = pp.coefs;
+  v.assign(im.el.size(), 0.0);
+  size_t c = 0, k0 = 0;
+  for (int p = 1; p <= 2; ++p) {
+    const dP *r = L[p];
+    if (r->mdl.n != 0 || (unsigned)r->net.n != im.nsh[p - 1])
+      return false;
+    for (int q = 1; q <= r->net.n; ++q) {
+      if ((unsigned)indicetermo(r->net[q], (q % 2) == 1) != im.colsh[c++])
+        return false;
+      v[k0 + (size_t)q - 1] = r->net[q]->coef;
+    }
+    k0 += im.nfim[p - 1];
+  }
+  for (const ImagemBarra::Soma &s : im.somas)
+    v[s.k] += s.c;
+  if (im.geracao != jac_.geracao()) {
+    // Each row's elements in one walk along it, as the rows' own are found.
+    const unsigned base = baserede() + 2u * (unsigned)barra(i)->posicao;
+    for (unsigned p = 0, k = 0; p < 2; k += im.nfim[p++])
+      if (!achaelems(jac_, base + p + 1u, im.cols.data() + k, im.nfim[p], im.el.data() + k, pp.ordem))
+        return false;
+    im.geracao = jac_.geracao();
+  }
+  for (const auto &[pl, t] : pp.injecoes) {
+    const PLANO::Injecao &in = *pl->injecao(t);
+    poeem(*pl, in.linha, &pl->vinj[in.fila], in.mre);
+    poeem(*pl, in.linha + 1, &pl->vinj[in.fila + pl->colunas.size()], in.mim);
+    compiladas += 2;
+  }
+  for (size_t k = 0; k < v.size(); ++k)
+    *im.el[k] += v[k];
+  for (int p = 1; p <= 2; ++p)
+    L[p]->limpa();
   return true;
 }
 

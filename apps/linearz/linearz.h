@@ -704,8 +704,60 @@ private:
     std::vector<std::unique_ptr<dP>> rede;
     List<dP *> rede1, rede3;
     std::vector<std::pair<PLANO *, int>> injecoes;
+    // One series device's rows alone, while a bus's image is taken (ImagemBarra).
+    std::vector<std::unique_ptr<dP>> avulsa;
+    List<dP *> avulsa1;
+    std::vector<double> coefs; // scratch: a bus's terms' values (imagem)
   };
   PartePar partes_[2];
+  // A one-component bus's rows from its built-in series devices (current mode), kept between
+  // assemblies: such a device adds into the bus rows terms that rest on its admittances alone while
+  // its specified injection is zero (the terminal voltages reach them only through it) and its
+  // voltage blocks give the rows' own form. What each device added, term by term and in order, is
+  // replayed onto the rows the bus's other devices give afresh, and the sums go to the elements
+  // found when the image was taken: each element receives what the devices' rows would give.
+  struct ImagemBarra {
+    struct Serie {
+      int j = 0;               // the device's place on the bus
+      const oSERIE *o = nullptr;
+      int t = 0;               // its terminal at the bus
+      const double *fontes[6] = {};
+      std::uint64_t bits[6] = {}; // what they held
+    };
+    struct Soma {
+      unsigned k;  // term of the bus's rows (both rows' terms in order)
+      double c;
+    };
+    // A series device's term alone, while the image is taken.
+    struct Termo {
+      int p;        // row
+      unsigned col;
+      double c;
+    };
+    bool ok = false;
+    bool recusada = false; // not taken under these keys: not tried again until they move
+    unsigned long long geracao = 0; // element storage el was found in
+    unsigned long chave = 0, diretos = 0;
+    int coord = 0;
+    unsigned nsh[2] = {0, 0};       // terms of each row before the series devices'
+    unsigned nfim[2] = {0, 0};      // and after
+    std::vector<unsigned> colsh;    // the former's columns
+    std::vector<unsigned> cols;     // every term's column, in order
+    std::vector<double *> el;       // and its element, found in storage geracao
+    std::vector<Serie> series;
+    std::vector<Soma> somas;        // in the devices' order
+  };
+  std::vector<ImagemBarra> imagens_; // per bus (1-based)
+  // Whether series device o's rows at terminal t rest on its admittances alone now: its sources'
+  // places (fontes) when so.
+  bool seriefixa(oSERIE *o, int t, const double *fontes[6]);
+  // Bus i's rows replayed from its image im onto the rows L its shunt devices gave: false, nothing
+  // added, when the image does not stand or an element is not stored.
+  bool replayimagem(int i, ImagemBarra &im, List<dP *> &L, PartePar &pp, unsigned &compiladas);
+  // Takes bus rows L's image (im's series devices and the shunt devices' terms noted) from the
+  // terms each series device gave alone (row, column, value): it stands when replaying
+  // it gives every term's bits. The elements are pp.achados.
+  void tomaimagem(ImagemBarra &im, List<dP *> &L, PartePar &pp, const std::vector<ImagemBarra::Termo> &termos);
   struct FaixaPar {
     std::uint32_t ini = 0, fim = 0; // rows of pp.linhas
     std::uint8_t parte = 0;

@@ -6,6 +6,7 @@
 #include "bench/gerador.h"
 #include "io/import/anarede.h"
 #include "io/import/anaredeconv.h"
+#include "see/models/grpbuilt.h"
 #include "see/models/models.h"
 #include "see/nvsee.h"
 #include "tests/apps/bits.h"
@@ -111,6 +112,61 @@ TEST(DYNSIMs, DuasThreadsMesmosBitsQueUma)
     else
       EXPECT_EQ(std::min(linhas, s.linhasadiantadas()), J.nlin() - taps);
     acrescentamatriz(J, x);
+    return x;
+  };
+  const std::vector<double> um = roda(1), dois = roda(2);
+  ASSERT_EQ(um.size(), dois.size());
+  EXPECT_EQ(std::memcmp(um.data(), dois.data(), um.size() * sizeof(double)), 0);
+}
+
+// A line's reactance edited between two assemblies on the same numbering: with two threads the
+// network rows the buses ahead kept from the assemblies before (their built-in series devices'
+// terms) are not reused for its buses, and each assembly after the edit, and the steps after it,
+// give one thread's bits. The edit does move the matrix.
+TEST(DYNSIMs, DuasThreadsLinhaEditadaEntreMontagens)
+{
+  if (!std::filesystem::exists(gerador::original()))
+    GTEST_SKIP() << "sem " << gerador::original();
+  gerador::biblioteca();
+  const gerador::CASO c = gerador::caso(118);
+  auto roda = [&](int threads) {
+    std::vector<double> x;
+    ANAREDE a;
+    SEE see("linha");
+    a.importa5(c.arquivo);
+    a.converte(&see, 1, 1);
+    EXPECT_GT(gerador::detalha(see), 10);
+    gerador::resolve(see);
+    see.ativadata("DYNAMIC");
+    EVENTS ev;
+    DYNSIMs s(&see, 2);
+    s.setthreads(threads);
+    s.setparam(0x40, 0.001);
+    for (int k = 1; k <= 5; ++k)
+      s.passo(&ev, k * 0.001);
+    s.copiajacobiano();
+    const rMatriz antes = s.copiajacobiano();
+    LTpi *lt = nullptr;
+    for (int i = 1; i <= s.maxbarra() && !lt; ++i)
+      for (int j = 1; j <= s.barra(i)->maxserie() && !lt; ++j)
+        lt = dynamic_cast<LTpi *>(s.barra(i)->serie(j)->model());
+    EXPECT_TRUE(lt);
+    if (!lt)
+      return x;
+    lt->setvalor("X", 1.25 * lt->valor("X"), nullptr);
+    const rMatriz depois = s.copiajacobiano(), outra = s.copiajacobiano();
+    std::vector<double> a1, a2;
+    acrescentamatriz(antes, a1);
+    acrescentamatriz(depois, a2);
+    EXPECT_NE(a1, a2);
+    acrescentamatriz(depois, x);
+    acrescentamatriz(outra, x);
+    for (int k = 6; k <= 15; ++k) {
+      x.push_back(s.passo(&ev, k * 0.001));
+      x.push_back(s.iteracao());
+    }
+    acrescentaestado(s, x);
+    acrescentamatriz(s.copiajacobiano(), x);
     return x;
   };
   const std::vector<double> um = roda(1), dois = roda(2);
