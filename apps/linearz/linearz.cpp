@@ -562,7 +562,7 @@ bool LINEARZ::barraadiantecorrente(int i, PartePar &pp, unsigned &compiladas)
         const ImagemBarra::Serie &se = im->series[proxima++];
         vale = se.j == j && se.o == o && se.t == t;
         for (int k = 0; k < 6 && vale; ++k)
-          vale = f[k] == se.fontes[k] && (!f[k] || std::bit_cast<std::uint64_t>(*f[k]) == se.bits[k]);
+          vale = std::bit_cast<std::uint64_t>(f[k] ? *f[k] : 0.0) == se.bits[k];
       }
       if (!vale) {
         // Left to the pass; the next assembly takes the image again.
@@ -576,7 +576,8 @@ bool LINEARZ::barraadiantecorrente(int i, PartePar &pp, unsigned &compiladas)
       se.j = j;
       se.o = o;
       se.t = t;
-      toma = seriefixa(o, t, se.fontes);
+      const double *f[6];
+      toma = seriefixa(o, t, f);
       List<dP *> &A = pp.avulsa1;
       for (int p = 1; p <= 2 && toma; ++p) {
         A[p]->limpa();
@@ -584,7 +585,7 @@ bool LINEARZ::barraadiantecorrente(int i, PartePar &pp, unsigned &compiladas)
       }
       if (toma && injetaserieem(o, A, 2, t)) {
         for (int k = 0; k < 6; ++k)
-          se.bits[k] = se.fontes[k] ? std::bit_cast<std::uint64_t>(*se.fontes[k]) : 0u;
+          se.bits[k] = std::bit_cast<std::uint64_t>(f[k] ? *f[k] : 0.0);
         for (int p = 1; p <= 2; ++p) {
           toma = toma && A[p]->mdl.n == 0;
           for (int q = 1; q <= A[p]->net.n; ++q)
@@ -702,6 +703,11 @@ void LINEARZ::tomaimagem(ImagemBarra &im, List<dP *> &L, PartePar &pp, const std
         return;
   im.el.assign(pp.achados.begin(), pp.achados.end());
   im.cols.swap(cols);
+  // Held for the run: no spare room.
+  im.colsh.shrink_to_fit();
+  im.cols.shrink_to_fit();
+  im.series.shrink_to_fit();
+  im.somas.shrink_to_fit();
   im.geracao = jac_.geracao();
   im.ok = true;
   im.recusada = false;

@@ -721,8 +721,7 @@ private:
       int j = 0;               // the device's place on the bus
       const oSERIE *o = nullptr;
       int t = 0;               // its terminal at the bus
-      const double *fontes[6] = {};
-      std::uint64_t bits[6] = {}; // what they held
+      std::uint64_t bits[6] = {}; // what its sources held (an unconnected one reads +0)
     };
     struct Soma {
       unsigned k;  // term of the bus's rows (both rows' terms in order)
