@@ -431,6 +431,8 @@ void PROGRAMA::fecha()
   std::vector<int> &e = k_->escritas[t];
   std::sort(e.begin(), e.end());
   e.erase(std::unique(e.begin(), e.end()), e.end());
+  // Only the model's doubles are written back.
+  e.erase(std::remove_if(e.begin(), e.end(), [&](int i) { return o_->fontes[(size_t)i].tipo != F_DUPLO; }), e.end());
   std::unordered_map<const VAROUT *, size_t> ultimo;
   const std::vector<VAROUT *> &c = o_->pedidas;
   for (size_t k = 0; k < c.size(); ++k)
@@ -1262,12 +1264,13 @@ void PROGRAMA::carrega(double *v, unsigned long geracao) const
   if (geracao == 0 || geracao != geracaofixas_.g) {
     for (int i : k.fixas)
       v[i] = *static_cast<const double *>(l[i]);
+    // The expressions' numbers: private slots no operation writes.
+    for (const auto &[i, x] : k.numeros)
+      v[i] = x;
     geracaofixas_.g = geracao;
   }
   for (int i : k.cargas)
     v[i] = *static_cast<const double *>(l[i]);
-  for (const auto &[i, x] : k.numeros)
-    v[i] = x;
   for (int i : k.especiais) {
     switch (k.tipos[(size_t)i]) {
     case F_DUPLO:
@@ -1318,8 +1321,7 @@ void PROGRAMA::devolve(const double *v, int carimbo, bool rede) const
   const int t = rede ? 1 : 0;
   void *const *l = liga_.data();
   for (int i : k.escritas[t])
-    if (k.tipos[(size_t)i] == F_DUPLO)
-      *static_cast<double *>(l[i]) = v[i];
+    *static_cast<double *>(l[i]) = v[i];
   void *const *c = l + k.carimbo[t];
   for (size_t j = 0; j < k.ultimas[t].size(); ++j)
     static_cast<VAROUT *>(c[j])->stamp = k.ultimas[t][j] ? carimbo : 0;
@@ -1378,9 +1380,15 @@ int PROGRAMA::corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, s
       if (v[g] != valor)
         return -2;
   const std::uint32_t dispensa = c.externas.empty() ? 0 : dispensadas(v);
-  for (size_t k = rede ? c.fim[0] : 0, fim = c.fim[rede ? 1 : 0]; k < fim; ++k) {
+  // Where the run stops (a return, or an exception from a block or function it reaches: nothing
+  // else throws) is told only then.
+  size_t k = rede ? c.fim[0] : 0;
+  auto para = [&](int r) {
     if (parou)
       *parou = k;
+    return r;
+  };
+  for (const size_t fim = c.fim[rede ? 1 : 0]; k < fim; ++k) {
     const OP &op = c.ops[k];
     const int *e = a + op.ini;
     auto x = [&](int i) { return e[i] < 0 ? 0.0 : v[e[i]]; };
@@ -1410,7 +1418,12 @@ int PROGRAMA::corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, s
         y = v[op.saida];
         break;
       }
-      y = o->calc(carimbo);
+      try {
+        y = o->calc(carimbo);
+      } catch (...) {
+        para(0);
+        throw;
+      }
       BLC *b = o->partof;
       for (int i = 0; i < op.n; ++i)
         v[e[i]] = b->out(i + 1)->v;
@@ -1433,7 +1446,7 @@ int PROGRAMA::corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, s
     case O_DIVISAO: {
       const double n = x(0), d = x(1);
       if (d == 0.0)
-        return (int)k;
+        return para((int)k);
       y = n / d;
       break;
     }
@@ -1447,7 +1460,10 @@ int PROGRAMA::corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, s
       try {
         y = static_cast<BLCFUNC *>(alvos[op.alvo])->aplica(u);
       } catch (const EXCEPTION &) {
-        return (int)k;
+        return para((int)k);
+      } catch (...) {
+        para(0);
+        throw;
       }
       break;
     }
@@ -1474,7 +1490,7 @@ int PROGRAMA::corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, s
           break;
         case X_DIV:
           if (b == 0.0)
-            return (int)k;
+            return para((int)k);
           v[p->r] = a / b;
           break;
         case X_FUNCAO: {
@@ -1496,7 +1512,7 @@ int PROGRAMA::corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, s
       if (v[e[3]] == 0.0)
         y = u;
       else if (lo > hi)
-        return (int)k;
+        return para((int)k);
       else
         y = u > hi ? hi : u < lo ? lo : u;
       break;
@@ -1534,7 +1550,7 @@ int PROGRAMA::corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, s
       const double u = x(0), P1 = v[e[2]], T1 = v[e[3]], P2 = v[e[4]], T2 = v[e[5]];
       if (v[e[1]] == 0.0) {
         if (P2 == 0.0)
-          return (int)k;
+          return para((int)k);
         v[op.saida2] = (P1 / P2 - T1 / T2) * u;
       } else if (op.estado) {
         v[op.saida2] = v[e[6]] * u + v[e[7]];
@@ -1565,7 +1581,7 @@ int PROGRAMA::corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, s
             preso = true;
         }
         if (!mesmosbits(w, o))
-          return -2;
+          return para(-2);
       }
       y = preso ? 0.0 : v[e[1]] * u + v[e[2]] + v[e[3]] * o;
       break;
@@ -1589,7 +1605,7 @@ int PROGRAMA::corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, s
       if (v[e[1]] == 0.0) {
         const double P = v[e[3]];
         if (P == 0.0)
-          return (int)k;
+          return para((int)k);
         y = (v[e[2]] / P) * x(0);
       } else {
         y = v[e[4]] * x(0) + v[e[5]];
@@ -1648,11 +1664,11 @@ int PROGRAMA::corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, s
           prox = t + T;
         }
       } else if (op.tipo == O_ZRES) {
-        return -2;
+        return para(-2);
       }
       if (op.tipo == O_ZRES) {
         if (!mesmosbits(w, y0))
-          return -2;
+          return para(-2);
         y = 0.0;
       } else {
         y = w;

@@ -121,9 +121,10 @@ public:
   // 0 in a new array).
   void carrega(double *v) const;
   // The same, but the parameter slots (the model's parameters and the blocks' constants that the
-  // program reads and never writes) only when geracao differs from the one of their last load
-  // here: a caller during which nothing edits parameters gives one geracao for its whole run, and
-  // they load once. 0: every slot, as carrega(v).
+  // program reads and never writes) and the expressions' numbers only when geracao differs from
+  // the one of their last load (into the one array each binding is run on): a caller during which
+  // nothing edits parameters gives one geracao for its whole run, and they load once. 0: every
+  // slot, as carrega(v).
   void carrega(double *v, unsigned long geracao) const;
   // Asks the memory ahead for the model's values carrega(v, geracao) loads, for a caller about to
   // run this program after another.
@@ -258,9 +259,9 @@ private:
     std::vector<int> cargas, especiais;
     // Of the doubles, those of parameters and block constants the program never writes.
     std::vector<int> fixas;
-    // By part (0 the pass, 1 the output block's update): where its operations end, the slots it
-    // writes, and the outputs it asks for (binding entries from carimbo[t]) with whether under its
-    // last stamp.
+    // By part (0 the pass, 1 the output block's update): where its operations end, the slots of
+    // the model's doubles it writes (written back), and the outputs it asks for (binding entries
+    // from carimbo[t]) with whether under its last stamp.
     size_t fim[2] = {0, 0};
     std::vector<int> escritas[2];
     int carimbo[2] = {0, 0};
