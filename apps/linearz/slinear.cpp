@@ -377,8 +377,9 @@ double SLINEAR::residuo(int k)
       return nullptr;
     if (antes.m != m || antes.p != pg || antes.geracao != r.g.geracao)
       r.achado[0] = r.achado[1] = false;
+    // Only a model unknown of the free list is free: without one, no look-up.
     bool livre = false;
-    for (int i = 1; i <= r.nvars && !livre; ++i)
+    for (int i = 1; maxlivre() > 0 && i <= r.nvars && !livre; ++i)
       livre = livreglobal(globalmdl((unsigned)(r.indbase + i)));
     if (livre)
       return nullptr;
