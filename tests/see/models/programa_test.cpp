@@ -309,6 +309,34 @@ TEST(Programa, ParametrosCarregadosUmaVezPorGeracao)
   }
 }
 
+// An expression's numbers load with the parameters, once per generation: runs under one
+// generation from new states keep them, each residual the blocks' own.
+TEST(Programa, NumerosDaExpressaoFicamEntreCargas)
+{
+  MODEL m("m", nullptr);
+  auto *f = new FCN("f", "y*0.75+1.25");
+  auto *g = new INTEGRD("i", 1.0);
+  m.addblc(f, 0);
+  m.addblc(g, 0);
+  f->addinp("y");
+  liga(g->out(1), f->inp(1));
+  liga(f->out(1), g->inp(1));
+  m.setintegr(1, 0.01);
+  ASSERT_EQ(m.nvars(), 1);
+  PROGRAMA pr(&m, PROGRAMA::RESIDUOS);
+  ASSERT_TRUE(pr.valido()) << pr.desconhecido();
+  std::vector<double> v((size_t)pr.nvalores());
+  for (double y : {0.25, -2.0, 3.5}) {
+    SCOPED_TRACE(y);
+    g->out(1)->v = y;
+    pr.carrega(v.data(), 7);
+    ASSERT_EQ(pr.executa(v.data(), BLC::novocarimbo()), -1);
+    const double r = v[(size_t)pr.residuo(1)];
+    int c = BLC::novocarimbo();
+    EXPECT_TRUE(mesmobit(r, residuopasse(m.var(1), c)));
+  }
+}
+
 // Two models of one library definition share each pass's program: the first's, bound to the
 // second, is the program compiled for the second (same operations, slots bound to the same
 // addresses), whatever values the second holds; a refusal is shared too.
