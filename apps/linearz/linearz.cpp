@@ -203,22 +203,25 @@ void LINEARZ::setthreads(int n)
 
 bool LINEARZ::isolado(int km)
 {
-  if (isol_.size() != (size_t)modelos_.n) {
+  if (isol_.size() != (size_t)modelos_.n)
     isol_.assign((size_t)modelos_.n, GuardaIsolado{});
-    gprogisol_.assign((size_t)modelos_.n, GuardaProgramas{});
-  }
   MODEL *m = modelos_[km];
-  GuardaProgramas &g = gprogisol_[(size_t)km - 1];
-  const bool temprogramas = programas(m, g) != nullptr;
   GuardaIsolado &r = isol_[(size_t)km - 1];
-  if (r.m != m || r.geracao != g.geracao || r.modo != modelo_) {
-    r.m = m;
-    r.geracao = g.geracao;
-    r.modo = modelo_;
-    // The load flow's generators hold a remote control input with no bus named: read by nobody.
-    r.sim = temprogramas && !leoutromodelo(m, m, modelo_ == 2);
+  // The answer stands while the slot answers for the same model and generation: with the
+  // programs off the slot is left as it was, and so is the answer.
+  const GuardaProgramas antes = r.g;
+  const bool temprogramas = programas(m, r.g) != nullptr;
+  if (antes.m != m || antes.geracao != r.g.geracao || r.modo != modelo_) {
+    r.modo = (std::int8_t)modelo_;
+    r.sim = isoladoagora(m, temprogramas ? r.g.p : nullptr);
   }
   return r.sim;
+}
+
+bool LINEARZ::isoladoagora(MODEL *m, const PROGRAMAS *pg) const
+{
+  // The load flow's generators hold a remote control input with no bus named: read by nobody.
+  return pg && !leoutromodelo(m, m, modelo_ == 2);
 }
 
 bool LINEARZ::injecoesproprias()
@@ -247,13 +250,12 @@ void LINEARZ::emduas(int n, Chamada<void(int, int)> f)
   });
 }
 
-void LINEARZ::linhaspar(int km, PartePar &pp, FaixaPar &f)
+void LINEARZ::linhaspar(int km, PLANO *pl, PartePar &pp, FaixaPar &f)
 {
   f.ini = (std::uint32_t)pp.linhas.size();
   const size_t nv = pp.valores.size(), nt = pp.termos.size();
   try {
     MODEL *m = modelos_[km];
-    PLANO *pl = planospar_[(size_t)km - 1];
     if (!pp.l)
       pp.l = std::make_unique<dP>(1);
     dP *l = pp.l.get();
@@ -1973,7 +1975,8 @@ rMatriz *LINEARZ::jacobiano()
   // have; a model whose rows raised goes through the pass below, which raises the same again.
   if (paralelo_) {
     listapar_.clear();
-    planospar_.assign((size_t)modelos_.n, nullptr);
+    if (listapar_.capacity() < (size_t)modelos_.n)
+      listapar_.reserve((size_t)modelos_.n);
     faixapar_.assign((size_t)modelos_.n + 1, FaixaPar{});
     // A model split over the threads has its plan's slot answer here (a plan is compiled on
     // this thread); its thread reads the plan. The others ask in their turn below.
@@ -1993,9 +1996,9 @@ rMatriz *LINEARZ::jacobiano()
     emduas((int)listapar_.size(), [this, &montagem](int i, int parte) {
       const MONTAGEMDP mesma(montagem.numero());
       const int km = listapar_[(size_t)i];
-      planospar_[(size_t)km - 1] = compilados_ ? planopronto(gplanosmdl_, (unsigned)km - 1u, modelos_[km]) : nullptr;
+      PLANO *pl = compilados_ ? planopronto(gplanosmdl_, (unsigned)km - 1u, modelos_[km]) : nullptr;
       faixapar_[(size_t)km].parte = (std::uint8_t)parte;
-      linhaspar(km, partes_[parte], faixapar_[(size_t)km]);
+      linhaspar(km, pl, partes_[parte], faixapar_[(size_t)km]);
     });
     for (const PartePar &pp : partes_) {
       ncompiladas_ += pp.compiladas;
@@ -2007,7 +2010,8 @@ rMatriz *LINEARZ::jacobiano()
     if (paralelo_ && faixapar_[(size_t)km].feita) {
       const FaixaPar &f = faixapar_[(size_t)km];
       const PartePar &pp = partes_[f.parte];
-      PLANO *pl = planospar_[(size_t)km - 1];
+      // The plan its thread found ready, when a row went through one: nothing moved the slot since.
+      PLANO *pl = gplanosmdl_[(size_t)km - 1].p;
       for (size_t q = f.ini; q < f.fim; ++q) {
         const LinhaPar &r = pp.linhas[q];
         if (r.plano) {

@@ -224,7 +224,11 @@ protected:
   // Whether listed model km (1-based) may be evaluated beside others: its programs exist (it is
   // no built-in model, and no other model's input reads its blocks) and it holds no input of
   // another model's output nor a current or power input of a device driven by another model.
-  bool isolado(int km);
+  // The answer is kept per model while its programs stand (a derived analysis may keep it in a
+  // record of its own).
+  virtual bool isolado(int km);
+  // The answer for m, whose programs are pg.
+  bool isoladoagora(MODEL *m, const PROGRAMAS *pg) const;
   // Whether no listed model reads a current or power of a device that another model drives: the
   // isolated models' output updates then reach nothing another bus's sums read, so the
   // mismatch's buses holding only those may be summed on both threads.
@@ -666,19 +670,18 @@ private:
   unsigned ncompiladas_ = 0;
   int threads_ = 1;
   std::unique_ptr<PARALELO> paralelo_;
-  std::vector<GuardaProgramas> gprogisol_; // per listed model: isolado's slot of programas
+  // Per listed model: isolado's slot of programas and its answer, taken for the slot's model and
+  // generation as it stood before the slot was last asked (antes) and the mode modo.
   struct GuardaIsolado {
-    const MODEL *m = nullptr;
-    unsigned long geracao = 0;
-    int modo = 0;
+    GuardaProgramas g;
+    std::int8_t modo = 0;
     bool sim = false;
   };
-  std::vector<GuardaIsolado> isol_;        // per listed model: isolado's answer
+  std::vector<GuardaIsolado> isol_;
   Marca marcainj_; // what injecoesproprias's answer rests on, with the models' count
   int modelosinj_ = -1;
   bool injproprias_ = false;
   std::vector<int> listapar_;              // scratch: the listed models a pass splits
-  std::vector<PLANO *> planospar_;         // per listed model: its plan in this assembly
   // The model rows of an assembly computed on both threads, each part into its own lists, and
   // added afterwards in the models' order: a compiled row (its values, nc of them from ini, and
   // mask) or a row through the blocks (its terms ini..fim).
@@ -763,7 +766,8 @@ private:
     bool feita = false;
   };
   std::vector<FaixaPar> faixapar_; // per listed model (1-based)
-  void linhaspar(int km, PartePar &pp, FaixaPar &f);
+  // Model km's rows on a thread, through its plan pl when it has one ready.
+  void linhaspar(int km, PLANO *pl, PartePar &pp, FaixaPar &f);
   // The network rows of the buses that reach only direct entries and the injection rows of plans
   // evaluated in this assembly, on both threads ahead of the bus pass: each bus whole by one
   // thread in the pass's order, into elements already stored (found without the matrix's cursor),

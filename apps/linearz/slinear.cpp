@@ -78,15 +78,11 @@ bool seriedoprograma(BLCOUT *s, const PROGRAMA &p, const double *v, int stamp, b
 
 } // namespace
 
-SLINEAR::SLINEAR(SEE *see, int ordem, int modo) : LINEARZ(see, ordem, modo), sis_(nincognitas())
-{
-  salvas_.assign((size_t)nincognitas() + 1, 0.0);
-}
+SLINEAR::SLINEAR(SEE *see, int ordem, int modo) : LINEARZ(see, ordem, modo), sis_(nincognitas()) {}
 
 SLINEAR::SLINEAR(ILHA *ilha, int ordem) : LINEARZ(ilha, ordem), sis_(nincognitas())
 {
   fatorinicial_ = 0.0;
-  salvas_.assign((size_t)nincognitas() + 1, 0.0);
 }
 
 SLINEAR::~SLINEAR() = default;
@@ -97,7 +93,8 @@ bool SLINEAR::inicializa(int metodo, double passo)
   const bool ok = numera(metodo, passo);
   if (ok) {
     sis_.redimensiona(nincognitas(), 2);
-    salvas_.assign((size_t)nincognitas() + 1, 0.0);
+    // Nothing saved under the new numbering.
+    std::vector<double>().swap(salvas_);
   }
   cronometro.para(11);
   return ok;
@@ -367,16 +364,9 @@ double SLINEAR::residuo(int k)
     if (!comprogramas)
       return nullptr;
     MODEL *m = modelos_[km];
-    if (r.g.m != m) {
-      r.nvars = m->nvars();
-      r.indbase = m->indbase;
-    }
-    const GuardaProgramas antes = r.g;
-    PROGRAMAS *pg = programas(m, r.g);
+    PROGRAMAS *pg = programasregistro(r, m);
     if (!pg)
       return nullptr;
-    if (antes.m != m || antes.p != pg || antes.geracao != r.g.geracao)
-      r.achado[0] = r.achado[1] = false;
     // Only a model unknown of the free list is free: without one, no look-up.
     bool livre = false;
     for (int i = 1; maxlivre() > 0 && i <= r.nvars && !livre; ++i)
@@ -397,8 +387,9 @@ double SLINEAR::residuo(int k)
   // and the blocks' passes of the others follow below in the models' order, as without. A run
   // that raised is made again there, which raises the same.
   const bool emparalelo = paralelo() && comprogramas;
-  saidas_.clear();
   saidaskm_.clear();
+  if (paralelo() && saidaskm_.capacity() < (size_t)modelos_.n)
+    saidaskm_.reserve((size_t)modelos_.n);
   saidaadiantada_.clear();
   resultadokm_.clear();
   // Results of this pass only, whatever way it ends.
@@ -419,8 +410,10 @@ double SLINEAR::residuo(int k)
   adiantado_.assign((size_t)modelos_.n + 2, NAOADIANTADO);
   devolvido_.assign((size_t)modelos_.n + 2, 0);
   if (emparalelo) {
-    juntado_.assign((size_t)modelos_.n + 2, Juntado{});
+    juntado_.assign((size_t)modelos_.n + 2, 0);
     adiantados_.clear();
+    if (adiantados_.capacity() < (size_t)modelos_.n)
+      adiantados_.reserve((size_t)modelos_.n);
     for (int km = 1; km <= modelos_.n; ++km) {
       // From the model's record: the program's own fields are first reached on its thread.
       if (passemdl_[(size_t)km] && regmdl_[(size_t)km - 1].compart[ip] && isolado(km))
@@ -487,7 +480,7 @@ double SLINEAR::residuo(int k)
               qual = j;
             }
           }
-          juntado_[(size_t)km] = {maior, qual};
+          juntado_[(size_t)km] = qual;
         }
       } catch (...) {
         adiantado_[(size_t)km] = NAOADIANTADO;
@@ -498,21 +491,21 @@ double SLINEAR::residuo(int k)
     MODEL *m = modelos_[km];
     // A model whose turn its thread took: written back again under a stamp renewed since, its
     // largest residual compared, its output update listed.
-    if (emparalelo && juntado_[(size_t)km].var) {
+    if (emparalelo && juntado_[(size_t)km]) {
       if (devolvido_[(size_t)km] != carimbores) {
         PROGRAMADO *pr = passemdl_[(size_t)km];
         pr->p.devolve(pr->v.data(), carimbores);
       }
-      if (const Juntado &j = juntado_[(size_t)km]; j.maior > resmodelo) {
-        resmodelo = j.maior;
+      const RegModelo &rg = regmdl_[(size_t)km - 1];
+      const int j = juntado_[(size_t)km];
+      if (const double maior = tamanho(sis_.b.valor(globalmdl((unsigned)(rg.indbase + j)))); maior > resmodelo) {
+        resmodelo = maior;
         deviceres = m->device();
         modelores = m;
-        varres = m->var(j.var);
+        varres = m->var(j);
       }
-      if (regmdl_[(size_t)km - 1].saidadev[ip]) {
-        saidas_.push_back(passemdl_[(size_t)km]);
+      if (rg.saidadev[ip])
         saidaskm_.push_back(km);
-      }
       continue;
     }
     {
@@ -548,10 +541,8 @@ double SLINEAR::residuo(int k)
               r.g.p->pendente = pr;
               r.g.p->passe = passeprograma_;
             }
-            if (emparalelo && r.saidadev[ip] && adiantado_[(size_t)km] != NAOADIANTADO) {
-              saidas_.push_back(pr);
+            if (emparalelo && r.saidadev[ip] && adiantado_[(size_t)km] != NAOADIANTADO)
               saidaskm_.push_back(km);
-            }
           }
           for (int i = 1; i <= r.nvars; ++i) {
             const int s = p.residuo(i);
@@ -581,20 +572,20 @@ double SLINEAR::residuo(int k)
   // Nothing in the pass builds the direct entries again.
   const bool diretos = (modelo() == 1 || modelo() == 2) && preparadiretos();
   // With the buses summed on both threads, the output updates left pending run there too.
-  const bool adiante = emparalelo && !saidas_.empty() && diretos && injecoesproprias();
-  if (!saidas_.empty() && !adiante) {
-    resultadosaida_.assign(saidas_.size(), NAOADIANTADO);
+  const bool adiante = emparalelo && !saidaskm_.empty() && diretos && injecoesproprias();
+  if (!saidaskm_.empty() && !adiante) {
+    resultadosaida_.assign(saidaskm_.size(), NAOADIANTADO);
     const int carimbo = carimbo_;
-    emduas((int)saidas_.size(), [this, carimbo](int i, int) {
-      PROGRAMADO *pr = saidas_[(size_t)i];
+    emduas((int)saidaskm_.size(), [this, carimbo](int i, int) {
+      PROGRAMADO *pr = passemdl_[(size_t)saidaskm_[(size_t)i]];
       try {
         resultadosaida_[(size_t)i] = pr->p.executa(pr->v.data(), carimbo, true);
       } catch (...) {
         resultadosaida_[(size_t)i] = NAOADIANTADO;
       }
     });
-    for (size_t i = 0; i < saidas_.size(); ++i)
-      saidaadiantada_[saidas_[i]] = resultadosaida_[i];
+    for (size_t i = 0; i < saidaskm_.size(); ++i)
+      saidaadiantada_[passemdl_[(size_t)saidaskm_[i]]] = resultadosaida_[i];
   }
   complex S[4];
   barrasadiantadas_ = 0;
@@ -607,7 +598,8 @@ double SLINEAR::residuo(int k)
     const int n = plana ? 1 : nosbarra(b);
     S[1] = S[2] = S[3] = 0.0;
     if (adiante && feitabar_[(size_t)i] == 1) {
-      S[1] = somabar_[(size_t)i];
+      // Its thread left the sum in the bus's rows.
+      S[1] = complex(sis_.b.valor(linhabarra(i) + 2u), sis_.b.valor(linhabarra(i) + 1u));
     } else if (adiante && feitabar_[(size_t)i] == 2) {
       for (std::exception_ptr &e : errobar_)
         if (e)
@@ -678,7 +670,6 @@ void SLINEAR::somabarrasemduas(int stamp)
   for (int km : saidaskm_)
     pendentekm_[(size_t)km] = 1;
   resultadokm_.assign((size_t)modelos_.n + 1, NAOADIANTADO);
-  somabar_.resize((size_t)n + 1);
   feitabar_.assign((size_t)n + 1, 0);
   errobar_[0] = errobar_[1] = nullptr;
   if (n < 2)
@@ -690,6 +681,11 @@ void SLINEAR::somabarrasemduas(int stamp)
   const int corte = std::clamp((int)std::lround(fracbar_ * n), 1, n - 1);
   double tempo[2] = {0.0, 0.0};
   int feitas[2] = {0, 0};
+  // Each sum goes into its bus's rows as the pass writes them (both stored: the values written
+  // directly, as elem would write the vector's own fields from both threads).
+  double *const bv = sis_.b.guardado(1) ? &sis_.b.valor(1) - 1 : nullptr;
+  if (!bv)
+    return;
   paralelo()->executa([&](int parte) {
     const auto t0 = std::chrono::steady_clock::now();
     const int fim = parte == 0 ? corte : n;
@@ -697,7 +693,8 @@ void SLINEAR::somabarrasemduas(int stamp)
     for (int i = parte == 0 ? 1 : corte + 1; i <= fim; ++i) {
       if (i + ADIANTE <= fim)
         adianta(i + ADIANTE);
-      if (!barraisolada(i))
+      const unsigned base = linhabarra(i);
+      if (!barraisolada(i) || !sis_.b.guardado(base + 1u) || !sis_.b.guardado(base + 2u))
         continue;
       // The output updates first, each into its model's array; a bus with one that did not end
       // in the values is left to the pass, which takes each result as it stands.
@@ -723,7 +720,8 @@ void SLINEAR::somabarrasemduas(int stamp)
         feitabar_[(size_t)i] = 2;
         break;
       }
-      somabar_[(size_t)i] = S[1];
+      bv[base + 1u] = S[1].imag();
+      bv[base + 2u] = S[1].real();
       feitabar_[(size_t)i] = 1;
       ++feitas[parte];
     }
@@ -771,6 +769,38 @@ void SLINEAR::prepararegistros()
   regmdl_.assign((size_t)modelos_.n, RegModelo{});
   marcaregmdl_.marca();
   nregmdl_ = modelos_.n;
+}
+
+SLINEAR::PROGRAMAS *SLINEAR::programasregistro(RegModelo &r, MODEL *m)
+{
+  if (r.g.m != m) {
+    r.nvars = m->nvars();
+    r.indbase = m->indbase;
+  }
+  const GuardaProgramas antes = r.g;
+  PROGRAMAS *pg = programas(m, r.g);
+  if (antes.m != r.g.m || antes.p != r.g.p || antes.geracao != r.g.geracao) {
+    r.achado[0] = r.achado[1] = false;
+    r.isolado = 0;
+  }
+  return pg;
+}
+
+bool SLINEAR::isolado(int km)
+{
+  MODEL *m = modelos_[km];
+  // The records are made by the mismatch, and left to it (a pending output update stays).
+  if (!marcaregmdl_.atual() || nregmdl_ != modelos_.n || regmdl_.size() != (size_t)modelos_.n)
+    return isoladoagora(m, programas(m));
+  RegModelo &r = regmdl_[(size_t)km - 1];
+  PROGRAMAS *pg = programasregistro(r, m);
+  // With the programs off the slot stays as it was: an answer for the model it holds stands.
+  const int modo = 2 * (modelo() + 1);
+  if (r.g.m != m)
+    return isoladoagora(m, pg);
+  if ((r.isolado & ~1) != modo)
+    r.isolado = (std::uint8_t)(modo | (isoladoagora(m, pg) ? 1 : 0));
+  return (r.isolado & 1) != 0;
 }
 
 void SLINEAR::adiantasaidas(int i) const
@@ -836,6 +866,13 @@ void SLINEAR::adiantasaidas(int i) const
 void SLINEAR::preparatensoes(int passe)
 {
   std::vector<TensoesModelo> &v = tensmdl_[passe];
+  if (tensdiretos_[passe] != geracaodiretos()) {
+    for (TensoesModelo &tm : v) {
+      tm.pr = nullptr;
+      tm.posicao.reset();
+    }
+    tensdiretos_[passe] = geracaodiretos();
+  }
   if (v.size() != (size_t)modelos_.n)
     v.resize((size_t)modelos_.n);
   if (barrasdir_ != geracaodiretos() || barras_.size() != (size_t)maxbarra() + 1) {
@@ -851,13 +888,12 @@ const PROGRAMA::TENSOES *SLINEAR::tensoesprograma(int km, int passe, const PROGR
 {
   preparatensoes(passe);
   TensoesModelo &tm = tensmdl_[passe][(size_t)km - 1];
-  if (tm.pr != &pr || tm.geracao != geracao || tm.diretos != geracaodiretos()) {
+  if (tm.pr != &pr || tm.geracao != geracao) {
     tm.pr = &pr;
     tm.geracao = geracao;
-    tm.diretos = geracaodiretos();
-    tm.tem = false;
-    tm.posicao.assign((size_t)pr.p.ndestinos(), 0);
-    for (int i = 0; i < pr.p.ndestinos(); ++i) {
+    tm.posicao.reset();
+    const int nd = pr.p.ndestinos();
+    for (int i = 0; i < nd; ++i) {
       VAROUT *o = pr.p.entrada(i);
       BLC *b = o ? o->partof : nullptr;
       if (!b || std::strcmp(b->classe(), "iTENS") != 0)
@@ -866,14 +902,15 @@ const PROGRAMA::TENSOES *SLINEAR::tensoesprograma(int km, int passe, const PROGR
       const BARRA *bar = tb->barra();
       // A polar block's position negative (PROGRAMA::TENSOES).
       if (tb->model3ph() == MOD_SEQPOS && tb->nout() == 2 && barradireta(bar)) {
+        if (!tm.posicao)
+          tm.posicao = std::make_unique<int[]>((size_t)nd); // zeros
         tm.posicao[(size_t)i] = tb->formav() == 2 ? -bar->seq : bar->seq;
-        tm.tem = true;
       }
     }
   }
-  if (!tm.tem)
+  if (!tm.posicao)
     return nullptr;
-  t.posicao = tm.posicao.data();
+  t.posicao = tm.posicao.get();
   t.barra = barras_.data();
   t.v = reinterpret_cast<const double *>(tensoesbarras());
   return &t;
@@ -1053,6 +1090,9 @@ void SLINEAR::restauraincognitas()
   retomaajustes();
   // The voltage blocks the passes left, at the voltages they read.
   escrevetensoes();
+  // Zeros where nothing was saved.
+  if (salvas_.size() < (size_t)nincognitas() + 1)
+    salvas_.resize((size_t)nincognitas() + 1);
   for (MODEL *m : modelos_)
     for (int i = 1; i <= m->nvars(); ++i)
       m->setvar(i, salvas_[globalmdl((unsigned)(m->indbase + i))]);

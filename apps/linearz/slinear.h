@@ -18,6 +18,7 @@
 #include "utils/numeric/sislin.h"
 
 #include <exception>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -83,6 +84,8 @@ public:
   NAOFINITO naofinito() const;
 
 protected:
+  // From the model's record of the mismatch.
+  bool isolado(int km) override;
   // Adds the injections of the bus's series devices (and, when asked, its one-terminal devices and
   // coupling models) into S[1..n], updating their models with the stamp.
   void somabarra(BARRA *b, int n, complex *S, int stamp, bool shunts, bool mutuas, bool cronometra);
@@ -127,13 +130,17 @@ private:
   // Sizes the per-model records of pass passe and takes the buses' list again when stale: done
   // before models run on both threads, whose tensoesprograma then only reads what they share.
   void preparatensoes(int passe);
+  // Taken for program pr under the programs' generation geracao and the direct entries of
+  // tensdiretos_[passe] (every record of a pass is dropped when those move).
   struct TensoesModelo {
     const PROGRAMADO *pr = nullptr;
-    unsigned long geracao = 0, diretos = 0; // of the programs and of the direct entries
-    bool tem = false;
-    std::vector<int> posicao; // by target of the program: its voltage block's bus position, 0 none
+    unsigned long geracao = 0;
+    // By target of the program: its voltage block's bus position, 0 none; null when no target
+    // has one (nothing kept).
+    std::unique_ptr<int[]> posicao;
   };
   std::vector<TensoesModelo> tensmdl_[2];
+  unsigned long tensdiretos_[2] = {0, 0};
   // Fetch-ahead hints for the mismatch's model loop at listed model km: the pass's programs the
   // walk found (passemdl_), then their values, in steps of ADIANTEPROGRAMA models, each reading
   // only what the one before fetched.
@@ -160,8 +167,14 @@ private:
     // A model whose injection a record keeps: its output update left pending by this mismatch's
     // model loop (the walk clears it).
     bool pendente = false;
+    // isolado's answer while g stands: 0 none, else 2 (mode + 1) plus the answer.
+    std::uint8_t isolado = 0;
   };
+  static_assert(sizeof(RegModelo) <= 7 * sizeof(void *), "isolado's answer in the record's spare byte");
   void prepararegistros();
+  // The model's programs through its record's slot (the record's counts read again for another
+  // model); what the record found under the slot is forgotten when the slot moves.
+  PROGRAMAS *programasregistro(RegModelo &r, MODEL *m);
   std::vector<RegModelo> regmdl_;
   Marca marcaregmdl_;
   int nregmdl_ = -1;
@@ -185,7 +198,8 @@ private:
   size_t modelosvars_ = 0;
   static constexpr size_t ADIANTEVARS = 12; // unknowns ahead
 
-  std::vector<double> salvas_; // saved unknowns, by global index
+  // Saved unknowns, by global index: made by the first save (restored before any, zeros).
+  std::vector<double> salvas_;
   std::vector<double> a_, c_;  // scratch of fatorpasso
   // A mismatch with a second thread: per listed model, the program found for the pass (null: the
   // blocks) and, for those run ahead on both threads, the run's result (see PROGRAMA::executa;
@@ -198,25 +212,22 @@ private:
   // pass keeps when its own stamp is the same in the model's turn.
   std::vector<int> devolvido_;
   // Per listed model whose turn its thread took (the run ended in its values and kept the stamp):
-  // its largest residual's size and variable (0: not taken).
-  struct Juntado {
-    double maior = 0.0;
-    int var = 0;
-  };
-  std::vector<Juntado> juntado_;
-  // The output blocks' updates left pending by the models run ahead, run ahead in turn before the
-  // bus pass; their results by program while that pass lasts.
-  std::vector<PROGRAMADO *> saidas_;
+  // the variable of its largest residual, whose row then holds it (0: not taken).
+  std::vector<int> juntado_;
+  // The output blocks' updates left pending by the models run ahead (their listed models, each
+  // model's program of the pass in passemdl_), run ahead in turn before the bus pass; their
+  // results by program while that pass lasts.
+  std::vector<int> saidaskm_;
   std::vector<int> resultadosaida_;
   std::unordered_map<const PROGRAMADO *, int> saidaadiantada_;
-  std::vector<int> saidaskm_; // by entry of saidas_: its listed model
 
   // The bus pass on both threads: a bus holding only loads summed from their state, direct
   // branches and shunt models whose output update is pending from a program run ahead
   // (barraisolada) touches nothing another such bus does, so those buses are summed first, split
-  // in two ranges, into somabar_, their output updates run there (results in resultadokm_ by
-  // listed model, NAOADIANTADO not run); the pass then takes every bus in its order, the others
-  // summed there as on one thread. A bus whose sum raised keeps the exception for its turn.
+  // in two ranges, into their rows of the right-hand side (when stored), their output updates run
+  // there (results in resultadokm_ by listed model, NAOADIANTADO not run); the pass then takes
+  // every bus in its order, the others summed there as on one thread. A bus whose sum raised keeps
+  // the exception for its turn.
   bool barraisolada(int i) const;
   void somabarrasemduas(int stamp);
   std::vector<int> kmshunt_; // by shunt position of the direct entries: its model's listed index, 0 none
@@ -224,7 +235,6 @@ private:
   int kmshuntn_ = -1;
   std::vector<char> pendentekm_; // by listed model: its output update pending from a run ahead
   std::vector<int> resultadokm_;
-  std::vector<complex> somabar_;
   std::vector<char> feitabar_; // by bus: 1 summed ahead, 2 raised there
   std::exception_ptr errobar_[2];
   double fracbar_ = 0.5; // the first range's share of the buses, moved toward equal times
