@@ -73,10 +73,28 @@ std::vector<double> resultado(LFLOWgen &lf, int status)
   return x;
 }
 
+// Where the last mismatch's largest entry lies, as the load-flow window reads it: its kind, both
+// sizes, and its bus, or its model's and variable's places among the listed models.
+void acrescentamaior(LFLOWgen &lf, std::vector<double> &x)
+{
+  int km = 0, var = 0;
+  for (int i = 1; i <= lf.maxmodelo(); ++i)
+    if (lf.modelo(i) == lf.modelores) {
+      km = i;
+      for (int j = 1; j <= lf.modelo(i)->nvars(); ++j)
+        if (lf.modelo(i)->var(j) == lf.varres)
+          var = j;
+    }
+  x.insert(x.end(), {(double)lf.tiporesiduo, lf.resmodelo, lf.resrede, (double)(lf.barrares ? lf.barrares->num() : 0),
+                     (double)km, (double)var});
+}
+
 // A whole run and a caller's loop of residuals and updates within one held run (the load-flow
 // window's), with the tap control on: with two threads the buses holding only loads, lines and
 // generators are summed on both threads ahead of the mismatch's bus pass, and rows are added ahead
-// of the assembly's passes; with one, none. The tap has moved.
+// of the assembly's passes; with one, none. The tap has moved. In the loop, where each largest
+// mismatch lies is the same too (with two threads a model's largest residual is compared on its
+// thread).
 TEST(LFLOWgen, DuasThreadsMesmosBitsQueUma)
 {
   for (const bool laco : {false, true}) {
@@ -88,11 +106,13 @@ TEST(LFLOWgen, DuasThreadsMesmosBitsQueUma)
       opcoes(lf);
       int status = 0, adiantadas = 0;
       unsigned linhas = 0;
+      std::vector<double> maiores;
       if (laco) {
         const LINEARZ::Segura s(lf);
         lf.salvaestado();
         int n = 0;
         for (; lf.residuo(0) > 1e-10 && n < 20; ++n) {
+          acrescentamaior(lf, maiores);
           adiantadas = std::max(adiantadas, lf.barrasadiantadas());
           lf.atualiza(0);
           linhas = std::max(linhas, lf.linhasadiantadas());
@@ -115,7 +135,9 @@ TEST(LFLOWgen, DuasThreadsMesmosBitsQueUma)
         EXPECT_GE(adiantadas, 4) << laco;
         EXPECT_GT(linhas, 0u) << laco;
       }
-      return resultado(lf, status);
+      std::vector<double> x = resultado(lf, status);
+      x.insert(x.end(), maiores.begin(), maiores.end());
+      return x;
     };
     const std::vector<double> um = roda(1), dois = roda(2);
     ASSERT_EQ(um.size(), dois.size()) << laco;
