@@ -835,10 +835,17 @@ void LINEARZ::podamodelos()
   if (modelos_.n == antes)
     return;
   limpaplanos();
-  listados_.clear();
-  for (MODEL *m : modelos_)
-    listados_.insert(m);
+  listamodelos();
   listaoltcs();
+}
+
+void LINEARZ::listamodelos()
+{
+  listados_.clear();
+  listados_.reserve((size_t)modelos_.n);
+  for (MODEL *m : modelos_)
+    listados_.push_back(m);
+  std::sort(listados_.begin(), listados_.end(), std::less<const BLC *>());
 }
 
 void LINEARZ::listaoltcs()
@@ -903,6 +910,8 @@ bool LINEARZ::numera(int metodo, double passo)
   modelos_.clear();
   series_.clear();
   listados_.clear();
+  // Each model listed once, at its first sight.
+  std::unordered_set<const MODEL *> vistos;
   nrede_ = nmodelo_ = 0;
   diretos_ = false;
   metint_ = metodo;
@@ -910,7 +919,7 @@ bool LINEARZ::numera(int metodo, double passo)
   auto lista = [&](MODEL *m, bool modo) {
     if (!m)
       return;
-    if (m->nvars() > 0 && listados_.insert(m).second) {
+    if (m->nvars() > 0 && vistos.insert(m).second) {
       modelos_.add(m);
       series_.push_back(m->serie());
       m->setintegr(metodo, passo);
@@ -933,6 +942,7 @@ bool LINEARZ::numera(int metodo, double passo)
   }
   ajustou();
   numeramodelos();
+  listamodelos();
   listaoltcs();
   for (MODEL *m : modelos_)
     nmodelo_ += (unsigned)m->nvars();
@@ -1115,7 +1125,7 @@ int LINEARZ::indicevar(VARS *v)
   if (!v->e(TV_MDL) || !v->partof)
     return 0;
   BLC *raiz = v->partof->root();
-  if (!raiz || !listados_.count(raiz))
+  if (!raiz || !listado(raiz))
     return 0;
   auto *top = static_cast<MODEL *>(raiz);
   const int p = top->posvar(static_cast<VARMDL *>(v), 0);

@@ -34,6 +34,7 @@
 #include "utils/list.h"
 #include "utils/numeric/matriz.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <exception>
@@ -597,8 +598,14 @@ private:
   int trace_ = 0x1000;
   int metint_ = 0;       // integration method and step the listed models were given
   double passoint_ = 0.0;
-  // The listed models, as their blocks' root (a variable's model is found without a type check).
-  std::unordered_set<const BLC *> listados_;
+  // The listed models, as their blocks' root (a variable's model is found without a type check),
+  // in address order.
+  std::vector<const BLC *> listados_;
+  void listamodelos();
+  bool listado(const BLC *b) const
+  {
+    return std::binary_search(listados_.begin(), listados_.end(), b, std::less<const BLC *>());
+  }
   std::vector<uint64_t> series_; // serial numbers of modelos_, in step
   std::vector<std::unique_ptr<dP>> linhas_;
   List<dP *> linhas1_, linhas3_;

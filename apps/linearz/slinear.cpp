@@ -415,8 +415,9 @@ double SLINEAR::residuo(int k)
     if (adiantados_.capacity() < (size_t)modelos_.n)
       adiantados_.reserve((size_t)modelos_.n);
     for (int km = 1; km <= modelos_.n; ++km) {
-      // From the model's record: the program's own fields are first reached on its thread.
-      if (passemdl_[(size_t)km] && regmdl_[(size_t)km - 1].compart[ip] && isolado(km))
+      // From the model's record, whose slot the walk just took: the program's own fields are first
+      // reached on its thread.
+      if (passemdl_[(size_t)km] && regmdl_[(size_t)km - 1].compart[ip] && isoladoregistro(regmdl_[(size_t)km - 1], modelos_[km]))
         adiantados_.push_back(km);
     }
     const int carimbo = carimbores;
@@ -794,12 +795,17 @@ bool SLINEAR::isolado(int km)
     return isoladoagora(m, programas(m));
   RegModelo &r = regmdl_[(size_t)km - 1];
   PROGRAMAS *pg = programasregistro(r, m);
-  // With the programs off the slot stays as it was: an answer for the model it holds stands.
+  // With the programs off (the slot left as it was) no model has any.
+  if (!pg)
+    return false;
+  return isoladoregistro(r, m);
+}
+
+bool SLINEAR::isoladoregistro(RegModelo &r, MODEL *m)
+{
   const int modo = 2 * (modelo() + 1);
-  if (r.g.m != m)
-    return isoladoagora(m, pg);
   if ((r.isolado & ~1) != modo)
-    r.isolado = (std::uint8_t)(modo | (isoladoagora(m, pg) ? 1 : 0));
+    r.isolado = (std::uint8_t)(modo | (isoladoagora(m, r.g.p) ? 1 : 0));
   return (r.isolado & 1) != 0;
 }
 

@@ -175,6 +175,8 @@ private:
   // The model's programs through its record's slot (the record's counts read again for another
   // model); what the record found under the slot is forgotten when the slot moves.
   PROGRAMAS *programasregistro(RegModelo &r, MODEL *m);
+  // isolado's answer for m through its record, whose slot holds m's programs as they stand.
+  bool isoladoregistro(RegModelo &r, MODEL *m);
   std::vector<RegModelo> regmdl_;
   Marca marcaregmdl_;
   int nregmdl_ = -1;
