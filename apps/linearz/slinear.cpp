@@ -417,7 +417,8 @@ double SLINEAR::residuo(int k)
     for (int km = 1; km <= modelos_.n; ++km) {
       // From the model's record, whose slot the walk just took: the program's own fields are first
       // reached on its thread.
-      if (passemdl_[(size_t)km] && regmdl_[(size_t)km - 1].compart[ip] && isoladoregistro(regmdl_[(size_t)km - 1], modelos_[km]))
+      RegModelo &r = regmdl_[(size_t)km - 1];
+      if (passemdl_[(size_t)km] && r.compart[ip] && isoladoregistro(r, modelos_[km]))
         adiantados_.push_back(km);
     }
     const int carimbo = carimbores;
@@ -499,7 +500,8 @@ double SLINEAR::residuo(int k)
       }
       const RegModelo &rg = regmdl_[(size_t)km - 1];
       const int j = juntado_[(size_t)km];
-      if (const double maior = tamanho(sis_.b.valor(globalmdl((unsigned)(rg.indbase + j)))); maior > resmodelo) {
+      const double maior = tamanho(sis_.b.valor(globalmdl((unsigned)(rg.indbase + j))));
+      if (maior > resmodelo) {
         resmodelo = maior;
         deviceres = m->device();
         modelores = m;

@@ -85,8 +85,8 @@ void acrescentamaior(LFLOWgen &lf, std::vector<double> &x)
         if (lf.modelo(i)->var(j) == lf.varres)
           var = j;
     }
-  x.insert(x.end(), {(double)lf.tiporesiduo, lf.resmodelo, lf.resrede, (double)(lf.barrares ? lf.barrares->num() : 0),
-                     (double)km, (double)var});
+  x.insert(x.end(), {(double)lf.tiporesiduo, lf.resmodelo, lf.resrede,
+                     (double)(lf.barrares ? lf.barrares->num() : 0), (double)km, (double)var});
 }
 
 // A whole run and a caller's loop of residuals and updates within one held run (the load-flow
