@@ -314,11 +314,11 @@ TEST(Programa, ParametrosCarregadosUmaVezPorGeracao)
 TEST(Programa, NumerosDaExpressaoFicamEntreCargas)
 {
   MODEL m("m", nullptr);
-  auto *f = new FCN("f", "y*0.75+1.25");
+  // The block's own input is "u".
+  auto *f = new FCN("f", "u*0.75+1.25");
   auto *g = new INTEGRD("i", 1.0);
   m.addblc(f, 0);
   m.addblc(g, 0);
-  f->addinp("y");
   liga(g->out(1), f->inp(1));
   liga(f->out(1), g->inp(1));
   m.setintegr(1, 0.01);
@@ -334,6 +334,7 @@ TEST(Programa, NumerosDaExpressaoFicamEntreCargas)
     const double r = v[(size_t)pr.residuo(1)];
     int c = BLC::novocarimbo();
     EXPECT_TRUE(mesmobit(r, residuopasse(m.var(1), c)));
+    EXPECT_EQ(f->out(1)->v, y * 0.75 + 1.25);
   }
 }
 
