@@ -89,7 +89,7 @@ public:
   // f on every slot handed out so far (those in use and the free ones), in slot order.
   template <class F> void varre(F f) const { varre(f, 0, 1); }
   // The same over part parte of partes of the blocks in use, whole blocks each: the parts share no
-  // slot, nor a cache line, and together are varre's walk.
+  // slot (and so may run on different threads at once), and together are varre's walk.
   template <class F> void varre(F f, size_t parte, size_t partes) const
   {
     const size_t nb = std::min(blocos_.size(), (usados_ + BLOCO - 1) / BLOCO);
