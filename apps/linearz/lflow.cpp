@@ -204,7 +204,7 @@ void LFLOWgen::atualiza(int reusa)
   // constant adds to it where a positive one could cancel it exactly (a unit behind a stiff
   // reactance at equal voltages).
   if (reusa == 0 || sis_.A.nelem() == 0 || sis_.estado() != 1)
-    montafatora(-1e-4);
+    montafatora(-1e-4, true);
   cronometro.inicia(7);
   sis_.resolve();
   cronometro.para(7);

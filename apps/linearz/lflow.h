@@ -37,6 +37,8 @@ public:
   double residuo(int iteracao) override;
   void corrige(double fator) override;
   void atualiza(int reusa) override;
+  // LINEARZ's assembly, which atualiza's factorisation relies on (montafatora's vistas).
+  rMatriz *jacobiano() final { return LINEARZ::jacobiano(); }
 
   void iniciacbase();
   void iniciaflats();

@@ -1919,7 +1919,11 @@ rMatriz *LINEARZ::jacobiano()
   retomaajustes();
   const unsigned n = nrede_ + nmodelo_;
   jac_.redimensiona(n, n, 1);
-  jac_.zera();
+  // Each element is zeroed by one thread, whole blocks each.
+  if (paralelo_ && jac_.blocos() >= ZERAEMDUAS)
+    paralelo_->executa([this](int parte) { jac_.zera((unsigned)parte, 2); });
+  else
+    jac_.zera();
   estado_.redimensiona(0, 0, 2);
   livres_.clear();
   livreidx_.assign((size_t)n + 1, 0);

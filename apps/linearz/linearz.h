@@ -454,6 +454,9 @@ protected:
   // this assembly (still in the caches), which the check for free columns then need not reach.
   std::vector<unsigned char> diagvista_;
   static constexpr size_t ADIANTETESTEMUNHA = 16;
+  // Blocks of the Jacobian's element pool (4,096 elements each) from which the assembly zeroes it
+  // on both threads: below, half the sweep costs less than handing it over.
+  static constexpr size_t ZERAEMDUAS = 4;
   // By column, for the columns whose diagonal element was zero or missing at the last count: a
   // non-zero element of the column then (its value); valid under the element storage testemunhas_
   // (0: none) for ntestemunhas_ unknowns. semdiag_: scratch of the count.

@@ -1038,21 +1038,28 @@ void SLINEAR::listavars()
 
 // ---- Update -------------------------------------------------------------------------------------------
 
-void SLINEAR::montafatora(double subst)
+void SLINEAR::montafatora(double subst, bool vistas)
 {
   cronometro.inicia(2);
   // After an assembly that failed the matrix is still here, not in the system.
   if (!sis_.A.nula())
     sis_.getmatriz(jac_);
   jacobiano();
-  if (subst != 0.0)
-    for (unsigned k = 1; k <= nincognitas(); ++k) {
+  if (subst != 0.0) {
+    const unsigned n = nincognitas();
+    // The diagonals the assembly saw non-zero, among the first nv unknowns.
+    const unsigned char *vista = diagvista_.data();
+    const unsigned nv = vistas ? (unsigned)std::min<size_t>(diagvista_.size(), (size_t)n + 1) : 0u;
+    for (unsigned k = 1; k <= n; ++k) {
+      if (k < nv && vista[k])
+        continue;
       auto *d = jac_.diagonal(k);
       if (!d)
         jac_.elem(k, k) = subst;
       else if (d->val == 0.0)
         d->val = subst;
     }
+  }
   sis_.setmatriz(jac_);
   cronometro.para(2);
   cronometro.inicia(3);

@@ -107,8 +107,9 @@ protected:
   bool atualizamodelo(MODEL *m, int stamp, GuardaProgramas *g = nullptr, int q = -1, bool registro = false);
   static bool injecaoregistro(InjecaoPrograma &r, const PROGRAMA &p, const double *v);
   // Moves the system's matrix back, assembles, moves it in; zero diagonals replaced by subst when
-  // it is non-zero; factorises.
-  void montafatora(double subst);
+  // it is non-zero; factorises. vistas: the assembly is LINEARZ's own, which no derived analysis
+  // edits afterwards, so the diagonals it saw non-zero (diagvista_) are not looked up again.
+  void montafatora(double subst, bool vistas = false);
   // The correction (corrige), and with confere the first bus in order that confere accepts once
   // its voltage moved (0: none). With a second thread confere may run on it.
   int corrigeconferindo(double fator, const Chamada<bool(const BARRA *)> *confere);

@@ -572,6 +572,11 @@ template <class T> void Matriz<T>::zera()
   reserva_.varre([](Cel &c) { c.val = T(); });
 }
 
+template <class T> void Matriz<T>::zera(unsigned parte, unsigned partes)
+{
+  reserva_.varre([](Cel &c) { c.val = T(); }, parte, partes);
+}
+
 template <class T> void Matriz<T>::redimensiona(unsigned nl, unsigned nc, int modo)
 {
   zero_ = T();

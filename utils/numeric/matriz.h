@@ -87,15 +87,21 @@ public:
   // destino is proxlin.
   void limpalivres();
   // f on every slot handed out so far (those in use and the free ones), in slot order.
-  template <class F> void varre(F f) const
+  template <class F> void varre(F f) const { varre(f, 0, 1); }
+  // The same over part parte of partes of the blocks in use, whole blocks each: the parts share no
+  // slot (and so may run on different threads at once), and together are varre's walk.
+  template <class F> void varre(F f, size_t parte, size_t partes) const
   {
-    for (size_t b = 0, ini = 1; b < blocos_.size() && b * BLOCO < usados_; ++b, ini = 0) {
-      const size_t fim = std::min<size_t>(BLOCO, usados_ - b * BLOCO);
+    const size_t nb = std::min(blocos_.size(), (usados_ + BLOCO - 1) / BLOCO);
+    for (size_t b = parte * nb / partes, ate = (parte + 1) * nb / partes; b < ate; ++b) {
+      const size_t ini = b == 0 ? 1 : 0, fim = std::min<size_t>(BLOCO, usados_ - b * BLOCO);
       C *c = blocos_[b].get();
       for (size_t k = ini; k < fim; ++k)
         f(c[k]);
     }
   }
+  // Blocks holding a slot handed out so far.
+  size_t blocosusados() const { return std::min(blocos_.size(), (usados_ + BLOCO - 1) / BLOCO); }
 
 private:
   std::vector<std::unique_ptr<C[]>> blocos_;
@@ -146,6 +152,11 @@ public:
 
   void limpa();
   void zera();
+  // Part parte of partes of zera, by whole blocks of the element pool: the parts may run on
+  // different threads at once, and all of them zero what zera does.
+  void zera(unsigned parte, unsigned partes);
+  // Blocks of the element pool in use (the parts zera splits).
+  size_t blocos() const { return reserva_.blocosusados(); }
   // modo 2 deletes every element; modo 1 keeps the elements that fit.
   void redimensiona(unsigned nlin, unsigned ncol, int modo);
 

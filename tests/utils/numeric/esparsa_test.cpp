@@ -465,3 +465,35 @@ TEST(Matriz, TrocaLinhasEColunas)
   EXPECT_EQ(m.nelem(), 7u);
   EXPECT_TRUE(m.integra());
 }
+
+// zera in parts: every part alone zeroes only its own elements, and the parts together zero each
+// element once, with more parts than the pool has blocks too.
+TEST(Matriz, ZeraEmPartes)
+{
+  const unsigned n = 130; // 16,900 elements: five blocks of the pool
+  auto cheia = [n]() {
+    rMatriz m(n);
+    for (unsigned i = 1; i <= n; ++i)
+      for (unsigned j = 1; j <= n; ++j)
+        m.elem(i, j) = 1.0 + i + j;
+    return m;
+  };
+  ASSERT_EQ(cheia().blocos(), 5u);
+  for (unsigned partes : {1u, 2u, 3u, 7u}) {
+    SCOPED_TRACE(partes);
+    size_t zerados = 0;
+    for (unsigned p = 0; p < partes; ++p) {
+      rMatriz m = cheia();
+      m.zera(p, partes);
+      for (const auto &[ij, v] : conteudo(m))
+        zerados += v == 0.0;
+      EXPECT_EQ(m.nelem(), n * n);
+    }
+    EXPECT_EQ(zerados, (size_t)n * n);
+    rMatriz m = cheia();
+    for (unsigned p = 0; p < partes; ++p)
+      m.zera(p, partes);
+    for (const auto &[ij, v] : conteudo(m))
+      ASSERT_EQ(v, 0.0) << ij.first << " " << ij.second;
+  }
+}
