@@ -59,9 +59,10 @@ TEST(PARALELO, DuasPartesEExcecoes)
 // The IEEE 118-bus case with detailed machines, exciters and governors through a bolted fault and
 // its clearing: every bus voltage, model variable, step status and iteration count of two threads
 // the same bits as of one, and then the Jacobian assembled at the end, entry by entry. With two,
-// most buses of the mismatch are summed on both threads ahead of the bus pass (the others, holding
-// a tap changer's model, in it), and every row of an assembly but the tap changers' own model
-// rows (they read other models) is added on both threads ahead of its passes; with one, none.
+// every bus of the mismatch is summed on both threads ahead of the bus pass (the tap changers'
+// buses too, their updates run ahead), and every row of an assembly but the tap changers' own
+// model rows (they read other models) is added on both threads ahead of its passes; with one,
+// none.
 TEST(DYNSIMs, DuasThreadsMesmosBitsQueUma)
 {
   if (!std::filesystem::exists(gerador::original()))
@@ -86,31 +87,44 @@ TEST(DYNSIMs, DuasThreadsMesmosBitsQueUma)
     s.setthreads(threads);
     EXPECT_EQ(s.threads(), threads);
     s.setparam(0x40, 0.001);
-    int adiantadas = 0;
+    int adiantadas = 0, comtap = 0;
     unsigned linhas = 0; // rows added ahead by the assemblies of the steps, at most
     for (int k = 1; k <= 120; ++k) {
       x.push_back(s.passo(&ev, k * 0.001));
       x.push_back(s.iteracao());
       adiantadas = std::max(adiantadas, s.barrasadiantadas());
+      comtap = std::max(comtap, s.barrasserieadiantadas());
       linhas = std::max(linhas, s.linhasadiantadas());
     }
-    if (threads == 1)
+    // The buses holding a tap changer, whose updates run ahead too.
+    int taps = 0;
+    for (int i = 1; i <= s.maxbarra(); ++i)
+      for (int j = 1; j <= s.barra(i)->maxserie(); ++j)
+        if (std::strcmp(s.barra(i)->serie(j)->type(), "OLTC") == 0) {
+          ++taps;
+          break;
+        }
+    EXPECT_GT(taps, 0);
+    if (threads == 1) {
       EXPECT_EQ(adiantadas, 0);
-    else
-      EXPECT_GT(adiantadas, s.maxbarra() / 2);
+      EXPECT_EQ(comtap, 0);
+    } else {
+      EXPECT_EQ(adiantadas, s.maxbarra());
+      EXPECT_EQ(comtap, taps);
+    }
     acrescentaestado(s, x);
     // The steps leave the elements with the linear system: the first assembly here stores them,
     // the second finds them.
     s.copiajacobiano();
     const rMatriz J = s.copiajacobiano();
-    unsigned taps = 0;
+    unsigned linhastap = 0;
     for (int i = 1; i <= s.maxmodelo(); ++i)
       if (std::strcmp(s.modelo(i)->device()->type(), "OLTC") == 0)
-        taps += (unsigned)s.modelo(i)->nvars();
+        linhastap += (unsigned)s.modelo(i)->nvars();
     if (threads == 1)
       EXPECT_EQ(std::max(linhas, s.linhasadiantadas()), 0u);
     else
-      EXPECT_EQ(std::min(linhas, s.linhasadiantadas()), J.nlin() - taps);
+      EXPECT_EQ(std::min(linhas, s.linhasadiantadas()), J.nlin() - linhastap);
     acrescentamatriz(J, x);
     return x;
   };
