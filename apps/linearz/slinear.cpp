@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <typeinfo>
 
@@ -213,7 +214,8 @@ void SLINEAR::somaserie(BARRA *b, SERIE *s, int mb, int n, complex *S, int stamp
     if (q >= 0)
       if (const int v = vagaserie((unsigned)q); v >= 0)
         g = &gprogserie_[(size_t)v];
-    const int km = q >= 0 && !resultadokm_.empty() && (size_t)q < kmserie_.size() ? kmserie_[(size_t)q] : 0;
+    const int km =
+        q >= 0 && !resultadokm_.empty() && (size_t)q < kmserie_.size() ? std::abs(kmserie_[(size_t)q]) : 0;
     atualizamodelo(m, stamp, g, -1, false, km);
   }
   if (mutuas && std::strcmp(s->type(), "LT") == 0) {
@@ -662,10 +664,11 @@ bool SLINEAR::barraisolada(int i) const
 
 bool SLINEAR::serieadiantada(unsigned p) const
 {
-  if (resultadokm_.empty() || (size_t)p >= kmserie_.size())
+  if (resultadokm_.empty() || (size_t)p >= kmserie_.size() || kmserie_[(size_t)p] == 0)
     return false;
   const int km = kmserie_[(size_t)p];
-  return km > 0 && resultadokm_[(size_t)km] == -1;
+  const int r = resultadokm_[(size_t)(km < 0 ? -km : km)];
+  return r == -1 || (r == METADE && km > 0);
 }
 
 void SLINEAR::somabarrasemduas(int stamp)
@@ -775,27 +778,22 @@ void SLINEAR::listaseries(const std::unordered_map<const MODEL *, int> &lista)
       auto it = m ? lista.find(m) : lista.end();
       if (it == lista.end() || ramoem(p))
         continue;
-      kmserie_[p] = it->second;
       SERIE *s = b->serie((int)(p - primserie(i)) + 1);
-      BLCOUT *o = m->saida;
-      // Its buses sum no coupling model, its update reaches no other model's blocks.
-      if (!diretabarra(i) || s->model() != m || !o || typeid(*o) != typeid(oSERIE) || o->device() != s ||
-          (std::strcmp(s->type(), "LT") == 0 && static_cast<LT *>(s)->mutuas.n > 0) || leoutro(m))
-        continue;
-      // Listed once, at the first of its buses in the pass's order (a bus out of the direct
-      // entries' lists sums through the device's other position, its update done by then).
       const BARRA *b1 = s->barra01(), *b2 = s->barra02();
       const BARRA *outra = b1 == b ? b2 : b1;
-      if (b1 == b2)
-        continue;
       const int j = nalista(outra) ? outra->seq : 0;
-      if (j > 0 && j < i && diretabarra(j))
+      // The first of its buses in the pass's order, which lists it.
+      const bool primeira = j == 0 || j > i;
+      kmserie_[p] = primeira ? it->second : -it->second;
+      BLCOUT *o = m->saida;
+      // Its buses sum no coupling model, its update reaches no other model's blocks.
+      if (!primeira || b1 == b2 || !diretabarra(i) || s->model() != m || !o || typeid(*o) != typeid(oSERIE) ||
+          o->device() != s || (std::strcmp(s->type(), "LT") == 0 && static_cast<LT *>(s)->mutuas.n > 0) ||
+          leoutro(m))
         continue;
-      seriesadiante_.push_back({j > 0 && j < i ? j : i, p, it->second, j > 0});
+      seriesadiante_.push_back({i, p, it->second, j > 0});
     }
   }
-  std::stable_sort(seriesadiante_.begin(), seriesadiante_.end(),
-                   [](const SerieAdiante &a, const SerieAdiante &b) { return a.barra < b.barra; });
 }
 
 bool SLINEAR::leoutro(GRP *g)
@@ -848,16 +846,28 @@ void SLINEAR::seriesemduas(int corte, int stamp)
       if (feito != -1)
         continue;
       pg->pendente = nullptr;
-      pr->p.devolve(pr->v.data(), stamp, true);
-      bool era = true;
-      if (seriedoprograma(o, pr->p, pr->v.data(), stamp, era)) {
-        if (!era)
-          anotadas_[parte].push_back(static_cast<oSERIE *>(o));
-      } else {
-        o->inic();
+      try {
+        pr->p.devolve(pr->v.data(), stamp, true);
+        bool era = true;
+        if (seriedoprograma(o, pr->p, pr->v.data(), stamp, era)) {
+          if (!era)
+            anotadas_[parte].push_back(static_cast<oSERIE *>(o));
+        } else {
+          o->inic();
+        }
+      } catch (...) {
+        // The first bus does it again, raising there.
+        pg->pendente = pr;
+        resultadokm_[(size_t)km] = NAOADIANTADO;
+        continue;
       }
-      if (it->duas)
-        m->atualiza(stamp, 0);
+      try {
+        if (it->duas)
+          m->atualiza(stamp, 0);
+      } catch (...) {
+        // The first bus's part stands; the other bus updates it again in its turn, raising there.
+        resultadokm_[(size_t)km] = METADE;
+      }
     }
   });
   for (const std::vector<oSERIE *> &a : anotadas_)

@@ -212,6 +212,8 @@ private:
   // blocks) and, for those run ahead on both threads, the run's result (see PROGRAMA::executa;
   // NAOADIANTADO: not run ahead); the models run ahead.
   static constexpr int NAOADIANTADO = -1000;
+  // A series model's update run ahead whose first bus's part was done and whose other bus's raised.
+  static constexpr int METADE = -1001;
   std::vector<PROGRAMADO *> passemdl_;
   std::vector<int> adiantado_;
   std::vector<int> adiantados_;
@@ -247,19 +249,22 @@ private:
   // the other (the update through its model, which a model with programs, no ports nor messages,
   // makes a rewrite of its block's state under the stamp), before either bus reads it. Its buses
   // then go ahead as well and reach the model no more (another update under the stamp does
-  // nothing). Taken for a device on a bus of the direct entries whose model reads no other
-  // model's output (the update may evaluate the model's input blocks) and sums no coupling;
-  // resultadokm_ holds the run's result, -1 done: a run that stopped or raised leaves the device
-  // to the pass, which takes the result or runs it again.
+  // nothing). Taken for a device whose first bus is one of the direct entries, whose model reads
+  // no other model's output (the update may evaluate the model's input blocks) and which sums no
+  // coupling; resultadokm_ holds the run's result, -1 done: a run that stopped or raised leaves
+  // the device to the pass, which takes the result or runs it again (METADE: the other bus's
+  // part raised, left to that bus).
   struct SerieAdiante {
     int barra;  // the first of its buses in the pass's order
-    unsigned p; // a position of the device in the series lists
+    unsigned p; // the device's position there in the series lists
     int km;
     bool duas; // the other bus in the pass too
   };
   std::vector<SerieAdiante> seriesadiante_; // by barra
   std::vector<PROGRAMAS *> progserie_;      // their programs in this pass
-  std::vector<int> kmserie_;                // by series position: its model's listed index, 0 none
+  // By series position: its model's listed index, negative at the second of the device's buses;
+  // 0 none.
+  std::vector<int> kmserie_;
   Marca marcaserie_;                        // the models' connections the list was taken under
   void listaseries(const std::unordered_map<const MODEL *, int> &lista);
   // Whether a block of g or of its groups reads another model's output (an input bound to one).
