@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <typeinfo>
+#include <unordered_set>
 
 namespace
 {
@@ -796,14 +797,33 @@ void SLINEAR::listaseries(const std::unordered_map<const MODEL *, int> &lista)
   }
 }
 
-bool SLINEAR::leoutro(GRP *g)
+bool SLINEAR::leoutro(MODEL *m)
 {
-  for (int j = 1; j <= g->maxblc(); ++j)
-    if (auto *im = dynamic_cast<iMODEL *>(g->blc(j)); im && (!im->var() || im->var()->ptrcnx))
+  std::vector<BLC *> pilha;
+  std::unordered_set<const BLC *> vistos;
+  // False when the source of e may be another model's.
+  auto segue = [&](VARINP *e) {
+    VAROUT *x = e ? e->ptrcnx : nullptr;
+    BLC *b = x ? x->partof : nullptr;
+    if (!b || dynamic_cast<VARMDL *>(x))
       return true;
-  for (int k = 1; k <= g->maxgrp(); ++k)
-    if (leoutro(g->grp(k)))
+    if (dynamic_cast<iMODEL *>(b) || ehgrupo(b) || dynamic_cast<GRPINP *>(x))
+      return false;
+    if (vistos.insert(b).second)
+      pilha.push_back(b);
+    return true;
+  };
+  BLC *o = m->saida;
+  for (int i = 1; i <= o->ninp(); ++i)
+    if (!segue(o->inp(i)))
       return true;
+  while (!pilha.empty()) {
+    BLC *b = pilha.back();
+    pilha.pop_back();
+    for (int i = 1; i <= b->ninp(); ++i)
+      if (!segue(b->inp(i)))
+        return true;
+  }
   return false;
 }
 

@@ -24,7 +24,6 @@
 
 class BARRA;
 class DEVICE;
-class GRP;
 class SERIE;
 class SHUNT;
 class MODEL;
@@ -267,8 +266,10 @@ private:
   std::vector<int> kmserie_;
   Marca marcaserie_;                        // the models' connections the list was taken under
   void listaseries(const std::unordered_map<const MODEL *, int> &lista);
-  // Whether a block of g or of its groups reads another model's output (an input bound to one).
-  static bool leoutro(GRP *g);
+  // Whether updating m's output block may evaluate another model's output: an input bound to one
+  // (or a group, not followed) in the cone of the block's inputs, up to the model's unknowns and
+  // parameters, which an evaluation reads as they stand.
+  static bool leoutro(MODEL *m);
   void seriesemduas(int corte, int stamp);
   bool serieadiantada(unsigned p) const;
   std::vector<oSERIE *> anotadas_[2]; // by thread, for anotaserie in the pass's order
