@@ -8,6 +8,7 @@
 #include "io/import/anaredeconv.h"
 #include "io/ioxml/iomodel.h"
 #include "see/models/grpbuilt.h"
+#include "see/models/grpio.h"
 #include "see/models/models.h"
 #include "see/nvsee.h"
 #include "tests/apps/bits.h"
@@ -241,12 +242,12 @@ MODEL *cargacomestado(const char *P)
   });
 }
 
-// Infinite bus 1 with an idle machine (the island's states), that tap changer 1-2 and a load at 2
-// through a model of its own: with two threads bus 2 is summed ahead of the mismatch's bus pass,
-// the tap changer's update run first. The runs on one and on two threads step together: through
-// the tap's move, the same bits; with the divisor 0 the update stops on both and the step raises
-// the block's error (with two threads the bus is left to the pass); the divisor back, the same
-// bits again.
+// Infinite bus 1 with an idle machine (the island's states), that tap changer 1-2, its remote
+// voltage input bound to the machine, and a load at 2 through a model of its own: with two threads
+// bus 2 is summed ahead of the mismatch's bus pass, the tap changer's update run first. The runs
+// on one and on two threads step together: through the tap's move, the same bits; with the
+// divisor 0 the update stops on both and the step raises the block's error (with two threads the
+// bus is left to the pass); the divisor back, the same bits again.
 TEST(DYNSIMs, DuasThreadsTapAdianteEDivisorNulo)
 {
   gerador::biblioteca();
@@ -273,7 +274,14 @@ TEST(DYNSIMs, DuasThreadsTapAdianteEDivisorNulo)
       c[i].tap->setvalor(n, v, nullptr);
     CARGA *carga = static_cast<CARGA *>(r.se->addshunt(new CARGA(r.nome("C").c_str(), 0, MOD_SEQPOS), 2));
     carga->setmodel(cargacomestado("0.5"));
-    maquina(r, 1, 1.0, 1e3, 3.0, 0.0, 0.0, 0.0);
+    const Maquina q = maquina(r, 1, 1.0, 1e3, 3.0, 0.0, 0.0, 0.0);
+    // Its remote voltage input bound to the machine's speed, read by the control alone (CREM 0):
+    // the tap's integrator reads another model, its update does not.
+    auto *remota = dynamic_cast<iMODEL *>(c[i].tap->findblc("VCTRL"));
+    ASSERT_TRUE(remota);
+    remota->setdevice(q.g, 0);
+    remota->setvar("w");
+    ASSERT_TRUE(remota->var()->ptrcnx);
     r.st(1)->tensao(1) = 1.0;
     r.st(2)->tensao(1) = 1.0;
     c[i].s = std::make_unique<DYNSIMs>(&r.see, 2);
