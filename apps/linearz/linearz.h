@@ -317,6 +317,8 @@ protected:
   unsigned primserie(int i) const { return pramo_[(size_t)i]; }
   SHUNT *shuntem(unsigned p) const { return dshunt_[p]; }
   MODEL *modeloshunt(unsigned p) const { return mshunt_[p]; }
+  MODEL *modeloserie(unsigned p) const { return mserie_[p]; }
+  size_t nseriesdiretos() const { return mserie_.size(); }
   BUILTINSHT *cargaem(unsigned p) const { return shunts_[p]; }
   const Ramo *ramoem(unsigned p) const { return iramo_[p] < 0 ? nullptr : &ramos_[(size_t)iramo_[p]]; }
   // The slot of plano and programas of shunt device p (of series device p), laid out as shunts_

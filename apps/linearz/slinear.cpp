@@ -15,8 +15,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <typeinfo>
+#include <unordered_set>
 
 namespace
 {
@@ -207,12 +209,15 @@ void SLINEAR::somaserie(BARRA *b, SERIE *s, int mb, int n, complex *S, int stamp
   const int t = s->terminal(b);
   if (cronometra)
     cronometro.inicia(6);
-  if (MODEL *m = s->model()) {
+  // A device updated ahead (seriesemduas) is not reached again.
+  if (MODEL *m = s->model(); m && !(q >= 0 && serieadiantada((unsigned)q))) {
     GuardaProgramas *g = nullptr;
     if (q >= 0)
       if (const int v = vagaserie((unsigned)q); v >= 0)
         g = &gprogserie_[(size_t)v];
-    atualizamodelo(m, stamp, g);
+    const int km =
+        q >= 0 && !resultadokm_.empty() && (size_t)q < kmserie_.size() ? std::abs(kmserie_[(size_t)q]) : 0;
+    atualizamodelo(m, stamp, g, -1, false, km);
   }
   if (mutuas && std::strcmp(s->type(), "LT") == 0) {
     LT *lt = static_cast<LT *>(s);
@@ -245,7 +250,7 @@ void SLINEAR::somaserie(BARRA *b, SERIE *s, int mb, int n, complex *S, int stamp
   }
 }
 
-bool SLINEAR::atualizamodelo(MODEL *m, int stamp, GuardaProgramas *g, int q, bool registro)
+bool SLINEAR::atualizamodelo(MODEL *m, int stamp, GuardaProgramas *g, int q, bool registro, int km)
 {
   // A record made with the device (preparainjecoes) stands for its checks; whatever else writes
   // the state comes after the injection it keeps.
@@ -273,6 +278,8 @@ bool SLINEAR::atualizamodelo(MODEL *m, int stamp, GuardaProgramas *g, int q, boo
           feito = it->second;
       } else if (q >= 0 && !resultadokm_.empty() && (size_t)q < kmshunt_.size()) {
         feito = resultadokm_[(size_t)kmshunt_[(size_t)q]];
+      } else if (km > 0 && (size_t)km < resultadokm_.size()) {
+        feito = resultadokm_[(size_t)km];
       }
       if (feito == NAOADIANTADO)
         feito = p->p.executa(p->v.data(), stamp, true);
@@ -592,6 +599,7 @@ double SLINEAR::residuo(int k)
   }
   complex S[4];
   barrasadiantadas_ = 0;
+  barrasserie_ = 0;
   if (adiante)
     somabarrasemduas(carimbo_);
   for (int i = 1; i <= maxbarra(); ++i) {
@@ -650,15 +658,25 @@ bool SLINEAR::barraisolada(int i) const
       return false;
   }
   for (unsigned p = primserie(i); p < primserie(i + 1); ++p)
-    if (!ramoem(p))
+    if (!ramoem(p) && !serieadiantada(p))
       return false;
   return true;
+}
+
+bool SLINEAR::serieadiantada(unsigned p) const
+{
+  if (resultadokm_.empty() || (size_t)p >= kmserie_.size() || kmserie_[(size_t)p] == 0)
+    return false;
+  const int km = kmserie_[(size_t)p];
+  const int r = resultadokm_[(size_t)(km < 0 ? -km : km)];
+  return r == -1 || (r == METADE && km > 0);
 }
 
 void SLINEAR::somabarrasemduas(int stamp)
 {
   const int n = maxbarra();
-  if (kmshuntdir_ != geracaodiretos() || kmshuntn_ != modelos_.n || kmshunt_.size() != nshuntsdiretos()) {
+  if (kmshuntdir_ != geracaodiretos() || kmshuntn_ != modelos_.n || kmshunt_.size() != nshuntsdiretos() ||
+      kmserie_.size() != nseriesdiretos() || !marcaserie_.atual()) {
     std::unordered_map<const MODEL *, int> lista;
     for (int km = 1; km <= modelos_.n; ++km)
       lista.emplace(modelos_[km], km);
@@ -666,6 +684,7 @@ void SLINEAR::somabarrasemduas(int stamp)
     for (unsigned p = 0; p < nshuntsdiretos(); ++p)
       if (auto it = lista.find(modeloshunt(p)); it != lista.end())
         kmshunt_[p] = it->second;
+    listaseries(lista);
     kmshuntdir_ = geracaodiretos();
     kmshuntn_ = modelos_.n;
   }
@@ -683,12 +702,13 @@ void SLINEAR::somabarrasemduas(int stamp)
       cargaspendentes_ = cargaem(p) != nullptr;
   const int corte = std::clamp((int)std::lround(fracbar_ * n), 1, n - 1);
   double tempo[2] = {0.0, 0.0};
-  int feitas[2] = {0, 0};
+  int feitas[2] = {0, 0}, series[2] = {0, 0};
   // Each sum goes into its bus's rows as the pass writes them (both stored: the values written
   // directly, as elem would write the vector's own fields from both threads).
   double *const bv = sis_.b.guardado(1) ? &sis_.b.valor(1) - 1 : nullptr;
   if (!bv)
     return;
+  seriesemduas(corte, stamp);
   paralelo()->executa([&](int parte) {
     const auto t0 = std::chrono::steady_clock::now();
     const int fim = parte == 0 ? corte : n;
@@ -727,16 +747,152 @@ void SLINEAR::somabarrasemduas(int stamp)
       bv[base + 2u] = S[1].real();
       feitabar_[(size_t)i] = 1;
       ++feitas[parte];
+      for (unsigned p = primserie(i); p < primserie(i + 1); ++p)
+        if (!ramoem(p)) {
+          ++series[parte];
+          break;
+        }
     }
     tempo[parte] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   });
   barrasadiantadas_ = feitas[0] + feitas[1];
+  barrasserie_ = series[0] + series[1];
   // The cut that would give both ranges equal times at their mean cost per bus, approached by
   // halves (the costs are not even over the buses).
   if (tempo[0] > 0.0 && tempo[1] > 0.0) {
     const double r0 = tempo[0] / corte, r1 = tempo[1] / (n - corte);
     fracbar_ = std::clamp(0.5 * fracbar_ + 0.5 * r1 / (r0 + r1), 0.05, 0.95);
   }
+}
+
+void SLINEAR::listaseries(const std::unordered_map<const MODEL *, int> &lista)
+{
+  const int n = maxbarra();
+  kmserie_.assign(nseriesdiretos(), 0);
+  seriesadiante_.clear();
+  marcaserie_.marca();
+  auto nalista = [&](const BARRA *b) { return b && b->seq >= 1 && b->seq <= n && barra(b->seq) == b; };
+  for (int i = 1; i <= n; ++i) {
+    BARRA *b = barra(i);
+    for (unsigned p = primserie(i); p < primserie(i + 1); ++p) {
+      MODEL *m = modeloserie(p);
+      auto it = m ? lista.find(m) : lista.end();
+      if (it == lista.end() || ramoem(p))
+        continue;
+      SERIE *s = b->serie((int)(p - primserie(i)) + 1);
+      const BARRA *b1 = s->barra01(), *b2 = s->barra02();
+      const BARRA *outra = b1 == b ? b2 : b1;
+      const int j = nalista(outra) ? outra->seq : 0;
+      // The first of its buses in the pass's order, which lists it.
+      const bool primeira = j == 0 || j > i;
+      kmserie_[p] = primeira ? it->second : -it->second;
+      BLCOUT *o = m->saida;
+      // Its buses sum no coupling model, its update reaches no other model's blocks.
+      if (!primeira || b1 == b2 || !diretabarra(i) || s->model() != m || !o || typeid(*o) != typeid(oSERIE) ||
+          o->device() != s || (std::strcmp(s->type(), "LT") == 0 && static_cast<LT *>(s)->mutuas.n > 0) ||
+          leoutro(m))
+        continue;
+      seriesadiante_.push_back({i, p, it->second, j > 0});
+    }
+  }
+}
+
+bool SLINEAR::leoutro(MODEL *m)
+{
+  std::vector<BLC *> pilha;
+  std::unordered_set<const BLC *> vistos;
+  // False when the source of e may be another model's.
+  auto segue = [&](VARINP *e) {
+    VAROUT *x = e ? e->ptrcnx : nullptr;
+    BLC *b = x ? x->partof : nullptr;
+    if (!b || dynamic_cast<VARMDL *>(x))
+      return true;
+    if (dynamic_cast<iMODEL *>(b) || ehgrupo(b) || dynamic_cast<GRPINP *>(x))
+      return false;
+    if (vistos.insert(b).second)
+      pilha.push_back(b);
+    return true;
+  };
+  BLC *o = m->saida;
+  for (int i = 1; i <= o->ninp(); ++i)
+    if (!segue(o->inp(i)))
+      return true;
+  while (!pilha.empty()) {
+    BLC *b = pilha.back();
+    pilha.pop_back();
+    for (int i = 1; i <= b->ninp(); ++i)
+      if (!segue(b->inp(i)))
+        return true;
+  }
+  return false;
+}
+
+void SLINEAR::seriesemduas(int corte, int stamp)
+{
+  if (seriesadiante_.empty())
+    return;
+  const auto meio = std::lower_bound(seriesadiante_.begin(), seriesadiante_.end(), corte + 1,
+                                     [](const SerieAdiante &a, int i) { return a.barra < i; });
+  anotadas_[0].clear();
+  anotadas_[1].clear();
+  // Each device's programs as the pass's first bus of it finds them, through its slot: what may
+  // look them up anew stays on this thread.
+  progserie_.resize(seriesadiante_.size());
+  for (size_t k = 0; k < seriesadiante_.size(); ++k) {
+    const SerieAdiante &e = seriesadiante_[k];
+    const int v = vagaserie(e.p);
+    progserie_[k] = v >= 0 ? programas(modelos_[e.km], gprogserie_[(size_t)v]) : nullptr;
+  }
+  paralelo()->executa([&](int parte) {
+    for (auto it = parte == 0 ? seriesadiante_.begin() : meio, fim = parte == 0 ? meio : seriesadiante_.end();
+         it != fim; ++it) {
+      const int km = it->km;
+      MODEL *m = modelos_[km];
+      BLCOUT *o = m->saida;
+      // What atualizamodelo does at the device's first bus: the update from the program's values
+      // (a run that stopped or raised is left to that bus, which takes its result or runs it
+      // again), then what it does at the other (the update through the blocks, under the same
+      // stamp).
+      PROGRAMAS *pg = progserie_[(size_t)(it - seriesadiante_.begin())];
+      PROGRAMADO *pr = pg && pg->passe == passeprograma_ ? pg->pendente : nullptr;
+      if (!pr || !o->device())
+        continue;
+      int feito = NAOADIANTADO;
+      try {
+        feito = pr->p.executa(pr->v.data(), stamp, true);
+      } catch (...) {
+      }
+      resultadokm_[(size_t)km] = feito;
+      if (feito != -1)
+        continue;
+      pg->pendente = nullptr;
+      try {
+        pr->p.devolve(pr->v.data(), stamp, true);
+        bool era = true;
+        if (seriedoprograma(o, pr->p, pr->v.data(), stamp, era)) {
+          if (!era)
+            anotadas_[parte].push_back(static_cast<oSERIE *>(o));
+        } else {
+          o->inic();
+        }
+      } catch (...) {
+        // The first bus does it again, raising there.
+        pg->pendente = pr;
+        resultadokm_[(size_t)km] = NAOADIANTADO;
+        continue;
+      }
+      try {
+        if (it->duas)
+          m->atualiza(stamp, 0);
+      } catch (...) {
+        // The first bus's part stands; the other bus updates it again in its turn, raising there.
+        resultadokm_[(size_t)km] = METADE;
+      }
+    }
+  });
+  for (const std::vector<oSERIE *> &a : anotadas_)
+    for (oSERIE *o : a)
+      anotaserie(o);
 }
 
 void SLINEAR::buscaprograma(const PROGRAMADO *r, bool valores)

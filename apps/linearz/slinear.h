@@ -69,6 +69,8 @@ public:
   int iteracao() const { return iteracao_; }
   // How many buses the last mismatch summed on both threads ahead of its bus pass.
   int barrasadiantadas() const { return barrasadiantadas_; }
+  // Of those, how many hold a series device's model (their updates run ahead too).
+  int barrasserieadiantadas() const { return barrasserie_; }
   double residuomax() const { return resmax_; }
 
   // Where the last largest mismatch lies, read by the load-flow window after each iteration.
@@ -104,7 +106,9 @@ protected:
   // position q of the direct entries says so).
   // With registro (q's record of the injection stands and the bus voltage is at hand), an update
   // done by the program's injection goes to the record instead of the state: true then.
-  bool atualizamodelo(MODEL *m, int stamp, GuardaProgramas *g = nullptr, int q = -1, bool registro = false);
+  // km: a series model's listed index, whose update's result a run ahead left in resultadokm_.
+  bool atualizamodelo(MODEL *m, int stamp, GuardaProgramas *g = nullptr, int q = -1, bool registro = false,
+                      int km = 0);
   static bool injecaoregistro(InjecaoPrograma &r, const PROGRAMA &p, const double *v);
   // Moves the system's matrix back, assembles, moves it in; zero diagonals replaced by subst when
   // it is non-zero; factorises. vistas: the assembly is LINEARZ's own, which no derived analysis
@@ -208,6 +212,8 @@ private:
   // blocks) and, for those run ahead on both threads, the run's result (see PROGRAMA::executa;
   // NAOADIANTADO: not run ahead); the models run ahead.
   static constexpr int NAOADIANTADO = -1000;
+  // A series model's update run ahead whose first bus's part was done and whose other bus's raised.
+  static constexpr int METADE = -1001;
   std::vector<PROGRAMADO *> passemdl_;
   std::vector<int> adiantado_;
   std::vector<int> adiantados_;
@@ -237,6 +243,38 @@ private:
   unsigned long kmshuntdir_ = 0;
   int kmshuntn_ = -1;
   std::vector<char> pendentekm_; // by listed model: its output update pending from a run ahead
+  // The series models' output updates (a tap changer's) pending from the model loop, run first on
+  // both threads, each device's on the thread of the first of its buses in the pass's order: what
+  // the pass does to the device at that bus (the update from the program's values) and then at
+  // the other (the update through its model, which a model with programs, no ports nor messages,
+  // makes a rewrite of its block's state under the stamp), before either bus reads it. Its buses
+  // then go ahead as well and reach the model no more (another update under the stamp does
+  // nothing). Taken for a device whose first bus is one of the direct entries, whose model reads
+  // no other model's output (the update may evaluate the model's input blocks) and which sums no
+  // coupling; resultadokm_ holds the run's result, -1 done: a run that stopped or raised leaves
+  // the device to the pass, which takes the result or runs it again (METADE: the other bus's
+  // part raised, left to that bus).
+  struct SerieAdiante {
+    int barra;  // the first of its buses in the pass's order
+    unsigned p; // the device's position there in the series lists
+    int km;
+    bool duas; // the other bus in the pass too
+  };
+  std::vector<SerieAdiante> seriesadiante_; // by barra
+  std::vector<PROGRAMAS *> progserie_;      // their programs in this pass
+  // By series position: its model's listed index, negative at the second of the device's buses;
+  // 0 none.
+  std::vector<int> kmserie_;
+  Marca marcaserie_;                        // the models' connections the list was taken under
+  void listaseries(const std::unordered_map<const MODEL *, int> &lista);
+  // Whether updating m's output block may evaluate another model's output: an input bound to one
+  // (or a group, not followed) in the cone of the block's inputs, up to the model's unknowns and
+  // parameters, which an evaluation reads as they stand.
+  static bool leoutro(MODEL *m);
+  void seriesemduas(int corte, int stamp);
+  bool serieadiantada(unsigned p) const;
+  std::vector<oSERIE *> anotadas_[2]; // by thread, for anotaserie in the pass's order
+  int barrasserie_ = 0;
   std::vector<int> resultadokm_;
   std::vector<char> feitabar_; // by bus: 1 summed ahead, 2 raised there
   std::exception_ptr errobar_[2];

@@ -6,19 +6,26 @@
 #include "bench/gerador.h"
 #include "io/import/anarede.h"
 #include "io/import/anaredeconv.h"
+#include "io/ioxml/iomodel.h"
 #include "see/models/grpbuilt.h"
+#include "see/models/grpio.h"
 #include "see/models/models.h"
 #include "see/nvsee.h"
 #include "tests/apps/bits.h"
+#include "tests/apps/dynsim/maquina.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
 #include <stdexcept>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 namespace
 {
@@ -59,9 +66,10 @@ TEST(PARALELO, DuasPartesEExcecoes)
 // The IEEE 118-bus case with detailed machines, exciters and governors through a bolted fault and
 // its clearing: every bus voltage, model variable, step status and iteration count of two threads
 // the same bits as of one, and then the Jacobian assembled at the end, entry by entry. With two,
-// most buses of the mismatch are summed on both threads ahead of the bus pass (the others, holding
-// a tap changer's model, in it), and every row of an assembly but the tap changers' own model
-// rows (they read other models) is added on both threads ahead of its passes; with one, none.
+// every bus of the mismatch is summed on both threads ahead of the bus pass (the tap changers'
+// buses too, their updates run ahead), and every row of an assembly but the tap changers' own
+// model rows (they read other models) is added on both threads ahead of its passes; with one,
+// none.
 TEST(DYNSIMs, DuasThreadsMesmosBitsQueUma)
 {
   if (!std::filesystem::exists(gerador::original()))
@@ -86,31 +94,44 @@ TEST(DYNSIMs, DuasThreadsMesmosBitsQueUma)
     s.setthreads(threads);
     EXPECT_EQ(s.threads(), threads);
     s.setparam(0x40, 0.001);
-    int adiantadas = 0;
+    int adiantadas = 0, comtap = 0;
     unsigned linhas = 0; // rows added ahead by the assemblies of the steps, at most
     for (int k = 1; k <= 120; ++k) {
       x.push_back(s.passo(&ev, k * 0.001));
       x.push_back(s.iteracao());
       adiantadas = std::max(adiantadas, s.barrasadiantadas());
+      comtap = std::max(comtap, s.barrasserieadiantadas());
       linhas = std::max(linhas, s.linhasadiantadas());
     }
-    if (threads == 1)
+    // The buses holding a tap changer, whose updates run ahead too.
+    int taps = 0;
+    for (int i = 1; i <= s.maxbarra(); ++i)
+      for (int j = 1; j <= s.barra(i)->maxserie(); ++j)
+        if (std::strcmp(s.barra(i)->serie(j)->type(), "OLTC") == 0) {
+          ++taps;
+          break;
+        }
+    EXPECT_GT(taps, 0);
+    if (threads == 1) {
       EXPECT_EQ(adiantadas, 0);
-    else
-      EXPECT_GT(adiantadas, s.maxbarra() / 2);
+      EXPECT_EQ(comtap, 0);
+    } else {
+      EXPECT_EQ(adiantadas, s.maxbarra());
+      EXPECT_EQ(comtap, taps);
+    }
     acrescentaestado(s, x);
     // The steps leave the elements with the linear system: the first assembly here stores them,
     // the second finds them.
     s.copiajacobiano();
     const rMatriz J = s.copiajacobiano();
-    unsigned taps = 0;
+    unsigned linhastap = 0;
     for (int i = 1; i <= s.maxmodelo(); ++i)
       if (std::strcmp(s.modelo(i)->device()->type(), "OLTC") == 0)
-        taps += (unsigned)s.modelo(i)->nvars();
+        linhastap += (unsigned)s.modelo(i)->nvars();
     if (threads == 1)
       EXPECT_EQ(std::max(linhas, s.linhasadiantadas()), 0u);
     else
-      EXPECT_EQ(std::min(linhas, s.linhasadiantadas()), J.nlin() - taps);
+      EXPECT_EQ(std::min(linhas, s.linhasadiantadas()), J.nlin() - linhastap);
     acrescentamatriz(J, x);
     return x;
   };
@@ -172,6 +193,143 @@ TEST(DYNSIMs, DuasThreadsLinhaEditadaEntreMontagens)
   const std::vector<double> um = roda(1), dois = roda(2);
   ASSERT_EQ(um.size(), dois.size());
   EXPECT_EQ(std::memcmp(um.data(), dois.data(), um.size() * sizeof(double)), 0);
+}
+
+// A model of the library read again as the case's own model novo, edited first.
+template <class F> MODEL *dabiblioteca(const char *id, const char *novo, F edita)
+{
+  pugi::xml_document d;
+  for (pugi::xml_node n : libmodels()->document_element().children("MODEL"))
+    if (std::strcmp(n.attribute("id").value(), id) == 0)
+      d.append_copy(n);
+  pugi::xml_node m = d.first_child();
+  m.attribute("id").set_value(novo);
+  edita(m);
+  return readmodel(m);
+}
+
+// The library tap changer with its series conductance given by a division block, gs / D: with D
+// 1 the model as it is (R is 0, and so is gs), with D 0 its output update stops at the division
+// and the block raises.
+MODEL *tapcomdivisor()
+{
+  return dabiblioteca("OLTC#Mdl:Pi", "OLTC#Divisor", [](pugi::xml_node m) {
+    pugi::xml_node p = m.insert_child_after("PARM", m.child("PARM"));
+    for (auto [a, v] :
+         {std::pair<const char *, const char *>{"id", "D"}, {"type", "PARAMETER"}, {"value", "1.0"}})
+      p.append_attribute(a) = v;
+    pugi::xml_node gs = m.find_child_by_attribute("FCN", "id", "GS");
+    pugi::xml_node dv = m.insert_child_before("DIVS", gs);
+    for (auto [a, v] : {std::pair<const char *, const char *>{"id", "GS"},
+                        {"num", "gs"},
+                        {"den", "D"},
+                        {"out", "Gs"},
+                        {"stt", "NO"}})
+      dv.append_attribute(a) = v;
+    m.remove_child(gs);
+  });
+}
+
+// The library's ZIP load drawing P MW at any voltage, its active power an unknown of the model (so
+// that its program runs ahead of the bus pass).
+MODEL *cargacomestado(const char *P)
+{
+  return dabiblioteca("CARGA#Mdl:ZIP", "CARGA#Estado", [P](pugi::xml_node m) {
+    pugi::xml_node p = m.find_child_by_attribute("PARM", "id", "P");
+    p.attribute("type").set_value("PARAMETER");
+    p.attribute("value").set_value(P);
+    m.find_child_by_attribute("FCN", "id", "PZIP").remove_attribute("stt");
+  });
+}
+
+// Infinite bus 1 with an idle machine (the island's states), that tap changer 1-2, its remote
+// voltage input bound to the machine, and a load at 2 through a model of its own: with two threads
+// bus 2 is summed ahead of the mismatch's bus pass, the tap changer's update run first. The runs
+// on one and on two threads step together: through the tap's move, the same bits; with the
+// divisor 0 the update stops on both and the step raises the block's error (with two threads the
+// bus is left to the pass); the divisor back, the same bits again.
+TEST(DYNSIMs, DuasThreadsTapAdianteEDivisorNulo)
+{
+  gerador::biblioteca();
+  if (!libmodelsaberta())
+    ASSERT_EQ(openlibmodels((std::string(VZ_SOURCE_DIR) + "/LIBS/LIBMODELS.xml").c_str()), 0);
+  constexpr double H = 0.01;
+  struct Caso {
+    Rede r;
+    MODEL *fonte, *tap;
+    std::unique_ptr<DYNSIMs> s;
+  };
+  Caso c[2];
+  for (int i = 0; i < 2; ++i) {
+    Rede &r = c[i].r;
+    r.barra(1);
+    r.barra(2);
+    c[i].fonte = r.infinito(1, 1.0, complex(0.0, -1e8))->model();
+    SERIE *o = r.se->addserie(new OLTC("O", 0, 138.0, 138.0, MOD_SEQPOS), 1, 2);
+    MODEL *m = tapcomdivisor();
+    ASSERT_TRUE(m);
+    o->setmodel(m);
+    c[i].tap = o->model();
+    for (auto [n, v] : {std::pair<const char *, double>{"X", 0.1}, {"tap", 1.0}, {"To", 0.5}, {"T", 0.2}})
+      c[i].tap->setvalor(n, v, nullptr);
+    CARGA *carga = static_cast<CARGA *>(r.se->addshunt(new CARGA(r.nome("C").c_str(), 0, MOD_SEQPOS), 2));
+    carga->setmodel(cargacomestado("0.5"));
+    const Maquina q = maquina(r, 1, 1.0, 1e3, 3.0, 0.0, 0.0, 0.0);
+    // Its remote voltage input bound to the machine's speed, read by the control alone (CREM 0):
+    // the tap's integrator reads another model, its update does not.
+    auto *remota = dynamic_cast<iMODEL *>(c[i].tap->findblc("VCTRL"));
+    ASSERT_TRUE(remota);
+    remota->setdevice(q.g, 0);
+    remota->setvar("w");
+    ASSERT_TRUE(remota->var()->ptrcnx);
+    r.st(1)->tensao(1) = 1.0;
+    r.st(2)->tensao(1) = 1.0;
+    c[i].s = std::make_unique<DYNSIMs>(&r.see, 2);
+    c[i].s->setthreads(i + 1);
+    c[i].s->setparam(0x40, H);
+    c[i].s->setparam(1, 1e-8);
+  }
+  auto tap = [&](int i) { return c[i].tap->findout("tap")->val(); };
+  // Step k on both: the error each raised (none: nullopt), compared, then every voltage and the
+  // tap compared bit for bit.
+  int adiante = 0;
+  auto passo = [&](int k) {
+    std::optional<std::string> erro[2];
+    for (int i = 0; i < 2; ++i) {
+      if (k == 10) {
+        c[i].fonte->setvalor("Ire", 0.0, nullptr);
+        c[i].fonte->setvalor("Iim", 1e8 * 0.95, nullptr);
+      }
+      try {
+        EXPECT_EQ(c[i].s->passo(nullptr, k * H), 0) << k;
+      } catch (const std::exception &e) {
+        erro[i] = e.what();
+      }
+    }
+    EXPECT_EQ(erro[0], erro[1]) << k;
+    EXPECT_EQ(c[0].s->barrasserieadiantadas(), 0);
+    adiante = c[1].s->barrasserieadiantadas();
+    for (int b = 1; b <= 2; ++b) {
+      const complex V[2] = {c[0].r.V(b), c[1].r.V(b)};
+      EXPECT_EQ(std::memcmp(&V[0], &V[1], sizeof V[0]), 0) << k << " " << b;
+    }
+    const double t[2] = {tap(0), tap(1)};
+    EXPECT_EQ(std::memcmp(&t[0], &t[1], sizeof t[0]), 0) << k;
+    return erro[0].has_value();
+  };
+  for (int k = 1; k <= 80; ++k)
+    EXPECT_FALSE(passo(k)) << k;
+  EXPECT_EQ(adiante, 1);
+  EXPECT_LT(tap(0), 1.0); // moved
+  for (Caso &x : c)
+    x.tap->setvalor("D", 0.0, nullptr);
+  EXPECT_TRUE(passo(81));
+  EXPECT_EQ(adiante, 0);
+  for (Caso &x : c)
+    x.tap->setvalor("D", 1.0, nullptr);
+  for (int k = 82; k <= 100; ++k)
+    EXPECT_FALSE(passo(k)) << k;
+  EXPECT_EQ(adiante, 1);
 }
 
 } // namespace
