@@ -295,6 +295,25 @@ PROGRAMA::PROGRAMA(const PROGRAMA &outro, MODEL *m, const ESTRUTURA &e) : c_(out
                                        o.desloc);
 }
 
+bool PROGRAMA::mesmaligacao(MODEL *m, const ESTRUTURA &e) const
+{
+  const CODIGO &k = *c_;
+  if (k.assinatura.empty() || e.assinatura != k.assinatura || m->nvars() != k.nvars)
+    return false;
+  if (!k.valido)
+    return true;
+  if (liga_.size() != k.origens.size())
+    return false;
+  for (size_t i = 0; i < liga_.size(); ++i) {
+    const ORIGEM &o = k.origens[i];
+    const void *a =
+        o.objeto < 0 ? nullptr : static_cast<const char *>(e.objetos[(size_t)o.objeto]) + o.desloc;
+    if (a != liga_[i])
+      return false;
+  }
+  return true;
+}
+
 // ---- Structure ----------------------------------------------------------------------------------
 
 namespace
