@@ -32,6 +32,7 @@
 #include "utils/numeric/matriz.h"
 #include "utils/values/monofas.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -198,8 +199,8 @@ public:
   // Whether the models' passes may run as flat programs (see/models/programa.h; on by default):
   // off, every pass goes through the blocks.
   void setprogramas(bool sim);
-  // Passes compiled or bound to their models by this analysis so far (for tests).
-  unsigned long programasfeitos() const { return feitos_; }
+  // Passes compiled or bound to their models by every analysis so far (for tests).
+  static unsigned long programasfeitos() { return feitos_.load(std::memory_order_relaxed); }
 
 protected:
   // A model's pass compiled into a flat program, with its value array.
@@ -315,7 +316,7 @@ private:
   std::unordered_set<const MODEL *> lidos_; // models whose blocks other models' inputs read
   unsigned long marcaprogramas_[3] = {0, 0, 0};
   unsigned long geracaoprogramas_ = 1; // moves whenever the programs are looked over
-  unsigned long feitos_ = 0;
+  static std::atomic<unsigned long> feitos_;
   // When a connection, a model's contents or the devices' models changed: keeps the programs of
   // the models still installed whose structure stands as each program was bound to it, and drops
   // the others.

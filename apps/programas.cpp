@@ -47,6 +47,8 @@ template <class F> void externos(GRP *g, F &&f)
 }
 } // namespace
 
+std::atomic<unsigned long> APPS::feitos_{0};
+
 APPS::PROGRAMADO::PROGRAMADO(PROGRAMA &&programa) : p(std::move(programa))
 {
   v.assign((size_t)p.nvalores(), 0.0);
@@ -181,7 +183,7 @@ APPS::PROGRAMADO *APPS::programa(MODEL *m, PROGRAMAS &pg, PROGRAMA::PASSE p)
           if (PROGRAMA ligado(it->second, m, e); ligado.mesmocodigo(it->second))
             pg.passes[p] = std::make_unique<PROGRAMADO>(std::move(ligado));
       }
-      ++feitos_;
+      feitos_.fetch_add(1, std::memory_order_relaxed);
       if (!pg.passes[p]) {
         PROGRAMA novo(m, p, pg.rede, &e);
         if (!chave.empty() && (novo.compartilhavel() || (!novo.valido() && !novo.assinatura().empty())))
