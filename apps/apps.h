@@ -32,6 +32,7 @@
 #include "utils/numeric/matriz.h"
 #include "utils/values/monofas.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -198,6 +199,8 @@ public:
   // Whether the models' passes may run as flat programs (see/models/programa.h; on by default):
   // off, every pass goes through the blocks.
   void setprogramas(bool sim);
+  // Passes compiled or bound to their models by every analysis so far (for tests).
+  static unsigned long programasfeitos() { return feitos_.load(std::memory_order_relaxed); }
 
 protected:
   // A model's pass compiled into a flat program, with its value array.
@@ -217,11 +220,13 @@ protected:
     // that mismatch.
     PROGRAMADO *pendente = nullptr;
     unsigned long passe = 0;
+    uint64_t serie = 0; // the model's (MODEL::serie)
   };
   // The programs of model m; null when programs are off, for a built-in model (which updates and
   // evaluates itself in its own way), or when another model's inputs read m's blocks (their
-  // evaluation may then run through the blocks in the middle of m's pass). All are dropped when a
-  // connection, a model's contents or the devices' models change.
+  // evaluation may then run through the blocks in the middle of m's pass). When a connection, a
+  // model's contents or the devices' models change, only the programs of a model still installed
+  // whose structure binds each to the very program it holds stand (conferemarcaprogramas).
   PROGRAMAS *programas(MODEL *m);
   // The same through a slot of the caller's that remembers the last answer for its model (a
   // position of a list the caller walks every pass): no map look-up while the programs stand.
@@ -310,8 +315,11 @@ private:
   std::unordered_map<std::string, PROGRAMA> compartilhados_;
   std::unordered_set<const MODEL *> lidos_; // models whose blocks other models' inputs read
   unsigned long marcaprogramas_[3] = {0, 0, 0};
-  unsigned long geracaoprogramas_ = 1; // moves whenever programas_ is emptied
-  // Empties the programs when a connection, a model's contents or the devices' models changed.
+  unsigned long geracaoprogramas_ = 1; // moves whenever the programs are looked over
+  static std::atomic<unsigned long> feitos_;
+  // When a connection, a model's contents or the devices' models changed: keeps the programs of
+  // the models still installed whose structure stands as each program was bound to it, and drops
+  // the others.
   void conferemarcaprogramas();
   void reaplica();
   void escrevevc();

@@ -7,8 +7,11 @@
 #include "see/nvilha.h"
 #include "see/nvsee.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <typeinfo>
+#include <vector>
 
 namespace
 {
@@ -24,6 +27,15 @@ bool atualizasosaida(MODEL *m)
   return true;
 }
 
+// Whether the model's residual passes end with its output block's update: a one-terminal block
+// that nothing but the output block's update runs.
+bool redeprograma(MODEL *m)
+{
+  return m->saida &&
+         (std::strcmp(m->saida->classe(), "oSHUNT") == 0 || std::strcmp(m->saida->classe(), "oSERIE") == 0) &&
+         atualizasosaida(m);
+}
+
 // Calls f on every external input of the model and its groups.
 template <class F> void externos(GRP *g, F &&f)
 {
@@ -34,6 +46,8 @@ template <class F> void externos(GRP *g, F &&f)
     externos(g->grp(k), f);
 }
 } // namespace
+
+std::atomic<unsigned long> APPS::feitos_{0};
 
 APPS::PROGRAMADO::PROGRAMADO(PROGRAMA &&programa) : p(std::move(programa))
 {
@@ -51,33 +65,74 @@ void APPS::setprogramas(bool sim)
 void APPS::conferemarcaprogramas()
 {
   const unsigned long marca[3] = {DEVICE::versaorede, BLC::versaoligacoes, PARM::epocadependencias()};
-  if (std::memcmp(marca, marcaprogramas_, sizeof marca) != 0) {
-    programas_.clear();
-    compartilhados_.clear();
-    ++geracaoprogramas_;
-    std::memcpy(marcaprogramas_, marca, sizeof marca);
-    // The models whose blocks an external input of any model of the analysis reads, active or not
-    // (it may become active without anything here moving). One not bound yet reads nothing;
-    // binding it moves the connections, and this is found again.
-    lidos_.clear();
-    auto le = [&](MODEL *d) {
-      if (d)
-        externos(d, [&](iMODEL *im) {
-          if (VAROUT *o = im->var()->ptrcnx; o && o->partof)
-            lidos_.insert(static_cast<const MODEL *>(o->partof->root()));
-        });
-    };
-    for (int i = 1; i <= maxbarra(); ++i) {
-      BARRA *b = barra(i);
-      for (int j = 1; j <= b->maxshunt(); ++j)
-        le(b->shunt(j)->model());
-      for (int j = 1; j <= b->maxserie(); ++j)
-        le(b->serie(j)->model());
-    }
-    for (int i = 1; i <= maxilha(); ++i)
-      for (int j = 1; j <= ilha(i)->maxcco(); ++j)
-        le(static_cast<DEVICE *>(ilha(i)->cco(j))->model());
+  if (std::memcmp(marca, marcaprogramas_, sizeof marca) == 0)
+    return;
+  std::memcpy(marcaprogramas_, marca, sizeof marca);
+  // The models of the analysis's devices, and those whose blocks an external input of any of them
+  // reads, active or not (it may become active without anything here moving). One not bound yet
+  // reads nothing; binding it moves the connections, and this is found again.
+  std::vector<MODEL *> vivos;
+  lidos_.clear();
+  auto le = [&](MODEL *d) {
+    if (!d)
+      return;
+    vivos.push_back(d);
+    externos(d, [&](iMODEL *im) {
+      if (VAROUT *o = im->var()->ptrcnx; o && o->partof)
+        lidos_.insert(static_cast<const MODEL *>(o->partof->root()));
+    });
+  };
+  for (int i = 1; i <= maxbarra(); ++i) {
+    BARRA *b = barra(i);
+    for (int j = 1; j <= b->maxshunt(); ++j)
+      le(b->shunt(j)->model());
+    for (int j = 1; j <= b->maxserie(); ++j)
+      le(b->serie(j)->model());
   }
+  for (int i = 1; i <= maxilha(); ++i)
+    for (int j = 1; j <= ilha(i)->maxcco(); ++j)
+      le(static_cast<DEVICE *>(ilha(i)->cco(j))->model());
+  // A program stands when its model is the very one it was made for (an address found on a device
+  // and its serial: a model deleted is never reached), that model still takes programs with the
+  // same output update, and its structure as it stands binds every pass made to the same program
+  // at the same addresses: what a compilation now would give. Everything else is made again, and
+  // the callers' slots look every model up again (the generation moves).
+  std::unordered_map<const MODEL *, std::unique_ptr<PROGRAMAS>> mantidos;
+  for (MODEL *m : vivos) {
+    auto it = programas_.find(m);
+    if (it == programas_.end() || !it->second)
+      continue;
+    PROGRAMAS &pg = *it->second;
+    if (pg.serie != m->serie() || lidos_.count(m) || pg.rede != redeprograma(m))
+      continue;
+    std::optional<PROGRAMA::ESTRUTURA> e;
+    bool igual = true;
+    for (int p = 0; p < PROGRAMA::NPASSES && igual; ++p) {
+      if (!pg.feito[p])
+        continue;
+      if (!pg.passes[p]) {
+        igual = p == PROGRAMA::ATUALIZACAO && !pg.rede;
+        continue;
+      }
+      if (!e)
+        e.emplace(m);
+      igual = pg.passes[p]->p.mesmaligacao(m, *e);
+    }
+    if (!igual)
+      continue;
+    // As new: what a run leaves in the arrays and records between runs starts over.
+    for (auto &r : pg.passes)
+      if (r) {
+        r->p.reinicia();
+        std::fill(r->v.begin(), r->v.end(), 0.0);
+      }
+    pg.pendente = nullptr;
+    pg.passe = 0;
+    mantidos.emplace(m, std::move(it->second));
+  }
+  programas_.swap(mantidos);
+  compartilhados_.clear();
+  ++geracaoprogramas_;
 }
 
 APPS::PROGRAMAS *APPS::programas(MODEL *m, GuardaProgramas &g)
@@ -104,7 +159,8 @@ APPS::PROGRAMAS *APPS::programas(MODEL *m)
     // Built-in models update and evaluate themselves in their own ways.
     if (!lidos_.count(m) && typeid(*m) == typeid(MODEL)) {
       p = std::make_unique<PROGRAMAS>();
-      p->rede = m->saida && (std::strcmp(m->saida->classe(), "oSHUNT") == 0 || std::strcmp(m->saida->classe(), "oSERIE") == 0) && atualizasosaida(m);
+      p->rede = redeprograma(m);
+      p->serie = m->serie();
     }
     it = programas_.emplace(m, std::move(p)).first;
   }
@@ -127,6 +183,7 @@ APPS::PROGRAMADO *APPS::programa(MODEL *m, PROGRAMAS &pg, PROGRAMA::PASSE p)
           if (PROGRAMA ligado(it->second, m, e); ligado.mesmocodigo(it->second))
             pg.passes[p] = std::make_unique<PROGRAMADO>(std::move(ligado));
       }
+      feitos_.fetch_add(1, std::memory_order_relaxed);
       if (!pg.passes[p]) {
         PROGRAMA novo(m, p, pg.rede, &e);
         if (!chave.empty() && (novo.compartilhavel() || (!novo.valido() && !novo.assinatura().empty())))

@@ -295,6 +295,25 @@ PROGRAMA::PROGRAMA(const PROGRAMA &outro, MODEL *m, const ESTRUTURA &e) : c_(out
                                        o.desloc);
 }
 
+bool PROGRAMA::mesmaligacao(MODEL *m, const ESTRUTURA &e) const
+{
+  const CODIGO &k = *c_;
+  if (k.assinatura.empty() || e.assinatura != k.assinatura || m->nvars() != k.nvars)
+    return false;
+  if (!k.valido)
+    return true;
+  if (liga_.size() != k.origens.size())
+    return false;
+  for (size_t i = 0; i < liga_.size(); ++i) {
+    const ORIGEM &o = k.origens[i];
+    const void *a =
+        o.objeto < 0 ? nullptr : static_cast<const char *>(e.objetos[(size_t)o.objeto]) + o.desloc;
+    if (a != liga_[i])
+      return false;
+  }
+  return true;
+}
+
 // ---- Structure ----------------------------------------------------------------------------------
 
 namespace
@@ -339,21 +358,23 @@ PROGRAMA::ESTRUTURA::ESTRUTURA(MODEL *m)
     for (int k = g->maxgrp(); k >= 1; --k)
       pilha.push_back(g->grp(k));
   }
-  std::unordered_map<const void *, long long> indice;
-  indice.reserve(objetos.size());
+  // Each object's position by address, sorted (one allocation, where a hash map took one a node).
+  std::vector<std::pair<const void *, long long>> indice(objetos.size());
   for (size_t i = 0; i < objetos.size(); ++i)
-    indice.emplace(objetos[i], (long long)i);
+    indice[i] = {objetos[i], (long long)i};
+  std::sort(indice.begin(), indice.end());
   bool fora = false;
   auto ix = [&](const void *o) -> long long {
     if (!o)
       return -1;
-    auto it = indice.find(o);
-    if (it == indice.end()) {
+    auto it = std::lower_bound(indice.begin(), indice.end(), std::pair<const void *, long long>(o, -1));
+    if (it == indice.end() || it->first != o) {
       fora = true;
       return -2;
     }
     return it->second;
   };
+  assinatura.reserve(objetos.size() * 48);
   TEXTO x{assinatura};
   auto variavel = [&](VAROUT *o) {
     x.n((long long)typeid(*o).hash_code());

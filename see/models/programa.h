@@ -97,6 +97,17 @@ public:
   bool identico(const PROGRAMA &o) const { return *c_ == *o.c_ && liga_ == o.liga_; }
   // Whether both run the very same shared program.
   bool mesmocodigo(const PROGRAMA &o) const { return c_ == o.c_; }
+  // Whether binding this program to m, whose structure is e, gives this very program: a program of
+  // a structure (a refusal included) whose text is e's, bound to the same addresses. A program of
+  // a model reaching outside itself never is (nothing tells its reach apart).
+  bool mesmaligacao(MODEL *m, const ESTRUTURA &e) const;
+  // Forgets the last load and the settings its specialisation rests on: the next run loads every
+  // slot, as a new binding's first run does.
+  void reinicia() const
+  {
+    geracaofixas_.g = 0;
+    especial_ = Especializacao();
+  }
   // The slot of an output, model variable or parameter of the model compiled from; -1 when none
   // (always for a program bound from another model).
   int posicao(const VAROUT *o) const;

@@ -1,0 +1,142 @@
+// The models' flat programs across a switching and an edit of a model: a program whose model's
+// structure stands is kept (nothing compiled or bound again) and gives the bits of programs made
+// anew; a model edited has its programs made again, and only it.
+#include "apps/eventscc.h"
+#include "apps/linearz/dynsim.h"
+#include "apps/dynsim/adynsim.h"
+#include "bench/gerador.h"
+#include "io/import/anarede.h"
+#include "io/import/anaredeconv.h"
+#include "see/models/grpmath.h"
+#include "see/models/models.h"
+#include "see/nvsee.h"
+#include "see/nvdevc.h"
+#include "see/nvdevcs.h"
+
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// The first sum of m or its groups whose first input reads a block's output (a signal that moves).
+SOMAD *somacomsinal(GRP *g)
+{
+  for (int j = 1; j <= g->maxblc(); ++j)
+    if (auto *s = dynamic_cast<SOMAD *>(g->blc(j)); s && s->ninp() >= 1)
+      if (VAROUT *o = s->inp(1)->ptrcnx; o && o->partof && !o->e(TV_PARM))
+        return s;
+  for (int k = 1; k <= g->maxgrp(); ++k)
+    if (SOMAD *s = somacomsinal(g->grp(k)))
+      return s;
+  return nullptr;
+}
+
+// Every bus's first-node voltage and every variable of its devices' models.
+template <class S> void estado(S &s, std::vector<double> &x)
+{
+  for (int i = 1; i <= s.maxbarra(); ++i) {
+    BARRA *b = s.barra(i);
+    const auto V = b->state()->tensao(1);
+    x.push_back(V.real());
+    x.push_back(V.imag());
+    for (int j = 1; j <= b->maxshunt(); ++j)
+      if (MODEL *m = b->shunt(j)->model())
+        for (int k = 1; k <= m->nvars(); ++k)
+          x.push_back(m->var(k)->v);
+  }
+}
+
+constexpr int PASSOS = 100, FALTA = 20, ELIMINACAO = 70, EDICAO = 80;
+
+struct Corrida {
+  std::vector<double> x;             // the state after every step
+  std::vector<unsigned long> feitos; // passes compiled or bound, after every step (0: before)
+};
+
+// The detailed IEEE 118-bus case, 1 ms steps, a bolted fault applied at step FALTA and cleared at
+// step ELIMINACAO. With edita, before step EDICAO the first detailed generator's model has a sum's
+// first input moved from its source to a new parameter holding the source's present value. With
+// refaz, every program is dropped before every step (made anew, as when a switching dropped them).
+template <class S> Corrida roda(const gerador::CASO &c, bool edita, bool refaz)
+{
+  Corrida r;
+  ANAREDE a;
+  SEE see("programas");
+  a.importa5(c.arquivo);
+  a.converte(&see, 1, 1);
+  EXPECT_GT(gerador::detalha(see), 10);
+  gerador::resolve(see);
+  see.ativadata("DYNAMIC");
+  BARMTO *falta = see.area()->buscabarmtoid(c.barrafalta);
+  EXPECT_TRUE(falta);
+  EVENTS ev;
+  ev.addevento(new APCB(falta, FALTA * 0.001, 0.0, 0.0, 0.0, 0.0));
+  ev.addevento(new RMCB(falta, ELIMINACAO * 0.001));
+  S s(&see, 2);
+  s.setparam(0x40, 0.001);
+  r.feitos.push_back(s.programasfeitos());
+  for (int k = 1; k <= PASSOS; ++k) {
+    if (edita && k == EDICAO) {
+      SOMAD *soma = nullptr;
+      for (int i = 1; i <= s.maxbarra() && !soma; ++i)
+        for (int j = 1; j <= s.barra(i)->maxshunt() && !soma; ++j)
+          if (MODEL *m = s.barra(i)->shunt(j)->model(); m && m->maxgrp() > 0)
+            soma = somacomsinal(m);
+      EXPECT_TRUE(soma);
+      if (soma) {
+        VARINP *e = soma->inp(1);
+        PARM *p = soma->owner->addparm(new PARM("Congelado", e->ptrcnx->val(), 1), 0);
+        e->desliga(1);
+        e->liga(p, 1);
+      }
+    }
+    if (refaz)
+      s.setprogramas(true);
+    r.x.push_back(s.passo(&ev, k * 0.001));
+    estado(s, r.x);
+    r.feitos.push_back(s.programasfeitos());
+  }
+  return r;
+}
+
+template <class S> void confere()
+{
+  if (!std::filesystem::exists(gerador::original()))
+    GTEST_SKIP() << "sem " << gerador::original();
+  gerador::biblioteca();
+  const gerador::CASO c = gerador::caso(118);
+  auto novos = [](const Corrida &r, int k) { return r.feitos[(size_t)k] - r.feitos[(size_t)k - 1]; };
+  const Corrida mantidos = roda<S>(c, false, false), refeitos = roda<S>(c, false, true);
+  ASSERT_EQ(mantidos.x.size(), refeitos.x.size());
+  EXPECT_EQ(std::memcmp(mantidos.x.data(), refeitos.x.data(), mantidos.x.size() * sizeof(double)), 0);
+  // The first step makes every model's programs; the fault's shunt brings at most one model of its
+  // own; the clearing changes no model, and the steps between make nothing.
+  EXPECT_GT(novos(mantidos, 1), 100u);
+  EXPECT_LE(novos(mantidos, FALTA), (unsigned long)PROGRAMA::NPASSES);
+  EXPECT_EQ(mantidos.feitos[PASSOS], mantidos.feitos[FALTA]);
+  // The edited model's passes, and none other, are made again; its values move, and are those of
+  // programs made anew.
+  const Corrida editada = roda<S>(c, true, false), editadarefeita = roda<S>(c, true, true);
+  EXPECT_GE(novos(editada, EDICAO), 1u);
+  EXPECT_LE(novos(editada, EDICAO), (unsigned long)PROGRAMA::NPASSES);
+  EXPECT_EQ(editada.feitos[PASSOS], editada.feitos[EDICAO]);
+  ASSERT_EQ(editada.x.size(), editadarefeita.x.size());
+  EXPECT_EQ(std::memcmp(editada.x.data(), editadarefeita.x.data(), editada.x.size() * sizeof(double)), 0);
+  EXPECT_NE(editada.x, mantidos.x);
+}
+
+TEST(DYNSIMs, ProgramasMantidosNaManobraRefeitosNaEdicao)
+{
+  confere<DYNSIMs>();
+}
+
+TEST(DYNSIMa, ProgramasMantidosNaManobraRefeitosNaEdicao)
+{
+  confere<DYNSIMa>();
+}
+
+} // namespace
