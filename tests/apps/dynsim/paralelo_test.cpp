@@ -4,13 +4,12 @@
 #include "apps/linearz/dynsim.h"
 #include "apps/linearz/paralelo.h"
 #include "bench/gerador.h"
-#include "io/import/anarede.h"
-#include "io/import/anaredeconv.h"
 #include "io/ioxml/iomodel.h"
 #include "see/models/grpbuilt.h"
 #include "see/models/grpio.h"
 #include "see/models/models.h"
 #include "see/nvsee.h"
+#include "tests/apps/dynsim/detalhado.h"
 #include "tests/apps/bits.h"
 #include "tests/apps/dynsim/maquina.h"
 
@@ -78,13 +77,8 @@ TEST(DYNSIMs, DuasThreadsMesmosBitsQueUma)
   const gerador::CASO c = gerador::caso(118);
   auto roda = [&](int threads) {
     std::vector<double> x;
-    ANAREDE a;
     SEE see("paralelo");
-    a.importa5(c.arquivo);
-    a.converte(&see, 1, 1);
-    EXPECT_GT(gerador::detalha(see), 10);
-    gerador::resolve(see);
-    see.ativadata("DYNAMIC");
+    preparadetalhado(see, c);
     BARMTO *falta = see.area()->buscabarmtoid(c.barrafalta);
     EXPECT_TRUE(falta);
     EVENTS ev;
@@ -152,13 +146,8 @@ TEST(DYNSIMs, DuasThreadsLinhaEditadaEntreMontagens)
   const gerador::CASO c = gerador::caso(118);
   auto roda = [&](int threads) {
     std::vector<double> x;
-    ANAREDE a;
     SEE see("linha");
-    a.importa5(c.arquivo);
-    a.converte(&see, 1, 1);
-    EXPECT_GT(gerador::detalha(see), 10);
-    gerador::resolve(see);
-    see.ativadata("DYNAMIC");
+    preparadetalhado(see, c);
     EVENTS ev;
     DYNSIMs s(&see, 2);
     s.setthreads(threads);

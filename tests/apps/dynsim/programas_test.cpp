@@ -5,11 +5,10 @@
 #include "apps/linearz/dynsim.h"
 #include "apps/dynsim/adynsim.h"
 #include "bench/gerador.h"
-#include "io/import/anarede.h"
-#include "io/import/anaredeconv.h"
 #include "see/models/grpmath.h"
 #include "see/models/models.h"
 #include "see/nvsee.h"
+#include "tests/apps/dynsim/detalhado.h"
 #include "see/nvdevc.h"
 #include "see/nvdevcs.h"
 
@@ -64,13 +63,8 @@ struct Corrida {
 template <class S> Corrida roda(const gerador::CASO &c, bool edita, bool refaz)
 {
   Corrida r;
-  ANAREDE a;
   SEE see("programas");
-  a.importa5(c.arquivo);
-  a.converte(&see, 1, 1);
-  EXPECT_GT(gerador::detalha(see), 10);
-  gerador::resolve(see);
-  see.ativadata("DYNAMIC");
+  preparadetalhado(see, c);
   BARMTO *falta = see.area()->buscabarmtoid(c.barrafalta);
   EXPECT_TRUE(falta);
   EVENTS ev;
