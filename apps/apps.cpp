@@ -230,6 +230,51 @@ void APPS::podamodelos(List<MODEL *> &lista, std::vector<uint64_t> &series) cons
   series.resize((size_t)n);
 }
 
+bool APPS::modelosatuais(const List<MODEL *> &lista, const std::vector<uint64_t> &series)
+{
+  if (redemodelos_ == DEVICE::versaorede)
+    return true;
+  VERIFICA(series.size() == (size_t)lista.n);
+  std::unordered_map<const MODEL *, std::pair<uint64_t, bool>> listados; // serial, found installed
+  listados.reserve((size_t)lista.n);
+  for (int i = 1; i <= lista.n; ++i)
+    listados.emplace(lista[i], std::pair<uint64_t, bool>(series[(size_t)i - 1], false));
+  size_t achados = 0;
+  auto confere = [&](MODEL *m) {
+    if (!m || m->nvars() <= 0)
+      return true;
+    auto l = listados.find(m);
+    if (l == listados.end() || l->second.first != m->serie())
+      return false;
+    if (!l->second.second) {
+      l->second.second = true;
+      ++achados;
+    }
+    return true;
+  };
+  for (BARRA *b : barras_) {
+    for (int j = 1; j <= b->maxshunt(); ++j)
+      if (!confere(b->shunt(j)->model()))
+        return false;
+    for (int j = 1; j <= b->maxserie(); ++j)
+      if (!confere(b->serie(j)->model()))
+        return false;
+  }
+  for (ILHA *il : ilhas_)
+    for (int j = 1; j <= il->maxcco(); ++j)
+      if (!confere(static_cast<DEVICE *>(il->cco(j))->model()))
+        return false;
+  if (achados != listados.size())
+    return false;
+  redemodelos_ = DEVICE::versaorede;
+  return true;
+}
+
+void APPS::marcamodelos()
+{
+  redemodelos_ = DEVICE::versaorede;
+}
+
 void APPS::setnome(const char *texto)
 {
   nome_ = texto ? texto : "";

@@ -244,6 +244,13 @@ protected:
   // analysis's devices (bus devices and island controls), each the very model listed: a model set
   // activated or a model replaced since the listing deleted the others, which nothing may touch.
   void podamodelos(List<MODEL *> &lista, std::vector<uint64_t> &series) const;
+  // Whether lista (series in step) still lists the models with variables installed on the
+  // analysis's devices: each listed one installed (the very model: its serial) and every installed
+  // one listed. Only the devices' models are followed. One comparison while no device's model and
+  // no bus's device list changed since the listing (marcamodelos) or the last look.
+  bool modelosatuais(const List<MODEL *> &lista, const std::vector<uint64_t> &series);
+  // Called once the models are listed.
+  void marcamodelos();
   // Sequence numbers, first equations and the total, from the solution list.
   void numera();
   // Writes the numbering again from the analysis's own lists (retomanumeracao); an analysis that
@@ -304,6 +311,7 @@ private:
   std::vector<std::vector<Inercia>> inercias_;
   Marca marcainercia_;
   unsigned long numeracao_ = 0; // versaonumeracao as this analysis's numera left it
+  unsigned long redemodelos_ = 0; // DEVICE::versaorede when the listed models were last found installed
   // versaoajustes as this analysis's own writes left it: construction starts current, since
   // nothing of this analysis stands to be written again before it writes anything.
   unsigned long ajustes_ = versaoajustes;

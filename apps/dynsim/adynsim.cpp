@@ -172,6 +172,7 @@ int DYNSIMa::inicializa(double passo)
   for (int i = 1; i <= maxilha(); ++i)
     for (int j = 1; j <= ilha(i)->maxcco(); ++j)
       coleta(static_cast<DEVICE *>(ilha(i)->cco(j))->model(), h, false);
+  marcamodelos();
   ajustou();
   // The first step's history reads the blocks' stored inputs: bring them to the present state.
   for (MODEL *m : modelos_)
@@ -462,10 +463,15 @@ int DYNSIMa::passo(EVENTS *eventos, double t)
     Faixa f(cronometro, 10);
     agiram = eventos->exec(t);
   }
+  // A model replaced since the listing is gone: nothing reads the list (nor the taps) before the
+  // analysis is built again, as after a switching.
+  const bool trocados = !modelosatuais(modelos_, series_);
+  if (trocados)
+    podamodelos(modelos_, series_);
   // Before anything reads the models this step: their histories move on from their integration.
   retomaajustes();
   int mudancas = 0;
-  for (int k = 1; k <= taps_.n; ++k) {
+  for (int k = 1; k <= (trocados ? 0 : taps_.n); ++k) {
     const double v = taps_[k]->val();
     if (std::fabs(v - valtaps_[k]) > 1e-8) {
       valtaps_[k] = v;
@@ -474,7 +480,7 @@ int DYNSIMa::passo(EVENTS *eventos, double t)
       ++mudancas;
     }
   }
-  if (!topologiaok()) {
+  if (!topologiaok() || trocados) {
     // A step cannot go on with matrices that no longer describe the network.
     if (!inicializa(0.0)) {
       status_ = 1;

@@ -65,11 +65,16 @@ int DYNSIMs::passo(EVENTS *eventos, double t)
     Faixa f(cronometro, 10);
     eventos->exec(t);
   }
+  // A model replaced since the listing is gone: nothing reads the list before the analysis is
+  // numbered again, as after a switching.
+  const bool trocados = !modelosatuais();
+  if (trocados)
+    podamodelos();
   // Before anything reads the models this step: their histories move on from their integration.
   retomaajustes();
   int memoria = iteracao_;
   bool historia = true;
-  if (!topologiaok()) {
+  if (!topologiaok() || trocados) {
     renumera();
     freqbarras(h_, 1);
     // Its recomputation already moved every history on to this step.

@@ -905,6 +905,8 @@ bool LINEARZ::numera(int metodo, double passo)
     return false;
   }
   confererepresentacao();
+  // A model replaced or deleted since the listing is not touched.
+  APPS::podamodelos(modelos_, series_);
   for (MODEL *m : modelos_)
     m->indbase = 0;
   modelos_.clear();
@@ -946,6 +948,7 @@ bool LINEARZ::numera(int metodo, double passo)
   listaoltcs();
   for (MODEL *m : modelos_)
     nmodelo_ += (unsigned)m->nvars();
+  marcamodelos();
   // The models' first unknowns are part of the numbering other analyses must notice (montailhas
   // numbers nothing for an island analysis, and came before them anyway).
   APPS::numera();

@@ -429,6 +429,8 @@ protected:
   // Forgets the listed models that are no longer installed (see APPS::podamodelos); the destructors
   // call it before they reset the models they leave.
   void podamodelos();
+  // Whether the listed models are still those installed (see APPS::modelosatuais).
+  bool modelosatuais() { return APPS::modelosatuais(modelos_, series_); }
   // The buses' numbering and the listed models' first unknowns (indbase), which other analyses on
   // the same models overwrite as well.
   void renumeracao() override;

@@ -760,10 +760,15 @@ int FASTSIM::passo(EVENTS *eventos, double t)
     Faixa f(cronometro, 10);
     eventos->exec(t);
   }
+  // A model replaced since the listing is gone: nothing reads the list before the analysis is
+  // numbered again, as after a switching.
+  const bool trocados = !modelosatuais();
+  if (trocados)
+    podamodelos();
   // Before anything reads the models this step: their histories move on from their integration.
   retomaajustes();
   int memoria = iteracao_;
-  if (!topologiaok()) {
+  if (!topologiaok() || trocados) {
     renumera();
     memoria = 5;
   }
