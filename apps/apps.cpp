@@ -208,15 +208,7 @@ void APPS::podamodelos(List<MODEL *> &lista, std::vector<uint64_t> &series) cons
     if (v != vivos.end() && !v->second.first)
       v->second = {true, m->serie()};
   };
-  for (BARRA *b : barras_) {
-    for (int j = 1; j <= b->maxshunt(); ++j)
-      marca(b->shunt(j)->model());
-    for (int j = 1; j <= b->maxserie(); ++j)
-      marca(b->serie(j)->model());
-  }
-  for (ILHA *il : ilhas_)
-    for (int j = 1; j <= il->maxcco(); ++j)
-      marca(static_cast<DEVICE *>(il->cco(j))->model());
+  dispositivos([&](DEVICE *d) { marca(d->model()); });
   int n = 0;
   for (int i = 1; i <= lista.n; ++i) {
     const auto &v = vivos.find(lista[i])->second;
@@ -252,22 +244,25 @@ bool APPS::modelosatuais(const List<MODEL *> &lista, const std::vector<uint64_t>
     }
     return true;
   };
-  for (BARRA *b : barras_) {
-    for (int j = 1; j <= b->maxshunt(); ++j)
-      if (!confere(b->shunt(j)->model()))
-        return false;
-    for (int j = 1; j <= b->maxserie(); ++j)
-      if (!confere(b->serie(j)->model()))
-        return false;
-  }
-  for (ILHA *il : ilhas_)
-    for (int j = 1; j <= il->maxcco(); ++j)
-      if (!confere(static_cast<DEVICE *>(il->cco(j))->model()))
-        return false;
-  if (achados != listados.size())
+  bool atual = true;
+  dispositivos([&](DEVICE *d) { atual = atual && confere(d->model()); });
+  if (!atual || achados != listados.size())
     return false;
   redemodelos_ = DEVICE::versaorede;
   return true;
+}
+
+void APPS::dispositivos(const std::function<void(DEVICE *)> &f) const
+{
+  for (BARRA *b : barras_) {
+    for (int j = 1; j <= b->maxshunt(); ++j)
+      f(b->shunt(j));
+    for (int j = 1; j <= b->maxserie(); ++j)
+      f(b->serie(j));
+  }
+  for (ILHA *il : ilhas_)
+    for (int j = 1; j <= il->maxcco(); ++j)
+      f(static_cast<DEVICE *>(il->cco(j)));
 }
 
 void APPS::marcamodelos()
@@ -522,15 +517,7 @@ int APPS::verificamodelos()
     if (d && !d->model() && vistos.insert(d).second)
       sem.add(d);
   };
-  for (BARRA *b : barras_) {
-    for (int j = 1; j <= b->maxshunt(); ++j)
-      olha(b->shunt(j));
-    for (int j = 1; j <= b->maxserie(); ++j)
-      olha(b->serie(j));
-  }
-  for (ILHA *il : ilhas_)
-    for (int j = 1; j <= il->maxcco(); ++j)
-      olha(il->cco(j));
+  dispositivos(olha);
   if (notificamsg)
     for (DEVICE *d : sem)
       notificamsg(3, "DEVICE", d, "DISPOSITIVO SEM MODELO ASSOCIADO");

@@ -35,6 +35,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -244,6 +245,9 @@ protected:
   // analysis's devices (bus devices and island controls), each the very model listed: a model set
   // activated or a model replaced since the listing deleted the others, which nothing may touch.
   void podamodelos(List<MODEL *> &lista, std::vector<uint64_t> &series) const;
+  // Calls f on every device of the analysis: its buses' one- and two-terminal devices, then its
+  // islands' controls.
+  void dispositivos(const std::function<void(DEVICE *)> &f) const;
   // Whether lista (series in step) still lists the models with variables installed on the
   // analysis's devices: each listed one installed (the very model: its serial) and every installed
   // one listed. Only the devices' models are followed. One comparison while no device's model and

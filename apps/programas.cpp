@@ -82,16 +82,7 @@ void APPS::conferemarcaprogramas()
         lidos_.insert(static_cast<const MODEL *>(o->partof->root()));
     });
   };
-  for (int i = 1; i <= maxbarra(); ++i) {
-    BARRA *b = barra(i);
-    for (int j = 1; j <= b->maxshunt(); ++j)
-      le(b->shunt(j)->model());
-    for (int j = 1; j <= b->maxserie(); ++j)
-      le(b->serie(j)->model());
-  }
-  for (int i = 1; i <= maxilha(); ++i)
-    for (int j = 1; j <= ilha(i)->maxcco(); ++j)
-      le(static_cast<DEVICE *>(ilha(i)->cco(j))->model());
+  dispositivos([&](DEVICE *d) { le(d->model()); });
   // A program stands when its model is the very one it was made for (an address found on a device
   // and its serial: a model deleted is never reached), that model still takes programs with the
   // same output update, and its structure as it stands binds every pass made to the same program
