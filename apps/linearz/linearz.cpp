@@ -667,6 +667,7 @@ void LINEARZ::tomaimagem(ImagemBarra &im, List<dP *> &L, PartePar &pp, const std
   // Each device's terms placed among the rows' final terms, the shunt devices' first and in
   // place; the image stands only when replaying it gives every term's bits.
   std::vector<double> v;
+  std::vector<unsigned> cols;
   size_t c = 0, inicio[3] = {0, 0, 0};
   for (int p = 1; p <= 2; ++p) {
     const dP *r = L[p];
@@ -676,6 +677,7 @@ void LINEARZ::tomaimagem(ImagemBarra &im, List<dP *> &L, PartePar &pp, const std
     inicio[p] = inicio[p - 1] + (size_t)r->net.n;
     for (int q = 1; q <= r->net.n; ++q) {
       const unsigned col = (unsigned)indicetermo(r->net[q], (q % 2) == 1);
+      cols.push_back(col);
       if ((unsigned)q <= im.nsh[p - 1]) {
         if (im.colsh[c] != col)
           return;
@@ -685,10 +687,6 @@ void LINEARZ::tomaimagem(ImagemBarra &im, List<dP *> &L, PartePar &pp, const std
       }
     }
   }
-  std::vector<unsigned> cols;
-  for (int p = 1; p <= 2; ++p)
-    for (int q = 1; q <= L[p]->net.n; ++q)
-      cols.push_back((unsigned)indicetermo(L[p]->net[q], (q % 2) == 1));
   for (const ImagemBarra::Termo &t : termos) {
     size_t k = inicio[t.p - 1];
     while (k < inicio[t.p] && cols[k] != t.col)
