@@ -218,6 +218,21 @@ bool LINEARZ::isolado(int km)
   return r.sim;
 }
 
+LINEARZ::ChaveIsolados LINEARZ::chaveisolados()
+{
+  ChaveIsolados c;
+  c.lista = geracaolista_;
+  c.numeracao = versaonumeracao;
+  c.modo = modelo_;
+  // A fresh slot takes the programs' generation as their look-over leaves it; off, it stays 0.
+  if (modelos_.n > 0) {
+    GuardaProgramas g;
+    programas(modelos_[1], g);
+    c.programas = g.geracao;
+  }
+  return c;
+}
+
 bool LINEARZ::isoladoagora(MODEL *m, const PROGRAMAS *pg) const
 {
   // The load flow's generators hold a remote control input with no bus named: read by nobody.
@@ -832,6 +847,7 @@ void LINEARZ::podamodelos()
   APPS::podamodelos(modelos_, series_);
   if (modelos_.n == antes)
     return;
+  ++geracaolista_;
   limpaplanos();
   listamodelos();
   listaoltcs();
@@ -908,6 +924,7 @@ bool LINEARZ::numera(int metodo, double passo)
   for (MODEL *m : modelos_)
     m->indbase = 0;
   modelos_.clear();
+  ++geracaolista_;
   series_.clear();
   listados_.clear();
   // Each model listed once, at its first sight.
@@ -1989,19 +2006,31 @@ rMatriz *LINEARZ::jacobiano()
   // split over both, and added below in the models' order, each element receiving what it would
   // have; a model whose rows raised goes through the pass below, which raises the same again.
   if (paralelo_) {
-    listapar_.clear();
-    if (listapar_.capacity() < (size_t)modelos_.n)
-      listapar_.reserve((size_t)modelos_.n);
     faixapar_.assign((size_t)modelos_.n + 1, FaixaPar{});
     // A model split over the threads has its plan's slot answer here (a plan is compiled on
     // this thread); its thread reads the plan. The others ask in their turn below.
-    for (int km = 1; km <= modelos_.n; ++km)
-      if (isolado(km)) {
-        GuardaPlano &g = gplanosmdl_[(size_t)km - 1];
-        if (g.m != modelos_[km] || g.chave != chaveplanos())
-          plano(modelos_[km], g);
-        listapar_.push_back(km);
-      }
+    auto planopar = [this](int km) {
+      GuardaPlano &g = gplanosmdl_[(size_t)km - 1];
+      if (g.m != modelos_[km] || g.chave != chaveplanos())
+        plano(modelos_[km], g);
+    };
+    // The models split are those of the last assembly while what isolado's answers rest on stands.
+    if (const ChaveIsolados chave = chaveisolados(); chave == chaveisol_) {
+      for (const int km : listapar_)
+        planopar(km);
+    } else {
+      chaveisol_ = ChaveIsolados{};
+      ++listasisol_;
+      listapar_.clear();
+      if (listapar_.capacity() < (size_t)modelos_.n)
+        listapar_.reserve((size_t)modelos_.n);
+      for (int km = 1; km <= modelos_.n; ++km)
+        if (isolado(km)) {
+          planopar(km);
+          listapar_.push_back(km);
+        }
+      chaveisol_ = chave;
+    }
     for (PartePar &pp : partes_) {
       pp.linhas.clear();
       pp.valores.clear();

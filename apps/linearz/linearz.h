@@ -137,6 +137,10 @@ public:
   // Rows the last assembly added on both threads ahead of its passes (with two threads): the
   // network rows of whole buses and the model rows of the models split over the threads.
   unsigned linhasadiantadas() const { return nadiantadas_; }
+  // With two threads: the models whose rows the last assembly split over both, and how many
+  // times an assembly found them anew (the others kept the list; for tests).
+  int modelosemduas() const { return (int)listapar_.size(); }
+  unsigned long listasemduas() const { return listasisol_; }
   // Threads of the passes over the models (1 or 2; other values are ignored; 1 when never set):
   // with 2, the mismatch's model equations and the Jacobian's compiled rows split the models that
   // read no other model's outputs in two parts, each model evaluated whole by one thread into its
@@ -692,10 +696,23 @@ private:
     bool sim = false;
   };
   std::vector<GuardaIsolado> isol_;
+  // What every answer of isolado rests on: the models' list (geracaolista_), the programs (their
+  // generation, 0 while they are off), the numbering's version and the mode.
+  struct ChaveIsolados {
+    unsigned long lista = 0, programas = 0, numeracao = 0;
+    int modo = -1;
+    bool operator==(const ChaveIsolados &) const = default;
+  };
+  ChaveIsolados chaveisolados();
+  ChaveIsolados chaveisol_;        // listapar_'s, when it holds a whole answer
+  unsigned long geracaolista_ = 1; // moves whenever modelos_ may have changed
+  unsigned long listasisol_ = 0;   // times the assembly asked isolado of every model
   Marca marcainj_; // what injecoesproprias's answer rests on, with the models' count
   int modelosinj_ = -1;
   bool injproprias_ = false;
-  std::vector<int> listapar_;              // scratch: the listed models a pass splits
+  // The listed models the assembly splits (isolado's yes, in their order), kept while chaveisol_
+  // stands.
+  std::vector<int> listapar_;
   // The model rows of an assembly computed on both threads, each part into its own lists, and
   // added afterwards in the models' order: a compiled row (its values, nc of them from ini, and
   // mask) or a row through the blocks (its terms ini..fim).

@@ -602,16 +602,29 @@ double SLINEAR::residuo(int k)
   barrasserie_ = 0;
   if (adiante)
     somabarrasemduas(carimbo_);
+  // Where the threads wrote the buses they summed (feitabar_ 1: both rows stored).
+  const double *const bv = adiante && sis_.b.guardado(1) ? &sis_.b.valor(1) - 1 : nullptr;
   for (int i = 1; i <= maxbarra(); ++i) {
+    if (adiante && feitabar_[(size_t)i] == 1) {
+      // Its thread left the sum in the bus's rows: only its size is looked at, as below.
+      const unsigned base = linhabarra(i);
+      const double p = bv[base + 2u], q = bv[base + 1u];
+      if (tamanho(p) > resrede) {
+        resrede = tamanho(p);
+        barrares = barra(i);
+      }
+      if (tamanho(q) > resrede) {
+        resrede = tamanho(q);
+        barrares = barra(i);
+      }
+      continue;
+    }
     BARRA *b = barra(i);
     // A bus of the direct entries' flat lists is not reached itself.
     const bool plana = diretos && diretabarra(i);
     const int n = plana ? 1 : nosbarra(b);
     S[1] = S[2] = S[3] = 0.0;
-    if (adiante && feitabar_[(size_t)i] == 1) {
-      // Its thread left the sum in the bus's rows.
-      S[1] = complex(sis_.b.valor(linhabarra(i) + 2u), sis_.b.valor(linhabarra(i) + 1u));
-    } else if (adiante && feitabar_[(size_t)i] == 2) {
+    if (adiante && feitabar_[(size_t)i] == 2) {
       for (std::exception_ptr &e : errobar_)
         if (e)
           std::rethrow_exception(e);

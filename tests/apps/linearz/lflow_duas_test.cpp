@@ -145,6 +145,56 @@ TEST(LFLOWgen, DuasThreadsMesmosBitsQueUma)
   }
 }
 
+// The models whose rows the assembly splits over both threads, found once while what the check
+// rests on stands and found anew when it moves: within a held run's loop the list is kept from
+// its first assembly; the programs turned off empty it, turned on again restore it. At each stage
+// the list is every model the check answers yes for, and the run the same bits as on one thread.
+TEST(LFLOWgen, ModelosEmDuasGuardadosEnquantoValem)
+{
+  struct Exposta : LFLOWgen {
+    using LFLOWgen::LFLOWgen;
+    int isolados()
+    {
+      int n = 0;
+      for (int km = 1; km <= maxmodelo(); ++km)
+        n += isolado(km);
+      return n;
+    }
+  };
+  auto roda = [](int threads) {
+    Anel r;
+    Exposta lf(&r.see, 2);
+    lf.setthreads(threads);
+    opcoes(lf);
+    EXPECT_EQ(lf.resolve(), LFLOWgen::CONVERGIU);
+    std::vector<double> x;
+    for (const bool programas : {true, false, true}) {
+      lf.setprogramas(programas);
+      r.tap->model()->setvalor("tap", 1.0, nullptr);
+      const LINEARZ::Segura s(lf);
+      lf.salvaestado();
+      const unsigned long antes = lf.listasemduas();
+      int n = 0;
+      for (; lf.residuo(0) > 1e-10 && n < 20; ++n)
+        lf.atualiza(0);
+      EXPECT_GT(n, 2) << programas;
+      EXPECT_LT(n, 20) << programas;
+      if (threads == 2) {
+        EXPECT_EQ(lf.listasemduas(), antes + 1) << programas;
+        EXPECT_EQ(lf.modelosemduas(), lf.isolados()) << programas;
+        EXPECT_EQ(lf.modelosemduas() > 0, programas);
+      }
+      x.push_back(n);
+      acrescentaestado(lf, x);
+      acrescentamatriz(lf.copiajacobiano(), x);
+    }
+    return x;
+  };
+  const std::vector<double> um = roda(1), dois = roda(2);
+  ASSERT_EQ(um.size(), dois.size());
+  EXPECT_EQ(std::memcmp(um.data(), dois.data(), um.size() * sizeof(double)), 0);
+}
+
 // The IEEE 118-bus case with the library's models from a flat start, reactive limits and tap
 // control on: generators end on their limits and the tap changers move, with the same bits on two
 // threads as on one; with two, most buses are summed ahead of the mismatch's bus pass.
