@@ -832,7 +832,7 @@ void LINEARZ::podamodelos()
   APPS::podamodelos(modelos_, series_);
   if (modelos_.n == antes)
     return;
-  limpaplanos();
+  limpaplanos(true);
   listamodelos();
   listaoltcs();
 }
@@ -1181,7 +1181,7 @@ bool LINEARZ::montadiretos()
 {
   // The injections' records name the positions about to be rebuilt.
   escreveinjecoes();
-  limpaplanos();
+  limpaplanos(true);
   novasfixas();
   ramos_.clear();
   valramos_.clear();
