@@ -967,7 +967,7 @@ bool LINEARZ::mantemplano(MODEL *m, PLANO &p)
     const int g = indice(v);
     return g > 0 && poe(c, (unsigned)g);
   };
-  // A voltage pair's two columns and its bus's position; null when its bus no longer qualifies.
+  // A voltage pair's two columns; false when its bus no longer qualifies.
   auto par = [&](int c, const BARRA *b) {
     if (!barradireta(b))
       return false;
