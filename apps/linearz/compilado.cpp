@@ -13,6 +13,7 @@
 #include "see/nvdevc.h"
 #include "see/nvdevcs.h"
 #include "see/state/state.h"
+#include "utils/global.h"
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +24,7 @@
 #include <mutex>
 #include <new>
 #include <type_traits>
+#include <typeinfo>
 
 namespace
 {
@@ -108,8 +110,15 @@ void LINEARZ::setcompilados(bool sim)
   limpaplanos();
 }
 
-void LINEARZ::limpaplanos()
+void LINEARZ::limpaplanos(bool mantem)
 {
+  // The plans that may stand wait for their model's next request (mantemplano); those of the
+  // previous emptying not asked for since go.
+  if (!mantem || !planos_.empty())
+    antigos_.clear();
+  for (auto &[m, p] : planos_)
+    if (mantem && p && p->seriemodelo && !p->falhou)
+      antigos_[m] = std::move(p);
   planos_.clear();
   ++geracaoplanos_;
 }
@@ -142,8 +151,18 @@ PLANO *LINEARZ::plano(MODEL *m)
     return nullptr;
   auto it = planos_.find(m);
   if (it == planos_.end()) {
-    auto p = std::make_unique<PLANO>();
-    compila(m, *p);
+    std::unique_ptr<PLANO> p;
+    // The key of a plan kept is compared, never followed: m is the caller's live model.
+    if (auto a = antigos_.find(m); a != antigos_.end()) {
+      p = std::move(a->second);
+      antigos_.erase(a);
+      if (!mantemplano(m, *p))
+        p.reset();
+    }
+    if (!p) {
+      p = std::make_unique<PLANO>();
+      compila(m, *p);
+    }
     it = planos_.emplace(m, std::move(p)).first;
   }
   PLANO *p = it->second.get();
@@ -234,6 +253,8 @@ int LINEARZ::compilano(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool &
   n.var = v;
   if (v->e(TV_MDL)) {
     const int g = indice(v);
+    if (g <= 0)
+      p.seriemodelo = 0;
     n.col = g > 0 ? colunaplano(p, (unsigned)g) : -1;
     if (n.col < 0) {
       erro = true;
@@ -248,6 +269,8 @@ int LINEARZ::compilano(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool &
     if (v != b->out(1))
       return -1;
     VAROUT *f = fonteativa(static_cast<iMODEL *>(b));
+    if (f)
+      p.seriemodelo = 0;
     n.tipo = PLANO::No::EXTERNO;
     n.blc = b;
     n.fonte = f;
@@ -266,6 +289,8 @@ int LINEARZ::compilano(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool &
     int j;
     iTENS *t = blocodetensao(v, j);
     const BARRA *bar = t ? t->barra() : nullptr;
+    if (t && !barradireta(bar))
+      p.seriemodelo = 0;
     if (!t || !barradireta(bar) || (n.col = parplano(p, bar)) < 0) {
       erro = true;
       return -1;
@@ -372,6 +397,8 @@ int LINEARZ::compilacone(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool
   BLC *b = v->partof;
   if (v->e(TV_MDL)) {
     const int g = indice(v);
+    if (g <= 0)
+      p.seriemodelo = 0;
     n.col = g > 0 ? (signed char)colunaplano(p, (unsigned)g) : (signed char)-1;
     if (n.col < 0) {
       erro = true;
@@ -396,12 +423,16 @@ int LINEARZ::compilacone(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool
     n.tipo = PLANO::Cone::EXTERNO;
     n.blc = b;
     n.fonte = fonteativa(static_cast<iMODEL *>(b));
+    if (n.fonte)
+      p.seriemodelo = 0;
     entradas({n.fonte});
   } else if (v->e(TV_NET)) {
     int j;
     iTENS *t = blocodetensao(v, j);
     const BARRA *bar = t ? t->barra() : nullptr;
     int c = -1;
+    if (t && !barradireta(bar))
+      p.seriemodelo = 0;
     if (!t || !barradireta(bar) || (c = parplano(p, bar)) < 0) {
       erro = true;
       return -1;
@@ -750,8 +781,10 @@ bool LINEARZ::compilainjecao(MODEL *m, PLANO &p, int t)
     // In power mode the rows read the bus voltage the assembly copied: a block not made yet is
     // left unmade, the bus and representation it would read taken from the output block.
     if (modelo_ == 2 && !s->tensaofeita()) {
-      if (s->repbarra() != MOD_SEQPOS || !barradireta(bt) || s->barraterm() != bt)
+      if (s->repbarra() != MOD_SEQPOS || !barradireta(bt) || s->barraterm() != bt) {
+        p.seriemodelo = 0;
         return false;
+      }
       semvt = true;
     } else {
       in.vt = s->vtrm(0);
@@ -775,6 +808,13 @@ bool LINEARZ::compilainjecao(MODEL *m, PLANO &p, int t)
   } else {
     return false;
   }
+  // From here on a refusal may rest on the numbering (the buses' answers): the plan is not kept.
+  p.barrasinj[t - 1][0] = bt;
+  p.barrasinj[t - 1][1] = bo;
+  auto recusa = [&p]() {
+    p.seriemodelo = 0;
+    return false;
+  };
   for (BLCINP *v : {in.vt, in.vo}) {
     if (v == in.vt && semvt)
       continue;
@@ -782,23 +822,23 @@ bool LINEARZ::compilainjecao(MODEL *m, PLANO &p, int t)
       break;
     if (!classe(v, "iTENS") || v->formav() != 1 || v->model3ph() != MOD_SEQPOS || v->model3ph() != v->model3phbarra() ||
         v->nout() < 2)
-      return false;
+      return recusa();
   }
   if (!barradireta(bt) || (!semvt && in.vt->barra() != bt))
-    return false;
+    return recusa();
   if (bo && (!barradireta(bo) || bo == bt || in.vo->barra() != bo))
-    return false;
+    return recusa();
   std::vector<VAROUT *> pilha;
   bool erro = false;
   for (int i = 0; i < 6; ++i) {
     if (!in.tem[i / 2])
       continue;
     if (idx[i] > o->ninp())
-      return false;
+      return recusa();
     in.fonte[i] = o->inp(idx[i])->ptrcnx;
     in.no[i] = compilano(p, in.fonte[i], pilha, erro);
     if (erro)
-      return false;
+      return recusa();
   }
   const unsigned base = baserede() + 2u * (unsigned)bt->posicao;
   in.gim = base + 1u;
@@ -806,14 +846,274 @@ bool LINEARZ::compilainjecao(MODEL *m, PLANO &p, int t)
   in.bt = bt->seq;
   in.bo = bo ? bo->seq : 0;
   if ((in.ct = parplano(p, bt)) < 0 || (bo && (in.co = parplano(p, bo)) < 0))
-    return false;
+    return recusa();
   in.ok = true;
+  return true;
+}
+
+namespace
+{
+// A digest of what a plan's compilation reads of a model: every group's and block's address and
+// kind, their inputs' sources (and those sources' blocks), outputs, ports and unknowns, the
+// settings the walk reads (integrators' modes and limits, expressions), the model's
+// unknowns, device and output block with what its injection's compilation asks of it. Equal
+// digests mean the objects a plan names are the same ones, connected the same way: its pointers
+// stay good. Parameters are reached through the inputs' sources alone (a compact model's table is
+// not made into objects here).
+class Resumo
+{
+public:
+  std::uint64_t h = 0x243F6A8885A308D3ull;
+  void poe(std::uint64_t x)
+  {
+    h = (h ^ x) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 31;
+  }
+  void poe(const void *p) { poe((std::uint64_t)reinterpret_cast<std::uintptr_t>(p)); }
+  void bloco(BLC *b)
+  {
+    poe(b);
+    poe(&typeid(*b));
+    poe((std::uint64_t)b->ninp());
+    for (int i = 1; i <= b->ninp(); ++i) {
+      const VARINP *e = b->inp(i);
+      const VAROUT *f = e ? e->ptrcnx : nullptr;
+      poe(e);
+      poe(f);
+      poe(f ? f->partof : nullptr);
+    }
+    poe((std::uint64_t)b->nout());
+    for (int k = 1; k <= b->nout(); ++k)
+      poe(b->out(k));
+  }
+  void grupo(GRP *g)
+  {
+    bloco(g);
+    poe((std::uint64_t)g->ngrpinp());
+    for (int k = 1; k <= g->ngrpinp(); ++k) {
+      GRPINP *p = g->grpinp(k);
+      poe(p);
+      poe(p->fora ? p->fora->ptrcnx : nullptr);
+    }
+    poe((std::uint64_t)g->ngrpout());
+    for (int k = 1; k <= g->ngrpout(); ++k)
+      poe(g->grpout(k)->ptrcnx);
+    poe((std::uint64_t)g->nvars());
+    for (int i = 1; i <= g->nvars(); ++i)
+      poe(g->var(i));
+    poe((std::uint64_t)g->maxblc());
+    for (int j = 1; j <= g->maxblc(); ++j) {
+      BLC *b = g->blc(j);
+      bloco(b);
+      if (classe(b, "zINTEGRD")) {
+        poe((std::uint64_t)static_cast<zINTEGRD *>(b)->modo);
+      } else if (classe(b, "INTEGRD")) {
+        poe((std::uint64_t)static_cast<INTEGRD *>(b)->limon);
+      } else if (classe(b, "FCN")) {
+        auto *f = static_cast<FCN *>(b);
+        poe(f->expr());
+        poe(f->compilada());
+      }
+    }
+    poe((std::uint64_t)g->maxgrp());
+    for (int k = 1; k <= g->maxgrp(); ++k)
+      grupo(g->grp(k));
+  }
+};
+
+std::uint64_t resumoplano(MODEL *m)
+{
+  Resumo r;
+  r.grupo(m);
+  r.poe((std::uint64_t)m->nvars());
+  for (int k = 1; k <= m->nvars(); ++k)
+    r.poe(m->var(k));
+  r.poe(m->device());
+  BLCOUT *o = m->saida;
+  r.poe(o);
+  if (o) {
+    r.bloco(o);
+    r.poe((std::uint64_t)o->fixos());
+    r.poe((std::uint64_t)(std::int64_t)o->nodes());
+    r.poe((std::uint64_t)o->model3ph());
+    r.poe((std::uint64_t)(std::int64_t)o->modo_);
+    if (classe(o, "oSHUNT")) {
+      r.poe((std::uint64_t)static_cast<oSHUNT *>(o)->tipo());
+      r.poe((std::uint64_t)static_cast<oSHUNT *>(o)->tensaofeita());
+    } else if (classe(o, "oSERIE")) {
+      r.poe((std::uint64_t)static_cast<oSERIE *>(o)->tipo());
+    }
+  }
+  return r.h;
+}
+} // namespace
+
+bool LINEARZ::mantemplano(MODEL *m, PLANO &p)
+{
+  if (p.falhou || !p.seriemodelo || p.seriemodelo != m->serie() || p.modo != modelo_ ||
+      (p.tempozero >= 0 && p.tempozero != (temposimulacao == 0.0)) || p.resumo != resumoplano(m))
+    return false;
+  // Each column's global position in this numbering, from what made it; a column made twice must
+  // answer the same, and no two columns the same (the compilation would have merged them).
+  const size_t nc = p.colunas.size();
+  std::vector<unsigned> novas(nc, 0u);
+  auto poe = [&](int c, unsigned g) {
+    if (c < 0 || (size_t)c >= nc || g == 0 || (novas[(size_t)c] && novas[(size_t)c] != g))
+      return false;
+    novas[(size_t)c] = g;
+    return true;
+  };
+  auto incognita = [&](int c, VAROUT *v) {
+    const int g = indice(v);
+    return g > 0 && poe(c, (unsigned)g);
+  };
+  // A voltage pair's two columns; false when its bus no longer qualifies.
+  auto par = [&](int c, const BARRA *b) {
+    if (!barradireta(b))
+      return false;
+    const unsigned g1 = globalrede(2u * (unsigned)b->posicao + 1u);
+    return poe(c, g1) && poe(c + 1, g1 + 1u);
+  };
+  auto tensao = [&](VAROUT *v, BLC *blc, bool primeira, int c, int &barra) {
+    int j;
+    iTENS *t = blocodetensao(v, j);
+    const BARRA *b = t ? t->barra() : nullptr;
+    if (t != blc || (j == 1) != primeira || !par(c, b))
+      return false;
+    barra = b->seq;
+    return true;
+  };
+  for (PLANO::Var &r : p.vars) {
+    if (!incognita(r.col, r.var))
+      return false;
+    r.global = globalmdl((unsigned)(m->indbase + r.k));
+    r.fixas = 0;
+  }
+  for (PLANO::No &n : p.nos)
+    switch (n.tipo) {
+    case PLANO::No::INCOGNITA:
+      if (!incognita(n.col, n.var))
+        return false;
+      break;
+    case PLANO::No::TENSAO:
+      if (!tensao(n.var, n.blc, n.primeira, n.col, n.barra) || n.fonte != n.blc->out(n.primeira ? 2 : 1) ||
+          n.nent != (unsigned)static_cast<BLCINP *>(n.blc)->formav())
+        return false;
+      break;
+    case PLANO::No::EXTERNO:
+      // Compiled without a source: one found now would make another plan.
+      if (fonteativa(static_cast<iMODEL *>(n.blc)))
+        return false;
+      break;
+    default:
+      break;
+    }
+  for (PLANO::Cone &n : p.cones) {
+    int c = n.col;
+    if (n.tipo == PLANO::Cone::INCOGNITA && !incognita(c, n.var))
+      return false;
+    if (n.tipo == PLANO::Cone::TENSAO && !tensao(n.var, n.blc, n.primeira, c, n.barra))
+      return false;
+    if (n.tipo == PLANO::Cone::EXTERNO && fonteativa(static_cast<iMODEL *>(n.blc)))
+      return false;
+  }
+  for (int t = 1; t <= 2; ++t) {
+    PLANO::Injecao *in = p.injecao(t);
+    if (!in || !in->ok)
+      continue;
+    if (!injecaomantida(m, p, t))
+      return false;
+    const auto *bt = static_cast<const BARRA *>(p.barrasinj[t - 1][0]);
+    const auto *bo = static_cast<const BARRA *>(p.barrasinj[t - 1][1]);
+    if (!par(in->ct, bt) || (bo && !par(in->co, bo)))
+      return false;
+    const unsigned base = baserede() + 2u * (unsigned)bt->posicao;
+    in->gim = base + 1u;
+    in->gre = base + 2u;
+    in->bt = bt->seq;
+    in->bo = bo ? bo->seq : 0;
+  }
+  std::vector<unsigned> ordem(novas);
+  std::sort(ordem.begin(), ordem.end());
+  if (!ordem.empty() && ordem.front() == 0u)
+    return false;
+  if (std::adjacent_find(ordem.begin(), ordem.end()) != ordem.end())
+    return false;
+  std::copy(novas.begin(), novas.end(), p.colunas.begin());
+  // As a new plan: nothing of its evaluations in the other numbering is read again.
+  std::fill(p.el.begin(), p.el.end(), nullptr);
+  std::fill(p.vinj.begin(), p.vinj.end(), 0.0);
+  std::fill(p.cfixo.begin(), p.cfixo.end(), 0.0);
+  p.geracao = jac_.geracao();
+  p.passe = p.serie = p.desvio = 0;
+  p.fixas = 0;
+  p.ident = ++series;
+  p.semleitor = modelo_ == 2 && !tensoeslidas(p);
+  for (int t = 1; t <= 2; ++t)
+    if (PLANO::Injecao *in = p.injecao(t)) {
+      in->mre = in->mim = 0;
+    }
+  return true;
+}
+
+bool LINEARZ::injecaomantida(MODEL *m, PLANO &p, int t)
+{
+  // What compilainjecao found, found again: the same device, output block, buses and voltage
+  // blocks, each still as it asked.
+  const PLANO::Injecao &in = *p.injecao(t);
+  DEVICE *dev = m->device();
+  BLCOUT *o = m->saida;
+  if (!dev || !o || o->fixos() || o->nodes() != 1 || o->model3ph() != MOD_SEQPOS || o->modo_ != modelo_)
+    return false;
+  const BARRA *bt = nullptr, *bo = nullptr;
+  BLCINP *vt = nullptr, *vo = nullptr;
+  const char *g = grupodevice(dev);
+  if (std::strcmp(g, "SHUNT") == 0 && classe(o, "oSHUNT") && t == 1) {
+    auto *s = static_cast<oSHUNT *>(o);
+    bt = static_cast<SHUNT *>(dev)->barra();
+    if (in.tipo != s->tipo())
+      return false;
+    if (modelo_ == 2 && !s->tensaofeita()) {
+      if (in.vt || s->repbarra() != MOD_SEQPOS || s->barraterm() != bt)
+        return false;
+    } else {
+      vt = s->vtrm(0);
+      if (vt != in.vt)
+        return false;
+    }
+  } else if (std::strcmp(g, "SERIE") == 0 && classe(o, "oSERIE") && (t == 1 || t == 2)) {
+    auto *s = static_cast<oSERIE *>(o);
+    auto *sd = static_cast<SERIE *>(dev);
+    bt = t == 1 ? sd->barra01() : sd->barra02();
+    bo = t == 1 ? sd->barra02() : sd->barra01();
+    vt = s->vtrm(t);
+    vo = s->vtrm(3 - t);
+    if (in.tipo != s->tipo() || vt != in.vt || vo != in.vo)
+      return false;
+  } else {
+    return false;
+  }
+  if (bt != p.barrasinj[t - 1][0] || bo != p.barrasinj[t - 1][1] || !barradireta(bt))
+    return false;
+  for (BLCINP *v : {vt, vo})
+    if (v && (!classe(v, "iTENS") || v->formav() != 1 || v->model3ph() != MOD_SEQPOS ||
+              v->model3ph() != v->model3phbarra() || v->nout() < 2))
+      return false;
+  if (vt && vt->barra() != bt)
+    return false;
+  if (bo && (!barradireta(bo) || bo == bt || !vo || vo->barra() != bo))
+    return false;
+  // The injection's sources are the output block's inputs' (the digest's).
   return true;
 }
 
 void LINEARZ::compila(MODEL *m, PLANO &p)
 {
+  ++planosfeitos_;
   p.ident = ++series;
+  p.seriemodelo = m->serie();
+  p.modo = modelo_;
+  p.tempozero = -1;
   p.var.assign((size_t)m->nvars() + 1, -1);
   std::vector<VAROUT *> pilha;
   for (int k = 1; k <= m->nvars(); ++k) {
@@ -821,9 +1121,14 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
     BLC *dono = v ? v->partof : nullptr;
     double cu, diag;
     bool usa;
+    // A time-stepped integrator's row is compiled at the time 0 alone.
+    if (classe(dono, "zINTEGRD") && static_cast<zINTEGRD *>(dono)->modo == 1)
+      p.tempozero = temposimulacao == 0.0;
     if (!dono || !dono->linhaparcial(v, cu, diag, usa))
       continue;
     const int g = indice(v);
+    if (g <= 0)
+      p.seriemodelo = 0;
     const int col = g > 0 ? colunaplano(p, (unsigned)g) : -1;
     if (col < 0)
       continue;
@@ -868,6 +1173,17 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
     }
   }
   p.semleitor = modelo_ == 2 && !tensoeslidas(p);
+  // Kept across a renumbering only while everything it names lies in the model, reached from the
+  // objects the digest covers.
+  auto fora = [m](const VAROUT *v) { return !v || !v->partof || v->partof->root() != m; };
+  for (const PLANO::No &n : p.nos)
+    if (fora(n.var))
+      p.seriemodelo = 0;
+  for (const PLANO::Cone &n : p.cones)
+    if (fora(n.var))
+      p.seriemodelo = 0;
+  if (p.seriemodelo)
+    p.resumo = resumoplano(m);
   // One address per memory line (64 bytes), in the order of first use: a block, its inputs and
   // the outputs they read often share lines, and a second fetch of a line is a wasted instruction
   // in a loop that waits on the memory. First what an evaluation with the fixed nodes' partial

@@ -174,6 +174,18 @@ struct PLANO {
   Lista<double> cfixo;
   unsigned long fixas = 0;
 
+  // What keeping the plan across a renumbering checks (LINEARZ::mantemplano): the serial of the
+  // model compiled (0: the plan rests on something no check reaches, another model's output or a
+  // numbering's answer that failed, and is compiled again), a digest of the addresses, kinds and
+  // connections of the model's objects the compilation reads, the mode and, when a time-stepped
+  // integrator's row asked, whether the simulation time was 0 (-1: none asked). Its injections'
+  // buses (per terminal: its own and the other end's) are compared, never followed.
+  std::uint64_t seriemodelo = 0;
+  std::uint64_t resumo = 0;
+  int modo = 0;
+  signed char tempozero = -1;
+  const void *barrasinj[2][2] = {};
+
   // Terminal t's injection (1, 2); null when the plan has none there.
   Injecao *injecao(int t) { return t == 1 ? &inj : t == 2 ? inj2.get() : nullptr; }
   const Injecao *injecao(int t) const { return t == 1 ? &inj : t == 2 ? inj2.get() : nullptr; }

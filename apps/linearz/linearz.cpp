@@ -848,7 +848,7 @@ void LINEARZ::podamodelos()
   if (modelos_.n == antes)
     return;
   ++geracaolista_;
-  limpaplanos();
+  limpaplanos(true);
   listamodelos();
   listaoltcs();
 }
@@ -1198,7 +1198,7 @@ bool LINEARZ::montadiretos()
 {
   // The injections' records name the positions about to be rebuilt.
   escreveinjecoes();
-  limpaplanos();
+  limpaplanos(true);
   novasfixas();
   ramos_.clear();
   valramos_.clear();

@@ -134,6 +134,8 @@ public:
   // default): off, every row goes through the blocks. The rows the last assembly took from plans.
   void setcompilados(bool sim);
   unsigned linhascompiladas() const { return ncompiladas_; }
+  // Plans compiled by this analysis so far (a plan kept across a renumbering is not).
+  unsigned long planosfeitos() const { return planosfeitos_; }
   // Rows the last assembly added on both threads ahead of its passes (with two threads): the
   // network rows of whole buses and the model rows of the models split over the threads.
   unsigned linhasadiantadas() const { return nadiantadas_; }
@@ -550,8 +552,14 @@ private:
   // The plans' generation and the mode, in one word: a slot answers while it holds this.
   unsigned long chaveplanos() const { return geracaoplanos_ * 4u + (unsigned long)(modelo_ & 3); }
   PLANO *plano(MODEL *m, GuardaPlano &g);
-  // Empties the plans, forgetting every slot's answer.
-  void limpaplanos();
+  // Empties the plans, forgetting every slot's answer. With mantem (a renumbering, models
+  // pruned), each plan waits for its model's next request, which takes it back when what it was
+  // compiled from still stands (mantemplano) instead of compiling it again.
+  void limpaplanos(bool mantem = false);
+  // Whether plan p of m, compiled in another numbering, stands for m now; if so its positions are
+  // those of this numbering and it starts over as a new plan.
+  bool mantemplano(MODEL *m, PLANO &p);
+  bool injecaomantida(MODEL *m, PLANO &p, int t);
   // plano through slot vaga of v (vagashunt or vagaserie); plano(m) without one.
   PLANO *planoem(std::vector<GuardaPlano> &v, int vaga, MODEL *m);
   void compila(MODEL *m, PLANO &p);
@@ -681,6 +689,9 @@ private:
   std::vector<std::array<const void *, 3>> abarra_; // per bus (1-based): what adiantabarra fetches
   std::unordered_map<const MODEL *, std::unique_ptr<PLANO>> planos_;
   unsigned long geracaoplanos_ = 1; // moves whenever planos_ is emptied
+  // The plans of the last emptying that may stand, by the model's address (compared only).
+  std::unordered_map<const MODEL *, std::unique_ptr<PLANO>> antigos_;
+  unsigned long planosfeitos_ = 0;
   // Slots of plano: per listed model, per slot of a shunt device and of a series device.
   std::vector<GuardaPlano> gplanosmdl_, gplanosshunt_, gplanosserie_;
   unsigned long passe_ = 0; // assemblies, for the plans' evaluations
