@@ -1487,6 +1487,9 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
   semdivisao_ = 0;
   ops_.clear();
   ind_.clear();
+  lent_.clear();
+  lparm_.clear();
+  lproc_.clear();
   if (!b || !x || !x->compilada())
     return false;
   GRP *model = b->owner;
@@ -1522,6 +1525,20 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
       return false;
     }
   }
+  for (int k = 0; k < nsimb_; ++k) {
+    const FONTE &f = fontes_[(size_t)k];
+    if (f.tipo == F_INP)
+      lent_.push_back({k, 0, f.alvo});
+    else if (f.tipo == F_PARM)
+      lparm_.push_back({k, 0, f.alvo});
+    else if (f.tipo == F_PROCESSO)
+      lproc_.push_back({k, f.processo, nullptr});
+  }
+  geracao_ = 1;
+  valorfeito_ = 0;
+  feita_.assign((size_t)nent_, 0);
+  dval_.assign((size_t)nent_, 0.0);
+  slot_.assign((size_t)nent_, -1);
   std::vector<EXPRESSAO::PASSO> passos;
   EXPRESSAO::OPERANDO res;
   int ntemps = 0;
@@ -1798,38 +1815,33 @@ inline bool DERIVEXPR::memovalido() const
          memo_->epoca == epoca_ && memo_->dono == bloco_ && memo_->grupo == grupo_;
 }
 
+// Bits that moved when slot k takes v.
+[[gnu::always_inline]] static inline std::uint64_t poe(double *b, int k, double v)
+{
+  std::uint64_t novo, velho;
+  std::memcpy(&novo, &v, sizeof novo);
+  std::memcpy(&velho, b + k, sizeof velho);
+  b[k] = v;
+  return novo ^ velho;
+}
+
 inline void DERIVEXPR::lesimbolos()
 {
   double *b = base_.data();
-  // The bits that moved, of every symbol and of those other than inputs.
+  // The bits that moved, of the inputs and of the other symbols.
   std::uint64_t mudou = 0, mudouconst = 0;
-  for (int k = 0; k < nsimb_; ++k) {
-    const FONTE &f = fontes_[(size_t)k];
-    double v;
-    switch (f.tipo) {
-    case F_INP: {
-      VAROUT *o = static_cast<VARINP *>(f.alvo)->ptrcnx;
-      v = o ? o->val() : 0.0;
-      break;
-    }
-    case F_PARM:
-      v = static_cast<PARM *>(f.alvo)->valor();
-      break;
-    case F_PROCESSO:
-      v = SOLVER::constanteprocesso(f.processo);
-      break;
-    default:
-      v = 0.0;
-      break;
-    }
-    std::uint64_t novo, velho;
-    std::memcpy(&novo, &v, sizeof novo);
-    std::memcpy(&velho, b + k, sizeof velho);
-    mudou |= novo ^ velho;
-    mudouconst |= f.tipo == F_INP ? 0 : novo ^ velho;
-    b[k] = v;
+  for (const LEITURA &l : lent_) {
+    VAROUT *o = static_cast<VARINP *>(l.alvo)->ptrcnx;
+    mudou |= poe(b, l.k, o ? o->val() : 0.0);
   }
-  // The steps kept at the unmoved point were taken at other values.
+  for (const LEITURA &l : lparm_)
+    mudouconst |= poe(b, l.k, static_cast<PARM *>(l.alvo)->valor());
+  for (const LEITURA &l : lproc_)
+    mudouconst |= poe(b, l.k, SOLVER::constanteprocesso(l.processo));
+  mudou |= mudouconst;
+  // What was taken at the unmoved point was taken at other values.
+  if (mudou != 0)
+    ++geracao_;
   completa_ = completa_ && mudou == 0;
   constantes_ = constantes_ && mudouconst == 0;
 }
@@ -1852,7 +1864,7 @@ inline bool DERIVEXPR::passotodos()
 }
 
 // The kept derivative of input i, when it was taken at the symbols' values now (base_).
-inline bool DERIVEXPR::achaguardada(int i, int &q, double &d) const
+inline bool DERIVEXPR::achaguardada(int i, int &q, double &d)
 {
   q = guardada(i);
   if (q >= 0 && mesmosbits(memo_->dbase.data() + (size_t)q * (size_t)nsimb_, base_.data(), (size_t)nsimb_)) {
@@ -1903,9 +1915,16 @@ bool DERIVEXPR::avaliauma(const EXPRESSAO *x, int i, double *d)
   if (!memovalido())
     return false;
   lesimbolos();
-  int q;
-  if (achaguardada(i, q, *d))
+  if (feita_[(size_t)i] == geracao_) {
+    *d = dval_[(size_t)i];
     return true;
+  }
+  int q;
+  if (achaguardada(i, q, *d)) {
+    feita_[(size_t)i] = geracao_;
+    dval_[(size_t)i] = *d;
+    return true;
+  }
   // The steps the input does not reach at the unmoved point, unless every step stands there (a
   // value or every input's derivatives taken at these values); those that read no input while the
   // parameters stand (they come first).
@@ -1927,6 +1946,8 @@ bool DERIVEXPR::avaliauma(const EXPRESSAO *x, int i, double *d)
   if (!pista(i, pistas(base_.size()), *d))
     return false;
   guarda(i, *d, q);
+  feita_[(size_t)i] = geracao_;
+  dval_[(size_t)i] = *d;
   return true;
 }
 
@@ -1935,11 +1956,16 @@ bool DERIVEXPR::valor(const EXPRESSAO *x, double *f)
   if (!atualiza(x) || !memovalido())
     return false;
   lesimbolos();
+  if (valorfeito_ == geracao_) {
+    *f = valor_;
+    return true;
+  }
   ENTRADASSIMB &m = *memo_;
   const size_t bytes = sizeof(double) * (size_t)nsimb_;
   if (m.temultimo && m.ultimos.size() == (size_t)nsimb_ &&
       mesmosbits(m.ultimos.data(), base_.data(), (size_t)nsimb_)) {
-    *f = m.ultimo;
+    *f = valor_ = m.ultimo;
+    valorfeito_ = geracao_;
     return true;
   }
   if (!passotodos())
@@ -1951,6 +1977,8 @@ bool DERIVEXPR::valor(const EXPRESSAO *x, double *f)
     std::memcpy(m.ultimos.data(), b, bytes);
   m.ultimo = *f;
   m.temultimo = true;
+  valor_ = *f;
+  valorfeito_ = geracao_;
   return true;
 }
 
@@ -1986,23 +2014,33 @@ bool DERIVEXPR::avalia(const EXPRESSAO *x, double *c, const int *linhas)
       c[i] = 0.0;
       continue;
     }
-    int q = -1;
-    if (memo && achaguardada(i, q, c[i]))
+    if (feita_[(size_t)i] == geracao_) {
+      c[i] = dval_[(size_t)i];
       continue;
-    if (!pista(i, l, c[i]))
-      return false;
-    if (memo)
-      guarda(i, c[i], q);
+    }
+    int q = -1;
+    if (!(memo && achaguardada(i, q, c[i]))) {
+      if (!pista(i, l, c[i]))
+        return false;
+      if (memo)
+        guarda(i, c[i], q);
+    }
+    feita_[(size_t)i] = geracao_;
+    dval_[(size_t)i] = c[i];
   }
   return true;
 }
 
-inline int DERIVEXPR::guardada(int i) const
+inline int DERIVEXPR::guardada(int i)
 {
   const VARINP *inp = bloco_->inp(i + 1);
-  for (size_t q = 0; q < memo_->dinp.size(); ++q)
-    if (memo_->dinp[q] == inp)
-      return (int)q;
+  const std::vector<VARINP *> &e = memo_->dinp;
+  const int h = slot_[(size_t)i];
+  if (h >= 0 && (size_t)h < e.size() && e[(size_t)h] == inp)
+    return h;
+  for (size_t q = 0; q < e.size(); ++q)
+    if (e[q] == inp)
+      return slot_[(size_t)i] = (int)q;
   return -1;
 }
 
@@ -2011,7 +2049,7 @@ inline int DERIVEXPR::guardada(int i) const
 void DERIVEXPR::guarda(int i, double d, int q)
 {
   if (q < 0) {
-    q = (int)memo_->dinp.size();
+    q = slot_[(size_t)i] = (int)memo_->dinp.size();
     memo_->dinp.push_back(bloco_->inp(i + 1));
     memo_->dbase.resize(memo_->dbase.size() + (size_t)nsimb_);
     memo_->dval.push_back(0.0);

@@ -300,8 +300,8 @@ private:
   };
   // The kept derivative of input i (its slot in memo_), when memo_ is bound as the evaluator
   // would find it.
-  int guardada(int i) const;
-  bool achaguardada(int i, int &q, double &d) const;
+  int guardada(int i);
+  bool achaguardada(int i, int &q, double &d);
   void guarda(int i, double d, int q);
   bool pista(int i, double *l, double &d) const;
   bool atualiza(const EXPRESSAO *x);
@@ -328,6 +328,21 @@ private:
   std::vector<int> ind_;
   int osimb_ = 0, opasso_ = 0, ofixo_ = 0, olargo_ = 0;
   std::vector<double> base_;    // by slot: the values at the unmoved point (numbers set once)
+  // The symbols' reads, by source kind (symbols bound to nothing stay 0 in base_).
+  struct LEITURA {
+    int k;
+    int processo; // lproc_: EXPRESSAO::S_PI, S_MVA or S_HZ
+    void *alvo;   // lent_: VARINP; lparm_: PARM
+  };
+  std::vector<LEITURA> lent_, lparm_, lproc_;
+  // What was taken at the symbols' bits since they last moved (geracao_ moves with them): by
+  // input its derivative (feita_, dval_) and the slot of its kept one in memo_ as last found
+  // (slot_, -1 none); the block's value.
+  unsigned long geracao_ = 0, valorfeito_ = 0;
+  double valor_ = 0.0;
+  std::vector<unsigned long> feita_;
+  std::vector<double> dval_;
+  std::vector<int> slot_;
 };
 
 // True when the text mentions the name as a whole symbol: an occurrence preceded by the start of

@@ -2,6 +2,7 @@
 
 #include "fakes.h"
 #include "see/models/models.h"
+#include "utils/global.h"
 #include "utils/numeric/excecao.h"
 
 #include <gtest/gtest.h>
@@ -755,5 +756,106 @@ TEST(BlocoExpressao, DerivadasCompiladasDaoOsBitsDoBloco)
     for (int i = 0; i < f->ninp(); ++i)
       EXPECT_EQ(std::memcmp(&cc[i], &esperado[i], sizeof(double)), 0) << caso << " entrada " << i + 1;
     EXPECT_NEAR(cc[0], caso < 2 ? 1.5 : 5.0, 1e-9);
+  }
+}
+
+// What the compiled derivatives took at the symbols' values is given again only while every
+// symbol keeps its bits: each edit below, made between two requests with nothing else moving, is
+// followed (derivatives one at a time and all at once, the value), and a request with nothing
+// moved gives the same bits.
+TEST(BlocoExpressao, DerivadasCompiladasSeguemCadaSimbolo)
+{
+  struct Bases {
+    double mva = MVAbase, hz = Hzbase;
+    ~Bases()
+    {
+      MVAbase = mva;
+      Hzbase = hz;
+    }
+  } bases;
+  MODEL m("m", nullptr);
+  m.addparm(new PARM("K", 1.7, 1), 0);
+  FCN *f = new FCN("f", "a*b*K*{MVAbase}+{Hzbase}*a/b"); // input "u" without a source
+  m.addblc(f, 0);
+  f->addinp("a");
+  f->addinp("b");
+  std::vector<VARALG *> x;
+  for (int i = 0; i < 3; ++i) {
+    BLCT *b = new BLCT(("s" + std::to_string(i)).c_str(), "w", "x");
+    m.addblc(b, 0);
+    x.push_back(b->setvaralg(0, 1));
+  }
+  x[0]->v = 0.75;
+  x[1]->v = 1.25;
+  x[2]->v = -0.5;
+  liga(x[0], f->inp(2));
+  liga(x[1], f->inp(3));
+  ENTRADASSIMB memo;
+  DERIVEXPR um, todas;
+  auto liga_memo = [&] {
+    memo.limpa();
+    BLCSOLVER(f, *f->compilada(), &memo).derivada(f->inp(2));
+  };
+  ASSERT_TRUE(um.compila(f, f->compilada(), &memo));
+  ASSERT_TRUE(todas.compila(f, f->compilada(), &memo));
+  liga_memo();
+  auto troca = [&](VARALG *fonte) {
+    f->inp(3)->desliga(1);
+    liga(fonte, f->inp(3));
+  };
+  const struct {
+    const char *nome;
+    std::function<void()> muda;
+  } casos[] = {
+      {"nada", [] {}},
+      {"entrada", [&] { x[0]->v = 0.5; }},
+      {"parametro", [&] { m.parm("K")->v = 2.5; }},
+      {"MVAbase", [] { MVAbase = 250.0; }},
+      {"Hzbase", [] { Hzbase = 50.0; }},
+      {"fonte trocada", [&] { troca(x[2]); }},
+      {"fonte com os mesmos bits",
+       [&] {
+         x[1]->v = x[2]->v;
+         troca(x[1]);
+       }},
+      {"zero com sinal", [&] { x[0]->v = -0.0; }},
+      {"zero sem sinal", [&] { x[0]->v = 0.0; }},
+      {"idas e vindas com o avaliador no meio",
+       [&] {
+         const double a = x[0]->v;
+         x[0]->v = 3.0;
+         BLCSOLVER ev(f, *f->compilada(), &memo);
+         ev.derivada(f->inp(2));
+         ev.derivada(f->inp(3));
+         ev.valor();
+         x[0]->v = a;
+       }},
+      {"texto trocado",
+       [&] {
+         f->setexpr("a*a*b*K+{Hzbase}");
+         liga_memo();
+       }},
+  };
+  for (const auto &k : casos) {
+    SCOPED_TRACE(k.nome);
+    k.muda();
+    for (int vez = 0; vez < 2; ++vez) {
+      double esperado[3], c[3];
+      f->parciais(f->out(1), esperado);
+      ASSERT_TRUE(todas.avalia(f->compilada(), c)) << k.nome;
+      for (int i = 0; i < 3; ++i) {
+        double s = 0.0;
+        ASSERT_TRUE(um.avaliauma(f->compilada(), i, &s)) << k.nome;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(s), std::bit_cast<std::uint64_t>(esperado[i]))
+            << k.nome << " entrada " << i + 1 << " vez " << vez;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(c[i]), std::bit_cast<std::uint64_t>(esperado[i]))
+            << k.nome << " entrada " << i + 1 << " vez " << vez;
+      }
+      double v = 0.0;
+      ASSERT_TRUE(um.valor(f->compilada(), &v)) << k.nome;
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(v),
+                std::bit_cast<std::uint64_t>(BLCSOLVER(f, *f->compilada()).valor()))
+          << k.nome << " vez " << vez;
+    }
   }
 }
