@@ -663,6 +663,9 @@ void FCN::setexpr(const char *texto)
   PARM::alteradependencias();
   texto_ = texto ? textounico(texto) : nullptr;
   memo_.limpa();
+  // The compiled derivatives know their text by its compiled form's address, which a later text's
+  // may take once this one is freed: bound again at the next use.
+  deriv_.reset();
   // A syntax error is raised when the block is evaluated, with its model's description.
   prog_ = compartilhada(textoexpr(texto));
 }
