@@ -809,8 +809,8 @@ bool LINEARZ::compilainjecao(MODEL *m, PLANO &p, int t)
     return false;
   }
   // From here on a refusal may rest on the numbering (the buses' answers): the plan is not kept.
-  p.barrasinj[t - 1][0] = bt;
-  p.barrasinj[t - 1][1] = bo;
+  in.barrat = bt;
+  in.barrao = bo;
   auto recusa = [&p]() {
     p.seriemodelo = 0;
     return false;
@@ -1023,8 +1023,8 @@ bool LINEARZ::mantemplano(MODEL *m, PLANO &p)
       continue;
     if (!injecaomantida(m, p, t))
       return false;
-    const auto *bt = static_cast<const BARRA *>(p.barrasinj[t - 1][0]);
-    const auto *bo = static_cast<const BARRA *>(p.barrasinj[t - 1][1]);
+    const auto *bt = static_cast<const BARRA *>(in->barrat);
+    const auto *bo = static_cast<const BARRA *>(in->barrao);
     if (!par(in->ct, bt) || (bo && !par(in->co, bo)))
       return false;
     const unsigned base = baserede() + 2u * (unsigned)bt->posicao;
@@ -1093,7 +1093,7 @@ bool LINEARZ::injecaomantida(MODEL *m, PLANO &p, int t)
   } else {
     return false;
   }
-  if (bt != p.barrasinj[t - 1][0] || bo != p.barrasinj[t - 1][1] || !barradireta(bt))
+  if (bt != in.barrat || bo != in.barrao || !barradireta(bt))
     return false;
   for (BLCINP *v : {vt, vo})
     if (v && (!classe(v, "iTENS") || v->formav() != 1 || v->model3ph() != MOD_SEQPOS ||

@@ -125,6 +125,8 @@ struct PLANO {
     BLCINP *vt = nullptr, *vo = nullptr; // terminal voltage blocks (rectangular form)
     int ct = -1, co = -1;                // their pairs' first columns
     int bt = 0, bo = 0;                  // their buses' positions in the analysis
+    // The buses compiled with (terminal, other end), compared when the plan is kept, never followed.
+    const void *barrat = nullptr, *barrao = nullptr;
   };
 
   // Per evaluation, first (what the bus pass reads of a plan lies in its first lines). The nodes'
@@ -147,6 +149,8 @@ struct PLANO {
   // reads its first lidos bytes (nos to vinj) and the fetch list (busca) right after them.
   Bloco bloco;
   unsigned lidos = 0;
+  signed char modo = 0;       // the mode compiled in (LINEARZ::modelo_), for keeping
+  signed char tempozero = -1; // for keeping: see seriemodelo
   Lista<double> vinj;       // the injections' rows (Injecao::fila)
   Lista<double *> el;       // nlinhas x colunas.size() element addresses
   Lista<unsigned> colunas;  // global index per column
@@ -182,9 +186,6 @@ struct PLANO {
   // buses (per terminal: its own and the other end's) are compared, never followed.
   std::uint64_t seriemodelo = 0;
   std::uint64_t resumo = 0;
-  int modo = 0;
-  signed char tempozero = -1;
-  const void *barrasinj[2][2] = {};
 
   // Terminal t's injection (1, 2); null when the plan has none there.
   Injecao *injecao(int t) { return t == 1 ? &inj : t == 2 ? inj2.get() : nullptr; }

@@ -1487,9 +1487,8 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
   semdivisao_ = 0;
   ops_.clear();
   ind_.clear();
-  lent_.clear();
-  lparm_.clear();
-  lproc_.clear();
+  leituras_.clear();
+  nlent_ = nlparm_ = 0;
   if (!b || !x || !x->compilada())
     return false;
   GRP *model = b->owner;
@@ -1525,20 +1524,22 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
       return false;
     }
   }
-  for (int k = 0; k < nsimb_; ++k) {
-    const FONTE &f = fontes_[(size_t)k];
-    if (f.tipo == F_INP)
-      lent_.push_back({k, 0, f.alvo});
-    else if (f.tipo == F_PARM)
-      lparm_.push_back({k, 0, f.alvo});
-    else if (f.tipo == F_PROCESSO)
-      lproc_.push_back({k, f.processo, nullptr});
+  for (const std::uint8_t tipo : {F_INP, F_PARM, F_PROCESSO})
+    for (int k = 0; k < nsimb_; ++k) {
+      const FONTE &f = fontes_[(size_t)k];
+      if (f.tipo == tipo)
+        leituras_.push_back({k, tipo == F_PROCESSO ? f.processo : 0, tipo == F_PROCESSO ? nullptr : f.alvo});
+    }
+  for (const LEITURA &l : leituras_) {
+    const std::uint8_t tipo = fontes_[(size_t)l.k].tipo;
+    nlent_ += tipo == F_INP;
+    nlparm_ += tipo == F_PARM;
   }
+  leituras_.shrink_to_fit();
   geracao_ = 1;
   valorfeito_ = 0;
-  feita_.assign((size_t)nent_, 0);
-  dval_.assign((size_t)nent_, 0.0);
-  slot_.assign((size_t)nent_, -1);
+  tomadas_.assign((size_t)nent_, TOMADA{});
+  tomadas_.shrink_to_fit();
   std::vector<EXPRESSAO::PASSO> passos;
   EXPRESSAO::OPERANDO res;
   int ntemps = 0;
@@ -1830,14 +1831,15 @@ inline void DERIVEXPR::lesimbolos()
   double *b = base_.data();
   // The bits that moved, of the inputs and of the other symbols.
   std::uint64_t mudou = 0, mudouconst = 0;
-  for (const LEITURA &l : lent_) {
-    VAROUT *o = static_cast<VARINP *>(l.alvo)->ptrcnx;
-    mudou |= poe(b, l.k, o ? o->val() : 0.0);
+  const LEITURA *l = leituras_.data(), *fe = l + nlent_, *fp = fe + nlparm_, *fim = l + leituras_.size();
+  for (; l < fe; ++l) {
+    VAROUT *o = static_cast<VARINP *>(l->alvo)->ptrcnx;
+    mudou |= poe(b, l->k, o ? o->val() : 0.0);
   }
-  for (const LEITURA &l : lparm_)
-    mudouconst |= poe(b, l.k, static_cast<PARM *>(l.alvo)->valor());
-  for (const LEITURA &l : lproc_)
-    mudouconst |= poe(b, l.k, SOLVER::constanteprocesso(l.processo));
+  for (; l < fp; ++l)
+    mudouconst |= poe(b, l->k, static_cast<PARM *>(l->alvo)->valor());
+  for (; l < fim; ++l)
+    mudouconst |= poe(b, l->k, SOLVER::constanteprocesso(l->processo));
   mudou |= mudouconst;
   // What was taken at the unmoved point was taken at other values.
   if (mudou != 0)
@@ -1915,14 +1917,14 @@ bool DERIVEXPR::avaliauma(const EXPRESSAO *x, int i, double *d)
   if (!memovalido())
     return false;
   lesimbolos();
-  if (feita_[(size_t)i] == geracao_) {
-    *d = dval_[(size_t)i];
+  if (tomadas_[(size_t)i].feita == geracao_) {
+    *d = tomadas_[(size_t)i].d;
     return true;
   }
   int q;
   if (achaguardada(i, q, *d)) {
-    feita_[(size_t)i] = geracao_;
-    dval_[(size_t)i] = *d;
+    tomadas_[(size_t)i].feita = geracao_;
+    tomadas_[(size_t)i].d = *d;
     return true;
   }
   // The steps the input does not reach at the unmoved point, unless every step stands there (a
@@ -1946,8 +1948,8 @@ bool DERIVEXPR::avaliauma(const EXPRESSAO *x, int i, double *d)
   if (!pista(i, pistas(base_.size()), *d))
     return false;
   guarda(i, *d, q);
-  feita_[(size_t)i] = geracao_;
-  dval_[(size_t)i] = *d;
+  tomadas_[(size_t)i].feita = geracao_;
+  tomadas_[(size_t)i].d = *d;
   return true;
 }
 
@@ -2014,8 +2016,8 @@ bool DERIVEXPR::avalia(const EXPRESSAO *x, double *c, const int *linhas)
       c[i] = 0.0;
       continue;
     }
-    if (feita_[(size_t)i] == geracao_) {
-      c[i] = dval_[(size_t)i];
+    if (tomadas_[(size_t)i].feita == geracao_) {
+      c[i] = tomadas_[(size_t)i].d;
       continue;
     }
     int q = -1;
@@ -2025,8 +2027,8 @@ bool DERIVEXPR::avalia(const EXPRESSAO *x, double *c, const int *linhas)
       if (memo)
         guarda(i, c[i], q);
     }
-    feita_[(size_t)i] = geracao_;
-    dval_[(size_t)i] = c[i];
+    tomadas_[(size_t)i].feita = geracao_;
+    tomadas_[(size_t)i].d = c[i];
   }
   return true;
 }
@@ -2035,12 +2037,12 @@ inline int DERIVEXPR::guardada(int i)
 {
   const VARINP *inp = bloco_->inp(i + 1);
   const std::vector<VARINP *> &e = memo_->dinp;
-  const int h = slot_[(size_t)i];
+  const int h = tomadas_[(size_t)i].slot;
   if (h >= 0 && (size_t)h < e.size() && e[(size_t)h] == inp)
     return h;
   for (size_t q = 0; q < e.size(); ++q)
     if (e[q] == inp)
-      return slot_[(size_t)i] = (int)q;
+      return tomadas_[(size_t)i].slot = (int)q;
   return -1;
 }
 
@@ -2049,7 +2051,7 @@ inline int DERIVEXPR::guardada(int i)
 void DERIVEXPR::guarda(int i, double d, int q)
 {
   if (q < 0) {
-    q = slot_[(size_t)i] = (int)memo_->dinp.size();
+    q = tomadas_[(size_t)i].slot = (int)memo_->dinp.size();
     memo_->dinp.push_back(bloco_->inp(i + 1));
     memo_->dbase.resize(memo_->dbase.size() + (size_t)nsimb_);
     memo_->dval.push_back(0.0);

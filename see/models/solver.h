@@ -331,18 +331,24 @@ private:
   // The symbols' reads, by source kind (symbols bound to nothing stay 0 in base_).
   struct LEITURA {
     int k;
-    int processo; // lproc_: EXPRESSAO::S_PI, S_MVA or S_HZ
-    void *alvo;   // lent_: VARINP; lparm_: PARM
+    int processo; // a process constant's: EXPRESSAO::S_PI, S_MVA or S_HZ
+    void *alvo;   // an input's VARINP, a parameter's PARM
   };
-  std::vector<LEITURA> lent_, lparm_, lproc_;
+  // The inputs' reads, then the parameters' (from nlent_), then the process constants' (from
+  // nlent_ + nlparm_).
+  std::vector<LEITURA> leituras_;
+  int nlent_ = 0, nlparm_ = 0;
   // What was taken at the symbols' bits since they last moved (geracao_ moves with them): by
-  // input its derivative (feita_, dval_) and the slot of its kept one in memo_ as last found
-  // (slot_, -1 none); the block's value.
+  // input its derivative (feita, d) and the slot of its kept one in memo_ as last found (slot,
+  // -1 none); the block's value.
+  struct TOMADA {
+    unsigned long feita = 0;
+    double d = 0.0;
+    int slot = -1;
+  };
   unsigned long geracao_ = 0, valorfeito_ = 0;
   double valor_ = 0.0;
-  std::vector<unsigned long> feita_;
-  std::vector<double> dval_;
-  std::vector<int> slot_;
+  std::vector<TOMADA> tomadas_;
 };
 
 // True when the text mentions the name as a whole symbol: an occurrence preceded by the start of
