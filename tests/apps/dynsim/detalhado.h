@@ -3,9 +3,12 @@
 #ifndef TESTS_APPS_DYNSIM_DETALHADO_H
 #define TESTS_APPS_DYNSIM_DETALHADO_H
 
+#include "apps/eventscc.h"
 #include "bench/gerador.h"
 #include "io/import/anarede.h"
 #include "io/import/anaredeconv.h"
+#include "see/models/grpmath.h"
+#include "see/models/models.h"
 #include "see/nvsee.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +21,38 @@ inline void preparadetalhado(SEE &see, const gerador::CASO &c)
   EXPECT_GT(gerador::detalha(see), 10);
   gerador::resolve(see);
   see.ativadata("DYNAMIC");
+}
+
+// A bolted fault at the case's fault bus, applied at ta and removed at tr (s).
+inline void falta(SEE &see, const gerador::CASO &c, EVENTS &ev, double ta, double tr)
+{
+  BARMTO *b = see.area()->buscabarmtoid(c.barrafalta);
+  ASSERT_TRUE(b);
+  ev.addevento(new APCB(b, ta, 0.0, 0.0, 0.0, 0.0));
+  ev.addevento(new RMCB(b, tr));
+}
+
+// The first sum of g or its groups whose first input reads a block's output (a signal that moves).
+inline SOMAD *somacomsinal(GRP *g)
+{
+  for (int j = 1; j <= g->maxblc(); ++j)
+    if (auto *s = dynamic_cast<SOMAD *>(g->blc(j)); s && s->ninp() >= 1)
+      if (VAROUT *o = s->inp(1)->ptrcnx; o && o->partof && !o->e(TV_PARM))
+        return s;
+  for (int k = 1; k <= g->maxgrp(); ++k)
+    if (SOMAD *s = somacomsinal(g->grp(k)))
+      return s;
+  return nullptr;
+}
+
+// An edit of the model's structure: the sum's first input moved from its source to a new
+// parameter holding the source's present value.
+inline void congela(SOMAD *soma)
+{
+  VARINP *e = soma->inp(1);
+  PARM *p = soma->owner->addparm(new PARM("Congelado", e->ptrcnx->val(), 1), 0);
+  e->desliga(1);
+  e->liga(p, 1);
 }
 
 #endif

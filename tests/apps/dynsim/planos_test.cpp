@@ -21,19 +21,6 @@
 namespace
 {
 
-// The first sum of g or its groups whose first input reads a block's output (a signal that moves).
-SOMAD *somacomsinal(GRP *g)
-{
-  for (int j = 1; j <= g->maxblc(); ++j)
-    if (auto *s = dynamic_cast<SOMAD *>(g->blc(j)); s && s->ninp() >= 1)
-      if (VAROUT *o = s->inp(1)->ptrcnx; o && o->partof && !o->e(TV_PARM))
-        return s;
-  for (int k = 1; k <= g->maxgrp(); ++k)
-    if (SOMAD *s = somacomsinal(g->grp(k)))
-      return s;
-  return nullptr;
-}
-
 constexpr int PASSOS = 100, FALTA = 20, ELIMINACAO = 70, EDICAO = 80;
 
 struct Corrida {
@@ -50,11 +37,8 @@ Corrida roda(const gerador::CASO &c, int threads, bool edita, bool refaz)
   Corrida r;
   SEE see("planos");
   preparadetalhado(see, c);
-  BARMTO *falta = see.area()->buscabarmtoid(c.barrafalta);
-  EXPECT_TRUE(falta);
   EVENTS ev;
-  ev.addevento(new APCB(falta, FALTA * 0.001, 0.0, 0.0, 0.0, 0.0));
-  ev.addevento(new RMCB(falta, ELIMINACAO * 0.001));
+  falta(see, c, ev, FALTA * 0.001, ELIMINACAO * 0.001);
   DYNSIMs s(&see, 2);
   s.setparam(0x40, 0.001);
   s.setthreads(threads);
@@ -67,12 +51,8 @@ Corrida roda(const gerador::CASO &c, int threads, bool edita, bool refaz)
           if (MODEL *m = s.barra(i)->shunt(j)->model(); m && m->maxgrp() > 0)
             soma = somacomsinal(m);
       EXPECT_TRUE(soma);
-      if (soma) {
-        VARINP *e = soma->inp(1);
-        PARM *p = soma->owner->addparm(new PARM("Congelado", e->ptrcnx->val(), 1), 0);
-        e->desliga(1);
-        e->liga(p, 1);
-      }
+      if (soma)
+        congela(soma);
     }
     if (refaz)
       s.setcompilados(true);

@@ -22,19 +22,6 @@
 namespace
 {
 
-// The first sum of m or its groups whose first input reads a block's output (a signal that moves).
-SOMAD *somacomsinal(GRP *g)
-{
-  for (int j = 1; j <= g->maxblc(); ++j)
-    if (auto *s = dynamic_cast<SOMAD *>(g->blc(j)); s && s->ninp() >= 1)
-      if (VAROUT *o = s->inp(1)->ptrcnx; o && o->partof && !o->e(TV_PARM))
-        return s;
-  for (int k = 1; k <= g->maxgrp(); ++k)
-    if (SOMAD *s = somacomsinal(g->grp(k)))
-      return s;
-  return nullptr;
-}
-
 // Every bus's first-node voltage and every variable of its devices' models.
 template <class S> void estado(S &s, std::vector<double> &x)
 {
@@ -70,11 +57,8 @@ template <class S> Corrida roda(const gerador::CASO &c, Mudanca mudanca, bool re
   Corrida r;
   SEE see("programas");
   preparadetalhado(see, c);
-  BARMTO *falta = see.area()->buscabarmtoid(c.barrafalta);
-  EXPECT_TRUE(falta);
   EVENTS ev;
-  ev.addevento(new APCB(falta, FALTA * 0.001, 0.0, 0.0, 0.0, 0.0));
-  ev.addevento(new RMCB(falta, ELIMINACAO * 0.001));
+  falta(see, c, ev, FALTA * 0.001, ELIMINACAO * 0.001);
   S s(&see, 2);
   s.setparam(0x40, 0.001);
   if (!programas)
@@ -90,12 +74,8 @@ template <class S> Corrida roda(const gerador::CASO &c, Mudanca mudanca, bool re
       EXPECT_TRUE(g);
       SOMAD *soma = g && mudanca == EDITA ? somacomsinal(g->model()) : nullptr;
       EXPECT_TRUE(soma || mudanca == TROCA);
-      if (soma) {
-        VARINP *e = soma->inp(1);
-        PARM *p = soma->owner->addparm(new PARM("Congelado", e->ptrcnx->val(), 1), 0);
-        e->desliga(1);
-        e->liga(p, 1);
-      }
+      if (soma)
+        congela(soma);
       if (g && mudanca == TROCA) {
         std::unique_ptr<MODEL> grp(newmodel("GERADOR#GRP"));
         for (const char *id : {"MaqSincr#ANATEM MD03", "RegTensao#Mdl:Ka", "CtrlVeloc#ANATEM MD02"})
