@@ -237,6 +237,9 @@ protected:
     unsigned long geracao = 0;
   };
   PROGRAMAS *programas(MODEL *m, GuardaProgramas &g);
+  // The generation a slot answering now would hold, the programs looked over first (0 when they are
+  // off): the programs stand while it does.
+  unsigned long geracaoprogramas();
   // m's pass p, null when it does not compile (or m's variables changed since). Models of one
   // structure share one program (compiled for the first of them), each bound to its own values.
   PROGRAMADO *programa(MODEL *m, PROGRAMAS &pg, PROGRAMA::PASSE p);

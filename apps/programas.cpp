@@ -126,6 +126,14 @@ void APPS::conferemarcaprogramas()
   ++geracaoprogramas_;
 }
 
+unsigned long APPS::geracaoprogramas()
+{
+  if (!comprogramas_)
+    return 0;
+  conferemarcaprogramas();
+  return geracaoprogramas_;
+}
+
 APPS::PROGRAMAS *APPS::programas(MODEL *m, GuardaProgramas &g)
 {
   if (!comprogramas_ || !m)

@@ -224,12 +224,7 @@ LINEARZ::ChaveIsolados LINEARZ::chaveisolados()
   c.lista = geracaolista_;
   c.numeracao = versaonumeracao;
   c.modo = modelo_;
-  // A fresh slot takes the programs' generation as their look-over leaves it; off, it stays 0.
-  if (modelos_.n > 0) {
-    GuardaProgramas g;
-    programas(modelos_[1], g);
-    c.programas = g.geracao;
-  }
+  c.programas = geracaoprogramas();
   return c;
 }
 

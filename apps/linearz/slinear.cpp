@@ -602,21 +602,24 @@ double SLINEAR::residuo(int k)
   barrasserie_ = 0;
   if (adiante)
     somabarrasemduas(carimbo_);
+  // The largest network mismatch, the real part's size looked at first.
+  auto mede = [&](complex s, BARRA *b) {
+    if (tamanho(s.real()) > resrede) {
+      resrede = tamanho(s.real());
+      barrares = b;
+    }
+    if (tamanho(s.imag()) > resrede) {
+      resrede = tamanho(s.imag());
+      barrares = b;
+    }
+  };
   // Where the threads wrote the buses they summed (feitabar_ 1: both rows stored).
   const double *const bv = adiante && sis_.b.guardado(1) ? &sis_.b.valor(1) - 1 : nullptr;
   for (int i = 1; i <= maxbarra(); ++i) {
     if (adiante && feitabar_[(size_t)i] == 1) {
-      // Its thread left the sum in the bus's rows: only its size is looked at, as below.
+      // Its thread left the sum in the bus's rows: only its size is looked at.
       const unsigned base = linhabarra(i);
-      const double p = bv[base + 2u], q = bv[base + 1u];
-      if (tamanho(p) > resrede) {
-        resrede = tamanho(p);
-        barrares = barra(i);
-      }
-      if (tamanho(q) > resrede) {
-        resrede = tamanho(q);
-        barrares = barra(i);
-      }
+      mede(complex(bv[base + 2u], bv[base + 1u]), barra(i));
       continue;
     }
     BARRA *b = barra(i);
@@ -642,14 +645,7 @@ double SLINEAR::residuo(int k)
     for (int c = 1; c <= n; ++c) {
       sis_.b.elem(base + 2u * (unsigned)c - 1u) = S[c].imag();
       sis_.b.elem(base + 2u * (unsigned)c) = S[c].real();
-      if (tamanho(S[c].real()) > resrede) {
-        resrede = tamanho(S[c].real());
-        barrares = b;
-      }
-      if (tamanho(S[c].imag()) > resrede) {
-        resrede = tamanho(S[c].imag());
-        barrares = b;
-      }
+      mede(S[c], b);
     }
   }
   tiporesiduo = resmodelo > resrede ? 2 : 1;

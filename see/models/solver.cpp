@@ -1923,8 +1923,7 @@ bool DERIVEXPR::avaliauma(const EXPRESSAO *x, int i, double *d)
   }
   int q;
   if (achaguardada(i, q, *d)) {
-    tomadas_[(size_t)i].feita = geracao_;
-    tomadas_[(size_t)i].d = *d;
+    toma(i, *d);
     return true;
   }
   // The steps the input does not reach at the unmoved point, unless every step stands there (a
@@ -1948,8 +1947,7 @@ bool DERIVEXPR::avaliauma(const EXPRESSAO *x, int i, double *d)
   if (!pista(i, pistas(base_.size()), *d))
     return false;
   guarda(i, *d, q);
-  tomadas_[(size_t)i].feita = geracao_;
-  tomadas_[(size_t)i].d = *d;
+  toma(i, *d);
   return true;
 }
 
@@ -2027,8 +2025,7 @@ bool DERIVEXPR::avalia(const EXPRESSAO *x, double *c, const int *linhas)
       if (memo)
         guarda(i, c[i], q);
     }
-    tomadas_[(size_t)i].feita = geracao_;
-    tomadas_[(size_t)i].d = c[i];
+    toma(i, c[i]);
   }
   return true;
 }

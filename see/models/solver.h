@@ -349,6 +349,11 @@ private:
   unsigned long geracao_ = 0, valorfeito_ = 0;
   double valor_ = 0.0;
   std::vector<TOMADA> tomadas_;
+  void toma(int i, double d)
+  {
+    tomadas_[(size_t)i].feita = geracao_;
+    tomadas_[(size_t)i].d = d;
+  }
 };
 
 // True when the text mentions the name as a whole symbol: an occurrence preceded by the start of

@@ -92,7 +92,7 @@ public:
   // slot (and so may run on different threads at once), and together are varre's walk.
   template <class F> void varre(F f, size_t parte, size_t partes) const
   {
-    const size_t nb = std::min(blocos_.size(), (usados_ + BLOCO - 1) / BLOCO);
+    const size_t nb = blocosusados();
     for (size_t b = parte * nb / partes, ate = (parte + 1) * nb / partes; b < ate; ++b) {
       const size_t ini = b == 0 ? 1 : 0, fim = std::min<size_t>(BLOCO, usados_ - b * BLOCO);
       C *c = blocos_[b].get();
