@@ -51,19 +51,22 @@ inline const std::string &original()
 
 inline void calado(int, const char *, void *, const char *) {}
 
-// Opens the model and graph libraries (case files need both) once for the whole program.
+// Opens the model and graph libraries (case files need both) for the program, and again whenever
+// something closed them since.
 inline void biblioteca()
 {
   static const bool ok = [] {
     notificamsg = calado;
-    if (openlibmodels((std::string(VZ_SOURCE_DIR) + "/LIBS/LIBMODELS.xml").c_str()) != 0)
-      throw EXCEPTION("biblioteca de modelos ausente");
-    openlibgraphs((std::string(VZ_SOURCE_DIR) + "/LIBS/LIBGRAPHS.xml").c_str());
-    if (!libgraphsaberta())
-      throw EXCEPTION("biblioteca de graficos ausente");
     return true;
   }();
   (void)ok;
+  if (!libmodelsaberta() && openlibmodels((std::string(VZ_SOURCE_DIR) + "/LIBS/LIBMODELS.xml").c_str()) != 0)
+    throw EXCEPTION("biblioteca de modelos ausente");
+  if (!libgraphsaberta()) {
+    openlibgraphs((std::string(VZ_SOURCE_DIR) + "/LIBS/LIBGRAPHS.xml").c_str());
+    if (!libgraphsaberta())
+      throw EXCEPTION("biblioteca de graficos ausente");
+  }
 }
 
 // The options the benchmarks solve with: no reactive limits, taps and remote controls fixed.
