@@ -16,6 +16,8 @@
 #include "utils/numeric/sislin.h"
 #include "utils/values/monofas.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -523,19 +525,50 @@ void FASTSIM::fixaangulos()
     ilhagiro_[(size_t)d] = i;
     tem[(size_t)i] = 1;
   }
+  // Each row's turn on its own; the islands' largest of them, which no order changes (both start
+  // at 0 and a NaN never enters), from each half of the rows and then of both.
   std::vector<double> maior((size_t)ni + 1, 0.0), escala((size_t)ni + 1, 0.0);
-  for (unsigned r = 1; r <= n; ++r) {
-    const int i = ilhagiro_[r];
-    if (i == 0)
-      continue;
-    double y = -girado_[r], t = std::fabs(girado_[r]);
-    for (auto *c = jac_.primlin(r); c; c = jac_.proxlin(c)) {
-      const double x = c->val * giro_[c->col];
-      y += x;
-      t += std::fabs(x);
+  std::vector<double> maior1, escala1;
+  auto linhas = [&](unsigned de, unsigned ate, std::vector<double> &mx, std::vector<double> &es) {
+    for (unsigned r = de; r <= ate; ++r) {
+      const int i = ilhagiro_[r];
+      if (i == 0)
+        continue;
+      double y = -girado_[r], t = std::fabs(girado_[r]);
+      for (auto *c = jac_.primlin(r); c; c = jac_.proxlin(c)) {
+        const double x = c->val * giro_[c->col];
+        y += x;
+        t += std::fabs(x);
+      }
+      mx[(size_t)i] = std::max(mx[(size_t)i], tamanho(y));
+      es[(size_t)i] = std::max(es[(size_t)i], t);
     }
-    maior[(size_t)i] = std::max(maior[(size_t)i], tamanho(y));
-    escala[(size_t)i] = std::max(escala[(size_t)i], t);
+  };
+  if (paralelo() && n >= GIROEMDUAS) {
+    maior1.assign((size_t)ni + 1, 0.0);
+    escala1.assign((size_t)ni + 1, 0.0);
+    // The rows are not even (a bus's hold more elements than a model's): the cut moves toward
+    // equal times at each range's mean cost per row, by halves.
+    const unsigned corte = std::clamp((unsigned)std::lround(fracgiro_ * n), 1u, n - 1u);
+    double tempo[2] = {0.0, 0.0};
+    paralelo()->executa([&](int parte) {
+      const auto t0 = std::chrono::steady_clock::now();
+      if (parte == 0)
+        linhas(1, corte, maior, escala);
+      else
+        linhas(corte + 1, n, maior1, escala1);
+      tempo[parte] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    });
+    if (tempo[0] > 0.0 && tempo[1] > 0.0) {
+      const double r0 = tempo[0] / corte, r1 = tempo[1] / (n - corte);
+      fracgiro_ = std::clamp(0.5 * fracgiro_ + 0.5 * r1 / (r0 + r1), 0.05, 0.95);
+    }
+    for (size_t i = 1; i <= (size_t)ni; ++i) {
+      maior[i] = std::max(maior[i], maior1[i]);
+      escala[i] = std::max(escala[i], escala1[i]);
+    }
+  } else {
+    linhas(1, n, maior, escala);
   }
   for (int i = 1; i <= ni; ++i) {
     if (!tem[(size_t)i] || !(maior[(size_t)i] <= 1e-9 * escala[(size_t)i]))

@@ -55,6 +55,10 @@ public:
   int referencia() const { return modoref_; }
   int passerele() const { return reles_; }
   int reusoproibido() const { return semreuso_; }
+  // Islands whose reference generator the last assembly pinned (mode 0: nothing held their angle).
+  int angulosfixos() const { return (int)pinos_.size(); }
+  // Unknowns from which that check turns the rows on both threads.
+  static constexpr unsigned GIROEMDUAS = 256;
   int remontou() const { return remonta_; }
   // Whether the last update solved with a factorisation of an earlier one, and the largest
   // change it made to an unknown.
@@ -108,6 +112,7 @@ protected:
   Marca marcaangulos_;
   int modelosangulos_ = -1;
   std::vector<double> giro_, girado_;
+  double fracgiro_ = 0.5; // the first range's share of fixaangulos's rows on two threads
   std::vector<int> ilhagiro_;
   void reaplicaajustes() override;
   // The factor of a generator's speed row's derivatives against those of the continuous form.
