@@ -406,8 +406,9 @@ TEST(LFLOWgen, ControlesDeTapComSeusMedidoresEmDuas)
 }
 
 // In a caller's loop, one tap changer's input loses its source between assemblies: while it has
-// none, the assembly leaves that model to the pass; bound again between two assemblies, the next
-// one splits it again. A second model's input switched off for the while changes nothing of what
+// none, the assembly leaves that model to the pass. Bound again before the fourth assembly, to the
+// channel another tap changer reads, both are left to the pass from then on (each reads blocks
+// the other reaches). A third model's input switched off for the while changes nothing of what
 // is split. Every voltage, unknown and Jacobian entry the same bits as on one thread.
 TEST(LFLOWgen, ControleSemFonteDeixadoAoPasse)
 {
@@ -424,23 +425,25 @@ TEST(LFLOWgen, ControleSemFonteDeixadoAoPasse)
     const LINEARZ::Segura s(lf);
     lf.salvaestado();
     const std::vector<iMODEL *> v = controles(lf);
-    EXPECT_GE(v.size(), 2u);
+    EXPECT_GE(v.size(), 3u);
     const int todos = (int)v.size();
+    iMODEL *const solta = v[0], *const outra = v[1], *const desligada = v[2];
     std::vector<double> x;
     int it = 0, semfonte = 0;
     for (; lf.residuo(0) > 1e-6 && it < 10; ++it) {
       if (it == 1)
-        v.front()->var()->desliga(1);
-      if (it == 3 && !v.front()->var()->ptrcnx)
-        v.front()->ligafonte();
-      if (it == 2)
-        v.back()->desativa();
+        solta->var()->desliga(1);
       if (it == 3)
-        v.back()->liga();
-      const bool ligada = v.front()->var()->ptrcnx != nullptr;
+        liga(solta->var(), outra->var()->ptrcnx);
+      if (it == 2)
+        desligada->desativa();
+      if (it == 3)
+        desligada->liga();
+      const bool ligada = solta->var()->ptrcnx != nullptr;
       semfonte += !ligada;
+      const int napasse = !ligada ? 1 : it >= 3 ? 2 : 0;
       lf.atualiza(0);
-      EXPECT_EQ(lf.pareadosemduas(), threads == 2 ? todos - !ligada : 0) << it;
+      EXPECT_EQ(lf.pareadosemduas(), threads == 2 ? todos - napasse : 0) << it;
     }
     EXPECT_EQ(semfonte, 2);
     EXPECT_GT(it, 3);
