@@ -27,6 +27,7 @@
 #include <cstring>
 #include <string>
 #include <typeinfo>
+#include <unordered_set>
 
 // Defined with the series output block (see/models/grpio.cpp).
 bool injetaserieem(oSERIE *s, List<dP *> &linhas, int filtro, int t);
@@ -130,6 +131,103 @@ bool leinjecaoalheia(GRP *g, MODEL *m)
   return false;
 }
 
+// Walks the cone of source s, read by model m through an input of another model's output, as its
+// evaluation walks it: a port to its source, a block to its inputs' sources, an input of another
+// model's output to its own; a model unknown or a parameter ends a branch. The top groups of the
+// blocks met other than m go into alheios, once each. False when the evaluation could bind
+// something (an input of another model's output with a device and no source, a voltage input with
+// no node, a device input with no device) or read a device's current or power.
+bool conealheio(VAROUT *s, BLC *m, std::vector<VAROUT *> &pilha, std::unordered_set<const VAROUT *> &vistos,
+                std::vector<BLC *> &alheios)
+{
+  pilha.assign(1, s);
+  while (!pilha.empty()) {
+    VAROUT *v = pilha.back();
+    pilha.pop_back();
+    if (!v || !vistos.insert(v).second || v->e(TV_PARM))
+      continue;
+    BLC *b = v->partof;
+    if (!b)
+      return false;
+    if (BLC *t = b->root(); t != m && std::find(alheios.begin(), alheios.end(), t) == alheios.end())
+      alheios.push_back(t);
+    if (v->e(TV_GRPINP)) {
+      const VARINP *fora = static_cast<GRPINP *>(v)->fora;
+      pilha.push_back(fora ? fora->ptrcnx : nullptr);
+      continue;
+    }
+    if (v->e(TV_MDL))
+      continue;
+    if (b->ehgrp()) {
+      auto *g = static_cast<GRP *>(b);
+      int k = 1;
+      while (k <= g->nout() && k <= g->ngrpout() && g->out(k) != v)
+        ++k;
+      if (k > g->nout() || k > g->ngrpout())
+        return false;
+      pilha.push_back(g->grpout(k)->ptrcnx);
+      continue;
+    }
+    if (auto *im = dynamic_cast<iMODEL *>(b)) {
+      if (v != im->out(1))
+        continue;
+      if (!im->var()->ptrcnx && im->device())
+        return false;
+      pilha.push_back(im->var()->ptrcnx);
+      continue;
+    }
+    if (dynamic_cast<iCORR *>(b) || dynamic_cast<iPOTE *>(b))
+      return false;
+    if (auto *d = dynamic_cast<INPDEVC *>(b)) {
+      if (!d->device())
+        return false;
+      continue;
+    }
+    if (auto *n = dynamic_cast<INPNO *>(b)) {
+      if (!n->no())
+        return false;
+      continue;
+    }
+    if (dynamic_cast<BLCINP *>(b))
+      return false;
+    for (int i = 1; i <= b->ninp(); ++i)
+      pilha.push_back(b->inp(i)->ptrcnx);
+  }
+  return true;
+}
+
+// The inputs of other models' outputs of group g and its groups.
+template <class F> void cadaimodel(GRP *g, F f)
+{
+  for (int j = 1; j <= g->maxblc(); ++j)
+    if (auto *im = dynamic_cast<iMODEL *>(g->blc(j)))
+      f(im);
+  for (int k = 1; k <= g->maxgrp(); ++k)
+    cadaimodel(g->grp(k), f);
+}
+
+// Whether every reader of an output of group g or of its blocks and groups satisfies ok (given
+// the reader's top group).
+template <class F> bool leitores(GRP *g, F ok)
+{
+  auto saidas = [&](BLC *b) {
+    for (int i = 1; i <= b->nout(); ++i)
+      for (VARINP *r : b->out(i)->fanout)
+        if (r && !ok(r->partof ? r->partof->root() : nullptr))
+          return false;
+    return true;
+  };
+  if (!saidas(g))
+    return false;
+  for (int j = 1; j <= g->maxblc(); ++j)
+    if (!saidas(g->blc(j)))
+      return false;
+  for (int k = 1; k <= g->maxgrp(); ++k)
+    if (!leitores(g->grp(k), ok))
+      return false;
+  return true;
+}
+
 // Representations whose injections the network rows place: the bus's own, or phases on a
 // positive-sequence bus (series devices only).
 bool cabe(int rep, int mb, bool serie)
@@ -225,6 +323,8 @@ LINEARZ::ChaveIsolados LINEARZ::chaveisolados()
   c.numeracao = versaonumeracao;
   c.modo = modelo_;
   c.programas = geracaoprogramas();
+  c.ligacoes = BLC::versaoligacoes;
+  c.rede = DEVICE::versaorede;
   return c;
 }
 
@@ -232,6 +332,72 @@ bool LINEARZ::isoladoagora(MODEL *m, const PROGRAMAS *pg) const
 {
   // The load flow's generators hold a remote control input with no bus named: read by nobody.
   return pg && !leoutromodelo(m, m, modelo_ == 2);
+}
+
+bool LINEARZ::pareado(int km, std::vector<BLC *> &alheios)
+{
+  MODEL *m = modelos_[km];
+  alheios.clear();
+  if (!programas(m) || leinjecaoalheia(m, m))
+    return false;
+  std::vector<VAROUT *> pilha;
+  std::unordered_set<const VAROUT *> vistos;
+  bool ok = true, le = false;
+  cadaimodel(m, [&](iMODEL *im) {
+    if (!ok || !lefonte(im))
+      return;
+    le = true;
+    ok = im->var()->ptrcnx && conealheio(im->var()->ptrcnx, m, pilha, vistos, alheios);
+  });
+  return ok && le;
+}
+
+void LINEARZ::acrescentapareados()
+{
+  npareados_ = 0;
+  // The listed models by address with their places, and those that may be split (with programs).
+  std::vector<std::pair<const BLC *, int>> listados;
+  std::vector<const BLC *> comprogramas;
+  for (int km = 1; km <= modelos_.n; ++km) {
+    listados.emplace_back(modelos_[km], km);
+    if (programas(modelos_[km]))
+      comprogramas.push_back(modelos_[km]);
+  }
+  std::sort(listados.begin(), listados.end());
+  std::sort(comprogramas.begin(), comprogramas.end());
+  auto lugar = [&](const BLC *b) {
+    auto i = std::lower_bound(listados.begin(), listados.end(), std::pair<const BLC *, int>(b, 0));
+    return i != listados.end() && i->first == b ? i->second : 0;
+  };
+  auto podedividir = [&](const BLC *b) {
+    return std::binary_search(comprogramas.begin(), comprogramas.end(), b);
+  };
+  const size_t isolados = listapar_.size();
+  std::vector<BLC *> alheios;
+  size_t q = 0;
+  for (int km = 1; km <= modelos_.n; ++km) {
+    while (q < isolados && listapar_[q] < km)
+      ++q;
+    if ((q < isolados && listapar_[q] == km) || !pareado(km, alheios))
+      continue;
+    MODEL *m = modelos_[km];
+    auto nogrupo = [&](const BLC *r) {
+      return r == m || std::find(alheios.begin(), alheios.end(), r) != alheios.end() || !podedividir(r);
+    };
+    bool ok = true;
+    for (BLC *a : alheios) {
+      const int ka = lugar(a);
+      ok = !podedividir(a) && !(ka && ka < km && modelos_[ka]->nvars() > 0) && a->ehgrp() &&
+           leitores(static_cast<GRP *>(a), nogrupo);
+      if (!ok)
+        break;
+    }
+    if (ok) {
+      listapar_.push_back(km);
+      ++npareados_;
+    }
+  }
+  std::inplace_merge(listapar_.begin(), listapar_.begin() + (std::ptrdiff_t)isolados, listapar_.end());
 }
 
 bool LINEARZ::injecoesproprias()
@@ -2017,6 +2183,7 @@ rMatriz *LINEARZ::jacobiano()
       chaveisol_ = ChaveIsolados{};
       ++listasisol_;
       listapar_.clear();
+      npareados_ = 0;
       if (listapar_.capacity() < (size_t)modelos_.n)
         listapar_.reserve((size_t)modelos_.n);
       for (int km = 1; km <= modelos_.n; ++km)
@@ -2024,6 +2191,12 @@ rMatriz *LINEARZ::jacobiano()
           planopar(km);
           listapar_.push_back(km);
         }
+      // A model that reads only blocks no other split model reaches goes too, with them.
+      if (paresemduas_) {
+        acrescentapareados();
+        for (const int km : listapar_)
+          planopar(km);
+      }
       chaveisol_ = chave;
     }
     for (PartePar &pp : partes_) {

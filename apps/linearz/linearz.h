@@ -143,10 +143,20 @@ public:
   // times an assembly found them anew (the others kept the list; for tests).
   int modelosemduas() const { return (int)listapar_.size(); }
   unsigned long listasemduas() const { return listasisol_; }
+  // Of them, the models that read other models' blocks (pareado; for tests).
+  int pareadosemduas() const { return npareados_; }
+  // Whether such models are split (on by default; off, they go through the pass as before).
+  void setpareados(bool sim)
+  {
+    paresemduas_ = sim;
+    chaveisol_ = ChaveIsolados{};
+  }
   // Threads of the passes over the models (1 or 2; other values are ignored; 1 when never set):
   // with 2, the mismatch's model equations and the Jacobian's compiled rows split the models that
   // read no other model's outputs in two parts, each model evaluated whole by one thread into its
-  // own slots and gathered in the models' order, so every result is the same bits either way.
+  // own slots and gathered in the models' order, so every result is the same bits either way; the
+  // Jacobian's rows also split the models that read only other models' blocks no other split model
+  // reaches, each with those blocks on one thread (pareado).
   void setthreads(int n);
   int threads() const { return threads_; }
   // The plain parameters the direct entries read (the lines' and fixed transformers' admittances,
@@ -236,6 +246,17 @@ protected:
   virtual bool isolado(int km);
   // The answer for m, whose programs are pg.
   bool isoladoagora(MODEL *m, const PROGRAMAS *pg) const;
+  // Whether listed model km, not isolated, may still go beside the split models with the models
+  // whose blocks it reads, all on one thread: it has programs and reads no device's current or
+  // power of another model, and the cone of every input of another model's output it holds is
+  // bound throughout (evaluating it binds nothing) and reads no device's current or power. The
+  // top groups of the cones' blocks other than its own go into alheios. Asked on this thread.
+  bool pareado(int km, std::vector<BLC *> &alheios);
+  // Adds to listapar_ (kept in the models' order) the models pareado answers yes for whose
+  // groups are theirs alone: no model that may be split (listed, with programs) other than
+  // themselves reads a block of those groups, and a listed one with unknowns of its own comes
+  // after the model (its rows, left to the pass, still follow the model's, as in the pass).
+  void acrescentapareados();
   // Whether no listed model reads a current or power of a device that another model drives: the
   // isolated models' output updates then reach nothing another bus's sums read, so the
   // mismatch's buses holding only those may be summed on both threads.
@@ -711,6 +732,8 @@ private:
   // generation, 0 while they are off), the numbering's version and the mode.
   struct ChaveIsolados {
     unsigned long lista = 0, programas = 0, numeracao = 0;
+    // What binds or unbinds an input (pareado's answers): the connections and the network.
+    unsigned long ligacoes = 0, rede = 0;
     int modo = -1;
     bool operator==(const ChaveIsolados &) const = default;
   };
@@ -721,9 +744,11 @@ private:
   Marca marcainj_; // what injecoesproprias's answer rests on, with the models' count
   int modelosinj_ = -1;
   bool injproprias_ = false;
-  // The listed models the assembly splits (isolado's yes, in their order), kept while chaveisol_
-  // stands.
+  // The listed models the assembly splits (isolado's yes and acrescentapareados's, in their
+  // order), kept while chaveisol_ stands.
   std::vector<int> listapar_;
+  int npareados_ = 0;
+  bool paresemduas_ = true;
   // The model rows of an assembly computed on both threads, each part into its own lists, and
   // added afterwards in the models' order: a compiled row (its values, nc of them from ini, and
   // mask) or a row through the blocks (its terms ini..fim).

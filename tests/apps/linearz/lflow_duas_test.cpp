@@ -341,4 +341,121 @@ TEST(LFLOWgen, FalhaDeUmModeloNaSegundaThreadComoNaPrimeira)
   EXPECT_EQ(um, dois);
 }
 
+// The generated 944-bus case as the benchmarks solve it: its tap changers read their controlled
+// bus through a meter and the substations' remote units (inputs of other models' outputs), so
+// their rows go beside the split models with those models, one thread each.
+struct Nacional {
+  ANAREDE a;
+  SEE see{"nacional"};
+  explicit Nacional(const gerador::CASO &c)
+  {
+    a.importa5(c.arquivo);
+    a.converte(&see, 1, 1);
+    see.montatopologia(0);
+    see.ativadata("LFLOW");
+  }
+};
+
+// The tap changers' inputs of their meters' outputs, bound.
+std::vector<iMODEL *> controles(LFLOWgen &lf)
+{
+  std::vector<iMODEL *> v;
+  for (int i = 1; i <= lf.maxmodelo(); ++i)
+    if (auto *im = dynamic_cast<iMODEL *>(lf.modelo(i)->findblc("VCTRL")); im && im->var()->ptrcnx)
+      v.push_back(im);
+  return v;
+}
+
+// Tap control off (the benchmarks' options) and on (the tap changers' rows moving, their inputs
+// bound again between assemblies, the run stopped at eight iterations): the same bits on two
+// threads as on one and as on two with such models left to the pass; with them split, every
+// tap changer reading a meter goes beside the others.
+TEST(LFLOWgen, ControlesDeTapComSeusMedidoresEmDuas)
+{
+  if (!std::filesystem::exists(gerador::original()))
+    GTEST_SKIP() << "sem " << gerador::original();
+  gerador::biblioteca();
+  const gerador::CASO c = gerador::caso(1000);
+  for (const bool tap : {false, true}) {
+    auto roda = [&](int threads, bool pareados) {
+      Nacional n(c);
+      LFLOWgen lf(&n.see, 2);
+      lf.setthreads(threads);
+      lf.setpareados(pareados);
+      gerador::opcoes(lf);
+      if (tap) {
+        lf.setparam(2, 8);
+        lf.setoption(0x80);
+      }
+      lf.setoption(2);
+      const int status = lf.resolve();
+      if (!tap) {
+        EXPECT_EQ(status, LFLOWgen::CONVERGIU);
+      }
+      const int ncontroles = (int)controles(lf).size();
+      EXPECT_GT(ncontroles, 10);
+      EXPECT_EQ(lf.pareadosemduas(), threads == 2 && pareados ? ncontroles : 0) << tap;
+      return resultado(lf, status);
+    };
+    const std::vector<double> um = roda(1, true), semelas = roda(2, false), dois = roda(2, true);
+    ASSERT_EQ(um.size(), dois.size()) << tap;
+    ASSERT_EQ(um.size(), semelas.size()) << tap;
+    EXPECT_EQ(std::memcmp(um.data(), dois.data(), um.size() * sizeof(double)), 0) << tap;
+    EXPECT_EQ(std::memcmp(um.data(), semelas.data(), um.size() * sizeof(double)), 0) << tap;
+  }
+}
+
+// In a caller's loop, one tap changer's input loses its source between assemblies: while it has
+// none, the assembly leaves that model to the pass. Bound again before the fourth assembly, to the
+// channel another tap changer reads, both are left to the pass from then on (each reads blocks
+// the other reaches). A third model's input switched off for the while changes nothing of what
+// is split. Every voltage, unknown and Jacobian entry the same bits as on one thread.
+TEST(LFLOWgen, ControleSemFonteDeixadoAoPasse)
+{
+  if (!std::filesystem::exists(gerador::original()))
+    GTEST_SKIP() << "sem " << gerador::original();
+  gerador::biblioteca();
+  const gerador::CASO c = gerador::caso(1000);
+  auto roda = [&](int threads) {
+    Nacional n(c);
+    LFLOWgen lf(&n.see, 2);
+    lf.setthreads(threads);
+    gerador::opcoes(lf);
+    lf.setoption(2);
+    const LINEARZ::Segura s(lf);
+    lf.salvaestado();
+    const std::vector<iMODEL *> v = controles(lf);
+    EXPECT_GE(v.size(), 3u);
+    const int todos = (int)v.size();
+    iMODEL *const solta = v[0], *const outra = v[1], *const desligada = v[2];
+    std::vector<double> x;
+    int it = 0, semfonte = 0;
+    for (; lf.residuo(0) > 1e-6 && it < 10; ++it) {
+      if (it == 1)
+        solta->var()->desliga(1);
+      if (it == 3)
+        liga(solta->var(), outra->var()->ptrcnx);
+      if (it == 2)
+        desligada->desativa();
+      if (it == 3)
+        desligada->liga();
+      const bool ligada = solta->var()->ptrcnx != nullptr;
+      semfonte += !ligada;
+      const int napasse = !ligada ? 1 : it >= 3 ? 2 : 0;
+      lf.atualiza(0);
+      EXPECT_EQ(lf.pareadosemduas(), threads == 2 ? todos - napasse : 0) << it;
+    }
+    EXPECT_EQ(semfonte, 2);
+    EXPECT_GT(it, 3);
+    EXPECT_LT(it, 10);
+    x.push_back(it);
+    acrescentaestado(lf, x);
+    acrescentamatriz(lf.copiajacobiano(), x);
+    return x;
+  };
+  const std::vector<double> um = roda(1), dois = roda(2);
+  ASSERT_EQ(um.size(), dois.size());
+  EXPECT_EQ(std::memcmp(um.data(), dois.data(), um.size() * sizeof(double)), 0);
+}
+
 } // namespace
