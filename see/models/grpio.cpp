@@ -1677,6 +1677,12 @@ void iTENS::inic()
   }
   const STATEbar *st = b->state();
   int m = st->model3ph(), nm = ncomp(m);
+  // A positive-sequence block on a bus of that one component: the same comparison and sum (weight
+  // 1) without the general loops.
+  if (m == MOD_SEQPOS && _model == MOD_SEQPOS) {
+    inic(b, st->tensao(1));
+    return;
+  }
   if (nm > 1)
     tres();
   // The same bits in, the same bits out: skipped when neither the bus voltages nor the outputs
