@@ -494,8 +494,8 @@ struct RascunhoCone {
   std::vector<double> d;
   std::vector<std::uint32_t> mascara, versao;
   std::vector<unsigned char> estado; // 0 not walked, 1 walked with its inputs moving, 2 kept
-  // Counts the walks' writes that moved a value's bits: an expression block whose inputs' walks
-  // moved nothing since its form last read its symbols has them read again for nothing.
+  // Counts the walks' writes that moved a value's bits: while it stands, an expression block's
+  // form need not read its symbols again (visitacone).
   unsigned long movidos = 0;
   double *der(int no) { return d.data() + (std::size_t)no * nc; }
 };
