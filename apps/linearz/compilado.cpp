@@ -494,6 +494,9 @@ struct RascunhoCone {
   std::vector<double> d;
   std::vector<std::uint32_t> mascara, versao;
   std::vector<unsigned char> estado; // 0 not walked, 1 walked with its inputs moving, 2 kept
+  // Counts the walks' writes that moved a value's bits: while it stands, an expression block's
+  // form need not read its symbols again (visitacone).
+  unsigned long movidos = 0;
   double *der(int no) { return d.data() + (std::size_t)no * nc; }
 };
 thread_local RascunhoCone rascunhocone;
@@ -576,6 +579,11 @@ bool LINEARZ::visitacone(PLANO &p, int i)
     mk |= r.mascara[(size_t)e];
   };
   auto valor = [](VAROUT *f) { return f ? f->val() : 0.0; };
+  // The node's output written, counted when its bits moved.
+  auto escreve = [&r](VAROUT *o, double v) {
+    r.movidos += !mesmosbits(o->v, v);
+    o->v = v;
+  };
   BLC *b = n.blc;
   switch (n.tipo) {
   case PLANO::Cone::INCOGNITA:
@@ -583,7 +591,10 @@ bool LINEARZ::visitacone(PLANO &p, int i)
     mk = bit(n.col);
     break;
   case PLANO::Cone::TENSAO: {
+    // inic writes the block's outputs from its bus: the pair read here, any other moved.
+    const double v1 = b->out(1)->v, v2 = b->out(2)->v;
     b->inic();
+    r.movidos += b->nout() != 2 || !mesmosbits(v1, b->out(1)->v) || !mesmosbits(v2, b->out(2)->v);
     const int fb = static_cast<BLCINP *>(b)->formav();
     const double u1 = b->out(1)->val(), u2 = b->out(2)->val();
     double c1, c2;
@@ -604,7 +615,7 @@ bool LINEARZ::visitacone(PLANO &p, int i)
       if (!anda(0, e))
         return false;
       combina(1.0, e);
-      n.var->v = f->val();
+      escreve(n.var, f->val());
     }
     break;
   }
@@ -613,7 +624,7 @@ bool LINEARZ::visitacone(PLANO &p, int i)
     if (!anda(0, e))
       return false;
     combina(1.0, e);
-    n.var->v = n.fonte->val();
+    escreve(n.var, n.fonte->val());
     break;
   }
   case PLANO::Cone::DINAMICO: {
@@ -625,7 +636,7 @@ bool LINEARZ::visitacone(PLANO &p, int i)
     combina(cu, eu);
     combina(cz, ez);
     const bool nulo = classe(b, "WASHOUT") && static_cast<BLCDIN *>(b)->metodo == 0;
-    n.var->v = nulo ? 0.0 : cu * valor(u) + cz * b->out(2)->v;
+    escreve(n.var, nulo ? 0.0 : cu * valor(u) + cz * b->out(2)->v);
     break;
   }
   case PLANO::Cone::SOMA:
@@ -653,19 +664,29 @@ bool LINEARZ::visitacone(PLANO &p, int i)
         }
         S += s[j - 1] * valor(f);
       }
-      n.var->v = S;
+      escreve(n.var, S);
     } else {
       auto *fcn = static_cast<FCN *>(b);
+      // The form's last read of the symbols made in this walk, while no walk since moved a value
+      // (0: none): the next request need not read them again.
+      std::uint64_t lida = 0;
       if (fcn->expr())
         for (int j = 1; j <= ni; ++j)
           if (b->inp(j)->ptrcnx) {
+            const unsigned long movidos = r.movidos;
             int e;
             if (!anda((unsigned)j - 1u, e))
               return false;
-            if (e >= 0 || !fcn->derivadadispensavel(j))
-              combina(fcn->derivadadp(j), e);
+            if (r.movidos != movidos)
+              lida = 0;
+            if (e >= 0 || !fcn->derivadadispensavel(j)) {
+              const std::uint64_t antes = fcn->lida();
+              combina(fcn->derivadadp(j, lida), e);
+              if (fcn->lida() != antes)
+                lida = fcn->lida();
+            }
           }
-      n.var->v = fcn->valordp();
+      escreve(n.var, fcn->valordp(lida));
     }
     for (int j = 1; j <= ni && limpo; ++j)
       limpo = mesmosbits(antes[j - 1], valor(b->inp(j)->ptrcnx));
@@ -693,7 +714,7 @@ bool LINEARZ::visitacone(PLANO &p, int i)
     f->parciais(n.var, c);
     combina(c[0], e[0]);
     combina(c[1], e[1]);
-    n.var->v = f->aplica(u);
+    escreve(n.var, f->aplica(u));
     break;
   }
   case PLANO::Cone::LIMITE: {
@@ -726,7 +747,7 @@ bool LINEARZ::visitacone(PLANO &p, int i)
       combina(1.0, e[1]);
       y = lo;
     }
-    n.var->v = y;
+    escreve(n.var, y);
     break;
   }
   }

@@ -798,12 +798,12 @@ double FCN::dp(dP *linha, VAROUT *o)
   return fechadp(linha, o, f);
 }
 
-double FCN::derivadadp(int i)
+double FCN::derivadadp(int i, std::uint64_t lida)
 {
   if (!deriv_)
     fazderivadas();
   double d;
-  if (!deriv_->avaliauma(prog_.get(), i - 1, &d)) {
+  if (!deriv_->avaliauma(prog_.get(), i - 1, &d, lida)) {
     BLCSOLVER s(this, *prog_, &memo_);
     d = s.derivada(inp(i));
   }
@@ -816,15 +816,20 @@ void FCN::fazderivadas()
   deriv_->compila(this, prog_.get(), &memo_);
 }
 
-double FCN::valordp()
+double FCN::valordp(std::uint64_t lida)
 {
   // As the derivatives' form would have been made (with a text) before the value is asked of it.
   if (texto_ && !deriv_)
     fazderivadas();
   double f;
-  if (!deriv_ || !deriv_->valor(prog_.get(), &f))
+  if (!deriv_ || !deriv_->valor(prog_.get(), &f, lida))
     f = avalia();
   return f;
+}
+
+std::uint64_t FCN::lida() const
+{
+  return deriv_ ? deriv_->lida() : 0;
 }
 
 bool FCN::parciais(VAROUT *o, double *c)

@@ -310,9 +310,11 @@ public:
   // linhas as DERIVEXPR::avalia takes it.
   bool parciaiscompiladas(double *c, const int *linhas = nullptr);
   // What dp takes, at the values the symbols have now: the derivative by input i (1-based, an
-  // input with a source; the block has a text) and the value it leaves on the output.
-  double derivadadp(int i);
-  double valordp();
+  // input with a source; the block has a text) and the value it leaves on the output. lida as
+  // DERIVEXPR::avaliauma takes it (a read of lida() none of the symbols moved since).
+  double derivadadp(int i, std::uint64_t lida = 0);
+  double valordp(std::uint64_t lida = 0);
+  std::uint64_t lida() const;
   // True when the derivative by input i (1-based) need not be taken for a caller that does not
   // read it: taking it would do nothing else (DERIVEXPR::dispensavel).
   bool derivadadispensavel(int i);

@@ -1482,6 +1482,8 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
   versao_ = BLC::versaoentradas;
   epoca_ = PARM::epocadependencias();
   ok_ = false;
+  ++lida_;
+  semleitura_ = true;
   completa_ = false;
   constantes_ = false;
   semdivisao_ = 0;
@@ -1826,8 +1828,26 @@ inline bool DERIVEXPR::memovalido() const
   return novo ^ velho;
 }
 
+namespace
+{
+std::atomic<bool> lidasaceitas{true};
+
+// Whether the symbols must be read for a request that brings the read lida.
+inline bool leituranova(std::uint64_t lida, std::uint64_t ultima)
+{
+  return lida == 0 || lida != ultima || !lidasaceitas.load(std::memory_order_relaxed);
+}
+} // namespace
+
+void DERIVEXPR::aceitalidas(bool sim)
+{
+  lidasaceitas.store(sim, std::memory_order_relaxed);
+}
+
 inline void DERIVEXPR::lesimbolos()
 {
+  ++lida_;
+  semleitura_ = false;
   double *b = base_.data();
   // The bits that moved, of the inputs and of the other symbols.
   std::uint64_t mudou = 0, mudouconst = 0;
@@ -1904,7 +1924,7 @@ inline bool DERIVEXPR::pista(int i, double *l, double &d) const
   return true;
 }
 
-bool DERIVEXPR::avaliauma(const EXPRESSAO *x, int i, double *d)
+bool DERIVEXPR::avaliauma(const EXPRESSAO *x, int i, double *d, std::uint64_t lida)
 {
   if (!atualiza(x) || i < 0 || i >= nent_)
     return false;
@@ -1916,7 +1936,8 @@ bool DERIVEXPR::avaliauma(const EXPRESSAO *x, int i, double *d)
   // the block.
   if (!memovalido())
     return false;
-  lesimbolos();
+  if (leituranova(lida, this->lida()))
+    lesimbolos();
   if (tomadas_[(size_t)i].feita == geracao_) {
     *d = tomadas_[(size_t)i].d;
     return true;
@@ -1951,11 +1972,12 @@ bool DERIVEXPR::avaliauma(const EXPRESSAO *x, int i, double *d)
   return true;
 }
 
-bool DERIVEXPR::valor(const EXPRESSAO *x, double *f)
+bool DERIVEXPR::valor(const EXPRESSAO *x, double *f, std::uint64_t lida)
 {
   if (!atualiza(x) || !memovalido())
     return false;
-  lesimbolos();
+  if (leituranova(lida, this->lida()))
+    lesimbolos();
   if (valorfeito_ == geracao_) {
     *f = valor_;
     return true;

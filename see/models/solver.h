@@ -280,10 +280,17 @@ public:
   // the four points; kept for the block's evaluator as it keeps it. False when the form cannot
   // give it (binding failed, the block's kept resolution not bound now, a zero divisor): ask the
   // block.
-  bool avaliauma(const EXPRESSAO *x, int i, double *d);
+  // lida, when not 0, is a read of the symbols (lida()) the caller knows none of them moved since:
+  // while it is still the form's last, the symbols are not read again.
+  bool avaliauma(const EXPRESSAO *x, int i, double *d, std::uint64_t lida = 0);
   // The block's value at the symbols' values now, as BLCSOLVER::valor gives it (its kept result
-  // read and left). False as avaliauma: ask the block.
-  bool valor(const EXPRESSAO *x, double *f);
+  // read and left). False as avaliauma: ask the block. lida as avaliauma takes it.
+  bool valor(const EXPRESSAO *x, double *f, std::uint64_t lida = 0);
+  // The form's last read of the symbols (numbered from 1 for the form; 0: none since it was bound).
+  std::uint64_t lida() const { return semleitura_ ? 0 : lida_; }
+  // Whether the callers' reads (lida) are taken, process-wide (on by default; off, every request
+  // reads the symbols, for comparing both).
+  static void aceitalidas(bool sim);
 
 private:
   enum : std::uint8_t { F_INP, F_PARM, F_PROCESSO, F_ZERO };
@@ -318,6 +325,7 @@ private:
   bool ok_ = false;
   bool completa_ = false;   // every step of base_ taken at its symbols' values
   bool constantes_ = false; // likewise the first nconst_ steps, which read no input
+  bool semleitura_ = true;  // no read since the binding
   int nsimb_ = 0, resultado_ = 0, nent_ = 0, nconst_ = 0;
   std::uint32_t semdivisao_ = 0; // by input (bit i): no division among the steps its move reaches
   std::vector<FONTE> fontes_;   // by symbol
@@ -347,6 +355,7 @@ private:
     int slot = -1;
   };
   unsigned long geracao_ = 0, valorfeito_ = 0;
+  std::uint64_t lida_ = 0; // counts the symbols' reads, and the bindings
   double valor_ = 0.0;
   std::vector<TOMADA> tomadas_;
   void toma(int i, double d)

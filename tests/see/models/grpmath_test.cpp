@@ -859,3 +859,71 @@ TEST(BlocoExpressao, DerivadasCompiladasSeguemCadaSimbolo)
     }
   }
 }
+
+// A read handed back (lida) spares the next request its read only while it is still the form's
+// last and callers' reads are taken: after each case the request brings the read taken before it,
+// and gives the evaluator's bits at the values now. With nothing moved, nothing is read again.
+TEST(BlocoExpressao, DerivadasCompiladasComLeituraDada)
+{
+  MODEL m("m", nullptr);
+  FCN *f = new FCN("f", "a*a*b+sin(b)");
+  m.addblc(f, 0);
+  f->addinp("a");
+  f->addinp("b");
+  std::vector<VARALG *> x;
+  for (int i = 0; i < 2; ++i) {
+    BLCT *b = new BLCT(("s" + std::to_string(i)).c_str(), "w", "x");
+    m.addblc(b, 0);
+    x.push_back(b->setvaralg(0, 1));
+    x.back()->v = 0.5 + i;
+    liga(x.back(), f->inp(i + 2));
+  }
+  ENTRADASSIMB memo;
+  DERIVEXPR d;
+  ASSERT_TRUE(d.compila(f, f->compilada(), &memo));
+  BLCSOLVER(f, *f->compilada(), &memo).derivada(f->inp(2));
+  auto confere = [&](const char *nome, std::uint64_t lida) {
+    double esperado[3], c = 0.0, v = 0.0;
+    f->parciais(f->out(1), esperado);
+    ASSERT_TRUE(d.avaliauma(f->compilada(), 2, &c, lida)) << nome;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(c), std::bit_cast<std::uint64_t>(esperado[2])) << nome;
+    ASSERT_TRUE(d.valor(f->compilada(), &v, d.lida())) << nome;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(v),
+              std::bit_cast<std::uint64_t>(BLCSOLVER(f, *f->compilada()).valor()))
+        << nome;
+  };
+  double c;
+  ASSERT_TRUE(d.avaliauma(f->compilada(), 1, &c));
+  const std::uint64_t primeira = d.lida();
+  EXPECT_NE(primeira, 0u);
+  confere("nada movido", primeira);
+  EXPECT_EQ(d.lida(), primeira);
+  const struct {
+    const char *nome;
+    std::function<void()> muda;
+  } casos[] = {
+      {"lida outra vez depois",
+       [&] {
+         x[0]->v = 2.0;
+         d.avaliauma(f->compilada(), 1, &c);
+         x[1]->v = -1.0;
+       }},
+      {"lidas recusadas",
+       [&] {
+         DERIVEXPR::aceitalidas(false);
+         x[1]->v = 0.25;
+       }},
+      {"texto trocado",
+       [&] {
+         f->setexpr("a*b*b-cos(a)");
+         memo.limpa();
+         BLCSOLVER(f, *f->compilada(), &memo).derivada(f->inp(2));
+       }},
+  };
+  for (const auto &k : casos) {
+    const std::uint64_t lida = d.lida();
+    k.muda();
+    confere(k.nome, lida);
+    DERIVEXPR::aceitalidas(true);
+  }
+}
