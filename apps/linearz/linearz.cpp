@@ -328,6 +328,23 @@ LINEARZ::ChaveIsolados LINEARZ::chaveisolados()
   return c;
 }
 
+bool LINEARZ::isoladosatuais()
+{
+  // The connections and the network first: the programs are looked over only when both stand.
+  return paralelo_ && chaveisol_.ligacoes == BLC::versaoligacoes && chaveisol_.rede == DEVICE::versaorede &&
+         chaveisol_ == chaveisolados();
+}
+
+void LINEARZ::isoladosmantidos(bool valia)
+{
+  if (!valia)
+    return;
+  const ChaveIsolados c = chaveisolados();
+  if (c.lista == chaveisol_.lista && c.numeracao == chaveisol_.numeracao && c.modo == chaveisol_.modo &&
+      c.rede == chaveisol_.rede && (c.programas != 0) == (chaveisol_.programas != 0))
+    chaveisol_ = c;
+}
+
 bool LINEARZ::isoladoagora(MODEL *m, const PROGRAMAS *pg) const
 {
   // The load flow's generators hold a remote control input with no bus named: read by nobody.
