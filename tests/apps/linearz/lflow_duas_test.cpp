@@ -463,9 +463,20 @@ TEST(LFLOWgen, ControleSemFonteDeixadoAoPasse)
 // an iteration, binding their readers again. The split list stands across that: made at the first
 // assembly alone. An input moved to another source between two assemblies makes it again once, at
 // the next (both tap changers reading that channel left to the pass from then on). Every voltage,
-// unknown and Jacobian entry the same bits as on one thread.
+// unknown and Jacobian entry the same bits as on one thread, and every model's split answer, as
+// the mismatch's records keep it, the one its bindings give now.
 TEST(LFLOWgen, ListaEmDuasMantidaComControleDeTap)
 {
+  struct Exposta : LFLOWgen {
+    using LFLOWgen::LFLOWgen;
+    int errados()
+    {
+      int n = 0;
+      for (int km = 1; km <= maxmodelo(); ++km)
+        n += isolado(km) != isoladoagora(modelo(km), programas(modelo(km)));
+      return n;
+    }
+  };
   if (!std::filesystem::exists(gerador::original()))
     GTEST_SKIP() << "sem " << gerador::original();
   gerador::biblioteca();
@@ -473,7 +484,7 @@ TEST(LFLOWgen, ListaEmDuasMantidaComControleDeTap)
   for (const int move : {-1, 3}) {
     auto roda = [&](int threads) {
       Nacional n(c);
-      LFLOWgen lf(&n.see, 2);
+      Exposta lf(&n.see, 2);
       lf.setthreads(threads);
       gerador::opcoes(lf);
       lf.setoption(0x80);
@@ -491,6 +502,7 @@ TEST(LFLOWgen, ListaEmDuasMantidaComControleDeTap)
           liga(v[0]->var(), v[1]->var()->ptrcnx);
         }
         const unsigned long listas = lf.listasemduas(), ligacoes = BLC::versaoligacoes;
+        EXPECT_EQ(lf.errados(), 0) << move << " " << it;
         lf.atualiza(0);
         religadas += BLC::versaoligacoes != ligacoes;
         if (threads == 2) {
