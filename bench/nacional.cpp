@@ -5,6 +5,8 @@
 // BM_Importa: reading the card file and converting it into a network case (classical machines).
 // BM_Topologia: the first topology build of the converted case.
 // BM_Fluxo: the general load flow from a flat start (no reactive limits, taps fixed).
+// BM_FluxoTap: the same with the tap control on (0x80); its voltage file carries "tap" before the
+// size.
 // BM_Curto: the short-circuit preparation and a bolted fault at every bus (no write-back).
 // BM_Grava / BM_Carrega: writing the converted case to a case file (savesee) and reading it back
 // into an empty network (loadsee).
@@ -211,7 +213,7 @@ void assentada(benchmark::State &st, LFLOWgen &lf)
   st.counters["razao_assentada"] = fs > 0.0 ? melhor / fs : 0.0;
 }
 
-void fluxo(benchmark::State &st, bool detalhado)
+void fluxo(benchmark::State &st, bool detalhado, bool tap = false)
 {
   const gerador::CASO &c = caso((int)st.range(0));
   zerapico();
@@ -225,6 +227,8 @@ void fluxo(benchmark::State &st, bool detalhado)
     auto lf = std::make_unique<LFLOWgen>(&r->see, 2);
     const double t1 = agora();
     gerador::opcoes(*lf);
+    if (tap)
+      lf->setoption(0x80);
     lf->setoption(2);
     const double t2 = agora();
     const int status = lf->resolve();
@@ -232,7 +236,8 @@ void fluxo(benchmark::State &st, bool detalhado)
     st.PauseTiming();
     // Outside the timing: every bus voltage exactly, to compare two builds' solutions.
     if (const char *arq = std::getenv("VZ_BENCH_TENSOES")) {
-      std::string nome = std::string(arq) + "." + sufixo(detalhado) + std::to_string(st.range(0));
+      std::string nome =
+          std::string(arq) + "." + (tap ? "tap" : sufixo(detalhado)) + std::to_string(st.range(0));
       FILE *f = std::fopen(nome.c_str(), "w");
       if (!f)
         throw std::runtime_error("nao foi possivel gravar " + nome);
@@ -270,6 +275,10 @@ void BM_Fluxo(benchmark::State &st)
 void BM_FluxoDet(benchmark::State &st)
 {
   fluxo(st, true);
+}
+void BM_FluxoTap(benchmark::State &st)
+{
+  fluxo(st, false, true);
 }
 
 double residente()
@@ -477,6 +486,7 @@ void BM_TempoReal(benchmark::State &st)
 BENCHMARK(BM_Importa) TAMANHOS;
 BENCHMARK(BM_Topologia) TAMANHOS;
 BENCHMARK(BM_Fluxo) TAMANHOS;
+BENCHMARK(BM_FluxoTap)->Arg(1000)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Curto) TAMANHOS;
 BENCHMARK(BM_Grava) TAMANHOS;
 BENCHMARK(BM_Carrega) TAMANHOS;

@@ -86,8 +86,11 @@ void LFLOWgen::setoption(int flags)
 
 void LFLOWgen::modoztap()
 {
+  // Each tap changer's integrators swap their unknowns' kind in their blocks, nothing else bound.
+  const bool valia = isoladosatuais();
   for (MODEL *m : oltcs_)
     m->setmodoz(m->valor("CTAP") == 0.0 && m->valor("LTAP") == 0.0 ? 1 : 0);
+  isoladosmantidos(valia);
   ajustou();
 }
 

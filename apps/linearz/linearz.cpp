@@ -328,6 +328,30 @@ LINEARZ::ChaveIsolados LINEARZ::chaveisolados()
   return c;
 }
 
+bool LINEARZ::isoladosatuais()
+{
+  // The connections and the network first: the programs are looked over only when both stand.
+  return paralelo_ && chaveisol_.ligacoes == BLC::versaoligacoes && chaveisol_.rede == DEVICE::versaorede &&
+         chaveisol_ == chaveisolados();
+}
+
+void LINEARZ::isoladosmantidos(bool valia)
+{
+  if (!valia)
+    return;
+  const ChaveIsolados c = chaveisolados();
+  if (c.lista == chaveisol_.lista && c.numeracao == chaveisol_.numeracao && c.modo == chaveisol_.modo &&
+      c.rede == chaveisol_.rede && (c.programas != 0) == (chaveisol_.programas != 0))
+    chaveisol_ = c;
+}
+
+int LINEARZ::isoladonalista(int km)
+{
+  if (isolnalista_.size() != (size_t)modelos_.n || !isoladosatuais())
+    return -1;
+  return isolnalista_[(size_t)km - 1];
+}
+
 bool LINEARZ::isoladoagora(MODEL *m, const PROGRAMAS *pg) const
 {
   // The load flow's generators hold a remote control input with no bus named: read by nobody.
@@ -2186,10 +2210,12 @@ rMatriz *LINEARZ::jacobiano()
       npareados_ = 0;
       if (listapar_.capacity() < (size_t)modelos_.n)
         listapar_.reserve((size_t)modelos_.n);
+      isolnalista_.assign((size_t)modelos_.n, 0);
       for (int km = 1; km <= modelos_.n; ++km)
         if (isolado(km)) {
           planopar(km);
           listapar_.push_back(km);
+          isolnalista_[(size_t)km - 1] = 1;
         }
       // A model that reads only blocks no other split model reaches goes too, with them.
       if (paresemduas_) {

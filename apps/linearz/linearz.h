@@ -252,6 +252,17 @@ protected:
   // bound throughout (evaluating it binds nothing) and reads no device's current or power. The
   // top groups of the cones' blocks other than its own go into alheios. Asked on this thread.
   bool pareado(int km, std::vector<BLC *> &alheios);
+  // Whether the split list stands as the last assembly left it (nothing its answers rest on moved).
+  bool isoladosatuais();
+  // After a change that only swapped model unknowns for ones of the other kind within their blocks
+  // (an integrator's mode: BLC::setvardif, each reader moved to the block's new output), valia
+  // being isoladosatuais's answer just before it: every input still reads the same block, so
+  // every answer the list rests on stands, and the list is kept across the connections' and
+  // programs' versions the swap moved (when nothing else moved).
+  void isoladosmantidos(bool valia);
+  // isolado's answer for listed model km when the split list was made, while the list stands; -1
+  // otherwise.
+  int isoladonalista(int km);
   // Adds to listapar_ (kept in the models' order) the models pareado answers yes for whose
   // groups are theirs alone: no model that may be split (listed, with programs) other than
   // themselves reads a block of those groups, and a listed one with unknowns of its own comes
@@ -747,6 +758,7 @@ private:
   // The listed models the assembly splits (isolado's yes and acrescentapareados's, in their
   // order), kept while chaveisol_ stands.
   std::vector<int> listapar_;
+  std::vector<std::uint8_t> isolnalista_; // per listed model, isolado's answer as listapar_ was made
   int npareados_ = 0;
   bool paresemduas_ = true;
   // The model rows of an assembly computed on both threads, each part into its own lists, and

@@ -971,8 +971,11 @@ bool SLINEAR::isolado(int km)
 bool SLINEAR::isoladoregistro(RegModelo &r, MODEL *m)
 {
   const int modo = 2 * (modelo() + 1);
-  if ((r.isolado & ~1) != modo)
-    r.isolado = (std::uint8_t)(modo | (isoladoagora(m, r.g.p) ? 1 : 0));
+  if ((r.isolado & ~1) != modo) {
+    // A record made anew while the split list stands takes the list's answer.
+    const int l = isoladonalista((int)(&r - regmdl_.data()) + 1);
+    r.isolado = (std::uint8_t)(modo | (l >= 0 ? l : isoladoagora(m, r.g.p) ? 1 : 0));
+  }
   return (r.isolado & 1) != 0;
 }
 

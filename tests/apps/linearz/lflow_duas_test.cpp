@@ -458,4 +458,69 @@ TEST(LFLOWgen, ControleSemFonteDeixadoAoPasse)
   EXPECT_EQ(std::memcmp(um.data(), dois.data(), um.size() * sizeof(double)), 0);
 }
 
+// Tap control on, a caller's held loop: while the mismatch is large the control is suspended for
+// each assembly, and the tap changers' integrators swap their unknowns' kind in their blocks twice
+// an iteration, binding their readers again. The split list stands across that: made at the first
+// assembly alone. An input moved to another source between two assemblies makes it again once, at
+// the next (both tap changers reading that channel left to the pass from then on). Every voltage,
+// unknown and Jacobian entry the same bits as on one thread, and every model's split answer, as
+// the mismatch's records keep it, the one its bindings give now.
+TEST(LFLOWgen, ListaEmDuasMantidaComControleDeTap)
+{
+  struct Exposta : LFLOWgen {
+    using LFLOWgen::LFLOWgen;
+    int errados()
+    {
+      int n = 0;
+      for (int km = 1; km <= maxmodelo(); ++km)
+        n += isolado(km) != isoladoagora(modelo(km), programas(modelo(km)));
+      return n;
+    }
+  };
+  if (!std::filesystem::exists(gerador::original()))
+    GTEST_SKIP() << "sem " << gerador::original();
+  gerador::biblioteca();
+  const gerador::CASO c = gerador::caso(1000);
+  for (const int move : {-1, 3}) {
+    auto roda = [&](int threads) {
+      Nacional n(c);
+      Exposta lf(&n.see, 2);
+      lf.setthreads(threads);
+      gerador::opcoes(lf);
+      lf.setoption(0x80);
+      lf.setoption(2);
+      const LINEARZ::Segura s(lf);
+      lf.salvaestado();
+      const std::vector<iMODEL *> v = controles(lf);
+      EXPECT_GE(v.size(), 2u);
+      const int todos = (int)v.size();
+      std::vector<double> x;
+      int it = 0, religadas = 0;
+      for (; lf.residuo(0) > 1e-6 && it < 12; ++it) {
+        if (it == move) {
+          v[0]->var()->desliga(1);
+          liga(v[0]->var(), v[1]->var()->ptrcnx);
+        }
+        const unsigned long listas = lf.listasemduas(), ligacoes = BLC::versaoligacoes;
+        EXPECT_EQ(lf.errados(), 0) << move << " " << it;
+        lf.atualiza(0);
+        religadas += BLC::versaoligacoes != ligacoes;
+        if (threads == 2) {
+          EXPECT_EQ(lf.listasemduas() - listas, it == 0 || it == move ? 1u : 0u) << move << " " << it;
+          EXPECT_EQ(lf.pareadosemduas(), todos - (move >= 0 && it >= move ? 2 : 0)) << move << " " << it;
+        }
+      }
+      EXPECT_GT(religadas, 3) << move;
+      EXPECT_GT(it, move + 1) << move;
+      x.push_back(it);
+      acrescentaestado(lf, x);
+      acrescentamatriz(lf.copiajacobiano(), x);
+      return x;
+    };
+    const std::vector<double> um = roda(1), dois = roda(2);
+    ASSERT_EQ(um.size(), dois.size()) << move;
+    EXPECT_EQ(std::memcmp(um.data(), dois.data(), um.size() * sizeof(double)), 0) << move;
+  }
+}
+
 } // namespace
