@@ -526,7 +526,7 @@ void FASTSIM::fixaangulos()
     tem[(size_t)i] = 1;
   }
   // Each row's turn on its own; the islands' largest of them, which no order changes (both start
-  // at 0 and a NaN never enters), from each half of the rows and then of both.
+  // at 0 and a NaN never enters), from each part of the rows and then of both.
   std::vector<double> maior((size_t)ni + 1, 0.0), escala((size_t)ni + 1, 0.0);
   std::vector<double> maior1, escala1;
   auto linhas = [&](unsigned de, unsigned ate, std::vector<double> &mx, std::vector<double> &es) {
