@@ -379,22 +379,10 @@ bool LINEARZ::pareado(int km, std::vector<BLC *> &alheios)
 void LINEARZ::acrescentapareados()
 {
   npareados_ = 0;
-  // The listed models by address with their places, and those that may be split (with programs).
-  std::vector<std::pair<const BLC *, int>> listados;
-  std::vector<const BLC *> comprogramas;
-  for (int km = 1; km <= modelos_.n; ++km) {
-    listados.emplace_back(modelos_[km], km);
-    if (programas(modelos_[km]))
-      comprogramas.push_back(modelos_[km]);
-  }
-  std::sort(listados.begin(), listados.end());
-  std::sort(comprogramas.begin(), comprogramas.end());
-  auto lugar = [&](const BLC *b) {
-    auto i = std::lower_bound(listados.begin(), listados.end(), std::pair<const BLC *, int>(b, 0));
-    return i != listados.end() && i->first == b ? i->second : 0;
-  };
-  auto podedividir = [&](const BLC *b) {
-    return std::binary_search(comprogramas.begin(), comprogramas.end(), b);
+  // A listed model with programs may be split. The listed models lie in the order of their first
+  // unknowns (numeramodelos, which this assembly's numbering ran).
+  auto podedividir = [this](const BLC *b) {
+    return listado(b) && programas(static_cast<MODEL *>(const_cast<BLC *>(b))) != nullptr;
   };
   const size_t isolados = listapar_.size();
   std::vector<BLC *> alheios;
@@ -410,9 +398,8 @@ void LINEARZ::acrescentapareados()
     };
     bool ok = true;
     for (BLC *a : alheios) {
-      const int ka = lugar(a);
-      ok = !podedividir(a) && !(ka && ka < km && modelos_[ka]->nvars() > 0) && a->ehgrp() &&
-           leitores(static_cast<GRP *>(a), nogrupo);
+      const bool antes = listado(a) && static_cast<MODEL *>(a)->indbase < m->indbase;
+      ok = !podedividir(a) && !antes && a->ehgrp() && leitores(static_cast<GRP *>(a), nogrupo);
       if (!ok)
         break;
     }
@@ -2213,16 +2200,14 @@ rMatriz *LINEARZ::jacobiano()
       isolnalista_.assign((size_t)modelos_.n, 0);
       for (int km = 1; km <= modelos_.n; ++km)
         if (isolado(km)) {
-          planopar(km);
           listapar_.push_back(km);
           isolnalista_[(size_t)km - 1] = 1;
         }
       // A model that reads only blocks no other split model reaches goes too, with them.
-      if (paresemduas_) {
+      if (paresemduas_)
         acrescentapareados();
-        for (const int km : listapar_)
-          planopar(km);
-      }
+      for (const int km : listapar_)
+        planopar(km);
       chaveisol_ = chave;
     }
     for (PartePar &pp : partes_) {

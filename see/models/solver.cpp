@@ -1529,14 +1529,12 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
   for (const std::uint8_t tipo : {F_INP, F_PARM, F_PROCESSO})
     for (int k = 0; k < nsimb_; ++k) {
       const FONTE &f = fontes_[(size_t)k];
-      if (f.tipo == tipo)
+      if (f.tipo == tipo) {
         leituras_.push_back({k, tipo == F_PROCESSO ? f.processo : 0, tipo == F_PROCESSO ? nullptr : f.alvo});
+        nlent_ += tipo == F_INP;
+        nlparm_ += tipo == F_PARM;
+      }
     }
-  for (const LEITURA &l : leituras_) {
-    const std::uint8_t tipo = fontes_[(size_t)l.k].tipo;
-    nlent_ += tipo == F_INP;
-    nlparm_ += tipo == F_PARM;
-  }
   leituras_.shrink_to_fit();
   geracao_ = 1;
   valorfeito_ = 0;

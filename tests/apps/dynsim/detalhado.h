@@ -13,14 +13,22 @@
 
 #include <gtest/gtest.h>
 
-inline void preparadetalhado(SEE &see, const gerador::CASO &c)
+// The case as converted (classical machines), or with detailed dynamics, solved, its dynamic data
+// active.
+inline void preparacaso(SEE &see, const gerador::CASO &c, bool detalhado)
 {
   ANAREDE a;
   a.importa5(c.arquivo);
   a.converte(&see, 1, 1);
-  EXPECT_GT(gerador::detalha(see), 10);
+  if (detalhado)
+    EXPECT_GT(gerador::detalha(see), 10);
   gerador::resolve(see);
   see.ativadata("DYNAMIC");
+}
+
+inline void preparadetalhado(SEE &see, const gerador::CASO &c)
+{
+  preparacaso(see, c, true);
 }
 
 // A bolted fault at the case's fault bus, applied at ta and removed at tr (s).

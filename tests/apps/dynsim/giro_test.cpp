@@ -1,10 +1,8 @@
 // The angle check of the fast simulation without a frequency reference on both threads.
 #include "apps/linearz/fastsim/fastsim.h"
-#include "bench/gerador.h"
-#include "io/import/anarede.h"
-#include "io/import/anaredeconv.h"
 #include "see/nvsee.h"
 #include "tests/apps/bits.h"
+#include "tests/apps/dynsim/detalhado.h"
 
 #include <cstring>
 #include <filesystem>
@@ -25,11 +23,7 @@ TEST(FASTSIM, GiroEmDuasThreadsMesmosBits)
   auto roda = [&](int threads) {
     std::vector<double> x;
     SEE see("giro");
-    ANAREDE a;
-    a.importa5(c.arquivo);
-    a.converte(&see, 1, 1);
-    gerador::resolve(see);
-    see.ativadata("DYNAMIC");
+    preparacaso(see, c, false);
     FASTSIM f(&see, 2);
     f.setthreads(threads);
     f.setoption(2);
