@@ -269,6 +269,9 @@ void LFLOWgen::localizafuga()
 
 int LFLOWgen::resolve()
 {
+  // Nothing is numbered then (the devices were named when it failed): said before any pass.
+  if (semmodelo())
+    throw EXCEPTION("DISPOSITIVO SEM MODELO ASSOCIADO");
   cronometro.inicia(1);
   if (comtrace())
     std::cout << "\n CONVERGENCIA: \n---------------\n";

@@ -32,7 +32,8 @@ public:
   // The options of LINEARZ::setoption (with the OLTC integrator rule for the tap bits), then the
   // start strategies: 1 CBASE, 2 FLATS, 4 LFWDC, 8 SMART, in this order.
   void setoption(int flags);
-  // The whole Newton solution; the status.
+  // The whole Newton solution; the status. A device without a model, or a failure at the starting
+  // point, raises EXCEPTION with the states as they were.
   int resolve();
   double residuo(int iteracao) override;
   void corrige(double fator) override;

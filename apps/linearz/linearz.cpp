@@ -1086,7 +1086,8 @@ void LINEARZ::confererepresentacao()
 
 bool LINEARZ::numera(int metodo, double passo)
 {
-  if (!montailhas() || !verificamodelos()) {
+  semmodelo_ = false;
+  if (!montailhas() || (semmodelo_ = !verificamodelos())) {
     nrede_ = nmodelo_ = 0;
     return false;
   }

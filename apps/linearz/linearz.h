@@ -125,6 +125,8 @@ public:
   // 0) when the islands cannot be built or a device has no model. Raises EXCEPTION, changing
   // nothing, on the representation errors of the constructor.
   bool numera(int metodo, double passo);
+  // Whether the last numbering failed for a device without a model.
+  bool semmodelo() const { return semmodelo_; }
   // 1 dynamic (current injections) or 2 load flow (power injections); other values re-apply the
   // stored mode. Returns the mode in force.
   int setmodelo(int modo);
@@ -488,6 +490,7 @@ protected:
   List<VARMDL *> livres_;
   // N and M; a derived study that adds unknowns after the models' (the fast simulation's common
   // frequency) grows M and resizes its matrices itself.
+  bool semmodelo_ = false;
   unsigned nrede_ = 0;
   unsigned nmodelo_ = 0;
   std::vector<unsigned char> livreidx_; // by global index

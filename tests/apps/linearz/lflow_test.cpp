@@ -257,6 +257,34 @@ TEST(LFLOWgen, FalhaNoPontoDePartidaChegaAoChamador)
   EXPECT_THROW(lf.resolve(), EXCEPTION);
 }
 
+// A device without a model: the run says so, before anything is evaluated, and the states stand.
+TEST(LFLOWgen, DispositivoSemModeloRecusado)
+{
+  Rede r;
+  r.barra(1);
+  r.barra(2);
+  r.linha(1, 2, 0.0, 0.5, 0.0);
+  r.gerador(1, true, 0.0, 1.0);
+  r.carga(2, 0.5, 0.1);
+  r.se->addserie(new LT("SEM", 0, r.rep), 1, 2);
+  r.st(2)->tensao(1) = complex(0.97, -0.02);
+  const complex antes = r.V(2);
+  avisos.clear();
+  notificamsg = anota;
+  LFLOWgen lf(&r.see, 2);
+  std::string erro;
+  try {
+    lf.resolve();
+  } catch (const EXCEPTION &e) {
+    erro = e.msg();
+  }
+  notificamsg = nullptr;
+  EXPECT_NE(erro.find("DISPOSITIVO SEM MODELO ASSOCIADO"), std::string::npos) << erro;
+  EXPECT_EQ(r.V(2), antes);
+  ASSERT_FALSE(avisos.empty());
+  EXPECT_NE(avisos.back().msg.find("DISPOSITIVO SEM MODELO ASSOCIADO"), std::string::npos);
+}
+
 TEST(LFLOWgen, ResiduoEnormeNaPrimeiraAvaliacaoDiverge)
 {
   Rede r;
