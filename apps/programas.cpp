@@ -12,6 +12,7 @@
 #include <cstring>
 #include <optional>
 #include <typeinfo>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -182,17 +183,15 @@ void APPS::conferetrocas(const std::vector<const BLC *> &trocados)
   // other models' inputs read (each swap moves readers within one block) stand, and so does every
   // binding that reaches no swapped block. A model whose blocks were swapped, or one reading any of
   // their blocks, gets the full look-over's check; its entry goes unless its programs stand.
-  std::vector<const MODEL *> tocados;
+  std::unordered_set<const MODEL *> tocados;
   auto toca = [&](const BLC *r) {
-    auto *m = dynamic_cast<const MODEL *>(r);
-    if (m && std::find(tocados.begin(), tocados.end(), m) == tocados.end())
-      tocados.push_back(m);
+    if (auto *m = dynamic_cast<const MODEL *>(r))
+      tocados.insert(m);
   };
-  std::vector<const BLC *> vistos;
+  std::unordered_set<const BLC *> vistos;
   for (const BLC *r : trocados) {
-    if (std::find(vistos.begin(), vistos.end(), r) != vistos.end())
+    if (!vistos.insert(r).second)
       continue;
-    vistos.push_back(r);
     toca(r);
     if (r->ehgrp())
       leitores(static_cast<GRP *>(const_cast<BLC *>(r)), r, toca);
