@@ -43,6 +43,7 @@
 #include <vector>
 
 class SEE;
+class BLC;
 class ILHA;
 class BARRA;
 class MODEL;
@@ -202,6 +203,11 @@ public:
   void setprogramas(bool sim);
   // Passes compiled or bound to their models by every analysis so far (for tests).
   static unsigned long programasfeitos() { return feitos_.load(std::memory_order_relaxed); }
+  // Whether a look-over after swaps of unknowns alone checks only the models they touched (on by
+  // default; off, every look-over checks every model, for comparing both), process-wide.
+  static void setconferenciaparcial(bool sim);
+  // Look-overs of every model's programs by every analysis so far (for tests).
+  static unsigned long conferenciascompletas() { return conferencias_.load(std::memory_order_relaxed); }
 
 protected:
   // A model's pass compiled into a flat program, with its value array.
@@ -332,10 +338,19 @@ private:
   unsigned long marcaprogramas_[3] = {0, 0, 0};
   unsigned long geracaoprogramas_ = 1; // moves whenever the programs are looked over
   static std::atomic<unsigned long> feitos_;
+  static std::atomic<unsigned long> conferencias_;
+  static bool conferenciaparcial_;
   // When a connection, a model's contents or the devices' models changed: keeps the programs of
   // the models still installed whose structure stands as each program was bound to it, and drops
-  // the others.
+  // the others. When the connections alone moved, and only by swaps of unknowns
+  // (see/models/trocas.h), only the swapped models and their readers are checked.
   void conferemarcaprogramas();
+  void conferetudo();
+  void conferetrocas(const std::vector<const BLC *> &trocados);
+  // Whether m's programs stand: what a compilation now would give.
+  bool mantemprogramas(MODEL *m, PROGRAMAS &pg) const;
+  // The programs start over as new ones: arrays, loads, specialisations and pending updates.
+  static void reiniciaprogramas(PROGRAMAS &pg);
   void reaplica();
   void escrevevc();
 };

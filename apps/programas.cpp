@@ -2,6 +2,7 @@
 #include "apps/apps.h"
 #include "see/models/grpio.h"
 #include "see/models/models.h"
+#include "see/models/trocas.h"
 #include "see/nvdevc.h"
 #include "see/nvdevcs.h"
 #include "see/nvilha.h"
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <optional>
 #include <typeinfo>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -36,6 +38,26 @@ bool redeprograma(MODEL *m)
          atualizasosaida(m);
 }
 
+// Calls f on the root of every reader of an output of g's blocks and groups (g's own outputs
+// included) outside the root raiz.
+template <class F> void leitores(GRP *g, const BLC *raiz, F &&f)
+{
+  auto saidas = [&](BLC *b) {
+    for (int i = 1; i <= b->nout(); ++i)
+      if (VAROUT *o = b->out(i))
+        for (VARINP *inp : o->fanout)
+          if (inp && inp->partof)
+            if (const BLC *r = inp->partof->root(); r != raiz)
+              f(r);
+  };
+  saidas(g);
+  for (int j = 1; j <= g->maxblc(); ++j)
+    if (BLC *b = g->blc(j))
+      saidas(b);
+  for (int k = 1; k <= g->maxgrp(); ++k)
+    leitores(g->grp(k), raiz, f);
+}
+
 // Calls f on every external input of the model and its groups.
 template <class F> void externos(GRP *g, F &&f)
 {
@@ -48,6 +70,13 @@ template <class F> void externos(GRP *g, F &&f)
 } // namespace
 
 std::atomic<unsigned long> APPS::feitos_{0};
+std::atomic<unsigned long> APPS::conferencias_{0};
+bool APPS::conferenciaparcial_ = true;
+
+void APPS::setconferenciaparcial(bool sim)
+{
+  conferenciaparcial_ = sim;
+}
 
 APPS::PROGRAMADO::PROGRAMADO(PROGRAMA &&programa) : p(std::move(programa))
 {
@@ -62,12 +91,64 @@ void APPS::setprogramas(bool sim)
   ++geracaoprogramas_;
 }
 
+bool APPS::mantemprogramas(MODEL *m, PROGRAMAS &pg) const
+{
+  if (pg.serie != m->serie() || lidos_.count(m) || pg.rede != redeprograma(m))
+    return false;
+  std::optional<PROGRAMA::ESTRUTURA> e;
+  for (int p = 0; p < PROGRAMA::NPASSES; ++p) {
+    if (!pg.feito[p])
+      continue;
+    if (!pg.passes[p]) {
+      if (p != PROGRAMA::ATUALIZACAO || pg.rede)
+        return false;
+      continue;
+    }
+    if (!e)
+      e.emplace(m);
+    if (!pg.passes[p]->p.mesmaligacao(m, *e))
+      return false;
+  }
+  return true;
+}
+
+void APPS::reiniciaprogramas(PROGRAMAS &pg)
+{
+  for (auto &r : pg.passes)
+    if (r) {
+      r->p.reinicia();
+      std::fill(r->v.begin(), r->v.end(), 0.0);
+    }
+  pg.pendente = nullptr;
+  pg.passe = 0;
+}
+
 void APPS::conferemarcaprogramas()
 {
   const unsigned long marca[3] = {DEVICE::versaorede, BLC::versaoligacoes, PARM::epocadependencias()};
   if (std::memcmp(marca, marcaprogramas_, sizeof marca) == 0)
     return;
+  std::vector<const BLC *> trocados;
+  const bool sotrocas = conferenciaparcial_ && marca[0] == marcaprogramas_[0] &&
+                        marca[2] == marcaprogramas_[2] && trocasdesde(marcaprogramas_[1], trocados);
   std::memcpy(marcaprogramas_, marca, sizeof marca);
+  if (sotrocas)
+    conferetrocas(trocados);
+  else
+    conferetudo();
+  // Whatever stands starts over as new: what a run leaves in the arrays and records between runs.
+  // The shared programs go (one may hold a deleted object's address), and the callers' slots look
+  // every model up again.
+  for (auto &[m, pg] : programas_)
+    if (pg)
+      reiniciaprogramas(*pg);
+  compartilhados_.clear();
+  ++geracaoprogramas_;
+}
+
+void APPS::conferetudo()
+{
+  conferencias_.fetch_add(1, std::memory_order_relaxed);
   // The models of the analysis's devices, and those whose blocks an external input of any of them
   // reads, active or not (it may become active without anything here moving). One not bound yet
   // reads nothing; binding it moves the connections, and this is found again.
@@ -86,44 +167,43 @@ void APPS::conferemarcaprogramas()
   // A program stands when its model is the very one it was made for (an address found on a device
   // and its serial: a model deleted is never reached), that model still takes programs with the
   // same output update, and its structure as it stands binds every pass made to the same program
-  // at the same addresses: what a compilation now would give. Everything else is made again, and
-  // the callers' slots look every model up again (the generation moves).
+  // at the same addresses: what a compilation now would give. Everything else is made again.
   std::unordered_map<const MODEL *, std::unique_ptr<PROGRAMAS>> mantidos;
   for (MODEL *m : vivos) {
     auto it = programas_.find(m);
-    if (it == programas_.end() || !it->second)
-      continue;
-    PROGRAMAS &pg = *it->second;
-    if (pg.serie != m->serie() || lidos_.count(m) || pg.rede != redeprograma(m))
-      continue;
-    std::optional<PROGRAMA::ESTRUTURA> e;
-    bool igual = true;
-    for (int p = 0; p < PROGRAMA::NPASSES && igual; ++p) {
-      if (!pg.feito[p])
-        continue;
-      if (!pg.passes[p]) {
-        igual = p == PROGRAMA::ATUALIZACAO && !pg.rede;
-        continue;
-      }
-      if (!e)
-        e.emplace(m);
-      igual = pg.passes[p]->p.mesmaligacao(m, *e);
-    }
-    if (!igual)
-      continue;
-    // As new: what a run leaves in the arrays and records between runs starts over.
-    for (auto &r : pg.passes)
-      if (r) {
-        r->p.reinicia();
-        std::fill(r->v.begin(), r->v.end(), 0.0);
-      }
-    pg.pendente = nullptr;
-    pg.passe = 0;
-    mantidos.emplace(m, std::move(it->second));
+    if (it != programas_.end() && it->second && mantemprogramas(m, *it->second))
+      mantidos.emplace(m, std::move(it->second));
   }
   programas_.swap(mantidos);
-  compartilhados_.clear();
-  ++geracaoprogramas_;
+}
+
+void APPS::conferetrocas(const std::vector<const BLC *> &trocados)
+{
+  // Only unknowns were swapped since the last look-over: the models, their serials and the models
+  // other models' inputs read (each swap moves readers within one block) stand, and so does every
+  // binding that reaches no swapped block. A model whose blocks were swapped, or one reading any of
+  // their blocks, gets the full look-over's check; its entry goes unless its programs stand.
+  std::unordered_set<const MODEL *> tocados;
+  auto toca = [&](const BLC *r) {
+    if (auto *m = dynamic_cast<const MODEL *>(r))
+      tocados.insert(m);
+  };
+  std::unordered_set<const BLC *> vistos;
+  for (const BLC *r : trocados) {
+    if (!vistos.insert(r).second)
+      continue;
+    toca(r);
+    if (r->ehgrp())
+      leitores(static_cast<GRP *>(const_cast<BLC *>(r)), r, toca);
+  }
+  for (const MODEL *c : tocados) {
+    auto it = programas_.find(c);
+    if (it == programas_.end())
+      continue;
+    auto *m = const_cast<MODEL *>(c);
+    if (!it->second || !mantemprogramas(m, *it->second))
+      programas_.erase(it);
+  }
 }
 
 unsigned long APPS::geracaoprogramas()

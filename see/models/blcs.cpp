@@ -4,10 +4,12 @@
 #include "see/models/grpio.h"
 #include "see/models/models.h"
 #include "see/models/servmdl.h"
+#include "see/models/trocas.h"
 #include "utils/global.h"
 #include "utils/numeric/excecao.h"
 #include "utils/verifica.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstdint>
@@ -1533,8 +1535,45 @@ VARALG *BLC::setvaralg(int ordem, int i, const char *nome)
   return novo;
 }
 
+namespace
+{
+// The last swaps, a ring written on the thread that binds (the connections' version is not
+// shared between threads either).
+struct TROCA {
+  unsigned long antes, depois;
+  const BLC *raiz;
+};
+constexpr unsigned NTROCAS = 512;
+TROCA trocas_[NTROCAS];
+unsigned long ntrocas_ = 0; // swaps logged so far
+
+void anotatroca(unsigned long antes, const BLC *raiz)
+{
+  trocas_[ntrocas_++ % NTROCAS] = TROCA{antes, BLC::versaoligacoes, raiz};
+}
+} // namespace
+
+bool trocasdesde(unsigned long de, std::vector<const BLC *> &raizes)
+{
+  raizes.clear();
+  // From the newest back, each swap starting where the one before it ended.
+  unsigned long v = BLC::versaoligacoes;
+  for (unsigned long k = ntrocas_; v != de; --k) {
+    if (k == 0 || ntrocas_ - k >= NTROCAS || trocas_[(k - 1) % NTROCAS].depois != v) {
+      raizes.clear();
+      return false;
+    }
+    const TROCA &t = trocas_[(k - 1) % NTROCAS];
+    raizes.push_back(t.raiz);
+    v = t.antes;
+  }
+  std::reverse(raizes.begin(), raizes.end());
+  return true;
+}
+
 template <class NOVO> static NOVO *trocaunknown(BLC *b, ListaCurta<VAROUT *> &outputs, GRP *owner)
 {
+  const unsigned long antes = BLC::versaoligacoes;
   VAROUT *velho = outputs[1];
   NOVO *novo = new NOVO(velho->name(), 0, b);
   outputs.add(novo);
@@ -1549,6 +1588,7 @@ template <class NOVO> static NOVO *trocaunknown(BLC *b, ListaCurta<VAROUT *> &ou
     owner->addvar(novo, 0);
   }
   b->delout(1);
+  anotatroca(antes, b->root());
   return novo;
 }
 

@@ -524,3 +524,70 @@ TEST(LFLOWgen, ListaEmDuasMantidaComControleDeTap)
 }
 
 } // namespace
+
+namespace
+{
+// Tap control on, a caller's held loop: at every suspended assembly the tap changers' integrators
+// swap their unknowns, and the programs' look-over that follows checks only the models swapped and
+// their readers. No full look-over after the loop's start, and the same bits (iterations, voltages,
+// unknowns, Jacobian entries) as a run looking every model over each time, on one thread and on
+// two. An input moved to another source before the fourth assembly, or a parameter added to a
+// model, makes that assembly's look-over a full one, and only that one. Both runs make the same
+// passes again: the partial look-over drops what the full one drops.
+TEST(LFLOWgen, ConferenciaDosProgramasSoDasTrocas)
+{
+  if (!std::filesystem::exists(gerador::original()))
+    GTEST_SKIP() << "sem " << gerador::original();
+  gerador::biblioteca();
+  const gerador::CASO c = gerador::caso(1000);
+  enum { NADA, RELIGA, PARAMETRO };
+  for (const int edita : {NADA, RELIGA, PARAMETRO})
+    for (const int threads : {1, 2}) {
+      auto roda = [&](bool parcial) {
+        APPS::setconferenciaparcial(parcial);
+        Nacional n(c);
+        LFLOWgen lf(&n.see, 2);
+        lf.setthreads(threads);
+        gerador::opcoes(lf);
+        lf.setoption(0x80);
+        lf.setoption(2);
+        const LINEARZ::Segura s(lf);
+        lf.salvaestado();
+        const std::vector<iMODEL *> v = controles(lf);
+        EXPECT_GE(v.size(), 2u);
+        std::vector<double> x;
+        int it = 0, trocas = 0;
+        const unsigned long feitos = APPS::programasfeitos();
+        for (; lf.residuo(0) > 1e-6 && it < 12; ++it) {
+          if (it == 3 && edita == RELIGA) {
+            v[0]->var()->desliga(1);
+            liga(v[0]->var(), v[1]->var()->ptrcnx);
+          }
+          if (it == 3 && edita == PARAMETRO)
+            lf.modelo(1)->addparm(new PARM("QQ", 1.0, 1), 0);
+          const unsigned long completas = APPS::conferenciascompletas(), ligacoes = BLC::versaoligacoes;
+          lf.atualiza(0);
+          trocas += BLC::versaoligacoes != ligacoes;
+          const unsigned long feitas = APPS::conferenciascompletas() - completas;
+          if (parcial)
+            EXPECT_EQ(feitas, edita != NADA && it == 3 ? 1u : 0u) << edita << " " << threads << " " << it;
+          else if (BLC::versaoligacoes != ligacoes)
+            EXPECT_GE(feitas, 1u) << edita << " " << threads << " " << it;
+        }
+        EXPECT_GT(trocas, 3);
+        EXPECT_GT(it, 4);
+        EXPECT_LT(it, 12);
+        x.push_back(it);
+        x.push_back((double)(APPS::programasfeitos() - feitos));
+        acrescentaestado(lf, x);
+        acrescentamatriz(lf.copiajacobiano(), x);
+        return x;
+      };
+      const std::vector<double> parcial = roda(true), completa = roda(false);
+      APPS::setconferenciaparcial(true);
+      ASSERT_EQ(parcial.size(), completa.size());
+      EXPECT_EQ(std::memcmp(parcial.data(), completa.data(), parcial.size() * sizeof(double)), 0)
+          << edita << " " << threads;
+    }
+}
+} // namespace

@@ -2,6 +2,7 @@
 
 #include "fakes.h"
 #include "see/models/models.h"
+#include "see/models/trocas.h"
 #include "utils/global.h"
 #include "utils/numeric/excecao.h"
 
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -259,6 +261,51 @@ TEST(Blocos, SetvaralgMantemLeitoresEOrdem)
   EXPECT_EQ(x->fanout.n(), 2);
   EXPECT_TRUE(g->voltavaralg());
   EXPECT_EQ(m.nvars(), 1);
+}
+
+// Each swap of an unknown's kind is logged with the connections' version around it: the swaps
+// since a version are found while nothing else bound or unbound in between and the log still
+// holds them all.
+TEST(Blocos, TrocasAnotadasAteOutraLigacao)
+{
+  MODEL m("m", nullptr);
+  BLCT *g = new BLCT("g");
+  m.addblc(g, 0);
+  BLCT *r = new BLCT("r", "y", "a");
+  m.addblc(r, 0);
+  liga(g->out(1), r->inp(1));
+  std::vector<const BLC *> raizes;
+  const unsigned long v0 = BLC::versaoligacoes;
+  EXPECT_TRUE(trocasdesde(v0, raizes));
+  EXPECT_TRUE(raizes.empty());
+  // A new output that is not a swap moves the readers all the same.
+  ASSERT_TRUE(g->setvaralg(3, 1));
+  EXPECT_FALSE(trocasdesde(v0, raizes));
+  const unsigned long v1 = BLC::versaoligacoes;
+  ASSERT_TRUE(g->setvardif());
+  ASSERT_TRUE(g->voltavaralg());
+  EXPECT_TRUE(trocasdesde(v1, raizes));
+  EXPECT_EQ(raizes, (std::vector<const BLC *>{&m, &m}));
+  EXPECT_EQ(r->inp(1)->ptrcnx, g->out(1));
+  const unsigned long v2 = BLC::versaoligacoes;
+  r->inp(1)->desliga(1);
+  liga(g->out(1), r->inp(1));
+  ASSERT_TRUE(g->setvardif());
+  EXPECT_FALSE(trocasdesde(v1, raizes));
+  EXPECT_FALSE(trocasdesde(v2, raizes));
+  EXPECT_TRUE(raizes.empty());
+  // Only the last swaps are kept.
+  const unsigned long v3 = BLC::versaoligacoes;
+  unsigned long v4 = 0;
+  for (int i = 0; i < 2000; ++i) {
+    if (i == 1990)
+      v4 = BLC::versaoligacoes;
+    VAROUT *o = i % 2 ? static_cast<VAROUT *>(g->setvardif()) : g->voltavaralg();
+    ASSERT_TRUE(o);
+  }
+  EXPECT_FALSE(trocasdesde(v3, raizes));
+  EXPECT_TRUE(trocasdesde(v4, raizes));
+  EXPECT_EQ(raizes.size(), 10u);
 }
 
 TEST(Parametros, ExpressaoSegueDependencias)
