@@ -455,7 +455,7 @@ void LINEARZ::equilibra(double &frac, const double tempo[2], int n0, int n1) con
 void LINEARZ::setcortes(double f, bool fixos)
 {
   cortesfixos_ = fixos;
-  fracbarj_ = fracmdlj_ = std::clamp(f, 0.05, 0.95);
+  fracbarj_ = fracmdlj_ = fraczera_ = std::clamp(f, 0.05, 0.95);
 }
 
 void LINEARZ::linhaspar(int km, PLANO *pl, PartePar &pp, FaixaPar &f)
@@ -2127,9 +2127,10 @@ rMatriz *LINEARZ::jacobiano()
   retomaajustes();
   const unsigned n = nrede_ + nmodelo_;
   jac_.redimensiona(n, n, 1);
-  // Each element is zeroed by one thread, whole blocks each.
-  if (paralelo_ && jac_.blocos() >= ZERAEMDUAS)
-    paralelo_->executa([this](int parte) { jac_.zera((unsigned)parte, 2); });
+  // Each element is zeroed by one thread, whole blocks each: the elements lie in the cache of the
+  // thread that wrote them last (mostly this one), so the cut follows the times.
+  if (const size_t nb = jac_.blocos(); paralelo_ && nb >= ZERAEMDUAS)
+    emduas((int)nb, &fraczera_, [this, nb](int i, int) { jac_.zera((unsigned)i, (unsigned)nb); });
   else
     jac_.zera();
   estado_.redimensiona(0, 0, 2);

@@ -931,6 +931,7 @@ private:
   std::exception_ptr errobarj_[2];
   double fracbarj_ = 0.5; // the first range's share of the buses
   double fracmdlj_ = 0.5; // the first range's share of the split models' rows
+  double fraczera_ = 0.5; // of the matrix's blocks zeroed
   int corteduas_ = 0;
   bool cortesfixos_ = false;
   int cortebarj_ = 0;     // the first range's last bus
