@@ -423,18 +423,39 @@ bool LINEARZ::injecoesproprias()
   return injproprias_;
 }
 
-void LINEARZ::emduas(int n, Chamada<void(int, int)> f)
+void LINEARZ::emduas(int n, double *frac, Chamada<void(int, int)> f)
 {
   if (!paralelo_ || n < 2) {
+    corteduas_ = n;
     for (int i = 0; i < n; ++i)
       f(i, 0);
     return;
   }
-  const int meio = (n + 1) / 2;
+  const int corte = frac ? std::clamp((int)std::lround(*frac * n), 1, n - 1) : (n + 1) / 2;
+  corteduas_ = corte;
+  double tempo[2] = {0.0, 0.0};
   paralelo_->executa([&](int parte) {
-    for (int i = parte == 0 ? 0 : meio, fim = parte == 0 ? meio : n; i < fim; ++i)
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = parte == 0 ? 0 : corte, fim = parte == 0 ? corte : n; i < fim; ++i)
       f(i, parte);
+    tempo[parte] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   });
+  if (frac)
+    equilibra(*frac, tempo, corte, n - corte);
+}
+
+void LINEARZ::equilibra(double &frac, const double tempo[2], int n0, int n1) const
+{
+  if (!cortesfixos_ && tempo[0] > 0.0 && tempo[1] > 0.0 && n0 > 0 && n1 > 0) {
+    const double r0 = tempo[0] / n0, r1 = tempo[1] / n1;
+    frac = std::clamp(0.5 * frac + 0.5 * r1 / (r0 + r1), 0.05, 0.95);
+  }
+}
+
+void LINEARZ::setcortes(double f, bool fixos)
+{
+  cortesfixos_ = fixos;
+  fracbarj_ = fracmdlj_ = fraczera_ = std::clamp(f, 0.05, 0.95);
 }
 
 void LINEARZ::linhaspar(int km, PLANO *pl, PartePar &pp, FaixaPar &f)
@@ -618,10 +639,7 @@ void LINEARZ::redeemduas()
   });
   ncompiladas_ += compiladas[0] + compiladas[1];
   nadiantadas_ += feitas[0] + feitas[1];
-  if (tempo[0] > 0.0 && tempo[1] > 0.0) {
-    const double r0 = tempo[0] / corte, r1 = tempo[1] / (n - corte);
-    fracbarj_ = std::clamp(0.5 * fracbarj_ + 0.5 * r1 / (r0 + r1), 0.05, 0.95);
-  }
+  equilibra(fracbarj_, tempo, corte, n - corte);
 }
 
 oSERIE *LINEARZ::serieembutida(MODEL *m)
@@ -2110,9 +2128,10 @@ rMatriz *LINEARZ::jacobiano()
   retomaajustes();
   const unsigned n = nrede_ + nmodelo_;
   jac_.redimensiona(n, n, 1);
-  // Each element is zeroed by one thread, whole blocks each.
-  if (paralelo_ && jac_.blocos() >= ZERAEMDUAS)
-    paralelo_->executa([this](int parte) { jac_.zera((unsigned)parte, 2); });
+  // Each element is zeroed by one thread, whole blocks each: the elements lie in the cache of the
+  // thread that wrote them last (mostly this one), so the cut follows the times.
+  if (const size_t nb = jac_.blocos(); paralelo_ && nb >= ZERAEMDUAS)
+    emduas((int)nb, &fraczera_, [this, nb](int i, int) { jac_.zera((unsigned)i, (unsigned)nb); });
   else
     jac_.zera();
   estado_.redimensiona(0, 0, 2);
@@ -2217,7 +2236,7 @@ rMatriz *LINEARZ::jacobiano()
       pp.termos.clear();
       pp.postas = pp.compiladas = 0;
     }
-    emduas((int)listapar_.size(), [this, &montagem](int i, int parte) {
+    emduas((int)listapar_.size(), &fracmdlj_, [this, &montagem](int i, int parte) {
       const MONTAGEMDP mesma(montagem.numero());
       const int km = listapar_[(size_t)i];
       PLANO *pl = compilados_ ? planopronto(gplanosmdl_, (unsigned)km - 1u, modelos_[km]) : nullptr;

@@ -144,6 +144,9 @@ public:
   // With two threads: the models whose rows the last assembly split over both, and how many
   // times an assembly found them anew (the others kept the list; for tests).
   int modelosemduas() const { return (int)listapar_.size(); }
+  // Every split pass's first share set to f (0.05 to 0.95), as at the start: each then moves
+  // toward equal times, or stays at f when fixos (to place the cuts where a comparison wants them).
+  virtual void setcortes(double f, bool fixos = false);
   unsigned long listasemduas() const { return listasisol_; }
   // Of them, the models that read other models' blocks (pareado; for tests).
   int pareadosemduas() const { return npareados_; }
@@ -274,9 +277,18 @@ protected:
   // isolated models' output updates then reach nothing another bus's sums read, so the
   // mismatch's buses holding only those may be summed on both threads.
   bool injecoesproprias();
-  // Runs f(i, part) for every i in [0, n), split in two halves (parts 0 and 1) over both threads
-  // when there is a second one (and at least two items), else in order on this one (part 0).
-  void emduas(int n, Chamada<void(int, int)> f);
+  // Runs f(i, part) for every i in [0, n), split in two ranges (parts 0 and 1) over both threads
+  // when there is a second one (and at least two items), else in order on this one (part 0). The
+  // first range's share is *frac, moved after each call toward equal times (equilibra); halves
+  // without frac. Which thread takes an item changes no result: each writes places of its own.
+  void emduas(int n, double *frac, Chamada<void(int, int)> f);
+  void emduas(int n, Chamada<void(int, int)> f) { emduas(n, nullptr, f); }
+  // The first range's end in the present emduas (its items [0, corteduas_)).
+  int corteduas() const { return corteduas_; }
+  // The cut that would give both ranges (n0 and n1 items, taking tempo[0] and tempo[1]) equal
+  // times at their mean cost per item, approached by halves: the costs are not even over the
+  // items, and one thread's time may be disturbed.
+  void equilibra(double &frac, const double tempo[2], int n0, int n1) const;
 
   // Global index of model position p and of network position q in the present order.
   unsigned globalmdl(unsigned p) const { return ordem_ == 0 ? p : nrede_ + p; }
@@ -921,6 +933,10 @@ private:
   std::vector<unsigned char> feitabarj_; // per bus (1-based): 1 rows added ahead, 2 raised there
   std::exception_ptr errobarj_[2];
   double fracbarj_ = 0.5; // the first range's share of the buses
+  double fracmdlj_ = 0.5; // the first range's share of the split models' rows
+  double fraczera_ = 0.5; // of the matrix's blocks zeroed
+  int corteduas_ = 0;
+  bool cortesfixos_ = false;
   int cortebarj_ = 0;     // the first range's last bus
   // What the last assembly ended on (plans' key, unknowns): the rows are added ahead only after an
   // assembly on the same.

@@ -436,7 +436,7 @@ double SLINEAR::residuo(int k)
     // stored (elem would write the vector's own fields from both threads).
     double *const bv = nincognitas() > 0 && sis_.b.guardado(1) ? &sis_.b.valor(1) - 1 : nullptr;
     const int nad = (int)adiantados_.size();
-    emduas(nad, [this, carimbo, fixas, tensoes, k, bv, nad](int i, int parte) {
+    emduas(nad, &fracres_, [this, carimbo, fixas, tensoes, k, bv, nad](int i, int parte) {
       const int km = adiantados_[(size_t)i];
       PROGRAMADO *pr = passemdl_[(size_t)km];
       // The memory of the models this thread runs next asked for ahead, as the serial loop does:
@@ -446,7 +446,7 @@ double SLINEAR::residuo(int k)
         buscaprograma(passemdl_[(size_t)adiantados_[(size_t)(i + 2 * ADIANTEPROGRAMA)]], false);
       if (i + ADIANTEPROGRAMA < nad)
         buscaprograma(passemdl_[(size_t)adiantados_[(size_t)(i + ADIANTEPROGRAMA)]], true);
-      if (i + 1 < (parte == 0 ? (nad + 1) / 2 : nad))
+      if (i + 1 < (parte == 0 ? corteduas() : nad))
         passemdl_[(size_t)adiantados_[(size_t)i + 1]]->p.adianta(fixas);
       try {
         pr->p.carrega(pr->v.data(), fixas);
@@ -766,12 +766,7 @@ void SLINEAR::somabarrasemduas(int stamp)
   });
   barrasadiantadas_ = feitas[0] + feitas[1];
   barrasserie_ = series[0] + series[1];
-  // The cut that would give both ranges equal times at their mean cost per bus, approached by
-  // halves (the costs are not even over the buses).
-  if (tempo[0] > 0.0 && tempo[1] > 0.0) {
-    const double r0 = tempo[0] / corte, r1 = tempo[1] / (n - corte);
-    fracbar_ = std::clamp(0.5 * fracbar_ + 0.5 * r1 / (r0 + r1), 0.05, 0.95);
-  }
+  equilibra(fracbar_, tempo, corte, n - corte);
 }
 
 void SLINEAR::listaseries(const std::unordered_map<const MODEL *, int> &lista)
@@ -1123,6 +1118,12 @@ void SLINEAR::corrige(double f)
   corrigeconferindo(f, nullptr);
 }
 
+void SLINEAR::setcortes(double f, bool fixos)
+{
+  LINEARZ::setcortes(f, fixos);
+  fracbar_ = fracres_ = fraccorr_ = std::clamp(f, 0.05, 0.95);
+}
+
 int SLINEAR::corrigeconferindo(double f, const Chamada<bool(const BARRA *)> *confere)
 {
   retomanumeracao();
@@ -1168,16 +1169,22 @@ int SLINEAR::corrigeconferindo(double f, const Chamada<bool(const BARRA *)> *con
     }
     return achada;
   };
-  // Every unknown and bus is its own: split in halves over both threads when the pass is long
-  // enough to pay for the handoff.
+  // Every unknown and bus is its own: split over both threads when the pass is long enough to pay
+  // for the handoff, the first part taking the share fraccorr_ of the unknowns and of the buses.
   if (paralelo() && nv + (size_t)nb >= CORRIGEEMDUAS) {
     cronometro.inicia(8);
+    const size_t cv = std::min(nv, (size_t)std::llround(fraccorr_ * (double)nv));
+    const int cb = std::clamp((int)std::lround(fraccorr_ * nb), 0, nb);
     int achada[2] = {0, 0};
+    double tempo[2] = {0.0, 0.0};
     paralelo()->executa([&](int parte) {
-      variaveis(parte == 0 ? 0 : nv / 2, parte == 0 ? nv / 2 : nv);
-      achada[parte] = barras(parte == 0 ? 1 : nb / 2 + 1, parte == 0 ? nb / 2 : nb);
+      const auto t0 = std::chrono::steady_clock::now();
+      variaveis(parte == 0 ? 0 : cv, parte == 0 ? cv : nv);
+      achada[parte] = barras(parte == 0 ? 1 : cb + 1, parte == 0 ? cb : nb);
+      tempo[parte] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     });
     cronometro.para(8);
+    equilibra(fraccorr_, tempo, (int)cv + cb, (int)(nv - cv) + nb - cb);
     return achada[0] ? achada[0] : achada[1];
   }
   cronometro.inicia(9);

@@ -62,6 +62,8 @@ public:
   // the pass costs less than handing it over.
   static constexpr size_t CORRIGEEMDUAS = 2048;
 
+  void setcortes(double f, bool fixos = false) override;
+
   rSisLin &sistema() { return sis_; }
   // The model equations' residuals read their inputs under one stamp per pass (the default) or,
   // switched off for comparisons, each under its variable's own stamp (0: recomputed throughout).
@@ -279,6 +281,8 @@ private:
   std::vector<char> feitabar_; // by bus: 1 summed ahead, 2 raised there
   std::exception_ptr errobar_[2];
   double fracbar_ = 0.5; // the first range's share of the buses, moved toward equal times
+  double fracres_ = 0.5; // the mismatch's: of the models run ahead
+  double fraccorr_ = 0.5; // the correction's: of the unknowns and of the buses
   int barrasadiantadas_ = 0;
 };
 

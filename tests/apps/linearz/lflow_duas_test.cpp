@@ -240,34 +240,40 @@ TEST(LFLOWgen, DuasThreadsMesmosBitsQueUmaNoIeee118)
   EXPECT_EQ(std::memcmp(um.data(), dois.data(), um.size() * sizeof(double)), 0);
 }
 
+// A ring of 2,100 buses, a generator every hundred: above the correction's threshold.
+struct Longo : Rede {
+  static constexpr int N = 2100;
+  std::vector<GERADOR *> geradores;
+  Longo()
+  {
+    for (int i = 1; i <= N; ++i)
+      barra(i);
+    for (int i = 1; i <= N; ++i)
+      linha(i, i % N + 1, 0.001, 0.01, 0.002);
+    geradores.push_back(gerador(1, true, 0.0, 1.0));
+    for (int i = 101; i <= N; i += 100)
+      geradores.push_back(gerador(i, false, 0.16, 1.0));
+    for (int i = 2; i <= N; i += 3)
+      carga(i, 0.005, 0.002);
+  }
+};
+
 // A ring long enough for the correction to split over both threads, with a generator every 100
 // buses. Set points raised to 5 pu make the run diverge from the third update on at the first bus
 // in the analysis's order over 3 pu. Cases: none raised (the run converges), the generator last in
 // that order, and the first and last ones: the same status, divergent bus and every voltage and
-// model variable on two threads as on one.
+// model variable on two threads as on one, with the split passes' cuts moving toward equal times
+// and held at the halves (where the buses named lie as said), at a twentieth and at nineteen
+// twentieths (both raised buses in one part).
 TEST(LFLOWgen, CorrecaoEmDuasComoEmUma)
 {
-  constexpr int N = 2100;
-  struct Longo : Rede {
-    std::vector<GERADOR *> geradores;
-    Longo()
-    {
-      for (int i = 1; i <= N; ++i)
-        barra(i);
-      for (int i = 1; i <= N; ++i)
-        linha(i, i % N + 1, 0.001, 0.01, 0.002);
-      geradores.push_back(gerador(1, true, 0.0, 1.0));
-      for (int i = 101; i <= N; i += 100)
-        geradores.push_back(gerador(i, false, 0.16, 1.0));
-      for (int i = 2; i <= N; i += 3)
-        carga(i, 0.005, 0.002);
-    }
-  };
   for (const int caso : {0, 1, 2}) {
-    auto roda = [&](int threads) {
+    auto roda = [&](int threads, double corte) {
       Longo r;
       LFLOWgen lf(&r.see, 2);
       lf.setthreads(threads);
+      if (corte > 0.0)
+        lf.setcortes(corte, true);
       lf.setparam(1, 1e-10);
       EXPECT_GE(lf.maxbarra() + (int)lf.nmodelo(), (int)SLINEAR::CORRIGEEMDUAS);
       // The generators' buses by their place in the analysis's order.
@@ -282,10 +288,12 @@ TEST(LFLOWgen, CorrecaoEmDuasComoEmUma)
         altos.push_back(ordem.back().second);
       if (caso == 2)
         altos.push_back(ordem.front().second);
-      if (caso >= 1)
+      if (caso >= 1) {
         EXPECT_GT(ordem.back().first, lf.maxbarra() / 2);
-      if (caso == 2)
+      }
+      if (caso == 2) {
         EXPECT_LE(ordem.front().first, lf.maxbarra() / 2);
+      }
       for (GERADOR *g : altos)
         g->model()->setvalor("Vref", 5.0, nullptr);
       lf.setoption(2);
@@ -297,15 +305,19 @@ TEST(LFLOWgen, CorrecaoEmDuasComoEmUma)
         if (lf.barra(i) == lf.barradivergente())
           div = i;
       x.push_back(div);
-      if (caso >= 1)
+      if (caso >= 1) {
         EXPECT_GT(div, 0) << caso;
+      }
       acrescentaestado(lf, x);
       return x;
     };
-    const std::vector<double> um = roda(1), dois = roda(2);
-    ASSERT_EQ(um.size(), dois.size()) << caso;
-    EXPECT_EQ(um[2], dois[2]) << caso;
-    EXPECT_EQ(std::memcmp(um.data(), dois.data(), um.size() * sizeof(double)), 0) << caso;
+    const std::vector<double> um = roda(1, 0.0);
+    for (const double corte : {0.0, 0.5, 0.05, 0.95}) {
+      const std::vector<double> dois = roda(2, corte);
+      ASSERT_EQ(um.size(), dois.size()) << caso << " " << corte;
+      EXPECT_EQ(um[2], dois[2]) << caso << " " << corte;
+      EXPECT_EQ(std::memcmp(um.data(), dois.data(), um.size() * sizeof(double)), 0) << caso << " " << corte;
+    }
   }
 }
 
@@ -402,6 +414,41 @@ TEST(LFLOWgen, ControlesDeTapComSeusMedidoresEmDuas)
     ASSERT_EQ(um.size(), semelas.size()) << tap;
     EXPECT_EQ(std::memcmp(um.data(), dois.data(), um.size() * sizeof(double)), 0) << tap;
     EXPECT_EQ(std::memcmp(um.data(), semelas.data(), um.size() * sizeof(double)), 0) << tap;
+  }
+}
+
+// The generated 944-bus case with the tap control on, its tap changers' rows split beside their
+// meters: with the cuts of the models' rows, the mismatch's models and the buses held at a
+// twentieth and at nineteen twentieths, every voltage, unknown and Jacobian entry the same bits as
+// on one thread.
+TEST(LFLOWgen, CortesDasPassadasComoEmUma)
+{
+  if (!std::filesystem::exists(gerador::original()))
+    GTEST_SKIP() << "sem " << gerador::original();
+  gerador::biblioteca();
+  const gerador::CASO c = gerador::caso(1000);
+  auto roda = [&](int threads, double corte) {
+    Nacional n(c);
+    LFLOWgen lf(&n.see, 2);
+    lf.setthreads(threads);
+    if (threads == 2)
+      lf.setcortes(corte, true);
+    gerador::opcoes(lf);
+    lf.setparam(2, 8);
+    lf.setoption(0x80);
+    lf.setoption(2);
+    const int status = lf.resolve();
+    if (threads == 2) {
+      EXPECT_GT(lf.pareadosemduas(), 10);
+      EXPECT_GT(lf.barrasadiantadas(), 0);
+    }
+    return resultado(lf, status);
+  };
+  const std::vector<double> um = roda(1, 0.0);
+  for (const double corte : {0.05, 0.95}) {
+    const std::vector<double> dois = roda(2, corte);
+    ASSERT_EQ(um.size(), dois.size()) << corte;
+    EXPECT_EQ(std::memcmp(um.data(), dois.data(), um.size() * sizeof(double)), 0) << corte;
   }
 }
 
