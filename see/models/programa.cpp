@@ -1085,7 +1085,9 @@ void PROGRAMA::historia(BLC *b)
 // sign, infinities; a NaN operand passes unchanged through both the product and the sum). The
 // sum still starts from 0.0, so -0.0 terms give +0.0 as the operation does. An expression's last
 // step writes the operation's output in place of its temporary, which nothing reads after it
-// (every step of an expression writes a temporary before any step reads it).
+// (every step of an expression writes a temporary before any step reads it); a fused pair rounds
+// its product or difference as the first step did (no contraction into a fused multiply-add: the
+// build targets x86-64 without FMA).
 void PROGRAMA::especializa()
 {
   CODIGO &k = *k_;
@@ -1105,12 +1107,57 @@ void PROGRAMA::especializa()
     k.ins.push_back(i);
     k.insop.push_back((int)op);
   };
+  // An expression's steps from ini on, pairs fused: the first writes temporary t, the second
+  // reads it once, and no later step of the expression reads t before writing it again.
+  std::vector<char> temporario(o_->fontes.size());
+  for (int x : o_->temporarios)
+    temporario[(size_t)x] = 1;
+  auto funde = [&](size_t ini) {
+    std::vector<INS> &s = k.ins;
+    auto morto = [&](int t, size_t depois) {
+      for (size_t i = depois; i < s.size(); ++i) {
+        const INS &x = s[i];
+        if (x.a == t || x.b == t || (x.tipo == I_FUNCAO && x.c == t))
+          return false;
+        if (x.r == t)
+          return true;
+      }
+      return true;
+    };
+    size_t w = ini;
+    for (size_t i = ini; i < s.size(); ++i, ++w) {
+      INS x = s[i];
+      if (i + 1 < s.size() && (x.tipo == I_MULT || x.tipo == I_SUB) && temporario[(size_t)x.r]) {
+        const INS &y = s[i + 1];
+        const int t = x.r;
+        ITIPO f = I_OP;
+        int c = -1;
+        if (y.b == t && y.a != t && x.tipo == I_MULT && (y.tipo == I_SOMA || y.tipo == I_SUB)) {
+          f = y.tipo == I_SOMA ? I_MULTSOMA : I_MULTSUB;
+          c = y.a;
+        } else if (y.tipo == I_MULT && x.tipo == I_SUB && (y.a == t) != (y.b == t)) {
+          f = y.b == t ? I_SUBMULT : I_SUBMULT2;
+          c = y.b == t ? y.a : y.b;
+        }
+        if (f != I_OP && morto(t, i + 2)) {
+          x.tipo = f;
+          x.r = y.r;
+          x.c = c;
+          ++i;
+        }
+      }
+      s[w] = x;
+    }
+    s.resize(w);
+    k.insop.resize(w);
+  };
   for (int t = 0; t < 2; ++t) {
     for (size_t j = t ? k.fim[0] : 0; j < k.fim[t]; ++j) {
       const OP &op = k.ops[j];
       const int *e = k.args.data() + op.ini;
       const bool menos = op.menos >= 0;
       if (op.tipo == O_EXPRESSAO && op.alvo >= 0) {
+        const size_t ini = k.ins.size();
         for (int x = 0; x < op.ncorpo; ++x) {
           const XOP &o = k.xops[(size_t)(op.corpo + x)];
           poe((ITIPO)o.tipo, j, o.r, o.a, o.b);
@@ -1123,6 +1170,7 @@ void PROGRAMA::especializa()
           poe(I_COPIA, j, op.saida, op.resultado);
         else
           poe(I_SUB, j, op.saida, op.resultado, op.menos);
+        funde(ini);
         continue;
       }
       // A sum of one or two terms, each of weight 1 or -1.
@@ -1130,8 +1178,14 @@ void PROGRAMA::especializa()
       bool unitaria = n == 1 || n == 2;
       for (int i = 0; i < n; ++i)
         unitaria = unitaria && (e[n + i] == 1 || e[n + i] == -1);
+      // Anything else runs as compiled, its input slots resolved (a sum's signs kept).
+      auto operacao = [&] {
+        poe(I_OP, j, op.saida, (int)k.iargs.size());
+        for (int i = 0; i < op.n; ++i)
+          k.iargs.push_back(i < op.n - n ? le(e[i]) : e[i]);
+      };
       if (menos)
-        poe(I_OP, j, op.saida);
+        operacao();
       else if (op.tipo == O_COPIA)
         poe(I_COPIA, j, op.saida, le(e[0]));
       else if (op.tipo == O_CONSTANTE)
@@ -1151,8 +1205,11 @@ void PROGRAMA::especializa()
         poe(I_RESDIN, j, op.saida, (int)k.iargs.size());
         for (int i = 0; i < 5; ++i)
           k.iargs.push_back(le(e[i]));
-      } else
-        poe(I_OP, j, op.saida);
+      } else if (op.tipo == O_PRODUTO && op.n == 2) {
+        poe(I_PRODUTO2, j, op.saida, le(e[0]), le(e[1]));
+      } else {
+        operacao();
+      }
     }
     k.ifim[t] = k.ins.size();
   }
@@ -1477,94 +1534,15 @@ void PROGRAMA::escreveentradas(size_t ini, size_t fim, int carimbo, const TENSOE
   }
 }
 
-int PROGRAMA::corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, size_t *parou) const
-{
-  const CODIGO &c = *c_;
-  if (!rede)
-    for (const auto &[g, valor] : c.guardas)
-      if (v[g] != valor)
-        return -2;
-  const std::uint32_t dispensa = c.externas.empty() ? 0 : dispensadas(v);
-  const INS *const ins = c.ins.data();
-  const INS *p = ins + (rede ? c.ifim[0] : 0);
-  const int *ia = c.iargs.data();
-  // Where the run stops (a return, or an exception from a block or function it reaches: nothing
-  // else throws) is told only then: the step's operation.
-  auto para = [&](int r) {
-    if (parou)
-      *parou = (size_t)c.insop[(size_t)(p - ins)];
-    return r;
-  };
-  try {
-    for (const INS *const fim = ins + c.ifim[rede ? 1 : 0]; p < fim; ++p) {
-      switch (p->tipo) {
-      case I_NEG:
-        v[p->r] = -v[p->a];
-        break;
-      case I_SOMA:
-        v[p->r] = v[p->a] + v[p->b];
-        break;
-      case I_SUB:
-        v[p->r] = v[p->a] - v[p->b];
-        break;
-      case I_MULT:
-        v[p->r] = v[p->a] * v[p->b];
-        break;
-      case I_DIV: {
-        const double d = v[p->b];
-        if (d == 0.0)
-          return para(c.insop[(size_t)(p - ins)]);
-        v[p->r] = v[p->a] / d;
-        break;
-      }
-      case I_FUNCAO: {
-        const double u[3] = {v[p->a], v[p->b], v[p->c]};
-        v[p->r] = EXPRESSAO::funcao(p->f, u);
-        break;
-      }
-      case I_COPIA:
-        v[p->r] = v[p->a];
-        break;
-      case I_SOMAPP:
-        v[p->r] = (0.0 + v[p->a]) + v[p->b];
-        break;
-      case I_SOMAPM:
-        v[p->r] = (0.0 + v[p->a]) - v[p->b];
-        break;
-      case I_SOMAMP:
-        v[p->r] = (0.0 - v[p->a]) + v[p->b];
-        break;
-      case I_SOMAMM:
-        v[p->r] = (0.0 - v[p->a]) - v[p->b];
-        break;
-      case I_RESDIN: {
-        // u, b, c, a, x.
-        const int *e = ia + p->a;
-        v[p->r] = v[e[1]] * v[e[0]] + v[e[2]] + v[e[3]] * v[e[4]];
-        break;
-      }
-      case I_OP:
-        if (const int r = opera((size_t)c.insop[(size_t)(p - ins)], v, carimbo, tensoes, dispensa); r != -1)
-          return para(r);
-        break;
-      default:
-        __builtin_unreachable();
-      }
-    }
-  } catch (...) {
-    para(0);
-    throw;
-  }
-  return -1;
-}
-
-int PROGRAMA::opera(size_t k, double *v, int carimbo, const TENSOES *tensoes, std::uint32_t dispensa) const
+// Kept inside the run's loop, as before the steps were specialised: a call per operation costs more
+// than most operations.
+[[gnu::always_inline]] inline int PROGRAMA::opera(size_t k, const int *e, double *v, int carimbo,
+                                                  const TENSOES *tensoes, std::uint32_t dispensa) const
 {
   const CODIGO &c = *c_;
   void *const *alvos = liga_.data() + c.tipos.size();
   const OP &op = c.ops[k];
-  const int *e = c.args.data() + op.ini;
-  auto x = [&](int i) { return e[i] < 0 ? 0.0 : v[e[i]]; };
+  auto x = [&](int i) { return v[e[i]]; };
   double y = 0.0;
   switch (op.tipo) {
   case O_COPIA:
@@ -1821,6 +1799,103 @@ int PROGRAMA::opera(size_t k, double *v, int carimbo, const TENSOES *tensoes, st
   }
   }
   v[op.saida] = op.menos >= 0 ? y - v[op.menos] : y;
+  return -1;
+}
+
+int PROGRAMA::corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, size_t *parou) const
+{
+  const CODIGO &c = *c_;
+  if (!rede)
+    for (const auto &[g, valor] : c.guardas)
+      if (v[g] != valor)
+        return -2;
+  const std::uint32_t dispensa = c.externas.empty() ? 0 : dispensadas(v);
+  const INS *const ins = c.ins.data();
+  const INS *p = ins + (rede ? c.ifim[0] : 0);
+  const int *ia = c.iargs.data();
+  // Where the run stops (a return, or an exception from a block or function it reaches: nothing
+  // else throws) is told only then: the step's operation.
+  auto para = [&](int r) {
+    if (parou)
+      *parou = (size_t)c.insop[(size_t)(p - ins)];
+    return r;
+  };
+  try {
+    for (const INS *const fim = ins + c.ifim[rede ? 1 : 0]; p < fim; ++p) {
+      switch (p->tipo) {
+      case I_NEG:
+        v[p->r] = -v[p->a];
+        break;
+      case I_SOMA:
+        v[p->r] = v[p->a] + v[p->b];
+        break;
+      case I_SUB:
+        v[p->r] = v[p->a] - v[p->b];
+        break;
+      case I_MULT:
+        v[p->r] = v[p->a] * v[p->b];
+        break;
+      case I_DIV: {
+        const double d = v[p->b];
+        if (d == 0.0)
+          return para(c.insop[(size_t)(p - ins)]);
+        v[p->r] = v[p->a] / d;
+        break;
+      }
+      case I_FUNCAO: {
+        const double u[3] = {v[p->a], v[p->b], v[p->c]};
+        v[p->r] = EXPRESSAO::funcao(p->f, u);
+        break;
+      }
+      case I_COPIA:
+        v[p->r] = v[p->a];
+        break;
+      case I_SOMAPP:
+        v[p->r] = (0.0 + v[p->a]) + v[p->b];
+        break;
+      case I_SOMAPM:
+        v[p->r] = (0.0 + v[p->a]) - v[p->b];
+        break;
+      case I_SOMAMP:
+        v[p->r] = (0.0 - v[p->a]) + v[p->b];
+        break;
+      case I_SOMAMM:
+        v[p->r] = (0.0 - v[p->a]) - v[p->b];
+        break;
+      case I_RESDIN: {
+        // u, b, c, a, x.
+        const int *e = ia + p->a;
+        v[p->r] = v[e[1]] * v[e[0]] + v[e[2]] + v[e[3]] * v[e[4]];
+        break;
+      }
+      case I_PRODUTO2:
+        v[p->r] = 1.0 * v[p->a] * v[p->b];
+        break;
+      case I_MULTSOMA:
+        v[p->r] = v[p->c] + v[p->a] * v[p->b];
+        break;
+      case I_MULTSUB:
+        v[p->r] = v[p->c] - v[p->a] * v[p->b];
+        break;
+      case I_SUBMULT:
+        v[p->r] = v[p->c] * (v[p->a] - v[p->b]);
+        break;
+      case I_SUBMULT2:
+        v[p->r] = (v[p->a] - v[p->b]) * v[p->c];
+        break;
+      case I_OP:
+        if (const int r = opera((size_t)c.insop[(size_t)(p - ins)], ia + p->a, v, carimbo, tensoes, dispensa);
+            r != -1)
+          return para(r);
+        break;
+      default:
+        __builtin_unreachable();
+      }
+    }
+  } catch (...) {
+    para(0);
+    throw;
+  }
   return -1;
 }
 

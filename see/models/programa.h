@@ -245,11 +245,12 @@ private:
   };
   // One step of a run: the operations as compiled, specialised for the run (especializa). The
   // expressions' operations stand inline (kinds X_NEG .. X_FUNCAO over slots r, a, b, c), the
-  // last one writing the operation's output; a copy, a sum of one or two terms of unit weight
-  // (I_SOMAxy: x, y the signs, each term added or subtracted from 0.0 as the sum weighs it), a
-  // gain (X_MULT), a negation, a division and a dynamic block's residual read slots only (an
-  // unconnected input reads the program's slot of 0.0); anything else is the operation itself
-  // (I_OP). A step stopping a run is told by its operation (CODIGO::insop).
+  // last one writing the operation's output, some pairs fused; a copy, a sum of one or two terms
+  // of unit weight (I_SOMAxy: x, y the signs, each term added to or subtracted from 0.0 as the sum
+  // weighs it), a product of two, a gain (X_MULT), a negation, a division and a dynamic block's
+  // residual have kinds of their own; anything else is the operation itself (I_OP). Every step
+  // reads slots only: an unconnected input reads the program's slot of 0.0. A step stopping a
+  // run is told by its operation (CODIGO::insop).
   enum ITIPO : std::uint8_t {
     I_NEG = X_NEG,
     I_SOMA = X_SOMA,
@@ -262,8 +263,15 @@ private:
     I_SOMAPM,
     I_SOMAMP,
     I_SOMAMM,
-    I_RESDIN, // r = b u + c + a x: args u, b, c, a, x from CODIGO::iargs[a]
-    I_OP      // operation CODIGO::insop of the step, as compiled
+    I_PRODUTO2, // r = 1.0 * a * b
+    // Two steps of an expression, the second reading the first's temporary (t) and nothing else
+    // reading it: the temporary not stored.
+    I_MULTSOMA, // t = a * b; r = c + t
+    I_MULTSUB,  // t = a * b; r = c - t
+    I_SUBMULT,  // t = a - b; r = c * t
+    I_SUBMULT2, // t = a - b; r = t * c
+    I_RESDIN,   // r = b u + c + a x: args u, b, c, a, x from CODIGO::iargs[a]
+    I_OP        // operation CODIGO::insop of the step, as compiled, its args from CODIGO::iargs[a]
   };
   struct INS {
     ITIPO tipo;
@@ -334,8 +342,10 @@ private:
     bool operator==(const CODIGO &) const = default;
   };
   int corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, size_t *parou) const;
-  // Operation k of a run as compiled: -1 done, else where the run stops (as corre returns).
-  int opera(size_t k, double *v, int carimbo, const TENSOES *tensoes, std::uint32_t dispensa) const;
+  // Operation k of a run as compiled, its input slots e resolved: -1 done, else where the run
+  // stops (as corre returns).
+  int opera(size_t k, const int *e, double *v, int carimbo, const TENSOES *tensoes,
+            std::uint32_t dispensa) const;
   // After compiling: the run's steps from the operations.
   void especializa();
   // The private slot holding number d (set by carrega).

@@ -528,16 +528,17 @@ TEST(Programa, EntradaExternaSemUsoNaoEAvaliada)
 }
 
 // Each form a run's steps take (a copy, a negation, a gain, a division, sums of one and two terms
-// of either sign, a longer sum, an expression inline, a lag's residual) against the blocks' own
-// evaluation, bit for bit, over two inputs from zeros of both signs, infinities and NaN, connected
-// or not (read as 0). The block runs between two others; its residual as an algebraic unknown
-// too. A zero divisor stops the run at the block's operation, nothing after it written.
+// of either sign, a longer sum, an expression inline with pairs of its steps fused, a lag's
+// residual) against the blocks' own evaluation, bit for bit, over two inputs from zeros of both
+// signs, infinities and NaN, connected or not (read as 0). The block runs between two others; its
+// residual as an algebraic unknown too. A zero divisor stops the run at the block's operation,
+// nothing after it written.
 TEST(Programa, PassosIguaisAosBlocosNosValoresDeBorda)
 {
   struct Forma {
     const char *nome;
     std::function<BLC *()> novo;
-    int ligadas; // inputs connected, in order, to the two values
+    int ligadas;  // inputs connected, in order, to the two values
     bool residuo; // a math block: its output may be an algebraic unknown
   };
   auto soma = [](const char *sinais) { return [=] { return (BLC *)new SOMAD("b", sinais); }; };
@@ -560,17 +561,24 @@ TEST(Programa, PassosIguaisAosBlocosNosValoresDeBorda)
       {"+-+ sem a terceira", soma("+-+"), 2, true},
       {"menos", [] { return (BLC *)new MENOS("b"); }, 1, false},
       {"menos sem entrada", [] { return (BLC *)new MENOS("b"); }, 0, false},
-      {"ganho", [] {
+      {"ganho",
+       [] {
          auto *g = new GANHO("b");
          g->setk("-0.5");
          return (BLC *)g;
-       }, 1, false},
+       },
+       1, false},
       {"divisao", [] { return (BLC *)new DIVS("b"); }, 2, true},
       {"divisao sem divisor", [] { return (BLC *)new DIVS("b"); }, 1, true},
       {"u/x-u", expressao("u/x-u"), 2, true},
       {"-u*x", expressao("-u*x"), 2, true},
       {"u", expressao("u"), 1, true},
       {"u+x sem x", expressao("u+x"), 1, true},
+      {"x+u*x", expressao("x+u*x"), 2, true},
+      {"x-u*x", expressao("x-u*x"), 2, true},
+      {"x*(u-x)", expressao("x*(u-x)"), 2, true},
+      {"(u-x)*x", expressao("(u-x)*x"), 2, true},
+      {"(u-x)*(x-u)/u", expressao("(u-x)*(x-u)/u"), 2, true},
       {"lag", [] { return (BLC *)new LAG("b", 1.0, 0.1, 1.0); }, 1, false},
       {"lag sem entrada", [] { return (BLC *)new LAG("b", 1.0, 0.1, 1.0); }, 0, false},
   };
@@ -634,7 +642,8 @@ TEST(Programa, PassosIguaisAosBlocosNosValoresDeBorda)
               EXPECT_TRUE(mesmobit(c->out(1)->v, v[(size_t)pr.posicao(c->out(1))]))
                   << c->name() << ": " << c->out(1)->v << " != " << v[(size_t)pr.posicao(c->out(1))];
           } else {
-            EXPECT_TRUE(mesmobit(res[1], v[(size_t)pr.residuo(1)])) << res[1] << " != " << v[(size_t)pr.residuo(1)];
+            EXPECT_TRUE(mesmobit(res[1], v[(size_t)pr.residuo(1)]))
+                << res[1] << " != " << v[(size_t)pr.residuo(1)];
           }
         }
     }
