@@ -1108,7 +1108,8 @@ void PROGRAMA::especializa()
     k.insop.push_back((int)op);
   };
   // An expression's steps from ini on, pairs fused: the first writes temporary t, the second
-  // reads it once, and no later step of the expression reads t before writing it again.
+  // reads it once, and no later step of the expression reads t before writing it again (or the
+  // second writes t itself).
   std::vector<char> temporario(o_->fontes.size());
   for (int x : o_->temporarios)
     temporario[(size_t)x] = 1;
@@ -1139,7 +1140,7 @@ void PROGRAMA::especializa()
           f = y.b == t ? I_SUBMULT : I_SUBMULT2;
           c = y.b == t ? y.a : y.b;
         }
-        if (f != I_OP && morto(t, i + 2)) {
+        if (f != I_OP && (y.r == t || morto(t, i + 2))) {
           x.tipo = f;
           x.r = y.r;
           x.c = c;

@@ -579,6 +579,7 @@ TEST(Programa, PassosIguaisAosBlocosNosValoresDeBorda)
       {"x*(u-x)", expressao("x*(u-x)"), 2, true},
       {"(u-x)*x", expressao("(u-x)*x"), 2, true},
       {"(u-x)*(x-u)/u", expressao("(u-x)*(x-u)/u"), 2, true},
+      {"(u-x)*x+u*u", expressao("(u-x)*x+u*u"), 2, true},
       {"lag", [] { return (BLC *)new LAG("b", 1.0, 0.1, 1.0); }, 1, false},
       {"lag sem entrada", [] { return (BLC *)new LAG("b", 1.0, 0.1, 1.0); }, 0, false},
   };
