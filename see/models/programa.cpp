@@ -200,10 +200,12 @@ PROGRAMA::PROGRAMA(MODEL *m, PASSE passe, bool rede, const ESTRUTURA *e)
       k_->entradassaida.clear();
       break;
     }
-  if (k_->valido)
+  if (k_->valido) {
     analisaexternas();
-  else
+    especializa();
+  } else {
     k_->externas.clear();
+  }
   o_->pedido.clear();
   o_->emcurso.clear();
   o_->feitos.clear();
@@ -699,6 +701,18 @@ void PROGRAMA::emite(OP op, const std::vector<int> &ent, int nslots)
   k_->ops.push_back(op);
 }
 
+int PROGRAMA::numero(double d)
+{
+  std::uint64_t b;
+  std::memcpy(&b, &d, sizeof b);
+  auto [it, novo] = o_->numeros.emplace(b, 0);
+  if (novo) {
+    it->second = privados(1);
+    k_->numeros.emplace_back(it->second, d);
+  }
+  return it->second;
+}
+
 void PROGRAMA::compilaexpressao(OP &op, const EXPRESSAO &x, const std::vector<int> &ent)
 {
   std::vector<EXPRESSAO::PASSO> passos;
@@ -707,16 +721,6 @@ void PROGRAMA::compilaexpressao(OP &op, const EXPRESSAO &x, const std::vector<in
   x.tresenderecos(passos, res, ntemps);
   while ((int)o_->temporarios.size() < ntemps)
     o_->temporarios.push_back(privados(1));
-  auto numero = [&](double d) {
-    std::uint64_t b;
-    std::memcpy(&b, &d, sizeof b);
-    auto [it, novo] = o_->numeros.emplace(b, 0);
-    if (novo) {
-      it->second = privados(1);
-      k_->numeros.emplace_back(it->second, d);
-    }
-    return it->second;
-  };
   auto slotde = [&](const EXPRESSAO::OPERANDO &o) {
     switch (o.tipo) {
     case EXPRESSAO::OPERANDO::SIMBOLO: {
@@ -1075,6 +1079,146 @@ void PROGRAMA::historia(BLC *b)
   }
 }
 
+// The run's steps, each giving what its operation gives, bit for bit. An unconnected input (read
+// as 0) reads a slot holding +0.0. A sum's term of weight 1 or -1 is added or subtracted: w * x is
+// x exactly for w = 1; for w = -1 it is -x, and y + (-x) is y - x in every case (zeros of either
+// sign, infinities; a NaN operand passes unchanged through both the product and the sum). The
+// sum still starts from 0.0, so -0.0 terms give +0.0 as the operation does. An expression's last
+// step writes the operation's output in place of its temporary, which nothing reads after it
+// (every step of an expression writes a temporary before any step reads it); a fused pair rounds
+// its product or difference as the first step did (no contraction into a fused multiply-add: the
+// build targets x86-64 without FMA).
+void PROGRAMA::especializa()
+{
+  CODIGO &k = *k_;
+  int zero = -1;
+  auto le = [&](int x) {
+    if (x >= 0)
+      return x;
+    if (zero < 0)
+      zero = numero(0.0);
+    return zero;
+  };
+  auto poe = [&](ITIPO t, size_t op, int r, int a = 0, int b = 0) {
+    INS i{t};
+    i.r = r;
+    i.a = a;
+    i.b = b;
+    k.ins.push_back(i);
+    k.insop.push_back((int)op);
+  };
+  // An expression's steps from ini on, pairs fused: the first writes temporary t, the second
+  // reads it once, and no later step of the expression reads t before writing it again (or the
+  // second writes t itself).
+  std::vector<char> temporario(o_->fontes.size());
+  for (int x : o_->temporarios)
+    temporario[(size_t)x] = 1;
+  auto funde = [&](size_t ini) {
+    std::vector<INS> &s = k.ins;
+    auto morto = [&](int t, size_t depois) {
+      for (size_t i = depois; i < s.size(); ++i) {
+        const INS &x = s[i];
+        if (x.a == t || x.b == t || (x.tipo == I_FUNCAO && x.c == t))
+          return false;
+        if (x.r == t)
+          return true;
+      }
+      return true;
+    };
+    size_t w = ini;
+    for (size_t i = ini; i < s.size(); ++i, ++w) {
+      INS x = s[i];
+      if (i + 1 < s.size() && (x.tipo == I_MULT || x.tipo == I_SUB) && temporario[(size_t)x.r]) {
+        const INS &y = s[i + 1];
+        const int t = x.r;
+        ITIPO f = I_OP;
+        int c = -1;
+        if (y.b == t && y.a != t && x.tipo == I_MULT && (y.tipo == I_SOMA || y.tipo == I_SUB)) {
+          f = y.tipo == I_SOMA ? I_MULTSOMA : I_MULTSUB;
+          c = y.a;
+        } else if (y.tipo == I_MULT && x.tipo == I_SUB && (y.a == t) != (y.b == t)) {
+          f = y.b == t ? I_SUBMULT : I_SUBMULT2;
+          c = y.b == t ? y.a : y.b;
+        }
+        if (f != I_OP && (y.r == t || morto(t, i + 2))) {
+          x.tipo = f;
+          x.r = y.r;
+          x.c = c;
+          ++i;
+        }
+      }
+      s[w] = x;
+    }
+    s.resize(w);
+    k.insop.resize(w);
+  };
+  for (int t = 0; t < 2; ++t) {
+    for (size_t j = t ? k.fim[0] : 0; j < k.fim[t]; ++j) {
+      const OP &op = k.ops[j];
+      const int *e = k.args.data() + op.ini;
+      const bool menos = op.menos >= 0;
+      if (op.tipo == O_EXPRESSAO && op.alvo >= 0) {
+        const size_t ini = k.ins.size();
+        for (int x = 0; x < op.ncorpo; ++x) {
+          const XOP &o = k.xops[(size_t)(op.corpo + x)];
+          poe((ITIPO)o.tipo, j, o.r, o.a, o.b);
+          k.ins.back().c = o.c;
+          k.ins.back().f = o.f;
+        }
+        if (!menos && op.ncorpo > 0 && k.ins.back().r == op.resultado)
+          k.ins.back().r = op.saida;
+        else if (!menos)
+          poe(I_COPIA, j, op.saida, op.resultado);
+        else
+          poe(I_SUB, j, op.saida, op.resultado, op.menos);
+        funde(ini);
+        continue;
+      }
+      // A sum of one or two terms, each of weight 1 or -1.
+      const int n = op.tipo == O_SOMA ? op.n / 2 : 0;
+      bool unitaria = n == 1 || n == 2;
+      for (int i = 0; i < n; ++i)
+        unitaria = unitaria && (e[n + i] == 1 || e[n + i] == -1);
+      // Anything else runs as compiled, its input slots resolved (a sum's signs kept).
+      auto operacao = [&] {
+        poe(I_OP, j, op.saida, (int)k.iargs.size());
+        for (int i = 0; i < op.n; ++i)
+          k.iargs.push_back(i < op.n - n ? le(e[i]) : e[i]);
+      };
+      if (menos)
+        operacao();
+      else if (op.tipo == O_COPIA)
+        poe(I_COPIA, j, op.saida, le(e[0]));
+      else if (op.tipo == O_CONSTANTE)
+        poe(I_COPIA, j, op.saida, e[0]);
+      else if (op.tipo == O_MENOS)
+        poe(I_NEG, j, op.saida, le(e[0]));
+      else if (op.tipo == O_GANHO)
+        poe(I_MULT, j, op.saida, e[1], le(e[0]));
+      else if (op.tipo == O_DIVISAO)
+        poe(I_DIV, j, op.saida, le(e[0]), le(e[1]));
+      else if (unitaria && n == 1)
+        poe(e[1] == 1 ? I_SOMA : I_SUB, j, op.saida, le(-1), le(e[0]));
+      else if (unitaria)
+        poe(e[2] == 1 ? (e[3] == 1 ? I_SOMAPP : I_SOMAPM) : (e[3] == 1 ? I_SOMAMP : I_SOMAMM), j, op.saida,
+            le(e[0]), le(e[1]));
+      else if (op.tipo == O_RESDIN) {
+        poe(I_RESDIN, j, op.saida, (int)k.iargs.size());
+        for (int i = 0; i < 5; ++i)
+          k.iargs.push_back(le(e[i]));
+      } else if (op.tipo == O_PRODUTO && op.n == 2) {
+        poe(I_PRODUTO2, j, op.saida, le(e[0]), le(e[1]));
+      } else {
+        operacao();
+      }
+    }
+    k.ifim[t] = k.ins.size();
+  }
+  // The slot of 0.0 is a setting no operation writes.
+  if (!k.escritor.empty())
+    k.escritor.resize(o_->fontes.size(), CODIGO::NUNCA);
+}
+
 // ---- Input blocks left out ----------------------------------------------------------------------
 
 void PROGRAMA::analisaexternas()
@@ -1391,325 +1535,367 @@ void PROGRAMA::escreveentradas(size_t ini, size_t fim, int carimbo, const TENSOE
   }
 }
 
+// Kept inside the run's loop, as before the steps were specialised: a call per operation costs more
+// than most operations.
+[[gnu::always_inline]] inline int PROGRAMA::opera(size_t k, const int *e, double *v, int carimbo,
+                                                  const TENSOES *tensoes, std::uint32_t dispensa) const
+{
+  const CODIGO &c = *c_;
+  void *const *alvos = liga_.data() + c.tipos.size();
+  const OP &op = c.ops[k];
+  auto x = [&](int i) { return v[e[i]]; };
+  double y = 0.0;
+  switch (op.tipo) {
+  case O_COPIA:
+    y = x(0);
+    break;
+  case O_ENTRADA: {
+    VAROUT *o = static_cast<VAROUT *>(alvos[op.alvo]);
+    if (op.externa == LEITURA || (op.externa >= 0 && ((dispensa >> op.externa) & 1u))) {
+      // Read by nothing in this run: the outputs as they stand, stamped as its evaluation would.
+      o->stamp = carimbo;
+      for (int i = 0; i < op.n; ++i)
+        v[e[i]] = *static_cast<const double *>(liga_[(size_t)e[i]]);
+      y = v[op.saida];
+      break;
+    }
+    // A voltage input read straight from the bus voltage given: what the block's evaluation
+    // gives, into the slots, the block not reached (devolve writes its outputs and stamps them).
+    if (const int p = tensoes && op.externa == -1 ? tensoes->posicao[op.alvo] : 0) {
+      const double *t = tensoes->v + 2 * (size_t)(p < 0 ? -p : p);
+      double s[2];
+      saidastensao(p < 0 ? 2 : 1, complex(t[0], t[1]), s);
+      v[e[0]] = s[0];
+      v[e[1]] = s[1];
+      y = v[op.saida];
+      break;
+    }
+    y = o->calc(carimbo);
+    BLC *b = o->partof;
+    for (int i = 0; i < op.n; ++i)
+      v[e[i]] = b->out(i + 1)->v;
+    break;
+  }
+  case O_SOMA: {
+    const int n = op.n / 2;
+    for (int i = 0; i < n; ++i)
+      y += e[n + i] * x(i);
+    break;
+  }
+  case O_PRODUTO:
+    y = 1.0;
+    for (int i = 0; i < op.n; ++i)
+      y *= x(i);
+    break;
+  case O_GANHO:
+    y = v[e[1]] * x(0);
+    break;
+  case O_DIVISAO: {
+    const double n = x(0), d = x(1);
+    if (d == 0.0)
+      return (int)k;
+    y = n / d;
+    break;
+  }
+  case O_MENOS:
+    y = -x(0);
+    break;
+  case O_FUNCAO: {
+    double u[2] = {0.0, 0.0};
+    for (int i = 0; i < op.n && i < 2; ++i)
+      u[i] = x(i);
+    try {
+      y = static_cast<BLCFUNC *>(alvos[op.alvo])->aplica(u);
+    } catch (const EXCEPTION &) {
+      return (int)k;
+    }
+    break;
+  }
+  case O_EXPRESSAO:
+    // Without a compiled text, 0 (else its steps stand inline).
+    break;
+  case O_CONSTANTE:
+    y = v[e[0]];
+    break;
+  case O_LIMITE: {
+    // As the limiter's calc: the input unchanged while limits are off, crossed limits an error.
+    const double u = x(0), lo = v[e[1]], hi = v[e[2]];
+    if (v[e[3]] == 0.0)
+      y = u;
+    else if (lo > hi)
+      return (int)k;
+    else
+      y = u > hi ? hi : u < lo ? lo : u;
+    break;
+  }
+  case O_BANDA: {
+    // As the dead band's calc: the middle of the band while the input is inside it.
+    const double u = x(0), lo = v[e[1]], hi = v[e[2]];
+    y = v[e[3]] == 0.0 || u > hi || u < lo ? u : (lo + hi) * 0.5;
+    break;
+  }
+  case O_SELECAO: {
+    // As the selector's calc: "sgn1" or "sgn2" by "slct" against the threshold; none (NaN
+    // compared) keeps the output as it was.
+    const int q = escolha(x(0), v[e[3]], (int)v[e[4]]);
+    if (!q)
+      return -1;
+    y = x(q - 1);
+    break;
+  }
+  case O_WASHOUT: {
+    // u, method, K, T, b, c: the state and the output as the washout's calc.
+    const double u = x(0), K = v[e[2]], T = v[e[3]];
+    if (v[e[1]] == 0.0) {
+      v[op.saida2] = (K / T) * u;
+      y = 0.0;
+    } else {
+      if (op.estado)
+        v[op.saida2] = v[e[4]] * u + v[e[5]];
+      y = (K / T) * u - v[op.saida2];
+    }
+    break;
+  }
+  case O_LEADLAG: {
+    // u, method, P1, T1, P2, T2, b, c.
+    const double u = x(0), P1 = v[e[2]], T1 = v[e[3]], P2 = v[e[4]], T2 = v[e[5]];
+    if (v[e[1]] == 0.0) {
+      if (P2 == 0.0)
+        return (int)k;
+      v[op.saida2] = (P1 / P2 - T1 / T2) * u;
+    } else if (op.estado) {
+      v[op.saida2] = v[e[6]] * u + v[e[7]];
+    }
+    y = (T1 / T2) * u + v[op.saida2];
+    break;
+  }
+  case O_RESDIN: {
+    // u, b, c, a, x.
+    y = v[e[1]] * x(0) + v[e[2]] + v[e[3]] * v[e[4]];
+    break;
+  }
+  case O_RESINT: {
+    // u, b, c, a, x, limits on, Lmin, Lmax, K: held at a limit while the input drives it out.
+    const double u = x(0), K = v[e[8]];
+    const double o = v[e[4]];
+    bool preso = false;
+    if (v[e[5]] != 0.0) {
+      double w = o;
+      if (w <= v[e[6]]) {
+        w = v[e[6]];
+        if (u * K < 0.0)
+          preso = true;
+      }
+      if (!preso && w >= v[e[7]]) {
+        w = v[e[7]];
+        if (u * K > 0.0)
+          preso = true;
+      }
+      if (!mesmosbits(w, o))
+        return -2;
+    }
+    y = preso ? 0.0 : v[e[1]] * u + v[e[2]] + v[e[3]] * o;
+    break;
+  }
+  case O_HISTLAG: {
+    // u, method, P, T, h, b, state: c = b u + ((2T - P h) / (P h + 2T)) state.
+    const double met = v[e[1]];
+    if (met == 0.0) {
+      y = 0.0;
+    } else if (met == 1.0) {
+      const double P = v[e[2]], T = v[e[3]], h = v[e[4]];
+      const double den = P * h + 2.0 * T;
+      y = v[e[5]] * x(0) + ((2.0 * T - P * h) / den) * v[e[6]];
+    } else {
+      return -1;
+    }
+    break;
+  }
+  case O_LAG: {
+    // u, method, K, P, b, c: the lag's calc.
+    if (v[e[1]] == 0.0) {
+      const double P = v[e[3]];
+      if (P == 0.0)
+        return (int)k;
+      y = (v[e[2]] / P) * x(0);
+    } else {
+      y = v[e[4]] * x(0) + v[e[5]];
+    }
+    break;
+  }
+  case O_INTEGRAL: {
+    // u, method, b, c, limits on, Lmin, Lmax: the integrator's calc, pulled onto a limit it
+    // crossed.
+    y = v[op.saida];
+    if (v[e[1]] != 0.0)
+      y = v[e[2]] * x(0) + v[e[3]];
+    if (v[e[4]] != 0.0) {
+      if (y < v[e[5]])
+        y = v[e[5]];
+      if (y > v[e[6]])
+        y = v[e[6]];
+    }
+    break;
+  }
+  case O_DERIVADA:
+    // u, method, b, c.
+    y = v[e[1]] == 0.0 ? 0.0 : v[e[2]] * x(0) + v[e[3]];
+    break;
+  case O_MUDANCA:
+    y = std::fabs(v[e[0]] - v[e[1]]);
+    break;
+  case O_HISTZ:
+    // mode, K, T: the step's coefficient.
+    y = v[e[0]] == 1.0 ? v[e[1]] * v[e[2]] / 2.0 : v[e[1]];
+    break;
+  case O_ZPASSO:
+  case O_ZRES: {
+    // u, mode, kind, K, T, To, Lmin, Lmax, limits on, coefficient, time, y: the time-stepped
+    // integrator's step as its calc; as its residual, a step that moves y is left to the blocks.
+    const double y0 = v[e[11]];
+    double w = y0;
+    if (v[e[1]] == 1.0) {
+      const double u = x(0), t = v[e[10]], T = v[e[4]];
+      double &prox = v[op.saida2];
+      if (u == 0.0) {
+        prox = t + (v[e[5]] == 0.0 ? T : v[e[5]]);
+      } else if (t != 0.0 && t >= prox) {
+        const double atraso = t - prox;
+        const double n = (atraso <= T || !(T > 0.0)) ? 1.0 : std::trunc(atraso / T);
+        if (v[e[2]] == 1.0)
+          w += v[e[3]] * n * (u > 0.0 ? 1.0 : u < 0.0 ? -1.0 : 0.0);
+        else if (v[e[2]] == 2.0)
+          w += u * n * v[e[9]];
+        if (v[e[8]] != 0.0) {
+          if (w > v[e[7]])
+            w = v[e[7]];
+          if (w < v[e[6]])
+            w = v[e[6]];
+        }
+        prox = t + T;
+      }
+    } else if (op.tipo == O_ZRES) {
+      return -2;
+    }
+    if (op.tipo == O_ZRES) {
+      if (!mesmosbits(w, y0))
+        return -2;
+      y = 0.0;
+    } else {
+      y = w;
+    }
+    break;
+  }
+  case O_HISTINT:
+  case O_HISTDER: {
+    // u, method, b, output.
+    const double met = v[e[1]];
+    if (met == 0.0)
+      y = 0.0;
+    else if (met == 1.0)
+      y = op.tipo == O_HISTINT ? v[e[2]] * x(0) + v[e[3]] : -v[e[2]] * x(0) - v[e[3]];
+    else
+      return -1;
+    break;
+  }
+  }
+  v[op.saida] = op.menos >= 0 ? y - v[op.menos] : y;
+  return -1;
+}
+
 int PROGRAMA::corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, size_t *parou) const
 {
   const CODIGO &c = *c_;
-  const int *a = c.args.data();
-  void *const *alvos = liga_.data() + c.tipos.size();
   if (!rede)
     for (const auto &[g, valor] : c.guardas)
       if (v[g] != valor)
         return -2;
   const std::uint32_t dispensa = c.externas.empty() ? 0 : dispensadas(v);
+  const INS *const ins = c.ins.data();
+  const INS *p = ins + (rede ? c.ifim[0] : 0);
+  const int *ia = c.iargs.data();
   // Where the run stops (a return, or an exception from a block or function it reaches: nothing
-  // else throws) is told only then.
-  size_t k = rede ? c.fim[0] : 0;
+  // else throws) is told only then: the step's operation.
   auto para = [&](int r) {
     if (parou)
-      *parou = k;
+      *parou = (size_t)c.insop[(size_t)(p - ins)];
     return r;
   };
-  for (const size_t fim = c.fim[rede ? 1 : 0]; k < fim; ++k) {
-    const OP &op = c.ops[k];
-    const int *e = a + op.ini;
-    auto x = [&](int i) { return e[i] < 0 ? 0.0 : v[e[i]]; };
-    double y = 0.0;
-    switch (op.tipo) {
-    case O_COPIA:
-      y = x(0);
-      break;
-    case O_ENTRADA: {
-      VAROUT *o = static_cast<VAROUT *>(alvos[op.alvo]);
-      if (op.externa == LEITURA || (op.externa >= 0 && ((dispensa >> op.externa) & 1u))) {
-        // Read by nothing in this run: the outputs as they stand, stamped as its evaluation would.
-        o->stamp = carimbo;
-        for (int i = 0; i < op.n; ++i)
-          v[e[i]] = *static_cast<const double *>(liga_[(size_t)e[i]]);
-        y = v[op.saida];
+  try {
+    for (const INS *const fim = ins + c.ifim[rede ? 1 : 0]; p < fim; ++p) {
+      switch (p->tipo) {
+      case I_NEG:
+        v[p->r] = -v[p->a];
+        break;
+      case I_SOMA:
+        v[p->r] = v[p->a] + v[p->b];
+        break;
+      case I_SUB:
+        v[p->r] = v[p->a] - v[p->b];
+        break;
+      case I_MULT:
+        v[p->r] = v[p->a] * v[p->b];
+        break;
+      case I_DIV: {
+        const double d = v[p->b];
+        if (d == 0.0)
+          return para(c.insop[(size_t)(p - ins)]);
+        v[p->r] = v[p->a] / d;
         break;
       }
-      // A voltage input read straight from the bus voltage given: what the block's evaluation
-      // gives, into the slots, the block not reached (devolve writes its outputs and stamps them).
-      if (const int p = tensoes && op.externa == -1 ? tensoes->posicao[op.alvo] : 0) {
-        const double *t = tensoes->v + 2 * (size_t)(p < 0 ? -p : p);
-        double s[2];
-        saidastensao(p < 0 ? 2 : 1, complex(t[0], t[1]), s);
-        v[e[0]] = s[0];
-        v[e[1]] = s[1];
-        y = v[op.saida];
+      case I_FUNCAO: {
+        const double u[3] = {v[p->a], v[p->b], v[p->c]};
+        v[p->r] = EXPRESSAO::funcao(p->f, u);
         break;
       }
-      try {
-        y = o->calc(carimbo);
-      } catch (...) {
-        para(0);
-        throw;
-      }
-      BLC *b = o->partof;
-      for (int i = 0; i < op.n; ++i)
-        v[e[i]] = b->out(i + 1)->v;
-      break;
-    }
-    case O_SOMA: {
-      const int n = op.n / 2;
-      for (int i = 0; i < n; ++i)
-        y += e[n + i] * x(i);
-      break;
-    }
-    case O_PRODUTO:
-      y = 1.0;
-      for (int i = 0; i < op.n; ++i)
-        y *= x(i);
-      break;
-    case O_GANHO:
-      y = v[e[1]] * x(0);
-      break;
-    case O_DIVISAO: {
-      const double n = x(0), d = x(1);
-      if (d == 0.0)
-        return para((int)k);
-      y = n / d;
-      break;
-    }
-    case O_MENOS:
-      y = -x(0);
-      break;
-    case O_FUNCAO: {
-      double u[2] = {0.0, 0.0};
-      for (int i = 0; i < op.n && i < 2; ++i)
-        u[i] = x(i);
-      try {
-        y = static_cast<BLCFUNC *>(alvos[op.alvo])->aplica(u);
-      } catch (const EXCEPTION &) {
-        return para((int)k);
-      } catch (...) {
-        para(0);
-        throw;
-      }
-      break;
-    }
-    case O_EXPRESSAO: {
-      if (op.alvo < 0)
+      case I_COPIA:
+        v[p->r] = v[p->a];
         break;
-      // The expression's own operations over the slots; a zero divisor leaves it to the block.
-      // (No result is kept between runs: a program never meets the same inputs twice in a row,
-      // each repetition within a pass being left out when it compiles.)
-      for (const XOP *p = c.xops.data() + op.corpo, *fimx = p + op.ncorpo; p < fimx; ++p) {
-        const double a = v[p->a], b = v[p->b];
-        switch (p->tipo) {
-        case X_NEG:
-          v[p->r] = -a;
-          break;
-        case X_SOMA:
-          v[p->r] = a + b;
-          break;
-        case X_SUB:
-          v[p->r] = a - b;
-          break;
-        case X_MULT:
-          v[p->r] = a * b;
-          break;
-        case X_DIV:
-          if (b == 0.0)
-            return para((int)k);
-          v[p->r] = a / b;
-          break;
-        case X_FUNCAO: {
-          const double u[3] = {a, b, v[p->c]};
-          v[p->r] = EXPRESSAO::funcao(p->f, u);
-          break;
-        }
-        }
+      case I_SOMAPP:
+        v[p->r] = (0.0 + v[p->a]) + v[p->b];
+        break;
+      case I_SOMAPM:
+        v[p->r] = (0.0 + v[p->a]) - v[p->b];
+        break;
+      case I_SOMAMP:
+        v[p->r] = (0.0 - v[p->a]) + v[p->b];
+        break;
+      case I_SOMAMM:
+        v[p->r] = (0.0 - v[p->a]) - v[p->b];
+        break;
+      case I_RESDIN: {
+        // u, b, c, a, x.
+        const int *e = ia + p->a;
+        v[p->r] = v[e[1]] * v[e[0]] + v[e[2]] + v[e[3]] * v[e[4]];
+        break;
       }
-      y = v[op.resultado];
-      break;
-    }
-    case O_CONSTANTE:
-      y = v[e[0]];
-      break;
-    case O_LIMITE: {
-      // As the limiter's calc: the input unchanged while limits are off, crossed limits an error.
-      const double u = x(0), lo = v[e[1]], hi = v[e[2]];
-      if (v[e[3]] == 0.0)
-        y = u;
-      else if (lo > hi)
-        return para((int)k);
-      else
-        y = u > hi ? hi : u < lo ? lo : u;
-      break;
-    }
-    case O_BANDA: {
-      // As the dead band's calc: the middle of the band while the input is inside it.
-      const double u = x(0), lo = v[e[1]], hi = v[e[2]];
-      y = v[e[3]] == 0.0 || u > hi || u < lo ? u : (lo + hi) * 0.5;
-      break;
-    }
-    case O_SELECAO: {
-      // As the selector's calc: "sgn1" or "sgn2" by "slct" against the threshold; none (NaN
-      // compared) keeps the output as it was.
-      const int q = escolha(x(0), v[e[3]], (int)v[e[4]]);
-      if (!q)
-        continue;
-      y = x(q - 1);
-      break;
-    }
-    case O_WASHOUT: {
-      // u, method, K, T, b, c: the state and the output as the washout's calc.
-      const double u = x(0), K = v[e[2]], T = v[e[3]];
-      if (v[e[1]] == 0.0) {
-        v[op.saida2] = (K / T) * u;
-        y = 0.0;
-      } else {
-        if (op.estado)
-          v[op.saida2] = v[e[4]] * u + v[e[5]];
-        y = (K / T) * u - v[op.saida2];
+      case I_PRODUTO2:
+        v[p->r] = 1.0 * v[p->a] * v[p->b];
+        break;
+      case I_MULTSOMA:
+        v[p->r] = v[p->c] + v[p->a] * v[p->b];
+        break;
+      case I_MULTSUB:
+        v[p->r] = v[p->c] - v[p->a] * v[p->b];
+        break;
+      case I_SUBMULT:
+        v[p->r] = v[p->c] * (v[p->a] - v[p->b]);
+        break;
+      case I_SUBMULT2:
+        v[p->r] = (v[p->a] - v[p->b]) * v[p->c];
+        break;
+      case I_OP:
+        if (const int r = opera((size_t)c.insop[(size_t)(p - ins)], ia + p->a, v, carimbo, tensoes, dispensa);
+            r != -1)
+          return para(r);
+        break;
+      default:
+        __builtin_unreachable();
       }
-      break;
     }
-    case O_LEADLAG: {
-      // u, method, P1, T1, P2, T2, b, c.
-      const double u = x(0), P1 = v[e[2]], T1 = v[e[3]], P2 = v[e[4]], T2 = v[e[5]];
-      if (v[e[1]] == 0.0) {
-        if (P2 == 0.0)
-          return para((int)k);
-        v[op.saida2] = (P1 / P2 - T1 / T2) * u;
-      } else if (op.estado) {
-        v[op.saida2] = v[e[6]] * u + v[e[7]];
-      }
-      y = (T1 / T2) * u + v[op.saida2];
-      break;
-    }
-    case O_RESDIN: {
-      // u, b, c, a, x.
-      y = v[e[1]] * x(0) + v[e[2]] + v[e[3]] * v[e[4]];
-      break;
-    }
-    case O_RESINT: {
-      // u, b, c, a, x, limits on, Lmin, Lmax, K: held at a limit while the input drives it out.
-      const double u = x(0), K = v[e[8]];
-      const double o = v[e[4]];
-      bool preso = false;
-      if (v[e[5]] != 0.0) {
-        double w = o;
-        if (w <= v[e[6]]) {
-          w = v[e[6]];
-          if (u * K < 0.0)
-            preso = true;
-        }
-        if (!preso && w >= v[e[7]]) {
-          w = v[e[7]];
-          if (u * K > 0.0)
-            preso = true;
-        }
-        if (!mesmosbits(w, o))
-          return para(-2);
-      }
-      y = preso ? 0.0 : v[e[1]] * u + v[e[2]] + v[e[3]] * o;
-      break;
-    }
-    case O_HISTLAG: {
-      // u, method, P, T, h, b, state: c = b u + ((2T - P h) / (P h + 2T)) state.
-      const double met = v[e[1]];
-      if (met == 0.0) {
-        y = 0.0;
-      } else if (met == 1.0) {
-        const double P = v[e[2]], T = v[e[3]], h = v[e[4]];
-        const double den = P * h + 2.0 * T;
-        y = v[e[5]] * x(0) + ((2.0 * T - P * h) / den) * v[e[6]];
-      } else {
-        continue;
-      }
-      break;
-    }
-    case O_LAG: {
-      // u, method, K, P, b, c: the lag's calc.
-      if (v[e[1]] == 0.0) {
-        const double P = v[e[3]];
-        if (P == 0.0)
-          return para((int)k);
-        y = (v[e[2]] / P) * x(0);
-      } else {
-        y = v[e[4]] * x(0) + v[e[5]];
-      }
-      break;
-    }
-    case O_INTEGRAL: {
-      // u, method, b, c, limits on, Lmin, Lmax: the integrator's calc, pulled onto a limit it
-      // crossed.
-      y = v[op.saida];
-      if (v[e[1]] != 0.0)
-        y = v[e[2]] * x(0) + v[e[3]];
-      if (v[e[4]] != 0.0) {
-        if (y < v[e[5]])
-          y = v[e[5]];
-        if (y > v[e[6]])
-          y = v[e[6]];
-      }
-      break;
-    }
-    case O_DERIVADA:
-      // u, method, b, c.
-      y = v[e[1]] == 0.0 ? 0.0 : v[e[2]] * x(0) + v[e[3]];
-      break;
-    case O_MUDANCA:
-      y = std::fabs(v[e[0]] - v[e[1]]);
-      break;
-    case O_HISTZ:
-      // mode, K, T: the step's coefficient.
-      y = v[e[0]] == 1.0 ? v[e[1]] * v[e[2]] / 2.0 : v[e[1]];
-      break;
-    case O_ZPASSO:
-    case O_ZRES: {
-      // u, mode, kind, K, T, To, Lmin, Lmax, limits on, coefficient, time, y: the time-stepped
-      // integrator's step as its calc; as its residual, a step that moves y is left to the blocks.
-      const double y0 = v[e[11]];
-      double w = y0;
-      if (v[e[1]] == 1.0) {
-        const double u = x(0), t = v[e[10]], T = v[e[4]];
-        double &prox = v[op.saida2];
-        if (u == 0.0) {
-          prox = t + (v[e[5]] == 0.0 ? T : v[e[5]]);
-        } else if (t != 0.0 && t >= prox) {
-          const double atraso = t - prox;
-          const double n = (atraso <= T || !(T > 0.0)) ? 1.0 : std::trunc(atraso / T);
-          if (v[e[2]] == 1.0)
-            w += v[e[3]] * n * (u > 0.0 ? 1.0 : u < 0.0 ? -1.0 : 0.0);
-          else if (v[e[2]] == 2.0)
-            w += u * n * v[e[9]];
-          if (v[e[8]] != 0.0) {
-            if (w > v[e[7]])
-              w = v[e[7]];
-            if (w < v[e[6]])
-              w = v[e[6]];
-          }
-          prox = t + T;
-        }
-      } else if (op.tipo == O_ZRES) {
-        return para(-2);
-      }
-      if (op.tipo == O_ZRES) {
-        if (!mesmosbits(w, y0))
-          return para(-2);
-        y = 0.0;
-      } else {
-        y = w;
-      }
-      break;
-    }
-    case O_HISTINT:
-    case O_HISTDER: {
-      // u, method, b, output.
-      const double met = v[e[1]];
-      if (met == 0.0)
-        y = 0.0;
-      else if (met == 1.0)
-        y = op.tipo == O_HISTINT ? v[e[2]] * x(0) + v[e[3]] : -v[e[2]] * x(0) - v[e[3]];
-      else
-        continue;
-      break;
-    }
-    }
-    v[op.saida] = op.menos >= 0 ? y - v[op.menos] : y;
+  } catch (...) {
+    para(0);
+    throw;
   }
   return -1;
 }

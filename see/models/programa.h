@@ -243,6 +243,42 @@ private:
     int r, a, b = 0, c = 0;
     bool operator==(const XOP &) const = default;
   };
+  // One step of a run: the operations as compiled, specialised for the run (especializa). The
+  // expressions' operations stand inline (kinds X_NEG .. X_FUNCAO over slots r, a, b, c), the
+  // last one writing the operation's output, some pairs fused; a copy, a sum of one or two terms
+  // of unit weight (I_SOMAxy: x, y the signs, each term added to or subtracted from 0.0 as the sum
+  // weighs it), a product of two, a gain (X_MULT), a negation, a division and a dynamic block's
+  // residual have kinds of their own; anything else is the operation itself (I_OP). Every step
+  // reads slots only: an unconnected input reads the program's slot of 0.0. A step stopping a
+  // run is told by its operation (CODIGO::insop).
+  enum ITIPO : std::uint8_t {
+    I_NEG = X_NEG,
+    I_SOMA = X_SOMA,
+    I_SUB = X_SUB,
+    I_MULT = X_MULT,
+    I_DIV = X_DIV,
+    I_FUNCAO = X_FUNCAO,
+    I_COPIA,
+    I_SOMAPP,
+    I_SOMAPM,
+    I_SOMAMP,
+    I_SOMAMM,
+    I_PRODUTO2, // r = 1.0 * a * b
+    // Two steps of an expression, the second reading the first's temporary (t) and nothing else
+    // reading it: the temporary not stored.
+    I_MULTSOMA, // t = a * b; r = c + t
+    I_MULTSUB,  // t = a * b; r = c - t
+    I_SUBMULT,  // t = a - b; r = c * t
+    I_SUBMULT2, // t = a - b; r = t * c
+    I_RESDIN,   // r = b u + c + a x: args u, b, c, a, x from CODIGO::iargs[a]
+    I_OP        // operation CODIGO::insop of the step, as compiled, its args from CODIGO::iargs[a]
+  };
+  struct INS {
+    ITIPO tipo;
+    std::uint8_t f = 0;
+    int r = 0, a = 0, b = 0, c = 0;
+    bool operator==(const INS &) const = default;
+  };
   // Where an address of the binding lies: an object of the structure (ESTRUTURA::objetos) and the
   // bytes from its start; objeto -1: no address.
   struct ORIGEM {
@@ -262,6 +298,10 @@ private:
     std::vector<OP> ops;
     std::vector<int> args; // input slots (-1 unconnected) and signs of sums
     std::vector<XOP> xops; // the expressions' code
+    // The run's steps (by part: up to ifim[t]), the operation of each, and the slots some read.
+    std::vector<INS> ins;
+    std::vector<int> insop, iargs;
+    size_t ifim[2] = {0, 0};
     // Private slots holding the expressions' numbers, set by carrega.
     std::vector<std::pair<int, double>> numeros;
     std::vector<int> residuos, mudancas;
@@ -302,6 +342,14 @@ private:
     bool operator==(const CODIGO &) const = default;
   };
   int corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, size_t *parou) const;
+  // Operation k of a run as compiled, its input slots e resolved: -1 done, else where the run
+  // stops (as corre returns).
+  int opera(size_t k, const int *e, double *v, int carimbo, const TENSOES *tensoes,
+            std::uint32_t dispensa) const;
+  // After compiling: the run's steps from the operations.
+  void especializa();
+  // The private slot holding number d (set by carrega).
+  int numero(double d);
   // The voltage inputs operations ini .. fim - 1 read from t, evaluated by their blocks as read.
   void escreveentradas(size_t ini, size_t fim, int carimbo, const TENSOES &t) const;
   // After compiling: the candidates of externas and the output block's input slots kept only where

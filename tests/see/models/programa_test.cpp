@@ -15,6 +15,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -523,4 +525,128 @@ TEST(Programa, EntradaExternaSemUsoNaoEAvaliada)
   EXPECT_FALSE(mesmos(antes, r));
   vrem->v = 0.5;
   EXPECT_TRUE(mesmos(blocos(), r));
+}
+
+// Each form a run's steps take (a copy, a negation, a gain, a division, sums of one and two terms
+// of either sign, a longer sum, an expression inline with pairs of its steps fused, a lag's
+// residual) against the blocks' own evaluation, bit for bit, over two inputs from zeros of both
+// signs, infinities and NaN, connected or not (read as 0). The block runs between two others; its
+// residual as an algebraic unknown too. A zero divisor stops the run at the block's operation,
+// nothing after it written.
+TEST(Programa, PassosIguaisAosBlocosNosValoresDeBorda)
+{
+  struct Forma {
+    const char *nome;
+    std::function<BLC *()> novo;
+    int ligadas;  // inputs connected, in order, to the two values
+    bool residuo; // a math block: its output may be an algebraic unknown
+  };
+  auto soma = [](const char *sinais) { return [=] { return (BLC *)new SOMAD("b", sinais); }; };
+  auto expressao = [](const char *texto) {
+    return [=] {
+      auto *f = new FCN("b", texto);
+      f->addinp("x");
+      return (BLC *)f;
+    };
+  };
+  const Forma formas[] = {
+      {"+", soma("+"), 1, true},
+      {"-", soma("-"), 1, true},
+      {"+ sem entrada", soma("+"), 0, true},
+      {"++", soma("++"), 2, true},
+      {"+-", soma("+-"), 2, true},
+      {"-+", soma("-+"), 2, true},
+      {"--", soma("--"), 2, true},
+      {"+- sem a segunda", soma("+-"), 1, true},
+      {"+-+ sem a terceira", soma("+-+"), 2, true},
+      {"menos", [] { return (BLC *)new MENOS("b"); }, 1, false},
+      {"menos sem entrada", [] { return (BLC *)new MENOS("b"); }, 0, false},
+      {"ganho",
+       [] {
+         auto *g = new GANHO("b");
+         g->setk("-0.5");
+         return (BLC *)g;
+       },
+       1, false},
+      {"divisao", [] { return (BLC *)new DIVS("b"); }, 2, true},
+      {"divisao sem divisor", [] { return (BLC *)new DIVS("b"); }, 1, true},
+      {"u/x-u", expressao("u/x-u"), 2, true},
+      {"-u*x", expressao("-u*x"), 2, true},
+      {"u", expressao("u"), 1, true},
+      {"u+x sem x", expressao("u+x"), 1, true},
+      {"x+u*x", expressao("x+u*x"), 2, true},
+      {"x-u*x", expressao("x-u*x"), 2, true},
+      {"x*(u-x)", expressao("x*(u-x)"), 2, true},
+      {"(u-x)*x", expressao("(u-x)*x"), 2, true},
+      {"(u-x)*(x-u)/u", expressao("(u-x)*(x-u)/u"), 2, true},
+      {"(u-x)*x+u*u", expressao("(u-x)*x+u*u"), 2, true},
+      {"lag", [] { return (BLC *)new LAG("b", 1.0, 0.1, 1.0); }, 1, false},
+      {"lag sem entrada", [] { return (BLC *)new LAG("b", 1.0, 0.1, 1.0); }, 0, false},
+  };
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  const double valores[] = {0.0, -0.0, 1.5, -2.0, inf, nan};
+  int paradas = 0;
+  for (const Forma &f : formas)
+    for (bool algebrica : {false, true}) {
+      if (algebrica && !f.residuo)
+        continue;
+      SCOPED_TRACE(std::string(f.nome) + (algebrica ? " (residuo)" : ""));
+      // p, q -> antes (menos p) ... b(p, q) -> depois (menos b)
+      MODEL m("m", nullptr);
+      auto *p = new PARM("p", 0.0, 1), *q = new PARM("q", 0.0, 1);
+      m.addparm(p, 0);
+      m.addparm(q, 0);
+      auto *antes = new MENOS("antes");
+      BLC *b = f.novo();
+      auto *depois = new MENOS("depois");
+      m.addblc(antes, 0);
+      m.addblc(b, 0);
+      m.addblc(depois, 0);
+      liga(p, antes->inp(1));
+      PARM *fontes[] = {p, q};
+      for (int i = 0; i < f.ligadas; ++i)
+        liga(fontes[i], b->inp(i + 1));
+      liga(b->out(1), depois->inp(1));
+      if (algebrica)
+        b->setvaralg(0, 1);
+      m.setintegr(1, 0.01);
+      const bool lag = std::strcmp(b->classe(), "LAG") == 0;
+      ASSERT_EQ(m.nvars(), algebrica || lag ? 1 : 0);
+      const PROGRAMA pr(&m, algebrica || lag ? PROGRAMA::RESIDUOS : PROGRAMA::VALORES);
+      ASSERT_TRUE(pr.valido()) << pr.desconhecido();
+      const int sdepois = pr.posicao(depois->out(1));
+      for (double x : valores)
+        for (double y : valores) {
+          SCOPED_TRACE(std::to_string(x) + " " + std::to_string(y));
+          p->v = x;
+          q->v = y;
+          b->out(1)->v = 0.25; // the unknown
+          if (lag)
+            static_cast<BLCDIN *>(b)->c = -0.0;
+          std::vector<double> v((size_t)pr.nvalores(), 7.0);
+          pr.carrega(v.data());
+          const int r = pr.executa(v.data(), BLC::novocarimbo());
+          std::vector<double> res;
+          if (r >= 0) {
+            ++paradas;
+            EXPECT_EQ(r, pr.passe() == PROGRAMA::VALORES ? 1 : 0);
+            EXPECT_THROW(passeblocos(&m, pr, res), EXCEPTION);
+            if (sdepois >= 0) {
+              EXPECT_EQ(v[(size_t)sdepois], 7.0);
+            }
+            continue;
+          }
+          ASSERT_EQ(r, -1);
+          passeblocos(&m, pr, res);
+          if (pr.passe() == PROGRAMA::VALORES) {
+            for (BLC *c : {(BLC *)antes, b, (BLC *)depois})
+              EXPECT_TRUE(mesmobit(c->out(1)->v, v[(size_t)pr.posicao(c->out(1))]))
+                  << c->name() << ": " << c->out(1)->v << " != " << v[(size_t)pr.posicao(c->out(1))];
+          } else {
+            EXPECT_TRUE(mesmobit(res[1], v[(size_t)pr.residuo(1)]))
+                << res[1] << " != " << v[(size_t)pr.residuo(1)];
+          }
+        }
+    }
+  EXPECT_GT(paradas, 0);
 }
