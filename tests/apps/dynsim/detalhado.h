@@ -20,8 +20,9 @@ inline void preparacaso(SEE &see, const gerador::CASO &c, bool detalhado)
   ANAREDE a;
   a.importa5(c.arquivo);
   a.converte(&see, 1, 1);
-  if (detalhado)
+  if (detalhado) {
     EXPECT_GT(gerador::detalha(see), 10);
+  }
   gerador::resolve(see);
   see.ativadata("DYNAMIC");
 }

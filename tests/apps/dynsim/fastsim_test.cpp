@@ -202,8 +202,9 @@ TEST(FASTSIM, DeficitDivididoPelaInerciaSemAlternar)
       EXPECT_NEAR(b.w->v, a.w->v, 1e-9) << k;
       // The trapezoidal rule gives the step that brings the deficit half its weight.
       const double queda = dP / (2.0 * (Ha + Hb)) * dt;
-      if (k > 0)
+      if (k > 0) {
         EXPECT_NEAR(a.w->v - wantes, k < 10 ? 0.0 : k == 10 ? -queda / 2.0 : -queda, 1e-7) << k;
+      }
     }
   }
 }

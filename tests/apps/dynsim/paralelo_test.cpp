@@ -240,8 +240,9 @@ MODEL *cargacomestado(const char *P)
 TEST(DYNSIMs, DuasThreadsTapAdianteEDivisorNulo)
 {
   gerador::biblioteca();
-  if (!libmodelsaberta())
+  if (!libmodelsaberta()) {
     ASSERT_EQ(openlibmodels((std::string(VZ_SOURCE_DIR) + "/LIBS/LIBMODELS.xml").c_str()), 0);
+  }
   constexpr double H = 0.01;
   struct Caso {
     Rede r;

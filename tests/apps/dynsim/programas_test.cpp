@@ -116,8 +116,9 @@ template <class S> void confere()
     EXPECT_GE(novos(mudada, EDICAO), 1u);
     EXPECT_LE(mudada.feitos[PASSOS] - mudada.feitos[EDICAO - 1], (unsigned long)PROGRAMA::NPASSES);
     // A new model's pass first needed later is made then.
-    if (m == EDITA)
+    if (m == EDITA) {
       EXPECT_EQ(mudada.feitos[PASSOS], mudada.feitos[EDICAO]);
+    }
     ASSERT_EQ(mudada.x.size(), refeita.x.size());
     EXPECT_EQ(std::memcmp(mudada.x.data(), refeita.x.data(), mudada.x.size() * sizeof(double)), 0);
     EXPECT_NE(mudada.x, mantidos.x);
