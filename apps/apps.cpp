@@ -382,8 +382,8 @@ bool APPS::Marca::sotrocas(std::vector<const MODEL *> &tocados) const
 {
   tocados.clear();
   std::vector<const BLC *> raizes;
-  if (!conferenciaparcial_ || numeracao != versaonumeracao || rede != DEVICE::versaorede || epoca != PARM::epocadependencias() ||
-      !trocasdesde(ligacoes, raizes))
+  if (!conferenciaparcial_ || numeracao != versaonumeracao || rede != DEVICE::versaorede ||
+      epoca != PARM::epocadependencias() || !trocasdesde(ligacoes, raizes))
     return false;
   std::unordered_set<const BLC *> vistos;
   auto toca = [&](const BLC *r) {

@@ -1731,7 +1731,8 @@ bool LINEARZ::mantemdiretos()
         continue;
       SERIE *s = b->serie((int)(q - pramo_[(size_t)i]) + 1);
       const double *fonte[6] = {};
-      if (iramo_[q] >= 0 || s->model() != mserie_[q] || (barradireta(b) && pifixo(s, s->terminal(b), modelo_, fonte)) ||
+      if (iramo_[q] >= 0 || s->model() != mserie_[q] ||
+          (barradireta(b) && pifixo(s, s->terminal(b), modelo_, fonte)) ||
           (modelo_ == 1 && sembutida_[q] != serieembutida(mserie_[q])))
         return false;
     }
