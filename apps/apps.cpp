@@ -2,6 +2,7 @@
 
 #include "see/models/grpio.h"
 #include "see/models/models.h"
+#include "see/models/trocas.h"
 #include "see/nvdevc.h"
 #include "see/nvdevcs.h"
 #include "see/nvilha.h"
@@ -353,6 +354,52 @@ void APPS::Marca::marca()
   rede = DEVICE::versaorede;
   ligacoes = BLC::versaoligacoes;
   epoca = PARM::epocadependencias();
+}
+
+namespace
+{
+// Calls f on the root of every reader of an output of g's blocks and groups (g's own outputs
+// included).
+template <class F> void leitoresdogrupo(GRP *g, F &&f)
+{
+  auto saidas = [&](BLC *b) {
+    for (int i = 1; i <= b->nout(); ++i)
+      if (VAROUT *o = b->out(i))
+        for (VARINP *inp : o->fanout)
+          if (inp && inp->partof)
+            f(inp->partof->root());
+  };
+  saidas(g);
+  for (int j = 1; j <= g->maxblc(); ++j)
+    if (BLC *b = g->blc(j))
+      saidas(b);
+  for (int k = 1; k <= g->maxgrp(); ++k)
+    leitoresdogrupo(g->grp(k), f);
+}
+} // namespace
+
+bool APPS::Marca::sotrocas(std::vector<const MODEL *> &tocados) const
+{
+  tocados.clear();
+  std::vector<const BLC *> raizes;
+  if (!conferenciaparcial_ || numeracao != versaonumeracao || rede != DEVICE::versaorede ||
+      epoca != PARM::epocadependencias() || !trocasdesde(ligacoes, raizes))
+    return false;
+  std::unordered_set<const BLC *> vistos;
+  auto toca = [&](const BLC *r) {
+    if (vistos.insert(r).second)
+      if (auto *m = dynamic_cast<const MODEL *>(r))
+        tocados.push_back(m);
+  };
+  std::unordered_set<const BLC *> andados;
+  for (const BLC *r : raizes) {
+    if (!andados.insert(r).second)
+      continue;
+    toca(r);
+    if (r->ehgrp())
+      leitoresdogrupo(static_cast<GRP *>(const_cast<BLC *>(r)), toca);
+  }
+  return true;
 }
 
 namespace

@@ -302,6 +302,12 @@ protected:
     unsigned long numeracao = 0, rede = 0, ligacoes = 0, epoca = 0;
     bool atual() const;
     void marca();
+    // Whether everything stands but the connections, moved since only by swaps of unknowns
+    // (see/models/trocas.h); tocados then holds the swapped blocks' models and the models whose
+    // inputs read any of their blocks, once each (empty when the mark is current). What rests on
+    // no object of theirs stands: a swap deletes only the swapped block's old output object.
+    // Always false while setconferenciaparcial(false) holds.
+    bool sotrocas(std::vector<const MODEL *> &tocados) const;
   };
   // Island i's generators (devices "GERADOR" with a model, in bus order), found once while the
   // numbering, the models and their contents stand.

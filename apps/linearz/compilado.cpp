@@ -24,6 +24,7 @@
 #include <mutex>
 #include <new>
 #include <type_traits>
+#include <unordered_set>
 #include <typeinfo>
 
 namespace
@@ -120,6 +121,27 @@ void LINEARZ::limpaplanos(bool mantem)
     if (mantem && p && p->seriemodelo && !p->falhou)
       antigos_[m] = std::move(p);
   planos_.clear();
+  ++geracaoplanos_;
+}
+
+void LINEARZ::limpaplanos(const std::vector<const MODEL *> &tocados)
+{
+  // As limpaplanos(true) for the plans that may hold a swapped object: the touched models' own,
+  // and those resting on another model's blocks (no serial). The others stand, as new plans.
+  if (!planos_.empty())
+    antigos_.clear();
+  const std::unordered_set<const MODEL *> t(tocados.begin(), tocados.end());
+  for (auto it = planos_.begin(); it != planos_.end();) {
+    std::unique_ptr<PLANO> &p = it->second;
+    if (p && p->seriemodelo && !p->falhou && !t.count(it->first)) {
+      reiniciaplano(*p);
+      ++it;
+      continue;
+    }
+    if (p && p->seriemodelo && !p->falhou)
+      antigos_[it->first] = std::move(p);
+    it = planos_.erase(it);
+  }
   ++geracaoplanos_;
 }
 
@@ -1061,7 +1083,15 @@ bool LINEARZ::mantemplano(MODEL *m, PLANO &p)
   if (std::adjacent_find(ordem.begin(), ordem.end()) != ordem.end())
     return false;
   std::copy(novas.begin(), novas.end(), p.colunas.begin());
+  reiniciaplano(p);
+  return true;
+}
+
+void LINEARZ::reiniciaplano(PLANO &p)
+{
   // As a new plan: nothing of its evaluations in the other numbering is read again.
+  for (PLANO::Var &r : p.vars)
+    r.fixas = 0;
   std::fill(p.el.begin(), p.el.end(), nullptr);
   std::fill(p.vinj.begin(), p.vinj.end(), 0.0);
   std::fill(p.cfixo.begin(), p.cfixo.end(), 0.0);
@@ -1074,7 +1104,6 @@ bool LINEARZ::mantemplano(MODEL *m, PLANO &p)
     if (PLANO::Injecao *in = p.injecao(t)) {
       in->mre = in->mim = 0;
     }
-  return true;
 }
 
 bool LINEARZ::injecaomantida(MODEL *m, PLANO &p, int t)

@@ -413,13 +413,33 @@ void LINEARZ::acrescentapareados()
 
 bool LINEARZ::injecoesproprias()
 {
-  if (!marcainj_.atual() || modelosinj_ != modelos_.n) {
+  if (marcainj_.atual() && modelosinj_ == modelos_.n)
+    return injproprias_;
+  // After swaps alone only the models touched may answer otherwise, unless the one that read
+  // another's injection was among them.
+  std::vector<const MODEL *> tocados;
+  bool refaz = !marcainj_.sotrocas(tocados) || modelosinj_ != modelos_.n;
+  if (!refaz && !injproprias_)
+    refaz = std::find(tocados.begin(), tocados.end(), injalheia_) != tocados.end();
+  if (!refaz && injproprias_)
+    for (const MODEL *c : tocados)
+      if (auto *m = const_cast<MODEL *>(c); listado(m) && leinjecaoalheia(m, m)) {
+        refaz = true;
+        break;
+      }
+  if (refaz) {
     injproprias_ = true;
+    injalheia_ = nullptr;
     for (int km = 1; km <= modelos_.n && injproprias_; ++km)
-      injproprias_ = !leinjecaoalheia(modelos_[km], modelos_[km]);
-    marcainj_.marca();
-    modelosinj_ = modelos_.n;
+      if (leinjecaoalheia(modelos_[km], modelos_[km])) {
+        injproprias_ = false;
+        injalheia_ = modelos_[km];
+      }
+  } else {
+    ++injmantidas_;
   }
+  marcainj_.marca();
+  modelosinj_ = modelos_.n;
   return injproprias_;
 }
 
@@ -1682,8 +1702,52 @@ bool LINEARZ::preparadiretos()
 {
   if (modelo_ != 1 && modelo_ != 2)
     return false;
-  if (!diretosvalidos())
+  if (!diretosvalidos() && !mantemdiretos())
     montadiretos();
+  return true;
+}
+
+bool LINEARZ::mantemdiretos()
+{
+  std::vector<const MODEL *> tocados;
+  if (!diretos_ || nmodelodir_ != nmodelo_ || !marcadir_.sotrocas(tocados))
+    return false;
+  // The entries of the models touched would be made again: their sources may be swapped objects
+  // (only parameters are kept, but nothing here checks that of an old entry), and so would an
+  // entry such a model now qualifies for. Nothing else in them reaches a model's blocks but the
+  // read-ahead addresses of the shunt devices' models, listed again.
+  const std::unordered_set<const MODEL *> t(tocados.begin(), tocados.end());
+  bool adianta = false;
+  for (size_t q = 0; q < mshunt_.size(); ++q)
+    if (mshunt_[q] && t.count(mshunt_[q])) {
+      if (shunts_[q])
+        return false;
+      adianta = true;
+    }
+  for (int i = 1; i <= maxbarra(); ++i) {
+    BARRA *b = barra(i);
+    for (unsigned q = pramo_[(size_t)i]; q < pramo_[(size_t)i + 1]; ++q) {
+      if (!mserie_[q] || !t.count(mserie_[q]))
+        continue;
+      SERIE *s = b->serie((int)(q - pramo_[(size_t)i]) + 1);
+      const double *fonte[6] = {};
+      if (iramo_[q] >= 0 || s->model() != mserie_[q] ||
+          (barradireta(b) && pifixo(s, s->terminal(b), modelo_, fonte)) ||
+          (modelo_ == 1 && sembutida_[q] != serieembutida(mserie_[q])))
+        return false;
+    }
+  }
+  escreveinjecoes();
+  limpaplanos(tocados);
+  novasfixas();
+  geracaoel_ = 0;
+  ++geracaodir_;
+  marcadir_.marca();
+  if (adianta)
+    montaadianta();
+  icarga_.clear();
+  copiaparametros();
+  ++diretosmantidos_;
   return true;
 }
 
@@ -1931,9 +1995,17 @@ void LINEARZ::anotaserie(oSERIE *o)
 }
 
 // Models deleted or rebuilt since drop their blocks: nothing of them is reached.
+// A swap of unknowns deletes only the swapped block's old output object: every block stands.
 bool LINEARZ::marcavalida(const Marca &m)
 {
-  return m.rede == DEVICE::versaorede && m.ligacoes == BLC::versaoligacoes && m.epoca == PARM::epocadependencias();
+  if (m.rede != DEVICE::versaorede || m.epoca != PARM::epocadependencias())
+    return false;
+  if (m.ligacoes == BLC::versaoligacoes)
+    return true;
+  Marca n = m; // the numbering does not count here
+  n.numeracao = versaonumeracao;
+  std::vector<const MODEL *> tocados;
+  return n.sotrocas(tocados);
 }
 
 void LINEARZ::escreveseries()

@@ -138,6 +138,10 @@ public:
   unsigned linhascompiladas() const { return ncompiladas_; }
   // Plans compiled by this analysis so far (a plan kept across a renumbering is not).
   unsigned long planosfeitos() const { return planosfeitos_; }
+  // Times the direct entries, and injecoesproprias's answer, stood across swaps of unknowns
+  // instead of being made again (for tests).
+  unsigned long diretosmantidos() const { return diretosmantidos_; }
+  unsigned long injecoesmantidas() const { return injmantidas_; }
   // Rows the last assembly added on both threads ahead of its passes (with two threads): the
   // network rows of whole buses and the model rows of the models split over the threads.
   unsigned linhasadiantadas() const { return nadiantadas_; }
@@ -606,6 +610,8 @@ private:
   // Whether plan p of m, compiled in another numbering, stands for m now; if so its positions are
   // those of this numbering and it starts over as a new plan.
   bool mantemplano(MODEL *m, PLANO &p);
+  // Plan p starts over as a new one, its positions kept.
+  void reiniciaplano(PLANO &p);
   bool injecaomantida(MODEL *m, PLANO &p, int t);
   // plano through slot vaga of v (vagashunt or vagaserie); plano(m) without one.
   PLANO *planoem(std::vector<GuardaPlano> &v, int vaga, MODEL *m);
@@ -709,6 +715,11 @@ private:
   // blocks' connections and the models' contents.
   unsigned nmodelodir_ = 0;
   Marca marcadir_;
+  unsigned long diretosmantidos_ = 0;
+  // After swaps of unknowns alone: keeps the entries when no model touched (Marca::sotrocas) has
+  // one or a built-in sum, and empties only the plans that may rest on a swapped object.
+  bool mantemdiretos();
+  void limpaplanos(const std::vector<const MODEL *> &tocados);
   unsigned long long geracaoel_ = 0; // element storage the slots were taken from
   std::vector<double> dirb_;         // direction of every bus voltage (cos, sin), per assembly
   std::vector<complex> vbar_;        // first voltage component of every bus, per pass (1-based)
@@ -770,6 +781,8 @@ private:
   Marca marcainj_; // what injecoesproprias's answer rests on, with the models' count
   int modelosinj_ = -1;
   bool injproprias_ = false;
+  const MODEL *injalheia_ = nullptr; // the listed model found reading another's injection
+  unsigned long injmantidas_ = 0;
   // The listed models the assembly splits (isolado's yes and acrescentapareados's, in their
   // order), kept while chaveisol_ stands.
   std::vector<int> listapar_;

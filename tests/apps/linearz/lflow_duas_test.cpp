@@ -580,7 +580,9 @@ namespace
 // unknowns, Jacobian entries) as a run looking every model over each time, on one thread and on
 // two. An input moved to another source before the fourth assembly, or a parameter added to a
 // model, makes that assembly's look-over a full one, and only that one. Both runs make the same
-// passes again: the partial look-over drops what the full one drops.
+// passes again: the partial look-over drops what the full one drops. The direct entries, the plans
+// of the models no swap touched and the injections' answer stand across the swaps (made again each
+// time in the run forcing the full look-over), except at the rebind or the new parameter.
 TEST(LFLOWgen, ConferenciaDosProgramasSoDasTrocas)
 {
   if (!std::filesystem::exists(gerador::original()))
@@ -604,6 +606,7 @@ TEST(LFLOWgen, ConferenciaDosProgramasSoDasTrocas)
         EXPECT_GE(v.size(), 2u);
         std::vector<double> x;
         int it = 0, trocas = 0;
+        unsigned long mantidos[2] = {0, 0}; // direct entries, injections' answer
         const unsigned long feitos = APPS::programasfeitos();
         for (; lf.residuo(0) > 1e-6 && it < 12; ++it) {
           if (it == 3 && edita == RELIGA) {
@@ -613,6 +616,7 @@ TEST(LFLOWgen, ConferenciaDosProgramasSoDasTrocas)
           if (it == 3 && edita == PARAMETRO)
             lf.modelo(1)->addparm(new PARM("QQ", 1.0, 1), 0);
           const unsigned long completas = APPS::conferenciascompletas(), ligacoes = BLC::versaoligacoes;
+          const unsigned long diretos = lf.diretosmantidos(), injecoes = lf.injecoesmantidas();
           lf.atualiza(0);
           trocas += BLC::versaoligacoes != ligacoes;
           const unsigned long feitas = APPS::conferenciascompletas() - completas;
@@ -620,7 +624,19 @@ TEST(LFLOWgen, ConferenciaDosProgramasSoDasTrocas)
             EXPECT_EQ(feitas, edita != NADA && it == 3 ? 1u : 0u) << edita << " " << threads << " " << it;
           else if (BLC::versaoligacoes != ligacoes)
             EXPECT_GE(feitas, 1u) << edita << " " << threads << " " << it;
+          // The direct entries and the injections' answer stand across the swaps, and are made
+          // again after the rebind or the new parameter.
+          if (edita != NADA && it == 3) {
+            EXPECT_EQ(lf.diretosmantidos(), diretos) << edita << " " << threads;
+            EXPECT_EQ(lf.injecoesmantidas(), injecoes) << edita << " " << threads;
+          }
+          mantidos[0] += lf.diretosmantidos() - diretos;
+          mantidos[1] += lf.injecoesmantidas() - injecoes;
         }
+        if (parcial)
+          EXPECT_GE(mantidos[0], 3u) << edita << " " << threads;
+        else
+          EXPECT_EQ(mantidos[0] + mantidos[1], 0u) << edita << " " << threads;
         EXPECT_GT(trocas, 3);
         EXPECT_GT(it, 4);
         EXPECT_LT(it, 12);
