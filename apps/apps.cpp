@@ -378,13 +378,9 @@ template <class F> void leitoresdogrupo(GRP *g, F &&f)
 }
 } // namespace
 
-bool APPS::Marca::sotrocas(std::vector<const MODEL *> &tocados) const
+void APPS::tocadospor(const std::vector<const BLC *> &raizes, std::vector<const MODEL *> &tocados)
 {
   tocados.clear();
-  std::vector<const BLC *> raizes;
-  if (!conferenciaparcial_ || numeracao != versaonumeracao || rede != DEVICE::versaorede ||
-      epoca != PARM::epocadependencias() || !trocasdesde(ligacoes, raizes))
-    return false;
   std::unordered_set<const BLC *> vistos;
   auto toca = [&](const BLC *r) {
     if (vistos.insert(r).second)
@@ -399,6 +395,16 @@ bool APPS::Marca::sotrocas(std::vector<const MODEL *> &tocados) const
     if (r->ehgrp())
       leitoresdogrupo(static_cast<GRP *>(const_cast<BLC *>(r)), toca);
   }
+}
+
+bool APPS::Marca::sotrocas(std::vector<const MODEL *> &tocados) const
+{
+  tocados.clear();
+  std::vector<const BLC *> raizes;
+  if (!conferenciaparcial_ || numeracao != versaonumeracao || rede != DEVICE::versaorede ||
+      epoca != PARM::epocadependencias() || !trocasdesde(ligacoes, raizes))
+    return false;
+  tocadospor(raizes, tocados);
   return true;
 }
 

@@ -353,6 +353,9 @@ private:
   void conferemarcaprogramas();
   void conferetudo();
   void conferetrocas(const std::vector<const BLC *> &trocados);
+  // The models of the blocks swapped (raizes, their roots) and the models whose inputs read any of
+  // their blocks, once each.
+  static void tocadospor(const std::vector<const BLC *> &raizes, std::vector<const MODEL *> &tocados);
   // Whether m's programs stand: what a compilation now would give.
   bool mantemprogramas(MODEL *m, PROGRAMAS &pg) const;
   // The programs start over as new ones: arrays, loads, specialisations and pending updates.

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <optional>
 #include <typeinfo>
-#include <unordered_set>
 #include <vector>
 
 namespace
@@ -36,26 +35,6 @@ bool redeprograma(MODEL *m)
   return m->saida &&
          (std::strcmp(m->saida->classe(), "oSHUNT") == 0 || std::strcmp(m->saida->classe(), "oSERIE") == 0) &&
          atualizasosaida(m);
-}
-
-// Calls f on the root of every reader of an output of g's blocks and groups (g's own outputs
-// included) outside the root raiz.
-template <class F> void leitores(GRP *g, const BLC *raiz, F &&f)
-{
-  auto saidas = [&](BLC *b) {
-    for (int i = 1; i <= b->nout(); ++i)
-      if (VAROUT *o = b->out(i))
-        for (VARINP *inp : o->fanout)
-          if (inp && inp->partof)
-            if (const BLC *r = inp->partof->root(); r != raiz)
-              f(r);
-  };
-  saidas(g);
-  for (int j = 1; j <= g->maxblc(); ++j)
-    if (BLC *b = g->blc(j))
-      saidas(b);
-  for (int k = 1; k <= g->maxgrp(); ++k)
-    leitores(g->grp(k), raiz, f);
 }
 
 // Calls f on every external input of the model and its groups.
@@ -183,19 +162,8 @@ void APPS::conferetrocas(const std::vector<const BLC *> &trocados)
   // other models' inputs read (each swap moves readers within one block) stand, and so does every
   // binding that reaches no swapped block. A model whose blocks were swapped, or one reading any of
   // their blocks, gets the full look-over's check; its entry goes unless its programs stand.
-  std::unordered_set<const MODEL *> tocados;
-  auto toca = [&](const BLC *r) {
-    if (auto *m = dynamic_cast<const MODEL *>(r))
-      tocados.insert(m);
-  };
-  std::unordered_set<const BLC *> vistos;
-  for (const BLC *r : trocados) {
-    if (!vistos.insert(r).second)
-      continue;
-    toca(r);
-    if (r->ehgrp())
-      leitores(static_cast<GRP *>(const_cast<BLC *>(r)), r, toca);
-  }
+  std::vector<const MODEL *> tocados;
+  tocadospor(trocados, tocados);
   for (const MODEL *c : tocados) {
     auto it = programas_.find(c);
     if (it == programas_.end())

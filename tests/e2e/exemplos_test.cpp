@@ -645,8 +645,9 @@ TEST_F(Exemplos, LinhasCargasETrafosFicamCompactos)
     confere("LFLOW");
     // A line or transformer of the direct sums; a load's rows in current mode read its block.
     for (BLCOUT *o : Saidas(c.see))
-      if (auto *b = dynamic_cast<BUILTIN *>(o->owner); b && b->compacto() && dynamic_cast<oSERIE *>(o))
+      if (auto *b = dynamic_cast<BUILTIN *>(o->owner); b && b->compacto() && dynamic_cast<oSERIE *>(o)) {
         EXPECT_FALSE(TensaoFeita(o)) << b->device()->name();
+      }
     // Nor a load's, made at the activation only to count its rows; read afterwards (a dialog), it
     // is made at its bus's voltage, and a simulation starts from there.
     int lidas = 0;

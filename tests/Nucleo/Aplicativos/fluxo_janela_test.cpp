@@ -206,8 +206,9 @@ TEST_F(JanelaFluxo, FalhasRestauramOsEstados)
     d.btnExec->click();
     EXPECT_EQ(CorPainel(d), TwFLOW::CorStatus(status));
     // Not converged within 20 iterations: rows 0 to 20.
-    if (status == 2)
+    if (status == 2) {
       EXPECT_EQ(d.Converg->Linhas(), 21);
+    }
     EXPECT_EQ(Estados(c.see.get()), antes);
   }
   {

@@ -232,8 +232,9 @@ TEST_F(FluxoThread, Desfechos)
     } else {
       EXPECT_TRUE(reg->mensagens.empty());
     }
-    if (k.restaura)
+    if (k.restaura) {
       EXPECT_EQ(Estados(c.see.get()), antes);
+    }
     if (!k.vinculado) {
       EXPECT_EQ(reg->opcoes.tolerancia, 0.0);
       EXPECT_EQ(reg->opcoes.maxIteracoes, 0);

@@ -620,10 +620,11 @@ TEST(LFLOWgen, ConferenciaDosProgramasSoDasTrocas)
           lf.atualiza(0);
           trocas += BLC::versaoligacoes != ligacoes;
           const unsigned long feitas = APPS::conferenciascompletas() - completas;
-          if (parcial)
+          if (parcial) {
             EXPECT_EQ(feitas, edita != NADA && it == 3 ? 1u : 0u) << edita << " " << threads << " " << it;
-          else if (BLC::versaoligacoes != ligacoes)
+          } else if (BLC::versaoligacoes != ligacoes) {
             EXPECT_GE(feitas, 1u) << edita << " " << threads << " " << it;
+          }
           // The direct entries and the injections' answer stand across the swaps, and are made
           // again after the rebind or the new parameter.
           if (edita != NADA && it == 3) {

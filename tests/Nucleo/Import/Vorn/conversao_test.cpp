@@ -337,8 +337,9 @@ TEST_F(ConversaoVorn, AlimentadorNosDoisModelosDeFaseEFluxo)
     EXPECT_NEAR(g->model()->valor("Q"), std::sqrt(1 - 0.928 * 0.928) * 0.05 / 100, 1e-15);
     EXPECT_DOUBLE_EQ(g->model()->valor("Qmx"), 999);
     EXPECT_DOUBLE_EQ(g->snom(), 0.05);
-    if (tri)
+    if (tri) {
       EXPECT_DOUBLE_EQ(g->model()->valor("Sbase"), 0.05);
+    }
     EXPECT_EQ(*g->usr3(), alim);
     EXPECT_STREQ(guardado(g, "DYNAMIC")->name(), tri ? "GERADOR3ph#Mdl:Zcte" : "GERADOR#Mdl:Zcte");
     EXPECT_EQ(c.conta("CARGA"), 3) << "two loads at N6; neither another kind nor N5's";
