@@ -1737,6 +1737,8 @@ bool LINEARZ::mantemdiretos()
         return false;
     }
   }
+  // Within a held run the parameters stand: a copy made for these entries in it still holds.
+  const bool copiada = segura_ && geracaocopia_ == geracaodir_;
   escreveinjecoes();
   limpaplanos(tocados);
   novasfixas();
@@ -1745,8 +1747,12 @@ bool LINEARZ::mantemdiretos()
   marcadir_.marca();
   if (adianta)
     montaadianta();
-  icarga_.clear();
-  copiaparametros();
+  if (copiada) {
+    geracaocopia_ = geracaodir_;
+  } else {
+    icarga_.clear();
+    copiaparametros();
+  }
   ++diretosmantidos_;
   return true;
 }
