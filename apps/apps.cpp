@@ -397,12 +397,24 @@ void APPS::tocadospor(const std::vector<const BLC *> &raizes, std::vector<const 
   }
 }
 
+bool APPS::sotrocasdesde(unsigned long rede, unsigned long ligacoes, unsigned long epoca,
+                         std::vector<const BLC *> &raizes)
+{
+  raizes.clear();
+  return conferenciaparcial_ && rede == DEVICE::versaorede && epoca == PARM::epocadependencias() &&
+         trocasdesde(ligacoes, raizes);
+}
+
+bool APPS::Marca::trocadas(std::vector<const BLC *> &raizes) const
+{
+  return sotrocasdesde(rede, ligacoes, epoca, raizes);
+}
+
 bool APPS::Marca::sotrocas(std::vector<const MODEL *> &tocados) const
 {
   tocados.clear();
   std::vector<const BLC *> raizes;
-  if (!conferenciaparcial_ || numeracao != versaonumeracao || rede != DEVICE::versaorede ||
-      epoca != PARM::epocadependencias() || !trocasdesde(ligacoes, raizes))
+  if (numeracao != versaonumeracao || !trocadas(raizes))
     return false;
   tocadospor(raizes, tocados);
   return true;

@@ -308,6 +308,9 @@ protected:
     // no object of theirs stands: a swap deletes only the swapped block's old output object.
     // Always false while setconferenciaparcial(false) holds.
     bool sotrocas(std::vector<const MODEL *> &tocados) const;
+    // The same, the numbering not looked at and the swapped blocks' roots (trocasdesde) given
+    // instead of the models touched.
+    bool trocadas(std::vector<const BLC *> &raizes) const;
   };
   // Island i's generators (devices "GERADOR" with a model, in bus order), found once while the
   // numbering, the models and their contents stand.
@@ -356,6 +359,11 @@ private:
   // The models of the blocks swapped (raizes, their roots) and the models whose inputs read any of
   // their blocks, once each.
   static void tocadospor(const std::vector<const BLC *> &raizes, std::vector<const MODEL *> &tocados);
+  // Whether the network's version and the parameters' epoch are rede and epoca and the
+  // connections moved since ligacoes only by swaps of unknowns (their blocks' roots in raizes);
+  // false while setconferenciaparcial(false) holds.
+  static bool sotrocasdesde(unsigned long rede, unsigned long ligacoes, unsigned long epoca,
+                            std::vector<const BLC *> &raizes);
   // Whether m's programs stand: what a compilation now would give.
   bool mantemprogramas(MODEL *m, PROGRAMAS &pg) const;
   // The programs start over as new ones: arrays, loads, specialisations and pending updates.

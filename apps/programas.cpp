@@ -2,7 +2,6 @@
 #include "apps/apps.h"
 #include "see/models/grpio.h"
 #include "see/models/models.h"
-#include "see/models/trocas.h"
 #include "see/nvdevc.h"
 #include "see/nvdevcs.h"
 #include "see/nvilha.h"
@@ -108,8 +107,7 @@ void APPS::conferemarcaprogramas()
   if (std::memcmp(marca, marcaprogramas_, sizeof marca) == 0)
     return;
   std::vector<const BLC *> trocados;
-  const bool sotrocas = conferenciaparcial_ && marca[0] == marcaprogramas_[0] &&
-                        marca[2] == marcaprogramas_[2] && trocasdesde(marcaprogramas_[1], trocados);
+  const bool sotrocas = sotrocasdesde(marcaprogramas_[0], marcaprogramas_[1], marcaprogramas_[2], trocados);
   std::memcpy(marcaprogramas_, marca, sizeof marca);
   if (sotrocas)
     conferetrocas(trocados);

@@ -2006,12 +2006,8 @@ bool LINEARZ::marcavalida(const Marca &m)
 {
   if (m.rede != DEVICE::versaorede || m.epoca != PARM::epocadependencias())
     return false;
-  if (m.ligacoes == BLC::versaoligacoes)
-    return true;
-  Marca n = m; // the numbering does not count here
-  n.numeracao = versaonumeracao;
-  std::vector<const MODEL *> tocados;
-  return n.sotrocas(tocados);
+  std::vector<const BLC *> raizes;
+  return m.ligacoes == BLC::versaoligacoes || m.trocadas(raizes);
 }
 
 void LINEARZ::escreveseries()

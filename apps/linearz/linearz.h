@@ -506,9 +506,9 @@ protected:
   List<VARMDL *> livres_;
   // N and M; a derived study that adds unknowns after the models' (the fast simulation's common
   // frequency) grows M and resizes its matrices itself.
-  bool semmodelo_ = false;
   unsigned nrede_ = 0;
   unsigned nmodelo_ = 0;
+  bool semmodelo_ = false; // the last numbering failed for a device without a model
   std::vector<unsigned char> livreidx_; // by global index
   std::vector<unsigned> naocol_;        // per column: its non-zero elements, at the assembly's end
   // By global index: the diagonal element found non-zero where the passes finished its row in

@@ -473,6 +473,12 @@ rMatriz *FASTSIM::jacobiano()
   return &jac_;
 }
 
+void FASTSIM::setcortes(double f, bool fixos)
+{
+  SLINEAR::setcortes(f, fixos);
+  fracgiro_ = std::clamp(f, 0.05, 0.95);
+}
+
 void FASTSIM::fixaangulos()
 {
   pinos_.clear();
@@ -559,10 +565,7 @@ void FASTSIM::fixaangulos()
         linhas(corte + 1, n, maior1, escala1);
       tempo[parte] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     });
-    if (tempo[0] > 0.0 && tempo[1] > 0.0) {
-      const double r0 = tempo[0] / corte, r1 = tempo[1] / (n - corte);
-      fracgiro_ = std::clamp(0.5 * fracgiro_ + 0.5 * r1 / (r0 + r1), 0.05, 0.95);
-    }
+    equilibra(fracgiro_, tempo, (int)corte, (int)(n - corte));
     for (size_t i = 1; i <= (size_t)ni; ++i) {
       maior[i] = std::max(maior[i], maior1[i]);
       escala[i] = std::max(escala[i], escala1[i]);

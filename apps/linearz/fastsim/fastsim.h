@@ -25,6 +25,7 @@ public:
   void setparam(int flags, double valor);
   void setoption(int flags);
   int setreferencia(int modo);
+  void setcortes(double f, bool fixos = false) override;
   // A reference generator named by the user: recorded first for its island, so that it wins over
   // the largest-rating rule. 0 when the device is no generator of an analysed island.
   int setrefusuario(SHUNT *g);
