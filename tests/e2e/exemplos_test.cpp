@@ -60,8 +60,8 @@ struct Exemplos : PontaAPonta {
   }
 };
 
-const char *const TodosExemplos[] = {"duas-areas.fdx",   "maquina-barra-infinita.fdx", "ieee9.fdx",
-                                     "empresas-areas.fdx", "linhas-mutuas.fdx",        "alimentador-gd.fdx",
+const char *const TodosExemplos[] = {"duas-areas.fdx",     "maquina-barra-infinita.fdx", "ieee9.fdx",
+                                     "empresas-areas.fdx", "linhas-mutuas.fdx",          "alimentador-gd.fdx",
                                      "usina-serra.fdx",    "protecao-gerador.fdx"};
 
 std::vector<SUBEST *> Subestacoes(const SEE &see)
@@ -220,8 +220,9 @@ Desvios Simula(SEE &see, EVENTS *ev, double fim, const std::function<void(double
 // Every case opens, converges and, with no event, keeps its machines together.
 TEST_F(Exemplos, AbremConvergemESimulamEmEquilibrio)
 {
-  for (const char *arquivo : {"duas-areas.fdx", "maquina-barra-infinita.fdx", "ieee9.fdx", "empresas-areas.fdx",
-                              "linhas-mutuas.fdx", "alimentador-gd.fdx", "usina-serra.fdx"}) {
+  for (const char *arquivo :
+       {"duas-areas.fdx", "maquina-barra-infinita.fdx", "ieee9.fdx", "empresas-areas.fdx",
+        "linhas-mutuas.fdx", "alimentador-gd.fdx", "usina-serra.fdx"}) {
     SCOPED_TRACE(arquivo);
     Aberto c(arquivo);
     ASSERT_EQ(c.lido, 0);
@@ -296,7 +297,8 @@ TEST_F(Exemplos, IEEE9EliminaAFaltaDoArquivoDeEventos)
   EXPECT_EQ(d.falhas, 0);
   // The fault swings the machines apart; cleared, they stay in step: the rotor angles, about one
   // radian apart before, never drift half a turn apart.
-  std::printf("[          ] maior afastamento: velocidades %.4f pu, angulos %.3f rad\n", d.velocidade, d.angulo);
+  std::printf("[          ] maior afastamento: velocidades %.4f pu, angulos %.3f rad\n", d.velocidade,
+              d.angulo);
   EXPECT_GT(d.velocidade, 5e-3);
   EXPECT_LT(d.angulo, 3.0);
   for (SUBEST *s : {c.subestacao("BARRA 5"), c.subestacao("USINA 2")}) {
@@ -484,7 +486,8 @@ TEST_F(Exemplos, MaquinaContraBarraInfinitaRecuperaDaFalta)
   ev.addevento(new RMCB(no, 0.6));
   const Desvios d = Simula(c.see, &ev, 6.0);
   EXPECT_EQ(d.falhas, 0);
-  std::printf("[          ] afastamento das velocidades: %.5f pu, no ultimo segundo %.5f pu\n", d.velocidade, d.final);
+  std::printf("[          ] afastamento das velocidades: %.5f pu, no ultimo segundo %.5f pu\n", d.velocidade,
+              d.final);
   EXPECT_GT(d.velocidade, 1e-3);
   EXPECT_LT(d.final, 0.3 * d.velocidade);
 }
@@ -606,9 +609,9 @@ TEST_F(Exemplos, ModeloEditadoNumaLinhaNaoMudaOutra)
   }
 }
 
-// The lines, loads and transformers of a case opened and solved keep their values only: nothing on the way (the
-// case load, the activation, the load flow, a simulation's first step) asks for their structure,
-// and the load flow's direct sums leave the series models' terminal-voltage blocks unmade.
+// The lines, loads and transformers of a case opened and solved keep their values only: nothing on the way
+// (the case load, the activation, the load flow, a simulation's first step) asks for their structure, and the
+// load flow's direct sums leave the series models' terminal-voltage blocks unmade.
 TEST_F(Exemplos, LinhasCargasETrafosFicamCompactos)
 {
   for (const char *arquivo : {"ieee9.fdx", "duas-areas.fdx"}) {

@@ -28,14 +28,14 @@ namespace {
 
 constexpr double pi = 3.14159265358979323846;
 
-void Tempos(const std::vector<double> &t)
+inline void Tempos(const std::vector<double> &t)
 {
   TemposRegistrados.clear();
   for (double x : t)
     TemposRegistrados.add(x);
 }
 
-void Amostras(MEDIDOR *m, const std::vector<double> &v)
+inline void Amostras(MEDIDOR *m, const std::vector<double> &v)
 {
   m->setregistro(1);
   m->amostras.clear();
@@ -80,7 +80,7 @@ struct Registro : ::testing::Test
 };
 
 // Children texts of a node of the window's tree.
-QStringList Filhos(const ArvoreMedidores *a, const QModelIndex &no)
+inline QStringList Filhos(const ArvoreMedidores *a, const QModelIndex &no)
 {
   QStringList r;
   for (int i = 0; i < a->rowCount(no); ++i)
@@ -88,9 +88,9 @@ QStringList Filhos(const ArvoreMedidores *a, const QModelIndex &no)
   return r;
 }
 
-QTreeView *TreeMEDC(QWidget &j) { return j.findChild<QTreeView *>("TreeMEDC"); }
+inline QTreeView *TreeMEDC(QWidget &j) { return j.findChild<QTreeView *>("TreeMEDC"); }
 
-void Solta(TwVSIM &j, MEDIDOR *m, TGrafico *g, bool direito = false)
+inline void Solta(TwVSIM &j, MEDIDOR *m, TGrafico *g, bool direito = false)
 {
   j.PlotaNo(j.Arvore()->NoDoMedidor(m), g, direito);
 }
