@@ -39,6 +39,26 @@ std::uint32_t bit(int c)
   return std::uint32_t{1} << c;
 }
 
+// d += c times de, for a row de with mask m, over nc columns. A row's columns outside its mask
+// hold +0 when every row it was combined from did and every factor was finite (foranulo): c
+// times +0 is then a zero, which leaves each column of d as it was (d starts at +0 and a sum that
+// starts at +0 is never -0), so only the mask's columns are added. Otherwise every column is.
+// Returns whether d keeps foranulo.
+[[gnu::always_inline]] inline bool somalinha(double *d, double c, const double *de, std::uint32_t m, bool foranulo,
+                                             std::size_t nc)
+{
+  if (foranulo && std::isfinite(c)) {
+    for (; m; m &= m - 1) {
+      const int k = __builtin_ctz(m);
+      d[k] += c * de[k];
+    }
+    return true;
+  }
+  for (std::size_t k = 0; k < nc; ++k)
+    d[k] += c * de[k];
+  return false;
+}
+
 // Whether the row linhaparcial gives for b's state rests on b's constants alone (its integration
 // coefficients) while its limits stay as they are: not an integrator with limits on, whose row
 // depends on its state and input, nor one whose input's reading writes a port's value.
@@ -52,11 +72,32 @@ bool linhaconstante(BLC *b)
   return classe(b, "LAG") || classe(b, "DERIVD") || classe(b, "WASHOUT") || classe(b, "LEADLAG");
 }
 
+PLANO::Var::Dono tipodono(const BLC *b)
+{
+  if (classe(b, "INTEGRD"))
+    return PLANO::Var::INTEGRADOR;
+  if (classe(b, "LAG") || classe(b, "DERIVD") || classe(b, "WASHOUT") || classe(b, "LEADLAG"))
+    return PLANO::Var::CONSTANTE;
+  return PLANO::Var::OUTRO;
+}
+
+// linhaconstante(r.dono), its owner's class taken from the row.
+bool linhaconstante(const PLANO::Var &r)
+{
+  if (r.tipodono == PLANO::Var::INTEGRADOR) {
+    auto *g = static_cast<INTEGRD *>(r.dono);
+    const VAROUT *u = g->ninp() >= 1 ? g->inp(1)->ptrcnx : nullptr;
+    return !g->limon && (!u || std::strcmp(u->classe(), "GRPINP") != 0);
+  }
+  return r.tipodono == PLANO::Var::CONSTANTE;
+}
+
 // The nodes' derivatives and masks of the plan this thread evaluated last (PLANO::serie): one
 // scratch for every plan, so that an evaluation writes the same few lines whatever the model.
 struct Rascunho {
   std::vector<double> d, parc;
   std::vector<std::uint32_t> mascara;
+  std::vector<unsigned char> foranulo; // by node: its row's columns outside its mask hold +0
   std::size_t nc = 0;
   unsigned long serie = 0;
   double *der(int no) { return d.data() + (std::size_t)no * nc; }
@@ -358,7 +399,7 @@ int LINEARZ::compilano(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool &
       erro = true;
       return -1;
     }
-    n.tipo = PLANO::No::BLOCO;
+    n.tipo = classe(b, "FCN") ? PLANO::No::EXPR : PLANO::No::BLOCO;
     n.blc = b;
     n.fixo = classe(b, "GANHO") || classe(b, "SOMAD");
     // The inputs' slots are taken first, so that they lie together whatever the inputs add.
@@ -516,6 +557,7 @@ struct RascunhoCone {
   std::vector<double> d;
   std::vector<std::uint32_t> mascara, versao;
   std::vector<unsigned char> estado; // 0 not walked, 1 walked with its inputs moving, 2 kept
+  std::vector<unsigned char> foranulo; // by node: its row's columns outside its mask hold +0
   // Counts the walks' writes that moved a value's bits: while it stands, an expression block's
   // form need not read its symbols again (visitacone).
   unsigned long movidos = 0;
@@ -581,7 +623,7 @@ bool LINEARZ::visitacone(PLANO &p, int i)
   double *d = r.der(i);
   std::fill(d, d + nc, 0.0);
   std::uint32_t mk = 0;
-  bool limpo = true;
+  bool limpo = true, zeros = true;
   // Walks input j's node (-1: nothing to walk); false when the plan no longer stands.
   auto anda = [&](unsigned j, int &e) {
     e = p.conesent[n.ent + j];
@@ -595,9 +637,7 @@ bool LINEARZ::visitacone(PLANO &p, int i)
   auto combina = [&](double c, int e) {
     if (e < 0 || c == 0.0)
       return;
-    const double *de = r.der(e);
-    for (size_t k = 0; k < nc; ++k)
-      d[k] += c * de[k];
+    zeros = somalinha(d, c, r.der(e), r.mascara[(size_t)e], r.foranulo[(size_t)e], nc) && zeros;
     mk |= r.mascara[(size_t)e];
   };
   auto valor = [](VAROUT *f) { return f ? f->val() : 0.0; };
@@ -774,6 +814,7 @@ bool LINEARZ::visitacone(PLANO &p, int i)
   }
   }
   r.mascara[(size_t)i] = mk;
+  r.foranulo[(size_t)i] = zeros;
   ++r.versao[(size_t)i];
   r.estado[(size_t)i] = limpo ? 2 : 1;
   return true;
@@ -790,6 +831,7 @@ const double *LINEARZ::avaliacone(PLANO &p, int no, std::uint32_t &mascara)
     if (r.d.size() < n * r.nc)
       r.d.resize(n * r.nc);
     r.mascara.resize(n);
+    r.foranulo.resize(n);
     r.versao.assign(n, 0);
     r.estado.assign(n, 0);
   }
@@ -1203,6 +1245,7 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
     r.dono = dono;
     r.var = v;
     r.constante = linhaconstante(dono);
+    r.tipodono = tipodono(dono);
     r.propria = linhapropria(dono);
     p.var[(size_t)k] = (int)p.vars.size();
     p.vars.push_back(r);
@@ -1265,7 +1308,7 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
       // An unknown's node reads nothing; its value is its row's, when that reaches its block.
       if (n.var && (!fixa || n.tipo != PLANO::No::INCOGNITA))
         poe(&n.var->v);
-      if (n.blc && (n.tipo == PLANO::No::BLOCO || n.tipo == PLANO::No::DINAMICO))
+      if (n.blc && (n.tipo == PLANO::No::BLOCO || n.tipo == PLANO::No::EXPR || n.tipo == PLANO::No::DINAMICO))
         for (int i = 1; i <= n.blc->ninp(); ++i) {
           VARINP *vi = n.blc->inp(i);
           poe(vi);
@@ -1384,7 +1427,7 @@ bool LINEARZ::tensoeslidas(const PLANO &p) const
   auto le = [&](int e) { return e >= 0 && tensao[(size_t)e]; };
   // A block's partial derivatives computed at each evaluation read its inputs' values.
   for (const PLANO::No &n : p.nos)
-    if ((n.tipo == PLANO::No::BLOCO && !n.fixo) || n.tipo == PLANO::No::DINAMICO)
+    if (((n.tipo == PLANO::No::BLOCO || n.tipo == PLANO::No::EXPR) && !n.fixo) || n.tipo == PLANO::No::DINAMICO)
       for (unsigned j = 0; j < n.nent; ++j)
         if (le(p.entradas[n.ent + j]))
           return true;
@@ -1448,8 +1491,10 @@ bool LINEARZ::avaliaplano(PLANO &p, bool derivadas)
   r.nc = nc;
   if (r.d.size() < p.nos.size() * nc)
     r.d.resize(p.nos.size() * nc);
-  if (r.mascara.size() < p.nos.size())
+  if (r.mascara.size() < p.nos.size()) {
     r.mascara.resize(p.nos.size());
+    r.foranulo.resize(p.nos.size());
+  }
   if (r.parc.size() < p.nparc)
     r.parc.resize(p.nparc);
   for (size_t i = 0; i < p.nos.size(); ++i) {
@@ -1457,15 +1502,14 @@ bool LINEARZ::avaliaplano(PLANO &p, bool derivadas)
     double *d = r.der((int)i);
     std::fill(d, d + nc, 0.0);
     std::uint32_t mk = 0;
+    bool zeros = true;
     // d += c[j] times the row of the node's input j, for its inputs with a row and a factor.
     auto combina = [&](const double *c, unsigned nent) {
       for (unsigned j = 0; j < nent; ++j) {
         const int e = p.entradas[n.ent + j];
         if (e < 0 || c[j] == 0.0)
           continue;
-        const double *de = r.der(e);
-        for (size_t k = 0; k < nc; ++k)
-          d[k] += c[j] * de[k];
+        zeros = somalinha(d, c[j], r.der(e), r.mascara[(size_t)e], r.foranulo[(size_t)e], nc) && zeros;
         mk |= r.mascara[(size_t)e];
       }
     };
@@ -1503,7 +1547,8 @@ bool LINEARZ::avaliaplano(PLANO &p, bool derivadas)
       mk = bit(n.col) | bit(n.col + 1);
       break;
     }
-    case PLANO::No::BLOCO: {
+    case PLANO::No::BLOCO:
+    case PLANO::No::EXPR: {
       if (n.fixo && fixas) {
         combina(&p.cfixo[n.ent], n.nent);
         break;
@@ -1512,7 +1557,8 @@ bool LINEARZ::avaliaplano(PLANO &p, bool derivadas)
         return falha();
       double *c = r.parc.data();
       // An expression block's derivatives in current mode from their compiled form.
-      const bool feito = modelo_ == 1 && classe(n.blc, "FCN") && static_cast<FCN *>(n.blc)->parciaiscompiladas(c, &p.entradas[n.ent]);
+      const bool feito = modelo_ == 1 && n.tipo == PLANO::No::EXPR &&
+                         static_cast<FCN *>(n.blc)->parciaiscompiladas(c, &p.entradas[n.ent]);
       if (!feito && !n.blc->parciais(n.var, c))
         return falha();
       if (n.fixo)
@@ -1537,11 +1583,13 @@ bool LINEARZ::avaliaplano(PLANO &p, bool derivadas)
         const int e = p.entradas[n.ent];
         std::copy(r.der(e), r.der(e) + nc, d);
         mk = r.mascara[(size_t)e];
+        zeros = r.foranulo[(size_t)e];
       }
       break;
     }
     }
     r.mascara[i] = mk;
+    r.foranulo[i] = zeros;
   }
   for (int t = 1; t <= 2; ++t)
     if (PLANO::Injecao *in = p.injecao(t); in && in->ok)
@@ -1636,7 +1684,7 @@ bool LINEARZ::linhavar(PLANO &p, int k, double *d, std::uint32_t &mk)
       return false;
     }
     // Its limits are options: a new generation whenever they move.
-    if (gf != 0 && usa && linhaconstante(r.dono)) {
+    if (gf != 0 && usa && linhaconstante(r)) {
       r.cu = cu;
       r.diag = diag;
       r.fixas = gf;

@@ -56,8 +56,10 @@ struct PLANO {
 
   struct No {
     // DINAMICO: a washout's or lead-lag's output beside its state (BLCDIN::saidalinear), its
-    // inputs' nodes the block's input and the state.
-    enum Tipo : unsigned char { INCOGNITA, TENSAO, BLOCO, EXTERNO, DINAMICO };
+    // inputs' nodes the block's input and the state. EXPR: a BLOCO that is an expression block
+    // (its partial derivatives from its compiled form in current mode), the kind kept at
+    // compilation so that an evaluation compares no class names.
+    enum Tipo : unsigned char { INCOGNITA, TENSAO, BLOCO, EXTERNO, DINAMICO, EXPR };
     Tipo tipo = INCOGNITA;
     bool primeira = true;     // TENSAO: the block's first output of the pair
     // BLOCO: partial derivatives that rest on the block's constants alone (a gain, a sum) or on
@@ -101,6 +103,10 @@ struct PLANO {
     bool constante = false;
     bool propria = false; // the block gives the row through its own (a time-stepped integrator)
     bool cone = false;    // no is a node of cones
+    // The owner's kind, for whether a row taken may be kept (linhaconstante): its class is
+    // compared once, at compilation.
+    enum Dono : unsigned char { OUTRO, INTEGRADOR, CONSTANTE };
+    Dono tipodono = OUTRO;
     double cu = 0.0, diag = 0.0;
     unsigned long fixas = 0;
   };

@@ -1671,42 +1671,53 @@ static double *pistas(size_t nslots)
   return p.data();
 }
 
-// One step over four points at once: executa's operation on each. False on a zero divisor.
+namespace
+{
+// Two lanes of doubles: the four points' adds, products, quotients and negations two at a time.
+// Each lane is the scalar operation on its own operands (IEEE, no contraction), so the bits are
+// those of the scalar code.
+typedef double Par __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline Par lepar(const double *p)
+{
+  Par v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+[[gnu::always_inline]] inline void poepar(double *p, Par v)
+{
+  std::memcpy(p, &v, sizeof v);
+}
+} // namespace
+
+// One step over four points at once: executa's operation on each. False on a zero divisor. r is
+// another slot than A, B and C (each step writes its own).
 [[gnu::always_inline]] static inline bool passo4(std::uint8_t tipo, std::uint8_t f, const double *A,
                                                  const double *B, const double *C, double *r)
 {
   switch (tipo) {
   case EXPRESSAO::PASSO::NEG:
-    r[0] = -A[0];
-    r[1] = -A[1];
-    r[2] = -A[2];
-    r[3] = -A[3];
+    poepar(r, -lepar(A));
+    poepar(r + 2, -lepar(A + 2));
     break;
   case EXPRESSAO::PASSO::ADD:
-    r[0] = A[0] + B[0];
-    r[1] = A[1] + B[1];
-    r[2] = A[2] + B[2];
-    r[3] = A[3] + B[3];
+    poepar(r, lepar(A) + lepar(B));
+    poepar(r + 2, lepar(A + 2) + lepar(B + 2));
     break;
   case EXPRESSAO::PASSO::SUB:
-    r[0] = A[0] - B[0];
-    r[1] = A[1] - B[1];
-    r[2] = A[2] - B[2];
-    r[3] = A[3] - B[3];
+    poepar(r, lepar(A) - lepar(B));
+    poepar(r + 2, lepar(A + 2) - lepar(B + 2));
     break;
   case EXPRESSAO::PASSO::MUL:
-    r[0] = A[0] * B[0];
-    r[1] = A[1] * B[1];
-    r[2] = A[2] * B[2];
-    r[3] = A[3] * B[3];
+    poepar(r, lepar(A) * lepar(B));
+    poepar(r + 2, lepar(A + 2) * lepar(B + 2));
     break;
   case EXPRESSAO::PASSO::DIV:
     if (B[0] == 0.0 || B[1] == 0.0 || B[2] == 0.0 || B[3] == 0.0)
       return false;
-    r[0] = A[0] / B[0];
-    r[1] = A[1] / B[1];
-    r[2] = A[2] / B[2];
-    r[3] = A[3] / B[3];
+    poepar(r, lepar(A) / lepar(B));
+    poepar(r + 2, lepar(A + 2) / lepar(B + 2));
     break;
   default:
     for (int j = 0; j < 4; ++j) {
@@ -1902,11 +1913,9 @@ inline bool DERIVEXPR::pista(int i, double *l, double &d) const
   const int *I = ind_.data();
   for (int q = I[osimb_ + i], fim = I[osimb_ + i + 1]; q < fim; ++q) {
     const int k = I[q];
-    double *p = l + 4 * k;
-    p[0] = b[k] + PASSOSDERIV[0];
-    p[1] = b[k] + PASSOSDERIV[1];
-    p[2] = b[k] + PASSOSDERIV[2];
-    p[3] = b[k] + PASSOSDERIV[3];
+    const Par x = {b[k], b[k]};
+    poepar(l + 4 * k, x + lepar(PASSOSDERIV));
+    poepar(l + 4 * k + 2, x + lepar(PASSOSDERIV + 2));
   }
   for (int q = I[olargo_ + i], fim = I[olargo_ + i + 1]; q < fim; ++q) {
     const int k = I[q];
