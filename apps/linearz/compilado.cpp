@@ -39,6 +39,8 @@ std::uint32_t bit(int c)
   return std::uint32_t{1} << c;
 }
 
+std::atomic<bool> esparsas{true};
+
 // d += c times de, for a row de with mask m, over nc columns. A row's columns outside its mask
 // hold +0 when every row it was combined from did and every factor was finite (foranulo): c
 // times +0 is then a zero, which leaves each column of d as it was (d starts at +0 and a sum that
@@ -47,7 +49,7 @@ std::uint32_t bit(int c)
 [[gnu::always_inline]] inline bool somalinha(double *d, double c, const double *de, std::uint32_t m, bool foranulo,
                                              std::size_t nc)
 {
-  if (foranulo && std::isfinite(c)) {
+  if (foranulo && std::isfinite(c) && esparsas.load(std::memory_order_relaxed)) {
     for (; m; m &= m - 1) {
       const int k = __builtin_ctz(m);
       d[k] += c * de[k];
@@ -120,6 +122,11 @@ VAROUT *fonteativa(iMODEL *im)
   return im->var()->ptrcnx && im->ativo() ? im->var()->ptrcnx : nullptr;
 }
 } // namespace
+
+void somasnasmascaras(bool sim)
+{
+  esparsas.store(sim, std::memory_order_relaxed);
+}
 
 void PLANO::Bloco::reserva(std::size_t n)
 {

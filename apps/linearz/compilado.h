@@ -198,4 +198,8 @@ struct PLANO {
   const Injecao *injecao(int t) const { return t == 1 ? &inj : t == 2 ? inj2.get() : nullptr; }
 };
 
+// Whether the compiled rows add a row into another over its mask's columns alone where that gives
+// every column's bits (on by default; off, every column is added, for the tests that compare both).
+void somasnasmascaras(bool sim);
+
 #endif

@@ -6,6 +6,7 @@
 // them; and the electromechanical mode of the linearisation is the oscillation the simulation shows.
 #include "apps/dynsim/adynsim.h"
 #include "apps/eventscc.h"
+#include "apps/linearz/compilado.h"
 #include "apps/linearz/dynsim.h"
 #include "see/devcpmd.h"
 #include "tests/libs/barrainfinita.h"
@@ -459,6 +460,55 @@ TEST_F(Simulacao, JacobianoCompiladoComLimitadorIgualAoDosBlocos)
     // Every row of the group compiled (the three behind the limiter among them), and the two
     // injections' rows of the group and of the source.
     EXPECT_EQ(menos, (unsigned)c.grp->nvars() + 4u);
+  }
+}
+
+// The compiled rows add a row over its mask's columns alone while that gives every column's bits:
+// the Jacobian the same bits as with every column added, for a table of the machine's parameters
+// as the case has them and edited so that partial derivatives come out infinite or NaN (the field
+// coefficient xd - xld overflowing, the saturation's exponent), through the fault.
+TEST_F(Simulacao, JacobianoCompiladoNasMascarasIgualAoDeTodasAsColunas)
+{
+  const struct {
+    const char *nome;
+    std::vector<std::pair<const char *, double>> parms;
+    bool naofinito; // some element is not finite
+  } casos[] = {
+      {"como estao", {}, false},
+      {"xd - xld infinito", {{"xd", 1e308}, {"xld", -1e308}}, true},
+      {"saturacao infinita", {{"Ag", 1.0}, {"Bg", 1e308}}, true},
+  };
+  for (const auto &caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    Caso c({"MaqSincr#ANATEM MD03", "RegTensao#ORGANON AVR02", "CtrlVeloc#ANATEM MD02"}, 0.9, 1.02, 0.25,
+           {{"Sbase", 200.0}});
+    ASSERT_EQ(c.grp->statinic(), 0);
+    DYNSIMs s(&c.r.see, 2);
+    EVENTS ev;
+    falta(c, ev, 0.1, 0.2);
+    int amostras = 0;
+    bool naofinito = false;
+    corre(s, &ev, 0, 160, [&](int k) {
+      if (k % 40 != 39)
+        return true;
+      ++amostras;
+      for (const auto &[n, v] : caso.parms)
+        c.grp->setvalor(n, v, nullptr);
+      somasnasmascaras(false);
+      rMatriz A = s.copiajacobiano();
+      somasnasmascaras(true);
+      rMatriz B = s.copiajacobiano();
+      EXPECT_GT(s.linhascompiladas(), (unsigned)c.grp->nvars()) << k;
+      for (unsigned i = 1; i <= s.nincognitas(); ++i)
+        for (unsigned j = 1; j <= s.nincognitas(); ++j) {
+          naofinito = naofinito || !std::isfinite(A.valor(i, j));
+          EXPECT_EQ(std::bit_cast<std::uint64_t>(B.valor(i, j)), std::bit_cast<std::uint64_t>(A.valor(i, j)))
+              << "passo " << k << " (" << i << ", " << j << ")";
+        }
+      return false;
+    });
+    EXPECT_EQ(amostras, 1);
+    EXPECT_EQ(naofinito, caso.naofinito);
   }
 }
 

@@ -609,6 +609,9 @@ TEST(BlocoExpressao, DerivadasCompiladasDaoOsBitsDoBloco)
       "exp(-a/b)/(1+exp(-a/b))", "atan2(a,b)+fmod(c,1.5)*{Hzbase}", "a",
       "1.5",            "K*{MVAbase}*a-b*0", "tanh(a)*(b-(c-(a-(b-c))))", "a/(b-c)",
       "(a*K-b)/(K*K+2)+sin(c)*c",
+      // Lanes apart within one step: overflow to infinities and their NaN differences at some of
+      // the four points, signed zeros, subnormal products and quotients.
+      "exp(700*a)*b-c*exp(700*a)", "-(a*0)*b+(c-c)*-a", "a*1e-300*1e-10+b/1e300/1e10-c/(c*1e307*1e10)",
   };
   std::uint64_t semente = 4242;
   auto sorteia = [&semente] {
