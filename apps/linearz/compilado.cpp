@@ -1613,12 +1613,13 @@ void LINEARZ::poelinha(PLANO &p, unsigned linha, unsigned global, const double *
   ++ncompiladas_;
   const size_t nc = p.colunas.size();
   double **el = &p.el[(size_t)linha * nc];
-  for (size_t c = 0; c < nc; ++c)
-    if (mascara & bit((int)c)) {
-      if (!el[c])
-        el[c] = &jac_.elem(global, p.colunas[c]);
-      *el[c] += d[c];
-    }
+  // The mask's columns in order.
+  for (std::uint32_t m = nc < 32 ? mascara & (bit((int)nc) - 1u) : mascara; m; m &= m - 1) {
+    const int c = __builtin_ctz(m);
+    if (!el[c])
+      el[c] = &jac_.elem(global, p.colunas[(size_t)c]);
+    *el[c] += d[c];
+  }
 }
 
 bool LINEARZ::poevar(PLANO &p, int k)
@@ -1777,9 +1778,9 @@ bool LINEARZ::elementosprontos(PLANO &p, unsigned linha, unsigned global, std::u
 {
   const size_t nc = p.colunas.size();
   double **el = &p.el[(size_t)linha * nc];
-  for (size_t c = 0; c < nc; ++c)
-    if ((mascara & bit((int)c)) && !el[c]) {
-      double *e = achaelem(jac_, global, p.colunas[c]);
+  for (std::uint32_t m = nc < 32 ? mascara & (bit((int)nc) - 1u) : mascara; m; m &= m - 1)
+    if (const int c = __builtin_ctz(m); !el[c]) {
+      double *e = achaelem(jac_, global, p.colunas[(size_t)c]);
       if (!e)
         return false;
       el[c] = e;

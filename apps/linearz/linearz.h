@@ -939,9 +939,9 @@ private:
   {
     const size_t nc = p.colunas.size();
     double *const *el = &p.el[(size_t)linha * nc];
-    for (size_t c = 0; c < nc; ++c)
-      if (mascara & (std::uint32_t{1} << c))
-        *el[c] += d[c];
+    // The mask's columns (below nc) in order.
+    for (std::uint32_t m = nc < 32 ? mascara & ((std::uint32_t{1} << nc) - 1u) : mascara; m; m &= m - 1)
+      *el[__builtin_ctz(m)] += d[__builtin_ctz(m)];
   }
   std::vector<unsigned char> feitabarj_; // per bus (1-based): 1 rows added ahead, 2 raised there
   std::exception_ptr errobarj_[2];
