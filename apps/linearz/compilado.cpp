@@ -46,8 +46,8 @@ std::atomic<bool> esparsas{true};
 // times +0 is then a zero, which leaves each column of d as it was (d starts at +0 and a sum that
 // starts at +0 is never -0), so only the mask's columns are added. Otherwise every column is.
 // Returns whether d keeps foranulo.
-[[gnu::always_inline]] inline bool somalinha(double *d, double c, const double *de, std::uint32_t m, bool foranulo,
-                                             std::size_t nc)
+[[gnu::always_inline]] inline bool somalinha(double *d, double c, const double *de, std::uint32_t m,
+                                             bool foranulo, std::size_t nc)
 {
   if (foranulo && std::isfinite(c) && esparsas.load(std::memory_order_relaxed)) {
     for (; m; m &= m - 1) {
@@ -1434,7 +1434,8 @@ bool LINEARZ::tensoeslidas(const PLANO &p) const
   auto le = [&](int e) { return e >= 0 && tensao[(size_t)e]; };
   // A block's partial derivatives computed at each evaluation read its inputs' values.
   for (const PLANO::No &n : p.nos)
-    if (((n.tipo == PLANO::No::BLOCO || n.tipo == PLANO::No::EXPR) && !n.fixo) || n.tipo == PLANO::No::DINAMICO)
+    if (((n.tipo == PLANO::No::BLOCO || n.tipo == PLANO::No::EXPR) && !n.fixo) ||
+        n.tipo == PLANO::No::DINAMICO)
       for (unsigned j = 0; j < n.nent; ++j)
         if (le(p.entradas[n.ent + j]))
           return true;
