@@ -1539,7 +1539,14 @@ void PROGRAMA::devolve(const double *v, int carimbo, bool rede) const
   void *const *l = liga_.data();
   for (int i : k.escritas[t])
     *static_cast<double *>(l[i]) = v[i];
-  void *const *c = l + k.carimbo[t];
+  carimba(carimbo, rede);
+}
+
+void PROGRAMA::carimba(int carimbo, bool rede) const
+{
+  const CODIGO &k = *c_;
+  const int t = rede ? 1 : 0;
+  void *const *c = liga_.data() + k.carimbo[t];
   for (size_t j = 0; j < k.ultimas[t].size(); ++j)
     static_cast<VAROUT *>(c[j])->stamp = k.ultimas[t][j] ? carimbo : 0;
 }
@@ -1591,7 +1598,7 @@ void PROGRAMA::escreveentradas(size_t ini, size_t fim, int carimbo, const TENSOE
 // operation's run (opera) and the steps of their own (corre): the same code, the same bits.
 template <PROGRAMA::TIPO T>
 [[gnu::always_inline]] inline PROGRAMA::PASSO PROGRAMA::passo(const int *e, double *v, int saida, int saida2,
-                                                               bool estado, double &y)
+                                                              bool estado, double &y)
 {
   auto x = [&](int i) { return v[e[i]]; };
   if constexpr (T == O_LIMITE) {
@@ -1990,14 +1997,14 @@ int PROGRAMA::corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, s
           return para(r);
         break;
       }
-#define VZ_PASSO(I, O)                                                                                      \
-  case I: {                                                                                                 \
-    double y;                                                                                               \
-    if (const PASSO r = passo<O>(ia + p->a, v, p->r, p->b, p->f != 0, y); r == P_ESCREVE)             \
-      v[p->r] = y;                                                                                          \
-    else if (r != P_MANTEM)                                                                                 \
-      return para(r == P_PARA ? c.insop[(size_t)(p - ins)] : -2);                                           \
-    break;                                                                                                  \
+#define VZ_PASSO(I, O)                                                                                       \
+  case I: {                                                                                                  \
+    double y;                                                                                                \
+    if (const PASSO r = passo<O>(ia + p->a, v, p->r, p->b, p->f != 0, y); r == P_ESCREVE)                    \
+      v[p->r] = y;                                                                                           \
+    else if (r != P_MANTEM)                                                                                  \
+      return para(r == P_PARA ? c.insop[(size_t)(p - ins)] : -2);                                            \
+    break;                                                                                                   \
   }
         VZ_PASSO(I_LIMITE, O_LIMITE)
         VZ_PASSO(I_BANDA, O_BANDA)

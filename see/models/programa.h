@@ -160,6 +160,9 @@ public:
   // Writes back every slot the pass (or the update) writes and stamps the outputs it asked for
   // under its last stamp with carimbo (those asked only under an earlier one, with 0).
   void devolve(const double *v, int carimbo, bool rede = false) const;
+  // Only the stamps devolve writes: after a devolve under another stamp, with nothing written to
+  // the model since, the same as devolve under this one.
+  void carimba(int carimbo, bool rede = false) const;
   // With the output block's update (rede): by input of the output block, the slot whose value
   // devolve leaves in that input's source (-1: unconnected, read as 0); empty when a source is not
   // such a slot (a port, a parameter the program only reads).

@@ -589,35 +589,88 @@ TEST(Programa, PassosIguaisAosBlocosNosValoresDeBorda)
       {"lag", [] { return (BLC *)new LAG("b", 1.0, 0.1, 1.0); }, 1, false},
       {"lag sem entrada", [] { return (BLC *)new LAG("b", 1.0, 0.1, 1.0); }, 0, false},
       {"limitador", [] { return (BLC *)new LIMIT("b"); }, 3, false},
-      {"limitador sem limites", [] { return (BLC *)new LIMIT("b"); }, 1, false, {}, {1},
+      {"limitador sem limites",
+       [] { return (BLC *)new LIMIT("b"); },
+       1,
+       false,
+       {},
+       {1},
        [](BLC *b) {
          static_cast<LIMIT *>(b)->setlmin("-2");
          static_cast<LIMIT *>(b)->setlmax("1.5");
        }},
-      {"limitador desligado", [] { return (BLC *)new LIMIT("b"); }, 3, false, {}, {1},
+      {"limitador desligado",
+       [] { return (BLC *)new LIMIT("b"); },
+       3,
+       false,
+       {},
+       {1},
        [](BLC *b) { static_cast<LIMIT *>(b)->limon = 0; }},
       {"banda morta", [] { return (BLC *)new DEADBAND("b"); }, 3, false},
-      {"selecao GE", [] { return (BLC *)new SELECT("b"); }, 3, false, {}, {1},
+      {"selecao GE",
+       [] { return (BLC *)new SELECT("b"); },
+       3,
+       false,
+       {},
+       {1},
        [](BLC *b) { static_cast<SELECT *>(b)->setthreshold("1.5"); }},
-      {"selecao GT", [] { return (BLC *)new SELECT("b"); }, 3, false, {}, {1},
+      {"selecao GT",
+       [] { return (BLC *)new SELECT("b"); },
+       3,
+       false,
+       {},
+       {1},
        [](BLC *b) { static_cast<SELECT *>(b)->compara = 1; }},
-      {"selecao NE", [] { return (BLC *)new SELECT("b"); }, 2, false, {}, {1},
+      {"selecao NE",
+       [] { return (BLC *)new SELECT("b"); },
+       2,
+       false,
+       {},
+       {1},
        [](BLC *b) { static_cast<SELECT *>(b)->compara = 2; }},
-      {"washout", [] { return (BLC *)new WASHOUT("b", -0.5, 0.1, 1.0); }, 1, false,
-       {PROGRAMA::VALORES, PROGRAMA::RECALCULO, PROGRAMA::HISTORIA}, {0, 1}},
-      {"lead-lag", [] { return (BLC *)new LEADLAG("b", 0.2, 0.1, 1.0, 1.0); }, 1, false,
-       {PROGRAMA::VALORES, PROGRAMA::RECALCULO, PROGRAMA::RECALCHIST}, {0, 1}},
-      {"lead-lag sem P2", [] { return (BLC *)new LEADLAG("b", 0.2, 0.1, 1.0, 0.0); }, 1, false,
-       {PROGRAMA::VALORES}, {0}},
-      {"lag, historia e recalculo", [] { return (BLC *)new LAG("b", 1.0, 0.1, 1.0); }, 2, false,
-       {PROGRAMA::HISTORIA, PROGRAMA::RECALCULO}, {0, 1}},
+      {"washout",
+       [] { return (BLC *)new WASHOUT("b", -0.5, 0.1, 1.0); },
+       1,
+       false,
+       {PROGRAMA::VALORES, PROGRAMA::RECALCULO, PROGRAMA::HISTORIA},
+       {0, 1}},
+      {"lead-lag",
+       [] { return (BLC *)new LEADLAG("b", 0.2, 0.1, 1.0, 1.0); },
+       1,
+       false,
+       {PROGRAMA::VALORES, PROGRAMA::RECALCULO, PROGRAMA::RECALCHIST},
+       {0, 1}},
+      {"lead-lag sem P2",
+       [] { return (BLC *)new LEADLAG("b", 0.2, 0.1, 1.0, 0.0); },
+       1,
+       false,
+       {PROGRAMA::VALORES},
+       {0}},
+      {"lag, historia e recalculo",
+       [] { return (BLC *)new LAG("b", 1.0, 0.1, 1.0); },
+       2,
+       false,
+       {PROGRAMA::HISTORIA, PROGRAMA::RECALCULO},
+       {0, 1}},
       {"lag sem P", [] { return (BLC *)new LAG("b", 1.0, 0.1, 0.0); }, 1, false, {PROGRAMA::RECALCULO}, {0}},
-      {"derivada", [] { return (BLC *)new DERIVD("b", -2.0); }, 1, false,
-       {PROGRAMA::RESIDUOS, PROGRAMA::HISTORIA, PROGRAMA::RECALCULO}, {0, 1}},
-      {"integrador", [] { return (BLC *)new INTEGRD("b", 2.0); }, 2, false,
-       {PROGRAMA::HISTORIA, PROGRAMA::RECALCULO, PROGRAMA::RECALCHIST}, {0, 1}},
-      {"integrador limitado", [] { return (BLC *)new INTEGRD("b", -2.0); }, 3, false,
-       {PROGRAMA::RESIDUOS, PROGRAMA::HISTORIA, PROGRAMA::RECALCULO}, {1},
+      {"derivada",
+       [] { return (BLC *)new DERIVD("b", -2.0); },
+       1,
+       false,
+       {PROGRAMA::RESIDUOS, PROGRAMA::HISTORIA, PROGRAMA::RECALCULO},
+       {0, 1}},
+      {"integrador",
+       [] { return (BLC *)new INTEGRD("b", 2.0); },
+       2,
+       false,
+       {PROGRAMA::HISTORIA, PROGRAMA::RECALCULO, PROGRAMA::RECALCHIST},
+       {0, 1}},
+      {"integrador limitado",
+       [] { return (BLC *)new INTEGRD("b", -2.0); },
+       3,
+       false,
+       {PROGRAMA::RESIDUOS, PROGRAMA::HISTORIA, PROGRAMA::RECALCULO},
+       {1},
        [](BLC *b) {
          auto *g = static_cast<INTEGRD *>(b);
          g->setlmin("-2");
@@ -630,12 +683,13 @@ TEST(Programa, PassosIguaisAosBlocosNosValoresDeBorda)
   int paradas = 0, movidas = 0;
   for (const Forma &f : formas)
     for (bool algebrica : {false, true})
-      for (PROGRAMA::PASSE passe : f.passes.empty() ? std::vector<PROGRAMA::PASSE>{PROGRAMA::VALORES} : f.passes)
+      for (PROGRAMA::PASSE passe :
+           f.passes.empty() ? std::vector<PROGRAMA::PASSE>{PROGRAMA::VALORES} : f.passes)
         for (int metodo : f.metodos) {
           if (algebrica && !f.residuo)
             continue;
-          SCOPED_TRACE(std::string(f.nome) + (algebrica ? " (residuo)" : "") + " passe " + std::to_string(passe) +
-                       " metodo " + std::to_string(metodo));
+          SCOPED_TRACE(std::string(f.nome) + (algebrica ? " (residuo)" : "") + " passe " +
+                       std::to_string(passe) + " metodo " + std::to_string(metodo));
           // p, q, w -> antes (menos p) ... b(p, q, w) -> depois (menos b)
           MODEL m("m", nullptr);
           auto *p = new PARM("p", 0.0, 1), *q = new PARM("q", 0.0, 1), *w = new PARM("w", 0.0, 1);
@@ -716,7 +770,8 @@ TEST(Programa, PassosIguaisAosBlocosNosValoresDeBorda)
                 for (size_t k = 0; k < campos.size(); ++k) {
                   const int s = pr.posicaocampo(campos[k].d);
                   const double flat = s < 0 ? inicio[k] : v[(size_t)s];
-                  EXPECT_TRUE(mesmobit(*campos[k].d, flat)) << campos[k].nome << ": " << *campos[k].d << " != " << flat;
+                  EXPECT_TRUE(mesmobit(*campos[k].d, flat))
+                      << campos[k].nome << ": " << *campos[k].d << " != " << flat;
                 }
               }
         }
