@@ -420,6 +420,10 @@ double SLINEAR::residuo(int k)
   devolvido_.assign((size_t)modelos_.n + 2, 0);
   if (emparalelo) {
     juntado_.assign((size_t)modelos_.n + 2, 0);
+    if (maiorjunt_.size() < (size_t)modelos_.n + 2) {
+      maiorjunt_.resize((size_t)modelos_.n + 2);
+      saidajunt_.resize((size_t)modelos_.n + 2);
+    }
     adiantados_.clear();
     if (adiantados_.capacity() < (size_t)modelos_.n)
       adiantados_.reserve((size_t)modelos_.n);
@@ -500,6 +504,8 @@ double SLINEAR::residuo(int k)
             }
           }
           juntado_[(size_t)km] = renova ? -qual : qual;
+          maiorjunt_[(size_t)km] = maior;
+          saidajunt_[(size_t)km] = rg.saidadev[k == 0 ? 0 : 1];
         }
       } catch (...) {
         adiantado_[(size_t)km] = NAOADIANTADO;
@@ -523,15 +529,14 @@ double SLINEAR::residuo(int k)
         PROGRAMADO *pr = passemdl_[(size_t)km];
         pr->p.devolve(pr->v.data(), carimbores);
       }
-      const RegModelo &rg = regmdl_[(size_t)km - 1];
-      const double maior = tamanho(sis_.b.valor(globalmdl((unsigned)(rg.indbase + j))));
+      const double maior = maiorjunt_[(size_t)km];
       if (maior > resmodelo) {
         resmodelo = maior;
         deviceres = m->device();
         modelores = m;
         varres = m->var(j);
       }
-      if (rg.saidadev[ip])
+      if (saidajunt_[(size_t)km])
         saidaskm_.push_back(km);
       continue;
     }

@@ -229,6 +229,10 @@ private:
   // largest residual, whose row then holds it, negative for a pass that renews the stamp (0: not
   // taken).
   std::vector<int> juntado_;
+  // Of those, the size of that residual and whether its output update is listed (the model's
+  // record's saidadev), so that its turn reads neither the record nor the row.
+  std::vector<double> maiorjunt_;
+  std::vector<std::uint8_t> saidajunt_;
   // By model: the first model outside the list run ahead that may read its blocks (through an
   // input of another model's output or a device's current or power), n + 1 none. A model whose
   // pass renews the stamp (a history step) writes its values back on its thread only when no
