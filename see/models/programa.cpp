@@ -1539,7 +1539,9 @@ void PROGRAMA::devolve(const double *v, int carimbo, bool rede) const
   void *const *l = liga_.data();
   for (int i : k.escritas[t])
     *static_cast<double *>(l[i]) = v[i];
-  carimba(carimbo, rede);
+  void *const *c = l + k.carimbo[t];
+  for (size_t j = 0; j < k.ultimas[t].size(); ++j)
+    static_cast<VAROUT *>(c[j])->stamp = k.ultimas[t][j] ? carimbo : 0;
 }
 
 void PROGRAMA::carimba(int carimbo, bool rede) const
