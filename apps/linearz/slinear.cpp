@@ -342,6 +342,8 @@ double SLINEAR::residuo(int k)
   // model variables, which its new history may change.
   int carimbores = BLC::novocarimbo();
   ++passeprograma_;
+  if (k == 0)
+    renovadas_ = 0;
   const bool comprogramas = carimbopasse_ && !recalculamodelos;
   // Variable i of model m: its residual r into row g; the variable reached only when its residual
   // is the largest so far.
@@ -418,6 +420,10 @@ double SLINEAR::residuo(int k)
   devolvido_.assign((size_t)modelos_.n + 2, 0);
   if (emparalelo) {
     juntado_.assign((size_t)modelos_.n + 2, 0);
+    if (maiorjunt_.size() < (size_t)modelos_.n + 2) {
+      maiorjunt_.resize((size_t)modelos_.n + 2);
+      saidajunt_.resize((size_t)modelos_.n + 2);
+    }
     adiantados_.clear();
     if (adiantados_.capacity() < (size_t)modelos_.n)
       adiantados_.reserve((size_t)modelos_.n);
@@ -436,7 +442,11 @@ double SLINEAR::residuo(int k)
     // stored (elem would write the vector's own fields from both threads).
     double *const bv = nincognitas() > 0 && sis_.b.guardado(1) ? &sis_.b.valor(1) - 1 : nullptr;
     const int nad = (int)adiantados_.size();
-    emduas(nad, &fracres_, [this, carimbo, fixas, tensoes, k, bv, nad](int i, int parte) {
+    // The history pass: who may read the models that renew the stamp.
+    const bool renovaadiante = k == 0;
+    if (renovaadiante)
+      marcaleitores();
+    emduas(nad, &fracres_, [this, carimbo, fixas, tensoes, k, bv, nad, renovaadiante](int i, int parte) {
       const int km = adiantados_[(size_t)i];
       PROGRAMADO *pr = passemdl_[(size_t)km];
       // The memory of the models this thread runs next asked for ahead, as the serial loop does:
@@ -455,20 +465,24 @@ double SLINEAR::residuo(int k)
             tensoes ? tensoesprograma(km, k == 0 ? 0 : 1, *pr, regmdl_[(size_t)km - 1].g.geracao, tp) : nullptr;
         const int r = pr->p.executa(pr->v.data(), carimbo, false, tv);
         adiantado_[(size_t)km] = r;
-        // The write-back on this thread: a model run ahead reads nothing of another's and no
-        // other reads its blocks. A pass that renews the stamp writes back in turn; one whose
-        // stamp another model's history step renewed before it writes back again there.
-        if (r == -1 && !pr->p.renova()) {
+        // The write-back on this thread: a model run ahead reads nothing of another's. A pass
+        // that renews the stamp writes back here only when no model before it may read its
+        // blocks (else in turn), and stamps its outputs again in turn; one whose stamp another
+        // model's history step renewed before it writes back again there.
+        const bool renova = pr->p.renova();
+        const bool junta = !renova || (renovaadiante && primeiroleitor_[(size_t)km] > km);
+        if (r == -1 && junta) {
           pr->p.devolve(pr->v.data(), carimbo);
           devolvido_[(size_t)km] = carimbo;
         }
-        // What the pass does in the model's turn, done here when it keeps the stamp: the output
-        // update left pending, the residuals into their rows and the largest of them (the first
-        // met, as the pass compares), so that the pass only compares that one.
+        // What the pass does in the model's turn, done here when written back: the output update
+        // left pending, the residuals into their rows and the largest of them (the first met, as
+        // the pass compares), so that the pass only compares that one (and renews the stamp
+        // where the pass does).
         bool guardadas = bv != nullptr;
         for (int j = 1; guardadas && j <= regmdl_[(size_t)km - 1].nvars; ++j)
           guardadas = sis_.b.guardado(globalmdl((unsigned)(regmdl_[(size_t)km - 1].indbase + j)));
-        if (r == -1 && !pr->p.renova() && guardadas) {
+        if (r == -1 && junta && guardadas) {
           RegModelo &rg = regmdl_[(size_t)km - 1];
           if (pr->p.rede()) {
             if ((size_t)km < injkm_.size() && injkm_[(size_t)km]) {
@@ -489,7 +503,9 @@ double SLINEAR::residuo(int k)
               qual = j;
             }
           }
-          juntado_[(size_t)km] = qual;
+          juntado_[(size_t)km] = renova ? -qual : qual;
+          maiorjunt_[(size_t)km] = maior;
+          saidajunt_[(size_t)km] = rg.saidadev[k == 0 ? 0 : 1];
         }
       } catch (...) {
         adiantado_[(size_t)km] = NAOADIANTADO;
@@ -498,23 +514,29 @@ double SLINEAR::residuo(int k)
   }
   for (int km = 1; km <= modelos_.n; ++km) {
     MODEL *m = modelos_[km];
-    // A model whose turn its thread took: written back again under a stamp renewed since, its
-    // largest residual compared, its output update listed.
+    // A model whose turn its thread took: the stamp renewed where its pass renews it, its outputs
+    // stamped under it (their values stand as its thread wrote them: nothing before it read
+    // them), or written back again under a stamp renewed since; its largest residual compared,
+    // its output update listed.
     if (emparalelo && juntado_[(size_t)km]) {
-      if (devolvido_[(size_t)km] != carimbores) {
+      int j = juntado_[(size_t)km];
+      if (j < 0) {
+        carimbores = BLC::novocarimbo();
+        passemdl_[(size_t)km]->p.carimba(carimbores);
+        j = -j;
+        ++renovadas_;
+      } else if (devolvido_[(size_t)km] != carimbores) {
         PROGRAMADO *pr = passemdl_[(size_t)km];
         pr->p.devolve(pr->v.data(), carimbores);
       }
-      const RegModelo &rg = regmdl_[(size_t)km - 1];
-      const int j = juntado_[(size_t)km];
-      const double maior = tamanho(sis_.b.valor(globalmdl((unsigned)(rg.indbase + j))));
+      const double maior = maiorjunt_[(size_t)km];
       if (maior > resmodelo) {
         resmodelo = maior;
         deviceres = m->device();
         modelores = m;
         varres = m->var(j);
       }
-      if (rg.saidadev[ip])
+      if (saidajunt_[(size_t)km])
         saidaskm_.push_back(km);
       continue;
     }
@@ -897,6 +919,78 @@ void SLINEAR::seriesemduas(int corte, int stamp)
   for (const std::vector<oSERIE *> &a : anotadas_)
     for (oSERIE *o : a)
       anotaserie(o);
+}
+
+void SLINEAR::marcaleitores()
+{
+  const int n = modelos_.n;
+  if (marcaleitores_.atual() && leitoreslista_ == adiantados_ && primeiroleitor_.size() == (size_t)n + 2)
+    return;
+  primeiroleitor_.assign((size_t)n + 2, n + 1);
+  std::vector<char> listado((size_t)n + 2, 0);
+  for (int km : adiantados_)
+    listado[(size_t)km] = 1;
+  std::unordered_map<const MODEL *, int> kms;
+  for (int km = 1; km <= n; ++km)
+    kms.emplace(modelos_[km], km);
+  // From the first model outside the list whose reads are not all known, any model may be read.
+  int todos = n + 1;
+  std::vector<MODEL *> modelos;
+  std::unordered_set<const MODEL *> vistos;
+  std::vector<GRP *> pilha;
+  for (int km = 1; km <= n && km < todos; ++km) {
+    if (listado[(size_t)km])
+      continue;
+    // The model's reads, and those of every model outside the list its evaluation may reach.
+    bool qualquer = false;
+    modelos.assign(1, modelos_[km]);
+    vistos.clear();
+    vistos.insert(modelos_[km]);
+    auto le = [&](MODEL *m) {
+      if (!m) {
+        qualquer = true;
+        return;
+      }
+      const auto it = kms.find(m);
+      if (it != kms.end() && listado[(size_t)it->second])
+        primeiroleitor_[(size_t)it->second] = std::min(primeiroleitor_[(size_t)it->second], km);
+      else if (vistos.insert(m).second)
+        modelos.push_back(m);
+    };
+    while (!modelos.empty() && !qualquer) {
+      MODEL *b = modelos.back();
+      modelos.pop_back();
+      pilha.assign(1, b);
+      while (!pilha.empty() && !qualquer) {
+        GRP *g = pilha.back();
+        pilha.pop_back();
+        for (int j = 1; j <= g->maxblc() && !qualquer; ++j) {
+          BLC *x = g->blc(j);
+          if (auto *im = dynamic_cast<iMODEL *>(x)) {
+            // Bound when evaluated: its source is not known here.
+            VAROUT *f = im->var()->ptrcnx;
+            BLC *dono = f ? f->partof : nullptr;
+            if (f || im->device())
+              le(dono ? dynamic_cast<MODEL *>(dono->root()) : nullptr);
+          } else if (dynamic_cast<iCORR *>(x) || dynamic_cast<iPOTE *>(x)) {
+            DEVICE *d = static_cast<INPDEVC *>(x)->device();
+            if (!d)
+              d = b->device();
+            if (d && d->model() && d->model() != b)
+              le(d->model());
+          }
+        }
+        for (int k = 1; k <= g->maxgrp(); ++k)
+          pilha.push_back(g->grp(k));
+      }
+    }
+    if (qualquer)
+      todos = km;
+  }
+  for (int &x : primeiroleitor_)
+    x = std::min(x, todos);
+  leitoreslista_ = adiantados_;
+  marcaleitores_.marca();
 }
 
 void SLINEAR::buscaprograma(const PROGRAMADO *r, bool valores)

@@ -73,6 +73,9 @@ public:
   int barrasadiantadas() const { return barrasadiantadas_; }
   // Of those, how many hold a series device's model (their updates run ahead too).
   int barrasserieadiantadas() const { return barrasserie_; }
+  // How many models whose pass renews the stamp the last history pass (a step's first mismatch)
+  // took up on both threads, their values written back there.
+  int renovadasadiantadas() const { return renovadas_; }
   double residuomax() const { return resmax_; }
 
   // Where the last largest mismatch lies, read by the load-flow window after each iteration.
@@ -222,9 +225,23 @@ private:
   // Per listed model: the stamp its run ahead wrote its values back under (0: none), which the
   // pass keeps when its own stamp is the same in the model's turn.
   std::vector<int> devolvido_;
-  // Per listed model whose turn its thread took (the run ended in its values and kept the stamp):
-  // the variable of its largest residual, whose row then holds it (0: not taken).
+  // Per listed model whose turn its thread took (the run ended in its values): the variable of its
+  // largest residual, whose row then holds it, negative for a pass that renews the stamp (0: not
+  // taken).
   std::vector<int> juntado_;
+  // Of those, the size of that residual and whether its output update is listed (the model's
+  // record's saidadev), so that its turn reads neither the record nor the row.
+  std::vector<double> maiorjunt_;
+  std::vector<std::uint8_t> saidajunt_;
+  // By model: the first model outside the list run ahead that may read its blocks (through an
+  // input of another model's output or a device's current or power), n + 1 none. A model whose
+  // pass renews the stamp (a history step) writes its values back on its thread only when no
+  // model before it may read them: each reader then finds them as the pass in turn leaves them.
+  // Made for the list run ahead it was made for while the connections and models stand.
+  void marcaleitores();
+  std::vector<int> primeiroleitor_;
+  std::vector<int> leitoreslista_;
+  Marca marcaleitores_;
   // The output blocks' updates left pending by the models run ahead (their listed models, each
   // model's program of the pass in passemdl_), run ahead in turn before the bus pass; their
   // results by program while that pass lasts.
@@ -284,6 +301,7 @@ private:
   double fracres_ = 0.5; // the mismatch's: of the models run ahead
   double fraccorr_ = 0.5; // the correction's: of the unknowns and of the buses
   int barrasadiantadas_ = 0;
+  int renovadas_ = 0;
 };
 
 #endif

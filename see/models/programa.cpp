@@ -1152,6 +1152,45 @@ void PROGRAMA::especializa()
     s.resize(w);
     k.insop.resize(w);
   };
+  // The kinds with steps of their own beyond those above.
+  auto propria = [](const OP &op) {
+    switch (op.tipo) {
+    case O_ENTRADA:
+      // A voltage input's two outputs, r and b; the block of another model's output runs as the
+      // operation.
+      return op.externa == -1 && op.n == 2 ? I_TENSAO : I_OP;
+    case O_LIMITE:
+      return I_LIMITE;
+    case O_BANDA:
+      return I_BANDA;
+    case O_SELECAO:
+      return I_SELECAO;
+    case O_WASHOUT:
+      return I_WASHOUT;
+    case O_LEADLAG:
+      return I_LEADLAG;
+    case O_RESINT:
+      return I_RESINT;
+    case O_HISTLAG:
+      return I_HISTLAG;
+    case O_LAG:
+      return I_LAG;
+    case O_INTEGRAL:
+      return I_INTEGRAL;
+    case O_DERIVADA:
+      return I_DERIVADA;
+    case O_MUDANCA:
+      return I_MUDANCA;
+    case O_HISTZ:
+      return I_HISTZ;
+    case O_HISTINT:
+      return I_HISTINT;
+    case O_HISTDER:
+      return I_HISTDER;
+    default:
+      return I_OP;
+    }
+  };
   for (int t = 0; t < 2; ++t) {
     for (size_t j = t ? k.fim[0] : 0; j < k.fim[t]; ++j) {
       const OP &op = k.ops[j];
@@ -1208,6 +1247,19 @@ void PROGRAMA::especializa()
           k.iargs.push_back(le(e[i]));
       } else if (op.tipo == O_PRODUTO && op.n == 2) {
         poe(I_PRODUTO2, j, op.saida, le(e[0]), le(e[1]));
+      } else if (const ITIPO t = propria(op); t != I_OP) {
+        // Its args as the operation's; a voltage input keeps the operation's for when the run
+        // has no bus voltage for it.
+        operacao();
+        INS &i = k.ins.back();
+        i.tipo = t;
+        if (t == I_TENSAO) {
+          i.b = e[1];
+          i.c = op.alvo;
+        } else {
+          i.b = op.saida2;
+          i.f = op.estado;
+        }
       } else {
         operacao();
       }
@@ -1492,6 +1544,15 @@ void PROGRAMA::devolve(const double *v, int carimbo, bool rede) const
     static_cast<VAROUT *>(c[j])->stamp = k.ultimas[t][j] ? carimbo : 0;
 }
 
+void PROGRAMA::carimba(int carimbo, bool rede) const
+{
+  const CODIGO &k = *c_;
+  const int t = rede ? 1 : 0;
+  void *const *c = liga_.data() + k.carimbo[t];
+  for (size_t j = 0; j < k.ultimas[t].size(); ++j)
+    static_cast<VAROUT *>(c[j])->stamp = k.ultimas[t][j] ? carimbo : 0;
+}
+
 VAROUT *PROGRAMA::entrada(int i) const
 {
   for (const OP &op : c_->ops)
@@ -1535,6 +1596,136 @@ void PROGRAMA::escreveentradas(size_t ini, size_t fim, int carimbo, const TENSOE
   }
 }
 
+// The kinds that run as their blocks' calc, res or history step over slots, shared by the
+// operation's run (opera) and the steps of their own (corre): the same code, the same bits.
+template <PROGRAMA::TIPO T>
+[[gnu::always_inline]] inline PROGRAMA::PASSO PROGRAMA::passo(const int *e, double *v, int saida, int saida2,
+                                                              bool estado, double &y)
+{
+  auto x = [&](int i) { return v[e[i]]; };
+  if constexpr (T == O_LIMITE) {
+    // As the limiter's calc: the input unchanged while limits are off, crossed limits an error.
+    const double u = x(0), lo = v[e[1]], hi = v[e[2]];
+    if (v[e[3]] == 0.0)
+      y = u;
+    else if (lo > hi)
+      return P_PARA;
+    else
+      y = u > hi ? hi : u < lo ? lo : u;
+  } else if constexpr (T == O_BANDA) {
+    // As the dead band's calc: the middle of the band while the input is inside it.
+    const double u = x(0), lo = v[e[1]], hi = v[e[2]];
+    y = v[e[3]] == 0.0 || u > hi || u < lo ? u : (lo + hi) * 0.5;
+  } else if constexpr (T == O_SELECAO) {
+    // As the selector's calc: "sgn1" or "sgn2" by "slct" against the threshold; none (NaN
+    // compared) keeps the output as it was.
+    const int q = escolha(x(0), v[e[3]], (int)v[e[4]]);
+    if (!q)
+      return P_MANTEM;
+    y = x(q - 1);
+  } else if constexpr (T == O_WASHOUT) {
+    // u, method, K, T, b, c: the state and the output as the washout's calc.
+    const double u = x(0), K = v[e[2]], Tw = v[e[3]];
+    if (v[e[1]] == 0.0) {
+      v[saida2] = (K / Tw) * u;
+      y = 0.0;
+    } else {
+      if (estado)
+        v[saida2] = v[e[4]] * u + v[e[5]];
+      y = (K / Tw) * u - v[saida2];
+    }
+  } else if constexpr (T == O_LEADLAG) {
+    // u, method, P1, T1, P2, T2, b, c.
+    const double u = x(0), P1 = v[e[2]], T1 = v[e[3]], P2 = v[e[4]], T2 = v[e[5]];
+    if (v[e[1]] == 0.0) {
+      if (P2 == 0.0)
+        return P_PARA;
+      v[saida2] = (P1 / P2 - T1 / T2) * u;
+    } else if (estado) {
+      v[saida2] = v[e[6]] * u + v[e[7]];
+    }
+    y = (T1 / T2) * u + v[saida2];
+  } else if constexpr (T == O_RESDIN) {
+    // u, b, c, a, x.
+    y = v[e[1]] * x(0) + v[e[2]] + v[e[3]] * v[e[4]];
+  } else if constexpr (T == O_RESINT) {
+    // u, b, c, a, x, limits on, Lmin, Lmax, K: held at a limit while the input drives it out.
+    const double u = x(0), K = v[e[8]];
+    const double o = v[e[4]];
+    bool preso = false;
+    if (v[e[5]] != 0.0) {
+      double w = o;
+      if (w <= v[e[6]]) {
+        w = v[e[6]];
+        if (u * K < 0.0)
+          preso = true;
+      }
+      if (!preso && w >= v[e[7]]) {
+        w = v[e[7]];
+        if (u * K > 0.0)
+          preso = true;
+      }
+      if (!mesmosbits(w, o))
+        return P_MOVEU;
+    }
+    y = preso ? 0.0 : v[e[1]] * u + v[e[2]] + v[e[3]] * o;
+  } else if constexpr (T == O_HISTLAG) {
+    // u, method, P, T, h, b, state: c = b u + ((2T - P h) / (P h + 2T)) state.
+    const double met = v[e[1]];
+    if (met == 0.0) {
+      y = 0.0;
+    } else if (met == 1.0) {
+      const double P = v[e[2]], Tl = v[e[3]], h = v[e[4]];
+      const double den = P * h + 2.0 * Tl;
+      y = v[e[5]] * x(0) + ((2.0 * Tl - P * h) / den) * v[e[6]];
+    } else {
+      return P_MANTEM;
+    }
+  } else if constexpr (T == O_LAG) {
+    // u, method, K, P, b, c: the lag's calc.
+    if (v[e[1]] == 0.0) {
+      const double P = v[e[3]];
+      if (P == 0.0)
+        return P_PARA;
+      y = (v[e[2]] / P) * x(0);
+    } else {
+      y = v[e[4]] * x(0) + v[e[5]];
+    }
+  } else if constexpr (T == O_INTEGRAL) {
+    // u, method, b, c, limits on, Lmin, Lmax: the integrator's calc, pulled onto a limit it
+    // crossed.
+    y = v[saida];
+    if (v[e[1]] != 0.0)
+      y = v[e[2]] * x(0) + v[e[3]];
+    if (v[e[4]] != 0.0) {
+      if (y < v[e[5]])
+        y = v[e[5]];
+      if (y > v[e[6]])
+        y = v[e[6]];
+    }
+  } else if constexpr (T == O_DERIVADA) {
+    // u, method, b, c.
+    y = v[e[1]] == 0.0 ? 0.0 : v[e[2]] * x(0) + v[e[3]];
+  } else if constexpr (T == O_MUDANCA) {
+    y = std::fabs(v[e[0]] - v[e[1]]);
+  } else if constexpr (T == O_HISTZ) {
+    // mode, K, T: the step's coefficient.
+    y = v[e[0]] == 1.0 ? v[e[1]] * v[e[2]] / 2.0 : v[e[1]];
+  } else if constexpr (T == O_HISTINT || T == O_HISTDER) {
+    // u, method, b, output.
+    const double met = v[e[1]];
+    if (met == 0.0)
+      y = 0.0;
+    else if (met == 1.0)
+      y = T == O_HISTINT ? v[e[2]] * x(0) + v[e[3]] : -v[e[2]] * x(0) - v[e[3]];
+    else
+      return P_MANTEM;
+  } else {
+    static_assert(T == O_LIMITE, "a kind without a kernel");
+  }
+  return P_ESCREVE;
+}
+
 // Kept inside the run's loop, as before the steps were specialised: a call per operation costs more
 // than most operations.
 [[gnu::always_inline]] inline int PROGRAMA::opera(size_t k, const int *e, double *v, int carimbo,
@@ -1545,6 +1736,7 @@ void PROGRAMA::escreveentradas(size_t ini, size_t fim, int carimbo, const TENSOE
   const OP &op = c.ops[k];
   auto x = [&](int i) { return v[e[i]]; };
   double y = 0.0;
+  PASSO r = P_ESCREVE;
   switch (op.tipo) {
   case O_COPIA:
     y = x(0);
@@ -1617,136 +1809,44 @@ void PROGRAMA::escreveentradas(size_t ini, size_t fim, int carimbo, const TENSOE
   case O_CONSTANTE:
     y = v[e[0]];
     break;
-  case O_LIMITE: {
-    // As the limiter's calc: the input unchanged while limits are off, crossed limits an error.
-    const double u = x(0), lo = v[e[1]], hi = v[e[2]];
-    if (v[e[3]] == 0.0)
-      y = u;
-    else if (lo > hi)
-      return (int)k;
-    else
-      y = u > hi ? hi : u < lo ? lo : u;
+  case O_LIMITE:
+    r = passo<O_LIMITE>(e, v, op.saida, op.saida2, op.estado, y);
     break;
-  }
-  case O_BANDA: {
-    // As the dead band's calc: the middle of the band while the input is inside it.
-    const double u = x(0), lo = v[e[1]], hi = v[e[2]];
-    y = v[e[3]] == 0.0 || u > hi || u < lo ? u : (lo + hi) * 0.5;
+  case O_BANDA:
+    r = passo<O_BANDA>(e, v, op.saida, op.saida2, op.estado, y);
     break;
-  }
-  case O_SELECAO: {
-    // As the selector's calc: "sgn1" or "sgn2" by "slct" against the threshold; none (NaN
-    // compared) keeps the output as it was.
-    const int q = escolha(x(0), v[e[3]], (int)v[e[4]]);
-    if (!q)
-      return -1;
-    y = x(q - 1);
+  case O_SELECAO:
+    r = passo<O_SELECAO>(e, v, op.saida, op.saida2, op.estado, y);
     break;
-  }
-  case O_WASHOUT: {
-    // u, method, K, T, b, c: the state and the output as the washout's calc.
-    const double u = x(0), K = v[e[2]], T = v[e[3]];
-    if (v[e[1]] == 0.0) {
-      v[op.saida2] = (K / T) * u;
-      y = 0.0;
-    } else {
-      if (op.estado)
-        v[op.saida2] = v[e[4]] * u + v[e[5]];
-      y = (K / T) * u - v[op.saida2];
-    }
+  case O_WASHOUT:
+    r = passo<O_WASHOUT>(e, v, op.saida, op.saida2, op.estado, y);
     break;
-  }
-  case O_LEADLAG: {
-    // u, method, P1, T1, P2, T2, b, c.
-    const double u = x(0), P1 = v[e[2]], T1 = v[e[3]], P2 = v[e[4]], T2 = v[e[5]];
-    if (v[e[1]] == 0.0) {
-      if (P2 == 0.0)
-        return (int)k;
-      v[op.saida2] = (P1 / P2 - T1 / T2) * u;
-    } else if (op.estado) {
-      v[op.saida2] = v[e[6]] * u + v[e[7]];
-    }
-    y = (T1 / T2) * u + v[op.saida2];
+  case O_LEADLAG:
+    r = passo<O_LEADLAG>(e, v, op.saida, op.saida2, op.estado, y);
     break;
-  }
-  case O_RESDIN: {
-    // u, b, c, a, x.
-    y = v[e[1]] * x(0) + v[e[2]] + v[e[3]] * v[e[4]];
+  case O_RESDIN:
+    r = passo<O_RESDIN>(e, v, op.saida, op.saida2, op.estado, y);
     break;
-  }
-  case O_RESINT: {
-    // u, b, c, a, x, limits on, Lmin, Lmax, K: held at a limit while the input drives it out.
-    const double u = x(0), K = v[e[8]];
-    const double o = v[e[4]];
-    bool preso = false;
-    if (v[e[5]] != 0.0) {
-      double w = o;
-      if (w <= v[e[6]]) {
-        w = v[e[6]];
-        if (u * K < 0.0)
-          preso = true;
-      }
-      if (!preso && w >= v[e[7]]) {
-        w = v[e[7]];
-        if (u * K > 0.0)
-          preso = true;
-      }
-      if (!mesmosbits(w, o))
-        return -2;
-    }
-    y = preso ? 0.0 : v[e[1]] * u + v[e[2]] + v[e[3]] * o;
+  case O_RESINT:
+    r = passo<O_RESINT>(e, v, op.saida, op.saida2, op.estado, y);
     break;
-  }
-  case O_HISTLAG: {
-    // u, method, P, T, h, b, state: c = b u + ((2T - P h) / (P h + 2T)) state.
-    const double met = v[e[1]];
-    if (met == 0.0) {
-      y = 0.0;
-    } else if (met == 1.0) {
-      const double P = v[e[2]], T = v[e[3]], h = v[e[4]];
-      const double den = P * h + 2.0 * T;
-      y = v[e[5]] * x(0) + ((2.0 * T - P * h) / den) * v[e[6]];
-    } else {
-      return -1;
-    }
+  case O_HISTLAG:
+    r = passo<O_HISTLAG>(e, v, op.saida, op.saida2, op.estado, y);
     break;
-  }
-  case O_LAG: {
-    // u, method, K, P, b, c: the lag's calc.
-    if (v[e[1]] == 0.0) {
-      const double P = v[e[3]];
-      if (P == 0.0)
-        return (int)k;
-      y = (v[e[2]] / P) * x(0);
-    } else {
-      y = v[e[4]] * x(0) + v[e[5]];
-    }
+  case O_LAG:
+    r = passo<O_LAG>(e, v, op.saida, op.saida2, op.estado, y);
     break;
-  }
-  case O_INTEGRAL: {
-    // u, method, b, c, limits on, Lmin, Lmax: the integrator's calc, pulled onto a limit it
-    // crossed.
-    y = v[op.saida];
-    if (v[e[1]] != 0.0)
-      y = v[e[2]] * x(0) + v[e[3]];
-    if (v[e[4]] != 0.0) {
-      if (y < v[e[5]])
-        y = v[e[5]];
-      if (y > v[e[6]])
-        y = v[e[6]];
-    }
+  case O_INTEGRAL:
+    r = passo<O_INTEGRAL>(e, v, op.saida, op.saida2, op.estado, y);
     break;
-  }
   case O_DERIVADA:
-    // u, method, b, c.
-    y = v[e[1]] == 0.0 ? 0.0 : v[e[2]] * x(0) + v[e[3]];
+    r = passo<O_DERIVADA>(e, v, op.saida, op.saida2, op.estado, y);
     break;
   case O_MUDANCA:
-    y = std::fabs(v[e[0]] - v[e[1]]);
+    r = passo<O_MUDANCA>(e, v, op.saida, op.saida2, op.estado, y);
     break;
   case O_HISTZ:
-    // mode, K, T: the step's coefficient.
-    y = v[e[0]] == 1.0 ? v[e[1]] * v[e[2]] / 2.0 : v[e[1]];
+    r = passo<O_HISTZ>(e, v, op.saida, op.saida2, op.estado, y);
     break;
   case O_ZPASSO:
   case O_ZRES: {
@@ -1787,18 +1887,18 @@ void PROGRAMA::escreveentradas(size_t ini, size_t fim, int carimbo, const TENSOE
     break;
   }
   case O_HISTINT:
-  case O_HISTDER: {
-    // u, method, b, output.
-    const double met = v[e[1]];
-    if (met == 0.0)
-      y = 0.0;
-    else if (met == 1.0)
-      y = op.tipo == O_HISTINT ? v[e[2]] * x(0) + v[e[3]] : -v[e[2]] * x(0) - v[e[3]];
-    else
-      return -1;
+    r = passo<O_HISTINT>(e, v, op.saida, op.saida2, op.estado, y);
+    break;
+  case O_HISTDER:
+    r = passo<O_HISTDER>(e, v, op.saida, op.saida2, op.estado, y);
     break;
   }
-  }
+  if (r == P_MANTEM)
+    return -1;
+  if (r == P_PARA)
+    return (int)k;
+  if (r == P_MOVEU)
+    return -2;
   v[op.saida] = op.menos >= 0 ? y - v[op.menos] : y;
   return -1;
 }
@@ -1884,6 +1984,45 @@ int PROGRAMA::corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, s
       case I_SUBMULT2:
         v[p->r] = (v[p->a] - v[p->b]) * v[p->c];
         break;
+      case I_TENSAO: {
+        // As the operation reads it (opera), without reaching the operation's record.
+        if (const int q = tensoes ? tensoes->posicao[p->c] : 0) {
+          const double *t = tensoes->v + 2 * (size_t)(q < 0 ? -q : q);
+          double s[2];
+          saidastensao(q < 0 ? 2 : 1, complex(t[0], t[1]), s);
+          v[p->r] = s[0];
+          v[p->b] = s[1];
+          break;
+        }
+        if (const int r = opera((size_t)c.insop[(size_t)(p - ins)], ia + p->a, v, carimbo, tensoes, dispensa);
+            r != -1)
+          return para(r);
+        break;
+      }
+#define VZ_PASSO(I, O)                                                                                       \
+  case I: {                                                                                                  \
+    double y;                                                                                                \
+    if (const PASSO r = passo<O>(ia + p->a, v, p->r, p->b, p->f != 0, y); r == P_ESCREVE)                    \
+      v[p->r] = y;                                                                                           \
+    else if (r != P_MANTEM)                                                                                  \
+      return para(r == P_PARA ? c.insop[(size_t)(p - ins)] : -2);                                            \
+    break;                                                                                                   \
+  }
+        VZ_PASSO(I_LIMITE, O_LIMITE)
+        VZ_PASSO(I_BANDA, O_BANDA)
+        VZ_PASSO(I_SELECAO, O_SELECAO)
+        VZ_PASSO(I_WASHOUT, O_WASHOUT)
+        VZ_PASSO(I_LEADLAG, O_LEADLAG)
+        VZ_PASSO(I_RESINT, O_RESINT)
+        VZ_PASSO(I_HISTLAG, O_HISTLAG)
+        VZ_PASSO(I_LAG, O_LAG)
+        VZ_PASSO(I_INTEGRAL, O_INTEGRAL)
+        VZ_PASSO(I_DERIVADA, O_DERIVADA)
+        VZ_PASSO(I_MUDANCA, O_MUDANCA)
+        VZ_PASSO(I_HISTZ, O_HISTZ)
+        VZ_PASSO(I_HISTINT, O_HISTINT)
+        VZ_PASSO(I_HISTDER, O_HISTDER)
+#undef VZ_PASSO
       case I_OP:
         if (const int r = opera((size_t)c.insop[(size_t)(p - ins)], ia + p->a, v, carimbo, tensoes, dispensa);
             r != -1)

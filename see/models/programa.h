@@ -160,6 +160,9 @@ public:
   // Writes back every slot the pass (or the update) writes and stamps the outputs it asked for
   // under its last stamp with carimbo (those asked only under an earlier one, with 0).
   void devolve(const double *v, int carimbo, bool rede = false) const;
+  // Only the stamps devolve writes: after a devolve under another stamp, with nothing written to
+  // the model since, the same as devolve under this one.
+  void carimba(int carimbo, bool rede = false) const;
   // With the output block's update (rede): by input of the output block, the slot whose value
   // devolve leaves in that input's source (-1: unconnected, read as 0); empty when a source is not
   // such a slot (a port, a parameter the program only reads).
@@ -271,7 +274,26 @@ private:
     I_SUBMULT,  // t = a - b; r = c * t
     I_SUBMULT2, // t = a - b; r = t * c
     I_RESDIN,   // r = b u + c + a x: args u, b, c, a, x from CODIGO::iargs[a]
-    I_OP        // operation CODIGO::insop of the step, as compiled, its args from CODIGO::iargs[a]
+    // A voltage input (O_ENTRADA of two outputs, r and b) read from the bus voltage at position
+    // TENSOES::posicao[c] when the run has one there, else the operation (I_OP).
+    I_TENSAO,
+    // The operations of these kinds run their kernel (passo) without a second dispatch: args from
+    // CODIGO::iargs[a], output r, a state b (O_WASHOUT, O_LEADLAG), estado f.
+    I_LIMITE,
+    I_BANDA,
+    I_SELECAO,
+    I_WASHOUT,
+    I_LEADLAG,
+    I_RESINT,
+    I_HISTLAG,
+    I_LAG,
+    I_INTEGRAL,
+    I_DERIVADA,
+    I_MUDANCA,
+    I_HISTZ,
+    I_HISTINT,
+    I_HISTDER,
+    I_OP // operation CODIGO::insop of the step, as compiled, its args from CODIGO::iargs[a]
   };
   struct INS {
     ITIPO tipo;
@@ -346,6 +368,12 @@ private:
   // stops (as corre returns).
   int opera(size_t k, const int *e, double *v, int carimbo, const TENSOES *tensoes,
             std::uint32_t dispensa) const;
+  // What an operation of kind T does over slots (its args e, output saida, state saida2 computed
+  // again with estado), its value into y: P_ESCREVE, y to be written; P_MANTEM, the output
+  // kept; P_PARA, the run stops at the operation; P_MOVEU, a residual moved its own variable.
+  enum PASSO { P_ESCREVE, P_MANTEM, P_PARA, P_MOVEU };
+  template <TIPO T>
+  static PASSO passo(const int *e, double *v, int saida, int saida2, bool estado, double &y);
   // After compiling: the run's steps from the operations.
   void especializa();
   // The private slot holding number d (set by carrega).

@@ -88,11 +88,12 @@ TEST(DYNSIMs, DuasThreadsMesmosBitsQueUma)
     s.setthreads(threads);
     EXPECT_EQ(s.threads(), threads);
     s.setparam(0x40, 0.001);
-    int adiantadas = 0, comtap = 0;
+    int adiantadas = 0, comtap = 0, renovadas = 0;
     unsigned linhas = 0; // rows added ahead by the assemblies of the steps, at most
     for (int k = 1; k <= 120; ++k) {
       x.push_back(s.passo(&ev, k * 0.001));
       x.push_back(s.iteracao());
+      renovadas = std::max(renovadas, s.renovadasadiantadas());
       adiantadas = std::max(adiantadas, s.barrasadiantadas());
       comtap = std::max(comtap, s.barrasserieadiantadas());
       linhas = std::max(linhas, s.linhasadiantadas());
@@ -106,12 +107,16 @@ TEST(DYNSIMs, DuasThreadsMesmosBitsQueUma)
           break;
         }
     EXPECT_GT(taps, 0);
+    // The history passes' models that renew the stamp (the detailed machines' groups) are taken
+    // up on both threads.
     if (threads == 1) {
       EXPECT_EQ(adiantadas, 0);
       EXPECT_EQ(comtap, 0);
+      EXPECT_EQ(renovadas, 0);
     } else {
       EXPECT_EQ(adiantadas, s.maxbarra());
       EXPECT_EQ(comtap, taps);
+      EXPECT_GT(renovadas, 0);
     }
     acrescentaestado(s, x);
     // The steps leave the elements with the linear system: the first assembly here stores them,
@@ -130,6 +135,66 @@ TEST(DYNSIMs, DuasThreadsMesmosBitsQueUma)
     return x;
   };
   const std::vector<double> um = roda(1), dois = roda(2);
+  ASSERT_EQ(um.size(), dois.size());
+  EXPECT_EQ(std::memcmp(um.data(), dois.data(), um.size() * sizeof(double)), 0);
+}
+
+// The same case with the first tap changer's remote input (the tap changer reads another model, so
+// a pass leaves it to its turn) given a machine's device and a name that device's model has no
+// variable of: its evaluation looks its source up again each time, so the history pass cannot
+// know which model it reads, and no model after the tap changer whose pass renews the stamp writes
+// its values back ahead of its turn; those before it still do. Every value and iteration count the
+// same bits on one and on two threads.
+TEST(DYNSIMs, DuasThreadsLeitorSemFonteAntesDosModelosQueRenovam)
+{
+  if (!std::filesystem::exists(gerador::original()))
+    GTEST_SKIP() << "sem " << gerador::original();
+  gerador::biblioteca();
+  const gerador::CASO c = gerador::caso(118);
+  // The values, and the most models renewing the stamp taken up ahead by a step's history pass.
+  auto roda = [&](int threads, bool solta, int &renovadas) {
+    std::vector<double> x;
+    SEE see("leitor");
+    preparadetalhado(see, c);
+    EVENTS ev;
+    falta(see, c, ev, 0.02, 0.07);
+    DYNSIMs s(&see, 2);
+    s.setthreads(threads);
+    s.setparam(0x40, 0.001);
+    // The first tap changer, and a machine's model after it.
+    int tap = 0, maquina = 0;
+    for (int i = 1; i <= s.maxmodelo() && !tap; ++i)
+      if (std::strcmp(s.modelo(i)->device()->type(), "OLTC") == 0)
+        tap = i;
+    for (int i = tap + 1; i <= s.maxmodelo() && !maquina; ++i)
+      if (std::strcmp(s.modelo(i)->device()->type(), "GERADOR") == 0)
+        maquina = i;
+    EXPECT_GT(tap, 1);
+    EXPECT_GT(maquina, 0);
+    if (solta && tap > 0 && maquina > 0) {
+      auto *remota = dynamic_cast<iMODEL *>(s.modelo(tap)->findblc("VCTRL"));
+      EXPECT_TRUE(remota);
+      if (remota) {
+        remota->setvar("SemTalVariavel");
+        remota->setdevice(s.modelo(maquina)->device(), 0);
+        EXPECT_FALSE(remota->var()->ptrcnx);
+      }
+    }
+    renovadas = 0;
+    for (int k = 1; k <= 100; ++k) {
+      x.push_back(s.passo(&ev, k * 0.001));
+      x.push_back(s.iteracao());
+      renovadas = std::max(renovadas, s.renovadasadiantadas());
+    }
+    acrescentaestado(s, x);
+    return x;
+  };
+  int todas = 0, renovadas[2] = {0, 0};
+  roda(2, false, todas);
+  const std::vector<double> um = roda(1, true, renovadas[0]), dois = roda(2, true, renovadas[1]);
+  EXPECT_EQ(renovadas[0], 0);
+  EXPECT_GT(renovadas[1], 0);
+  EXPECT_LT(renovadas[1], todas / 2);
   ASSERT_EQ(um.size(), dois.size());
   EXPECT_EQ(std::memcmp(um.data(), dois.data(), um.size() * sizeof(double)), 0);
 }

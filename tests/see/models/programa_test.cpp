@@ -528,18 +528,24 @@ TEST(Programa, EntradaExternaSemUsoNaoEAvaliada)
 }
 
 // Each form a run's steps take (a copy, a negation, a gain, a division, sums of one and two terms
-// of either sign, a longer sum, an expression inline with pairs of its steps fused, a lag's
-// residual) against the blocks' own evaluation, bit for bit, over two inputs from zeros of both
-// signs, infinities and NaN, connected or not (read as 0). The block runs between two others; its
-// residual as an algebraic unknown too. A zero divisor stops the run at the block's operation,
-// nothing after it written.
+// of either sign, a longer sum, an expression inline with pairs of its steps fused, the dynamic blocks'
+// residuals, histories and recalculations, limiters, dead bands, selections, washouts, lead-lags,
+// limited integrators) against the blocks' own evaluation, bit for bit, over up to three values
+// from zeros of both signs, infinities and NaN (inputs connected or not, read as 0; or the
+// block's unknown), limits hit exactly and crossed. The block runs between two others; its
+// residual as an algebraic unknown too. A run that stops (a zero divisor, crossed limits, a zero
+// time constant) stops at the block's operation, nothing after it written, and the blocks raise.
 TEST(Programa, PassosIguaisAosBlocosNosValoresDeBorda)
 {
   struct Forma {
     const char *nome;
     std::function<BLC *()> novo;
-    int ligadas;  // inputs connected, in order, to the two values
+    int ligadas;  // inputs connected, in order, to the values (a third: the unknown without one)
     bool residuo; // a math block: its output may be an algebraic unknown
+    // Passes and integration methods (none: the values, or the residuals of a model variable).
+    std::vector<PROGRAMA::PASSE> passes = {};
+    std::vector<int> metodos = {1};
+    std::function<void(BLC *)> ajusta = nullptr; // once in the model
   };
   auto soma = [](const char *sinais) { return [=] { return (BLC *)new SOMAD("b", sinais); }; };
   auto expressao = [](const char *texto) {
@@ -582,71 +588,193 @@ TEST(Programa, PassosIguaisAosBlocosNosValoresDeBorda)
       {"(u-x)*x+u*u", expressao("(u-x)*x+u*u"), 2, true},
       {"lag", [] { return (BLC *)new LAG("b", 1.0, 0.1, 1.0); }, 1, false},
       {"lag sem entrada", [] { return (BLC *)new LAG("b", 1.0, 0.1, 1.0); }, 0, false},
+      {"limitador", [] { return (BLC *)new LIMIT("b"); }, 3, false},
+      {"limitador sem limites",
+       [] { return (BLC *)new LIMIT("b"); },
+       1,
+       false,
+       {},
+       {1},
+       [](BLC *b) {
+         static_cast<LIMIT *>(b)->setlmin("-2");
+         static_cast<LIMIT *>(b)->setlmax("1.5");
+       }},
+      {"limitador desligado",
+       [] { return (BLC *)new LIMIT("b"); },
+       3,
+       false,
+       {},
+       {1},
+       [](BLC *b) { static_cast<LIMIT *>(b)->limon = 0; }},
+      {"banda morta", [] { return (BLC *)new DEADBAND("b"); }, 3, false},
+      {"selecao GE",
+       [] { return (BLC *)new SELECT("b"); },
+       3,
+       false,
+       {},
+       {1},
+       [](BLC *b) { static_cast<SELECT *>(b)->setthreshold("1.5"); }},
+      {"selecao GT",
+       [] { return (BLC *)new SELECT("b"); },
+       3,
+       false,
+       {},
+       {1},
+       [](BLC *b) { static_cast<SELECT *>(b)->compara = 1; }},
+      {"selecao NE",
+       [] { return (BLC *)new SELECT("b"); },
+       2,
+       false,
+       {},
+       {1},
+       [](BLC *b) { static_cast<SELECT *>(b)->compara = 2; }},
+      {"washout",
+       [] { return (BLC *)new WASHOUT("b", -0.5, 0.1, 1.0); },
+       1,
+       false,
+       {PROGRAMA::VALORES, PROGRAMA::RECALCULO, PROGRAMA::HISTORIA},
+       {0, 1}},
+      {"lead-lag",
+       [] { return (BLC *)new LEADLAG("b", 0.2, 0.1, 1.0, 1.0); },
+       1,
+       false,
+       {PROGRAMA::VALORES, PROGRAMA::RECALCULO, PROGRAMA::RECALCHIST},
+       {0, 1}},
+      {"lead-lag sem P2",
+       [] { return (BLC *)new LEADLAG("b", 0.2, 0.1, 1.0, 0.0); },
+       1,
+       false,
+       {PROGRAMA::VALORES},
+       {0}},
+      {"lag, historia e recalculo",
+       [] { return (BLC *)new LAG("b", 1.0, 0.1, 1.0); },
+       2,
+       false,
+       {PROGRAMA::HISTORIA, PROGRAMA::RECALCULO},
+       {0, 1}},
+      {"lag sem P", [] { return (BLC *)new LAG("b", 1.0, 0.1, 0.0); }, 1, false, {PROGRAMA::RECALCULO}, {0}},
+      {"derivada",
+       [] { return (BLC *)new DERIVD("b", -2.0); },
+       1,
+       false,
+       {PROGRAMA::RESIDUOS, PROGRAMA::HISTORIA, PROGRAMA::RECALCULO},
+       {0, 1}},
+      {"integrador",
+       [] { return (BLC *)new INTEGRD("b", 2.0); },
+       2,
+       false,
+       {PROGRAMA::HISTORIA, PROGRAMA::RECALCULO, PROGRAMA::RECALCHIST},
+       {0, 1}},
+      {"integrador limitado",
+       [] { return (BLC *)new INTEGRD("b", -2.0); },
+       3,
+       false,
+       {PROGRAMA::RESIDUOS, PROGRAMA::HISTORIA, PROGRAMA::RECALCULO},
+       {1},
+       [](BLC *b) {
+         auto *g = static_cast<INTEGRD *>(b);
+         g->setlmin("-2");
+         g->setlmax("1.5");
+         g->setlimites(1);
+       }},
   };
   const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
   const double valores[] = {0.0, -0.0, 1.5, -2.0, inf, nan};
-  int paradas = 0;
+  int paradas = 0, movidas = 0;
   for (const Forma &f : formas)
-    for (bool algebrica : {false, true}) {
-      if (algebrica && !f.residuo)
-        continue;
-      SCOPED_TRACE(std::string(f.nome) + (algebrica ? " (residuo)" : ""));
-      // p, q -> antes (menos p) ... b(p, q) -> depois (menos b)
-      MODEL m("m", nullptr);
-      auto *p = new PARM("p", 0.0, 1), *q = new PARM("q", 0.0, 1);
-      m.addparm(p, 0);
-      m.addparm(q, 0);
-      auto *antes = new MENOS("antes");
-      BLC *b = f.novo();
-      auto *depois = new MENOS("depois");
-      m.addblc(antes, 0);
-      m.addblc(b, 0);
-      m.addblc(depois, 0);
-      liga(p, antes->inp(1));
-      PARM *fontes[] = {p, q};
-      for (int i = 0; i < f.ligadas; ++i)
-        liga(fontes[i], b->inp(i + 1));
-      liga(b->out(1), depois->inp(1));
-      if (algebrica)
-        b->setvaralg(0, 1);
-      m.setintegr(1, 0.01);
-      const bool lag = std::strcmp(b->classe(), "LAG") == 0;
-      ASSERT_EQ(m.nvars(), algebrica || lag ? 1 : 0);
-      const PROGRAMA pr(&m, algebrica || lag ? PROGRAMA::RESIDUOS : PROGRAMA::VALORES);
-      ASSERT_TRUE(pr.valido()) << pr.desconhecido();
-      const int sdepois = pr.posicao(depois->out(1));
-      for (double x : valores)
-        for (double y : valores) {
-          SCOPED_TRACE(std::to_string(x) + " " + std::to_string(y));
-          p->v = x;
-          q->v = y;
-          b->out(1)->v = 0.25; // the unknown
-          if (lag)
-            static_cast<BLCDIN *>(b)->c = -0.0;
-          std::vector<double> v((size_t)pr.nvalores(), 7.0);
-          pr.carrega(v.data());
-          const int r = pr.executa(v.data(), BLC::novocarimbo());
-          std::vector<double> res;
-          if (r >= 0) {
-            ++paradas;
-            EXPECT_EQ(r, pr.passe() == PROGRAMA::VALORES ? 1 : 0);
-            EXPECT_THROW(passeblocos(&m, pr, res), EXCEPTION);
-            if (sdepois >= 0) {
-              EXPECT_EQ(v[(size_t)sdepois], 7.0);
-            }
+    for (bool algebrica : {false, true})
+      for (PROGRAMA::PASSE passe :
+           f.passes.empty() ? std::vector<PROGRAMA::PASSE>{PROGRAMA::VALORES} : f.passes)
+        for (int metodo : f.metodos) {
+          if (algebrica && !f.residuo)
             continue;
+          SCOPED_TRACE(std::string(f.nome) + (algebrica ? " (residuo)" : "") + " passe " +
+                       std::to_string(passe) + " metodo " + std::to_string(metodo));
+          // p, q, w -> antes (menos p) ... b(p, q, w) -> depois (menos b)
+          MODEL m("m", nullptr);
+          auto *p = new PARM("p", 0.0, 1), *q = new PARM("q", 0.0, 1), *w = new PARM("w", 0.0, 1);
+          m.addparm(p, 0);
+          m.addparm(q, 0);
+          m.addparm(w, 0);
+          auto *antes = new MENOS("antes");
+          BLC *b = f.novo();
+          auto *depois = new MENOS("depois");
+          m.addblc(antes, 0);
+          m.addblc(b, 0);
+          m.addblc(depois, 0);
+          if (f.ajusta)
+            f.ajusta(b);
+          liga(p, antes->inp(1));
+          PARM *fontes[] = {p, q, w};
+          for (int i = 0; i < f.ligadas && i < b->ninp(); ++i)
+            liga(fontes[i], b->inp(i + 1));
+          liga(b->out(1), depois->inp(1));
+          if (algebrica)
+            b->setvaralg(0, 1);
+          m.setintegr(metodo, 0.01);
+          const bool lag = std::strcmp(b->classe(), "LAG") == 0;
+          if (f.passes.empty())
+            passe = algebrica || lag ? PROGRAMA::RESIDUOS : PROGRAMA::VALORES;
+          if (f.passes.empty()) {
+            ASSERT_EQ(m.nvars(), algebrica || lag ? 1 : 0);
           }
-          ASSERT_EQ(r, -1);
-          passeblocos(&m, pr, res);
-          if (pr.passe() == PROGRAMA::VALORES) {
-            for (BLC *c : {(BLC *)antes, b, (BLC *)depois})
-              EXPECT_TRUE(mesmobit(c->out(1)->v, v[(size_t)pr.posicao(c->out(1))]))
-                  << c->name() << ": " << c->out(1)->v << " != " << v[(size_t)pr.posicao(c->out(1))];
-          } else {
-            EXPECT_TRUE(mesmobit(res[1], v[(size_t)pr.residuo(1)]))
-                << res[1] << " != " << v[(size_t)pr.residuo(1)];
-          }
+          const PROGRAMA pr(&m, passe);
+          ASSERT_TRUE(pr.valido()) << pr.desconhecido();
+          const int sdepois = pr.posicao(depois->out(1));
+          const std::vector<CAMPO> campos = estado(&m);
+          // The block's unknown: the third value where no third input reads it.
+          const bool incognita = f.ligadas >= 3 && b->ninp() < 3;
+          auto *din = dynamic_cast<BLCDIN *>(b);
+          for (double x : valores)
+            for (double y : valores)
+              for (double z : f.ligadas >= 3 ? std::vector<double>(std::begin(valores), std::end(valores))
+                                             : std::vector<double>{0.25}) {
+                SCOPED_TRACE(std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z));
+                for (const CAMPO &c : campos)
+                  *c.d = -1.25;
+                p->v = x;
+                q->v = y;
+                w->v = z;
+                b->out(1)->v = incognita ? z : 0.25;
+                if (din)
+                  din->c = -0.0;
+                std::vector<double> inicio(campos.size());
+                for (size_t k = 0; k < campos.size(); ++k)
+                  inicio[k] = *campos[k].d;
+                std::vector<double> v((size_t)pr.nvalores(), 7.0);
+                pr.carrega(v.data());
+                const int r = pr.executa(v.data(), BLC::novocarimbo());
+                std::vector<double> res;
+                if (r >= 0) {
+                  ++paradas;
+                  EXPECT_EQ(r, pr.passe() == PROGRAMA::RESIDUOS ? 0 : 1);
+                  EXPECT_THROW(passeblocos(&m, pr, res), EXCEPTION);
+                  if (sdepois >= 0) {
+                    EXPECT_EQ(v[(size_t)sdepois], 7.0);
+                  }
+                  continue;
+                }
+                if (r == -2) {
+                  ++movidas;
+                  continue;
+                }
+                ASSERT_EQ(r, -1);
+                passeblocos(&m, pr, res);
+                const bool recalculo = passe == PROGRAMA::RECALCULO || passe == PROGRAMA::RECALCHIST;
+                for (int i = 1; passe != PROGRAMA::VALORES && i <= m.nvars(); ++i) {
+                  const int s = recalculo ? pr.mudanca(i) : pr.residuo(i);
+                  const double flat = s < 0 ? 0.0 : v[(size_t)s];
+                  EXPECT_TRUE(mesmobit(res[(size_t)i], flat)) << res[(size_t)i] << " != " << flat;
+                }
+                // Every value the program holds is what the blocks left.
+                for (size_t k = 0; k < campos.size(); ++k) {
+                  const int s = pr.posicaocampo(campos[k].d);
+                  const double flat = s < 0 ? inicio[k] : v[(size_t)s];
+                  EXPECT_TRUE(mesmobit(*campos[k].d, flat))
+                      << campos[k].nome << ": " << *campos[k].d << " != " << flat;
+                }
+              }
         }
-    }
+  EXPECT_GT(movidas, 0);
   EXPECT_GT(paradas, 0);
 }
