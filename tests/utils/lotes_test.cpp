@@ -1,8 +1,11 @@
 // Fixed-size slots: each size's freed slot goes to the next object of that size, slots of a size
-// never overlap, and two threads taking and freeing at once never share one.
+// never overlap, a size's blocks go back to malloc with its last slot, and two threads taking and
+// freeing at once never share one.
 #include "utils/lotes.h"
 
 #include <gtest/gtest.h>
+
+#include <malloc.h>
 
 #include <cstdint>
 #include <cstring>
@@ -40,6 +43,33 @@ TEST(Lotes, SlotsDeCadaTamanho)
     soltalote(s, n);
   }
   soltalote(nullptr, 40);
+}
+
+TEST(Lotes, BlocosDevolvidosComOUltimoSlot)
+{
+  auto emuso = [] { return mallinfo2().uordblks; };
+  std::vector<void *> p;
+  p.reserve(4000);
+  const std::size_t antes = emuso();
+  void *teste = pegalote(1 << 16); // no slot's size, below malloc's mmap threshold
+  const bool conta = emuso() >= antes + (1 << 16); // not under a sanitizer's own allocator
+  soltalote(teste, 1 << 16);
+  if (!conta)
+    GTEST_SKIP() << "malloc's counters do not move";
+  constexpr std::size_t n = 200; // a size nothing else here takes
+  for (int k = 0; k < 4000; ++k) // 49 blocks
+    p.push_back(pegalote(n));
+  const std::size_t cheio = emuso();
+  EXPECT_GE(cheio, antes + 4000 * n);
+  for (std::size_t k = 0; k + 1 < p.size(); ++k)
+    soltalote(p[k], n);
+  EXPECT_EQ(emuso(), cheio); // one slot left: the blocks stay
+  soltalote(p.back(), n);
+  EXPECT_LE(emuso(), antes + 16384);
+  // Taken again from a new block.
+  void *s = pegalote(n);
+  std::memset(s, 1, n);
+  soltalote(s, n);
 }
 
 TEST(Lotes, DuasThreads)

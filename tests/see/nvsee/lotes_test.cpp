@@ -8,12 +8,15 @@
 
 template <class B, class T> void devolve(T *o)
 {
+  // Another slot of the size held, so that its blocks stay.
+  void *vizinho = pegalote(sizeof(T));
   void *inteiro = dynamic_cast<void *>(o);
   B *base = o;
   delete base;
   void *s = pegalote(sizeof(T));
   EXPECT_EQ(s, inteiro) << sizeof(T) << " bytes";
   soltalote(s, sizeof(T));
+  soltalote(vizinho, sizeof(T));
 }
 
 TEST(Lotes, CadaObjetoDevolveSeuSlot)
