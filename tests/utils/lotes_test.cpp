@@ -51,7 +51,7 @@ TEST(Lotes, BlocosDevolvidosComOUltimoSlot)
   std::vector<void *> p;
   p.reserve(4000);
   const std::size_t antes = emuso();
-  void *teste = pegalote(1 << 16); // no slot's size, below malloc's mmap threshold
+  void *teste = pegalote(1 << 16);                 // no slot's size, below malloc's mmap threshold
   const bool conta = emuso() >= antes + (1 << 16); // not under a sanitizer's own allocator
   soltalote(teste, 1 << 16);
   if (!conta)
