@@ -20,6 +20,7 @@
 #include "see/nvgrafo.h"
 #include "see/state/state.h"
 #include "utils/list.h"
+#include "utils/lotes.h"
 
 #include <cstdint>
 #include <cstring>
@@ -156,6 +157,9 @@ public:
   BARRA(const BARRA &) = delete;
   BARRA &operator=(const BARRA &) = delete;
   virtual ~BARRA();
+  // Slots of their size (utils/lotes.h), as the devices'.
+  static void *operator new(std::size_t n) { return pegalote(n); }
+  static void operator delete(void *p, std::size_t n) { soltalote(p, n); }
 
   CONTAINER *container() const { return cont_; }
   void setcontainer(CONTAINER *c) { cont_ = c; }
@@ -222,6 +226,9 @@ public:
   DEVICE(const DEVICE &) = delete;
   DEVICE &operator=(const DEVICE &) = delete;
   virtual ~DEVICE();
+  // Slots of their size (utils/lotes.h): a large network's devices by the ten thousand.
+  static void *operator new(std::size_t n) { return pegalote(n); }
+  static void operator delete(void *p, std::size_t n) { soltalote(p, n); }
 
   // Moves on whenever a device's model is replaced, a device is deleted or a bus's device lists
   // change or are reordered.

@@ -5,6 +5,7 @@
 #include "see/models/models.h"
 #include "see/nvdevc.h"
 #include "utils/global.h"
+#include "utils/lotes.h"
 #include "utils/verifica.h"
 
 #include <algorithm>
@@ -32,72 +33,6 @@ static void notifica(int op, void *obj, const char *msg)
   if (notificaalteracao)
     notificaalteracao(op, "VALUE", obj, msg);
 }
-
-// ---- Slots of the devices' data and definitions ---------------------------------------------------
-
-namespace
-{
-// A device's data and its definitions are tens of thousands of small objects in a large network,
-// each of which malloc would give 8 to 16 bytes more of its own: they take fixed-size slots from
-// blocks kept for the process, a freed slot going to the next object of its size.
-class Lotes
-{
-public:
-  explicit Lotes(std::size_t tam) : tam_(tam) {}
-  void *pega()
-  {
-    std::lock_guard<std::mutex> trava(m_);
-    if (livre_) {
-      void *p = livre_;
-      livre_ = *static_cast<void **>(p);
-      return p;
-    }
-    if ((std::size_t)(fim_ - prox_) < tam_) {
-      prox_ = static_cast<char *>(::operator new(BLOCO));
-      fim_ = prox_ + BLOCO;
-    }
-    void *p = prox_;
-    prox_ += tam_;
-    return p;
-  }
-  void solta(void *p)
-  {
-    std::lock_guard<std::mutex> trava(m_);
-    *static_cast<void **>(p) = livre_;
-    livre_ = p;
-  }
-
-private:
-  static constexpr std::size_t BLOCO = 16384 - 16; // malloc's own header makes it 16 KB
-  const std::size_t tam_;
-  std::mutex m_;
-  void *livre_ = nullptr;
-  char *prox_ = nullptr, *fim_ = nullptr;
-};
-
-template <class T> Lotes &lotesde()
-{
-  static_assert(sizeof(T) % alignof(T) == 0 && sizeof(T) >= sizeof(void *));
-  // Never destroyed: objects may outlive static destruction.
-  static Lotes *l = new Lotes(sizeof(T));
-  return *l;
-}
-
-template <class T> void *pegaslot(std::size_t n)
-{
-  return n == sizeof(T) ? lotesde<T>().pega() : ::operator new(n);
-}
-
-template <class T> void soltaslot(void *p, std::size_t n)
-{
-  if (!p)
-    return;
-  if (n == sizeof(T))
-    lotesde<T>().solta(p);
-  else
-    ::operator delete(p);
-}
-} // namespace
 
 // ---- VALUE ---------------------------------------------------------------------------------------
 
@@ -429,12 +364,12 @@ VLXML::~VLXML()
 
 void *VLXML::operator new(std::size_t n)
 {
-  return pegaslot<VLXML>(n);
+  return pegalote(n);
 }
 
 void VLXML::operator delete(void *p, std::size_t n)
 {
-  soltaslot<VLXML>(p, n);
+  soltalote(p, n);
 }
 
 const std::string &VLXML::texto() const
@@ -519,12 +454,12 @@ DATA::DATA(const DATA &fonte, DATA *dono)
 
 void *DATA::operator new(std::size_t n)
 {
-  return pegaslot<DATA>(n);
+  return pegalote(n);
 }
 
 void DATA::operator delete(void *p, std::size_t n)
 {
-  soltaslot<DATA>(p, n);
+  soltalote(p, n);
 }
 
 DATA::~DATA()

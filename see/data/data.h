@@ -148,7 +148,7 @@ public:
 
   ~VLXML() override;
 
-  // From slots of this size kept for the process (see data.cpp).
+  // From slots of their size (utils/lotes.h).
   static void *operator new(std::size_t n);
   static void operator delete(void *p, std::size_t n);
 
@@ -178,7 +178,7 @@ public:
   DATA(const DATA &fonte, DATA *dono);
   ~DATA() override;
 
-  // From slots of this size kept for the process (see data.cpp).
+  // From slots of their size (utils/lotes.h).
   static void *operator new(std::size_t n);
   static void operator delete(void *p, std::size_t n);
 

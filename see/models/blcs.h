@@ -15,6 +15,7 @@
 
 #include "see/models/listacurta.h"
 #include "utils/list.h"
+#include "utils/lotes.h"
 
 #include <atomic>
 #include <cstddef>
@@ -62,6 +63,9 @@ public:
 
   VARS(const char *nome, BLC *dono);
   virtual ~VARS();
+  // Slots of their size (utils/lotes.h): tens of thousands in a large network.
+  static void *operator new(std::size_t n) { return pegalote(n); }
+  static void operator delete(void *p, std::size_t n) { soltalote(p, n); }
   virtual const char *name() const { return nome_->c_str(); }
   virtual const char *setname(const char *texto);
   // Run-time class name shown in error descriptions.
@@ -379,6 +383,9 @@ public:
 
   BLC(const char *nome, int maxout, int maxinp);
   virtual ~BLC();
+  // Slots of their size (utils/lotes.h): blocks, groups and models by the ten thousand.
+  static void *operator new(std::size_t n) { return pegalote(n); }
+  static void operator delete(void *p, std::size_t n) { soltalote(p, n); }
 
   // Parameter operations.
   virtual bool depende(const VARS *) { return false; }

@@ -18,6 +18,7 @@
 #ifndef SEE_STATE_STATE_H
 #define SEE_STATE_STATE_H
 
+#include "utils/lotes.h"
 #include "utils/numeric/denso.h"
 #include "utils/values/monofas.h"
 #include "utils/verifica.h"
@@ -123,6 +124,9 @@ public:
   STATE(const STATE &) = delete;
   STATE &operator=(const STATE &) = delete;
   virtual ~STATE() = default;
+  // Slots of their size (utils/lotes.h), one state per device and bus.
+  static void *operator new(std::size_t n) { return pegalote(n); }
+  static void operator delete(void *p, std::size_t n) { soltalote(p, n); }
 
   virtual void salva() = 0;      // working values -> step copy
   virtual void restaura() = 0;   // step copy -> working values
