@@ -444,8 +444,9 @@ TEST(Valores, DefinicoesMudamComOPrimeiroValorOuFilho)
     VLXML *x = new VLXML("x", &d);
     new VLXML("y", &d);
     EXPECT_EQ(nomes(d), c.fim);
-    if (c.definicoes > 0)
+    if (c.definicoes > 0) {
       EXPECT_EQ(d.xml(c.definicoes)->padrao(), 1);
+    }
     EXPECT_EQ(d.busca("w")->classe(), VALUE::REAL);
     DATA copia(d, nullptr);
     EXPECT_EQ(nomes(copia), c.fim);

@@ -50,8 +50,9 @@ TEST(EstadoPorComponente, ShuntGuardaCadaComponenteEEntrada)
     EXPECT_EQ(st.potinj(n), complex(7, 7));
     for (int j = 1; j <= n; ++j)
       EXPECT_EQ(st.admt(n, j), complex()) << j;
-    if (n > 1)
+    if (n > 1) {
       EXPECT_EQ(st.admt(1, n), marca(6, 1, n));
+    }
   }
 }
 

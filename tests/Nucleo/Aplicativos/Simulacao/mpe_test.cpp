@@ -274,8 +274,9 @@ TEST(Mpe, Veredictos)
         EXPECT_EQ(mpe->avalia(ch.op == 'a'), ch.veredicto);
         EXPECT_EQ(mpe->instavel(), ch.instavel);
         EXPECT_EQ(mpe->avaliacoes(), ch.contador);
-        if (ch.op == 'i')
+        if (ch.op == 'i') {
           EXPECT_EQ(mpe->indicadores(), antes);
+        }
       }
       }
       if (ch.op != 'g')

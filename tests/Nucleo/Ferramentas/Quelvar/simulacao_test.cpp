@@ -165,10 +165,12 @@ TEST_F(Simulacao, EventButtonsFollowTheTopology)
   EXPECT_EQ(w->TiposEvento.back(), 5);
   // Bus bars first, and no point twice.
   int k = 0;
-  if (t.BarramentoBT())
+  if (t.BarramentoBT()) {
     EXPECT_TRUE(b[k++].startsWith("Curto-Circuito no Barramento \"" + QString(t.BarramentoBT()->name())));
-  if (t.BarramentoAT())
+  }
+  if (t.BarramentoAT()) {
     EXPECT_TRUE(b[k++].startsWith("Curto-Circuito no Barramento \"" + QString(t.BarramentoAT()->name())));
+  }
   std::vector<int> tipos(w->TiposEvento.begin(), w->TiposEvento.end() - 2);
   std::vector<int> pontos(tipos.begin(), tipos.end());
   std::sort(pontos.begin(), pontos.end());
@@ -209,10 +211,12 @@ TEST_F(Simulacao, BoltedFaultRunsFlowAndDynamicsAndListsRelays)
     EXPECT_EQ(item->text(0), QString::asprintf("%.3f", e.tempo));
     EXPECT_EQ(item->text(1), QString(e.rele->name()));
     EXPECT_EQ(item->foreground(3).color(), quelvar::CorEstadoRele(item->text(3)));
-    if (i > 0)
+    if (i > 0) {
       EXPECT_LE(w->EstadosReles[static_cast<std::size_t>(i - 1)].tempo, e.tempo);
-    if (item->text(3) == "Operou")
+    }
+    if (item->text(3) == "Operou") {
       EXPECT_EQ(item->foreground(3).color(), QColor(137, 16, 3));
+    }
     ultimo[e.rele] = e.estado;
   }
   // A symbol takes the highest state its relays ended in.
@@ -587,8 +591,9 @@ TEST_F(Resultados, PagesListsNavigationSortAndSave)
     const QString texto = QString::fromLatin1(arq.readAll());
     EXPECT_TRUE(texto.contains("Sem disjuntor")) << f.nome;
     EXPECT_TRUE(texto.contains("Rele 27")) << f.nome;
-    if (f.separador)
+    if (f.separador) {
       EXPECT_TRUE(texto.contains(QString(f.separador) + "Rele 50" + f.separador)) << texto.toStdString();
+    }
     EXPECT_GE(texto.count('\n'), r.lstViewEstReles->topLevelItemCount());
   }
 

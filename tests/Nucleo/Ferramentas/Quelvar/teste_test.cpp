@@ -193,8 +193,9 @@ TEST_F(TesteProtecao, ReaderSkipsDropsAndStopsAsItShould)
     lista.push_back(Contingencia("antiga", 0));
     EXPECT_EQ(CarregarTesteProtecao(arquivo, lista, see.get()), c.resultado);
     EXPECT_EQ(Nomes(lista), c.nomes);
-    if (c.reles >= 0 && !lista.empty())
+    if (c.reles >= 0 && !lista.empty()) {
       EXPECT_EQ(static_cast<int>(lista[0].gabarito->reles.size()), c.reles);
+    }
   }
   EXPECT_TRUE(roteiro().Pedidos().empty());
 }
