@@ -61,19 +61,8 @@ std::atomic<bool> esparsas{true};
   return false;
 }
 
-// Whether the row linhaparcial gives for b's state rests on b's constants alone (its integration
-// coefficients) while its limits stay as they are: not an integrator with limits on, whose row
-// depends on its state and input, nor one whose input's reading writes a port's value.
-bool linhaconstante(BLC *b)
-{
-  if (classe(b, "INTEGRD")) {
-    auto *g = static_cast<INTEGRD *>(b);
-    const VAROUT *u = g->ninp() >= 1 ? g->inp(1)->ptrcnx : nullptr;
-    return !g->limon && (!u || std::strcmp(u->classe(), "GRPINP") != 0);
-  }
-  return classe(b, "LAG") || classe(b, "DERIVD") || classe(b, "WASHOUT") || classe(b, "LEADLAG");
-}
-
+// The kind of b's row as linhaconstante asks it: an integrator's, one resting on constants alone
+// (a lag's, a derivative's, a washout's, a lead-lag's), or another; found once, at compilation.
 PLANO::Var::Dono tipodono(const BLC *b)
 {
   if (classe(b, "INTEGRD"))
@@ -83,7 +72,9 @@ PLANO::Var::Dono tipodono(const BLC *b)
   return PLANO::Var::OUTRO;
 }
 
-// linhaconstante(r.dono), its owner's class taken from the row.
+// Whether the row linhaparcial gives for r's owner's state rests on its constants alone (its
+// integration coefficients) while its limits stay as they are: not an integrator with limits on,
+// whose row depends on its state and input, nor one whose input's reading writes a port's value.
 bool linhaconstante(const PLANO::Var &r)
 {
   if (r.tipodono == PLANO::Var::INTEGRADOR) {
@@ -1251,8 +1242,8 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
     r.no = no;
     r.dono = dono;
     r.var = v;
-    r.constante = linhaconstante(dono);
     r.tipodono = tipodono(dono);
+    r.constante = linhaconstante(r);
     r.propria = linhapropria(dono);
     p.var[(size_t)k] = (int)p.vars.size();
     p.vars.push_back(r);
@@ -1615,7 +1606,7 @@ void LINEARZ::poelinha(PLANO &p, unsigned linha, unsigned global, const double *
   const size_t nc = p.colunas.size();
   double **el = &p.el[(size_t)linha * nc];
   // The mask's columns in order.
-  for (std::uint32_t m = nc < 32 ? mascara & (bit((int)nc) - 1u) : mascara; m; m &= m - 1) {
+  for (std::uint32_t m = PLANO::mascaraate(mascara, nc); m; m &= m - 1) {
     const int c = __builtin_ctz(m);
     if (!el[c])
       el[c] = &jac_.elem(global, p.colunas[(size_t)c]);
@@ -1779,7 +1770,7 @@ bool LINEARZ::elementosprontos(PLANO &p, unsigned linha, unsigned global, std::u
 {
   const size_t nc = p.colunas.size();
   double **el = &p.el[(size_t)linha * nc];
-  for (std::uint32_t m = nc < 32 ? mascara & (bit((int)nc) - 1u) : mascara; m; m &= m - 1)
+  for (std::uint32_t m = PLANO::mascaraate(mascara, nc); m; m &= m - 1)
     if (const int c = __builtin_ctz(m); !el[c]) {
       double *e = achaelem(jac_, global, p.colunas[(size_t)c]);
       if (!e)

@@ -25,6 +25,11 @@ class VAROUT;
 struct PLANO {
   // At most this many unknowns per model (the mask's bits); a model touching more keeps its rows.
   static constexpr int MAXCOL = 32;
+  // The bits of mask m below column nc, walked in column order by the adds.
+  static std::uint32_t mascaraate(std::uint32_t m, std::size_t nc)
+  {
+    return nc < (std::size_t)MAXCOL ? m & ((std::uint32_t{1} << nc) - 1u) : m;
+  }
 
   // The plan's arrays: built on the heap while the plan is compiled, then laid in one block
   // (LINEARZ::compila), in the order an evaluation reads them.

@@ -38,6 +38,22 @@ struct LINEARZ::Carga {
   unsigned d = 0; // its data's first place in dadoscarga_
 };
 
+MODEL *injecaoalheia(BLC *b, MODEL *m)
+{
+  if (!dynamic_cast<iCORR *>(b) && !dynamic_cast<iPOTE *>(b))
+    return nullptr;
+  // Unbound, the input binds to the device of its own model.
+  DEVICE *d = static_cast<INPDEVC *>(b)->device();
+  if (!d)
+    d = m->device();
+  return d && d->model() && d->model() != m ? d->model() : nullptr;
+}
+
+bool lefonte(iMODEL *im)
+{
+  return im->var()->ptrcnx || im->device();
+}
+
 namespace
 {
 
@@ -77,26 +93,6 @@ double *const *somalinha(const dP *r, double *const *e)
   for (int q = 1; q <= r->net.n; ++q)
     **e++ += r->net[q]->coef;
   return e;
-}
-
-// Whether b is a current or power input of a device whose model is not m.
-bool injecaoalheia(BLC *b, MODEL *m)
-{
-  if (!dynamic_cast<iCORR *>(b) && !dynamic_cast<iPOTE *>(b))
-    return false;
-  // Unbound, the input binds to the device of its own model.
-  DEVICE *d = static_cast<INPDEVC *>(b)->device();
-  if (!d)
-    d = m->device();
-  return d && d->model() && d->model() != m;
-}
-
-// Whether an input of another model's output may read one: it has a source, or a device where it
-// may find one (without either, its evaluation binds nothing and reads nothing: a remote control
-// input switched off with no bus named).
-bool lefonte(iMODEL *im)
-{
-  return im->var()->ptrcnx || im->device();
 }
 
 // Whether the group or one of its groups (of top model m) holds an input of another model's

@@ -44,6 +44,8 @@
 #include <unordered_set>
 #include <vector>
 
+class BLC;
+class iMODEL;
 class MODEL;
 class VARS;
 class VARMDL;
@@ -107,6 +109,14 @@ private:
   std::vector<const void *> longos_;
   std::vector<unsigned> inicio_;
 };
+
+// The model of the device whose current or power b reads, when b is such an input (unbound, of
+// its own model m's device) and that model is not m; null otherwise.
+MODEL *injecaoalheia(BLC *b, MODEL *m);
+// Whether an input of another model's output may read one: it has a source, or a device where it
+// may find one (without either, its evaluation binds nothing and reads nothing: a remote control
+// input switched off with no bus named).
+bool lefonte(iMODEL *im);
 
 class LINEARZ : public APPS
 {
@@ -940,8 +950,10 @@ private:
     const size_t nc = p.colunas.size();
     double *const *el = &p.el[(size_t)linha * nc];
     // The mask's columns (below nc) in order.
-    for (std::uint32_t m = nc < 32 ? mascara & ((std::uint32_t{1} << nc) - 1u) : mascara; m; m &= m - 1)
-      *el[__builtin_ctz(m)] += d[__builtin_ctz(m)];
+    for (std::uint32_t m = PLANO::mascaraate(mascara, nc); m; m &= m - 1) {
+      const int c = __builtin_ctz(m);
+      *el[c] += d[c];
+    }
   }
   std::vector<unsigned char> feitabarj_; // per bus (1-based): 1 rows added ahead, 2 raised there
   std::exception_ptr errobarj_[2];

@@ -970,14 +970,10 @@ void SLINEAR::marcaleitores()
             // Bound when evaluated: its source is not known here.
             VAROUT *f = im->var()->ptrcnx;
             BLC *dono = f ? f->partof : nullptr;
-            if (f || im->device())
+            if (lefonte(im))
               le(dono ? dynamic_cast<MODEL *>(dono->root()) : nullptr);
-          } else if (dynamic_cast<iCORR *>(x) || dynamic_cast<iPOTE *>(x)) {
-            DEVICE *d = static_cast<INPDEVC *>(x)->device();
-            if (!d)
-              d = b->device();
-            if (d && d->model() && d->model() != b)
-              le(d->model());
+          } else if (MODEL *d = injecaoalheia(x, b)) {
+            le(d);
           }
         }
         for (int k = 1; k <= g->maxgrp(); ++k)

@@ -1596,6 +1596,17 @@ void PROGRAMA::escreveentradas(size_t ini, size_t fim, int carimbo, const TENSOE
   }
 }
 
+// A voltage input's two outputs from the bus voltage at position q of tensoes (negative: a block
+// of polar form), as the block's evaluation gives them.
+[[gnu::always_inline]] static inline void letensao(const PROGRAMA::TENSOES &tensoes, int q, double &a, double &b)
+{
+  const double *t = tensoes.v + 2 * (size_t)(q < 0 ? -q : q);
+  double s[2];
+  saidastensao(q < 0 ? 2 : 1, complex(t[0], t[1]), s);
+  a = s[0];
+  b = s[1];
+}
+
 // The kinds that run as their blocks' calc, res or history step over slots, shared by the
 // operation's run (opera) and the steps of their own (corre): the same code, the same bits.
 template <PROGRAMA::TIPO T>
@@ -1754,11 +1765,7 @@ template <PROGRAMA::TIPO T>
     // A voltage input read straight from the bus voltage given: what the block's evaluation
     // gives, into the slots, the block not reached (devolve writes its outputs and stamps them).
     if (const int p = tensoes && op.externa == -1 ? tensoes->posicao[op.alvo] : 0) {
-      const double *t = tensoes->v + 2 * (size_t)(p < 0 ? -p : p);
-      double s[2];
-      saidastensao(p < 0 ? 2 : 1, complex(t[0], t[1]), s);
-      v[e[0]] = s[0];
-      v[e[1]] = s[1];
+      letensao(*tensoes, p, v[e[0]], v[e[1]]);
       y = v[op.saida];
       break;
     }
@@ -1987,11 +1994,7 @@ int PROGRAMA::corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, s
       case I_TENSAO: {
         // As the operation reads it (opera), without reaching the operation's record.
         if (const int q = tensoes ? tensoes->posicao[p->c] : 0) {
-          const double *t = tensoes->v + 2 * (size_t)(q < 0 ? -q : q);
-          double s[2];
-          saidastensao(q < 0 ? 2 : 1, complex(t[0], t[1]), s);
-          v[p->r] = s[0];
-          v[p->b] = s[1];
+          letensao(*tensoes, q, v[p->r], v[p->b]);
           break;
         }
         if (const int r = opera((size_t)c.insop[(size_t)(p - ins)], ia + p->a, v, carimbo, tensoes, dispensa);
