@@ -1303,6 +1303,33 @@ void SLINEAR::listavars()
 
 // ---- Update -------------------------------------------------------------------------------------------
 
+namespace
+{
+// The second thread for the linear system's factorisation and solution.
+class DuasDoParalelo final : public DuasPartes
+{
+public:
+  explicit DuasDoParalelo(PARALELO &p) : p_(p) {}
+  void executa(void (*f)(void *, int), void *a) override
+  {
+    p_.executa([f, a](int parte) { f(a, parte); });
+  }
+
+private:
+  PARALELO &p_;
+};
+} // namespace
+
+void SLINEAR::resolvesis()
+{
+  if (PARALELO *p = paralelo()) {
+    DuasDoParalelo duas(*p);
+    sis_.resolve(&duas);
+  } else {
+    sis_.resolve();
+  }
+}
+
 void SLINEAR::montafatora(double subst, bool vistas)
 {
   cronometro.inicia(2);
@@ -1328,7 +1355,12 @@ void SLINEAR::montafatora(double subst, bool vistas)
   sis_.setmatriz(jac_);
   cronometro.para(2);
   cronometro.inicia(3);
-  sis_.fatora();
+  if (PARALELO *p = paralelo()) {
+    DuasDoParalelo duas(*p);
+    sis_.fatora(&duas);
+  } else {
+    sis_.fatora();
+  }
   cronometro.para(3);
 }
 
@@ -1337,7 +1369,7 @@ void SLINEAR::atualiza(int reusa)
   if (reusa == 0 || sis_.A.nelem() == 0 || sis_.estado() != 1)
     montafatora(0.0);
   cronometro.inicia(7);
-  sis_.resolve();
+  resolvesis();
   cronometro.para(7);
   corrige(1.0);
 }

@@ -11,6 +11,8 @@
 #include <functional>
 #include <new>
 #include <random>
+#include <string>
+#include <thread>
 #include <vector>
 
 // Every allocation of this test program is counted, so that a test can show that some work
@@ -694,4 +696,232 @@ TEST(Fatora, SemLigacoesComoUmaCopia)
     EXPECT_EQ(conteudo(a), conteudo(b)) << c.nome;
     EXPECT_TRUE(a.integra() && b.integra()) << c.nome;
   }
+}
+
+namespace
+{
+// Two parts run as the analyses' second thread may run them: at once, or the second after the
+// first, or the second first.
+class Duas final : public DuasPartes
+{
+public:
+  enum Modo { JUNTAS, EMORDEM, INVERTIDAS };
+  explicit Duas(Modo m) : modo_(m) {}
+  void executa(void (*f)(void *, int), void *a) override
+  {
+    ++chamadas;
+    if (modo_ == EMORDEM) {
+      f(a, 0);
+      f(a, 1);
+    } else if (modo_ == INVERTIDAS) {
+      f(a, 1);
+      f(a, 0);
+    } else {
+      std::exception_ptr e1;
+      std::thread t([&] {
+        try {
+          f(a, 1);
+        } catch (...) {
+          e1 = std::current_exception();
+        }
+      });
+      try {
+        f(a, 0);
+      } catch (...) {
+        t.join();
+        throw;
+      }
+      t.join();
+      if (e1)
+        std::rethrow_exception(e1);
+    }
+  }
+  int chamadas = 0;
+
+private:
+  Modo modo_;
+};
+
+// Regions of a network, each a k x k grid, tied through a few buses numbered after all of them
+// (as a minimum-degree order leaves the separators last), with unsymmetric values.
+struct Regioes {
+  unsigned k, nreg, ntopo, n;
+  Regioes(unsigned k, unsigned nreg, unsigned ntopo) : k(k), nreg(nreg), ntopo(ntopo), n(k * k * nreg + ntopo) {}
+  void monta(rMatriz &m, unsigned semente) const
+  {
+    std::mt19937 g(semente);
+    std::uniform_real_distribution<double> u(0.5, 2.0);
+    std::vector<std::pair<unsigned, unsigned>> ramos;
+    for (unsigned r = 0; r < nreg; ++r) {
+      const unsigned b = r * k * k;
+      for (auto [i, j] : grade(k))
+        ramos.push_back({b + i, b + j});
+      // Each region reaches one or two tie buses.
+      ramos.push_back({b + 1, k * k * nreg + 1 + r % ntopo});
+      if (r % 3 == 0)
+        ramos.push_back({b + k * k, k * k * nreg + 1 + (r + 1) % ntopo});
+    }
+    for (unsigned t = 1; t < ntopo; ++t)
+      ramos.push_back({k * k * nreg + t, k * k * nreg + t + 1});
+    for (unsigned i = 1; i <= n; ++i)
+      m.elem(i, i) += 0.1;
+    for (auto [i, j] : ramos) {
+      double a = u(g), b = u(g);
+      m.elem(i, j) -= a;
+      m.elem(j, i) -= 0.7 * b;
+      m.elem(i, i) += a + b;
+      m.elem(j, j) += a + b;
+    }
+  }
+};
+
+std::vector<double> valores(const rMatriz &m)
+{
+  std::vector<double> v;
+  for (unsigned i = 1; i <= m.nlin(); ++i)
+    for (const CelMat<double> *e = m.primlin(i); e; e = m.proxlin(e))
+      v.push_back(e->val);
+  return v;
+}
+} // namespace
+
+TEST(Fatora, DuasPartesDaoOsBitsDaVarreduraLinhaALinha)
+{
+  const Regioes reg(12, 9, 4);
+  const unsigned n = reg.n;
+  for (const Duas::Modo modo : {Duas::JUNTAS, Duas::EMORDEM, Duas::INVERTIDAS}) {
+    rSisLin um(n), dois(n);
+    dois.divisaominima(2);
+    Duas duas(modo);
+    // The first factorisation makes the fill-in; the division follows at the second.
+    for (unsigned semente : {1u, 2u, 3u}) {
+      um.reinicia();
+      dois.reinicia();
+      reg.monta(um.A, semente);
+      reg.monta(dois.A, semente);
+      um.fatora();
+      dois.fatora(&duas);
+      ASSERT_EQ(valores(um.A), valores(dois.A)) << modo << " " << semente;
+      for (unsigned i = 1; i <= n; i += 3) {
+        um.b.elem(i) = std::sin(semente * i);
+        dois.b.elem(i) = std::sin(semente * i);
+      }
+      um.resolve();
+      dois.resolve(&duas);
+      for (unsigned i = 1; i <= n; ++i)
+        ASSERT_EQ(um.x.valor(i), dois.x.valor(i)) << modo << " " << i;
+    }
+    // The second and third factorisations and solutions went through the parts (a solution in
+    // two passes).
+    EXPECT_EQ(duas.chamadas, 2 + 2 * 2) << modo;
+  }
+
+  // The division itself: both parts hold rows, and a row of either reaches only rows of its own
+  // part or above the cut.
+  rMatriz a(n);
+  reg.monta(a, 4);
+  a.fatora();
+  DivisaoLinhas d;
+  ASSERT_TRUE(a.divide(d, 2));
+  ASSERT_EQ(d.geracao, a.geracao());
+  ASSERT_FALSE(d.parte[0].empty());
+  ASSERT_FALSE(d.parte[1].empty());
+  EXPECT_EQ(d.parte[0].size() + d.parte[1].size(), d.corte);
+  std::vector<int> lado(n + 1, -1);
+  for (int p = 0; p < 2; ++p)
+    for (unsigned i : d.parte[p])
+      lado[i] = p;
+  for (unsigned i = 1; i <= d.corte; ++i)
+    for (const CelMat<double> *e = a.primlin(i); e; e = a.proxlin(e))
+      if (e->col <= d.corte) {
+        ASSERT_EQ(lado[i], lado[e->col]) << i << "," << e->col;
+      }
+  // A structure not yet factorised is not looked at; a small one is, but not divided.
+  rMatriz nova(n);
+  reg.monta(nova, 4);
+  EXPECT_FALSE(nova.divide(d, 2));
+  EXPECT_TRUE(a.divide(d, n + 1));
+  EXPECT_EQ(d.geracao, 0u);
+}
+
+TEST(Fatora, DuasPartesComEstruturaNovaOuPivoZero)
+{
+  const Regioes reg(10, 6, 3);
+  const unsigned n = reg.n;
+  Duas duas(Duas::JUNTAS);
+  rSisLin um(n), dois(n);
+  dois.divisaominima(2);
+  for (rSisLin *s : {&um, &dois}) {
+    reg.monta(s->A, 7);
+    s->fatora();
+    s->reinicia();
+    reg.monta(s->A, 7);
+  }
+  um.fatora();
+  dois.fatora(&duas);
+  ASSERT_EQ(duas.chamadas, 1);
+  // An element the structure lacked: the division is stale, the general sweep makes the fill-in.
+  for (rSisLin *s : {&um, &dois}) {
+    s->reinicia();
+    reg.monta(s->A, 8);
+    s->A.elem(2, n - 1) = 0.3;
+  }
+  um.fatora();
+  dois.fatora(&duas);
+  EXPECT_EQ(duas.chamadas, 1);
+  EXPECT_EQ(um.nfill(), dois.nfill());
+  EXPECT_GT(dois.nfill(), 0);
+  ASSERT_EQ(valores(um.A), valores(dois.A));
+  for (unsigned i = 1; i <= n; ++i) {
+    um.b.elem(i) = 1.0 / i;
+    dois.b.elem(i) = 1.0 / i;
+  }
+  um.resolve();
+  dois.resolve(&duas);
+  for (unsigned i = 1; i <= n; ++i)
+    ASSERT_EQ(um.x.valor(i), dois.x.valor(i)) << i;
+
+  // Zero pivots in both parts: the error names the lowest row, as the sweep row by row does,
+  // whichever part meets its own first; afterwards the system, assembled again, factorises.
+  rMatriz a(n);
+  reg.monta(a, 8);
+  a.elem(2, n - 1) = 0.3;
+  a.fatora();
+  DivisaoLinhas d;
+  a.divide(d, 2);
+  ASSERT_FALSE(d.parte[0].empty() || d.parte[1].empty());
+  const unsigned r0 = d.parte[0][d.parte[0].size() / 2], r1 = d.parte[1][d.parte[1].size() / 3];
+  auto zera = [&](rSisLin &s) {
+    s.reinicia();
+    reg.monta(s.A, 8);
+    s.A.elem(2, n - 1) = 0.3;
+    for (unsigned r : {r0, r1}) {
+      for (CelMat<double> *e = s.A.primlin(r); e; e = s.A.proxlin(e))
+        e->val = 0.0;
+    }
+  };
+  std::string esperada, obtida;
+  zera(um);
+  zera(dois);
+  try {
+    um.fatora();
+  } catch (const EXCEPTION &e) {
+    esperada = e.msg();
+  }
+  try {
+    dois.fatora(&duas);
+  } catch (const EXCEPTION &e) {
+    obtida = e.msg();
+  }
+  EXPECT_FALSE(esperada.empty());
+  EXPECT_EQ(obtida, esperada);
+  EXPECT_EQ(dois.estado(), 0);
+  for (rSisLin *s : {&um, &dois}) {
+    s->reinicia();
+    reg.monta(s->A, 9);
+    s->A.elem(2, n - 1) = 0.3;
+  }
+  um.fatora();
+  dois.fatora(&duas);
+  ASSERT_EQ(valores(um.A), valores(dois.A));
 }
