@@ -1540,6 +1540,9 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
   valorfeito_ = 0;
   tomadas_.assign((size_t)nent_, TOMADA{});
   tomadas_.shrink_to_fit();
+  for (const FONTE &f : fontes_)
+    if (f.tipo == F_INP)
+      tomadas_[(size_t)f.entrada].entrada = static_cast<VARINP *>(f.alvo);
   std::vector<EXPRESSAO::PASSO> passos;
   EXPRESSAO::OPERANDO res;
   int ntemps = 0;
@@ -1644,6 +1647,18 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
     ifixo[(size_t)i + 1] = (int)lfixo.size();
     ilargo[(size_t)i + 1] = (int)llargo.size();
   }
+  // The steps' operands and the symbols and unmoved slots of the four points' passes as lane
+  // indices (4 per slot): one address form for the unmoved point (em) and the four points.
+  for (OP &o : ops_) {
+    o.r *= 4;
+    o.a *= 4;
+    o.b *= 4;
+    o.c *= 4;
+  }
+  for (int &k : lsimb)
+    k *= 4;
+  for (int &k : llargo)
+    k *= 4;
   // All in one array, each list's offsets made positions in it.
   auto junta = [this](const std::vector<int> &ofs, const std::vector<int> &lista) {
     const int o = (int)ind_.size(), ini = o + (int)ofs.size();
@@ -1732,42 +1747,53 @@ typedef double Par __attribute__((vector_size(16)));
 // Four points all at v.
 [[gnu::always_inline]] static inline void espalha(double *l, double v)
 {
-  l[0] = v;
-  l[1] = v;
-  l[2] = v;
-  l[3] = v;
+  const Par x = {v, v};
+  poepar(l, x);
+  poepar(l + 2, x);
 }
 
-// One step at one point; false on a zero divisor.
-[[gnu::always_inline]] static inline bool passo1(std::uint8_t tipo, std::uint8_t f, double *b, int a,
-                                                 int bb, int c, int r)
+// The slot of lane index L (4 per slot) at the unmoved point: an address of base and L alone.
+[[gnu::always_inline]] static inline double &em(double *b, std::uint32_t L)
+{
+  return *reinterpret_cast<double *>(reinterpret_cast<char *>(b) + (std::size_t)L * 2);
+}
+
+[[gnu::always_inline]] static inline double em(const double *b, std::uint32_t L)
+{
+  return *reinterpret_cast<const double *>(reinterpret_cast<const char *>(b) + (std::size_t)L * 2);
+}
+
+// One step at one point (operands as lane indices); false on a zero divisor.
+[[gnu::always_inline]] static inline bool passo1(std::uint8_t tipo, std::uint8_t f, double *b,
+                                                 std::uint32_t a, std::uint32_t bb, std::uint32_t c,
+                                                 std::uint32_t r)
 {
   double y;
   switch (tipo) {
   case EXPRESSAO::PASSO::NEG:
-    y = -b[a];
+    y = -em(b, a);
     break;
   case EXPRESSAO::PASSO::ADD:
-    y = b[a] + b[bb];
+    y = em(b, a) + em(b, bb);
     break;
   case EXPRESSAO::PASSO::SUB:
-    y = b[a] - b[bb];
+    y = em(b, a) - em(b, bb);
     break;
   case EXPRESSAO::PASSO::MUL:
-    y = b[a] * b[bb];
+    y = em(b, a) * em(b, bb);
     break;
   case EXPRESSAO::PASSO::DIV:
-    if (b[bb] == 0.0)
+    if (em(b, bb) == 0.0)
       return false;
-    y = b[a] / b[bb];
+    y = em(b, a) / em(b, bb);
     break;
   default: {
-    const double arg[3] = {b[a], b[bb], b[c]};
+    const double arg[3] = {em(b, a), em(b, bb), em(b, c)};
     y = aplica(f, arg);
     break;
   }
   }
-  b[r] = y;
+  em(b, r) = y;
   return true;
 }
 
@@ -1894,37 +1920,27 @@ inline bool DERIVEXPR::passotodos()
   return true;
 }
 
-// The kept derivative of input i, when it was taken at the symbols' values now (base_).
-inline bool DERIVEXPR::achaguardada(int i, int &q, double &d)
-{
-  q = guardada(i);
-  if (q >= 0 && mesmosbits(memo_->dbase.data() + (size_t)q * (size_t)nsimb_, base_.data(), (size_t)nsimb_)) {
-    d = memo_->dval[(size_t)q];
-    return true;
-  }
-  return false;
-}
-
 // Input i's pass over the four points: its symbols moved, the unmoved slots its steps read spread,
 // the steps it reaches. base_ holds every slot those read. False on a zero divisor.
 inline bool DERIVEXPR::pista(int i, double *l, double &d) const
 {
   const double *b = base_.data();
   const int *I = ind_.data();
-  for (int q = I[osimb_ + i], fim = I[osimb_ + i + 1]; q < fim; ++q) {
-    const int k = I[q];
-    const Par x = {b[k], b[k]};
-    poepar(l + 4 * k, x + lepar(PASSOSDERIV));
-    poepar(l + 4 * k + 2, x + lepar(PASSOSDERIV + 2));
+  for (const int *q = I + I[osimb_ + i], *fim = I + I[osimb_ + i + 1]; q < fim; ++q) {
+    const std::uint32_t L = (std::uint32_t)*q;
+    const double v = em(b, L);
+    const Par x = {v, v};
+    poepar(l + L, x + lepar(PASSOSDERIV));
+    poepar(l + L + 2, x + lepar(PASSOSDERIV + 2));
   }
-  for (int q = I[olargo_ + i], fim = I[olargo_ + i + 1]; q < fim; ++q) {
-    const int k = I[q];
-    espalha(l + 4 * k, b[k]);
+  for (const int *q = I + I[olargo_ + i], *fim = I + I[olargo_ + i + 1]; q < fim; ++q) {
+    const std::uint32_t L = (std::uint32_t)*q;
+    espalha(l + L, em(b, L));
   }
   const OP *ops = ops_.data();
-  for (int q = I[opasso_ + i], fim = I[opasso_ + i + 1]; q < fim; ++q) {
-    const OP &o = ops[I[q]];
-    if (!passo4(o.tipo, o.f, l + 4 * o.a, l + 4 * o.b, l + 4 * o.c, l + 4 * o.r))
+  for (const int *q = I + I[opasso_ + i], *fim = I + I[opasso_ + i + 1]; q < fim; ++q) {
+    const OP &o = ops[*q];
+    if (!passo4(o.tipo, o.f, l + o.a, l + o.b, l + o.c, l + o.r))
       return false;
   }
   d = cincopontos(l + 4 * resultado_);
@@ -1949,11 +1965,6 @@ bool DERIVEXPR::avaliauma(const EXPRESSAO *x, int i, double *d, std::uint64_t li
     *d = tomadas_[(size_t)i].d;
     return true;
   }
-  int q;
-  if (achaguardada(i, q, *d)) {
-    toma(i, *d);
-    return true;
-  }
   // The steps the input does not reach at the unmoved point, unless every step stands there (a
   // value or every input's derivatives taken at these values); those that read no input while the
   // parameters stand (they come first).
@@ -1974,7 +1985,6 @@ bool DERIVEXPR::avaliauma(const EXPRESSAO *x, int i, double *d, std::uint64_t li
   }
   if (!pista(i, pistas(base_.size()), *d))
     return false;
-  guarda(i, *d, q);
   toma(i, *d);
   return true;
 }
@@ -2036,10 +2046,9 @@ bool DERIVEXPR::avalia(const EXPRESSAO *x, double *c, const int *linhas)
   // Each input's pass sets the four points of every slot it reads, so one scratch per thread
   // serves every block.
   double *l = pistas(base_.size());
-  const bool memo = memovalido();
   for (int i = 0; i < nent_; ++i) {
-    if (!bloco_->inp(i + 1)->ptrcnx || ind_[(size_t)(osimb_ + i)] == ind_[(size_t)(osimb_ + i + 1)] ||
-        (linhas && linhas[i] < 0 && i < 32 && (semdivisao_ >> i & 1u))) {
+    const VARINP *e = tomadas_[(size_t)i].entrada;
+    if (!e || !e->ptrcnx || (linhas && linhas[i] < 0 && i < 32 && (semdivisao_ >> i & 1u))) {
       c[i] = 0.0;
       continue;
     }
@@ -2047,44 +2056,11 @@ bool DERIVEXPR::avalia(const EXPRESSAO *x, double *c, const int *linhas)
       c[i] = tomadas_[(size_t)i].d;
       continue;
     }
-    int q = -1;
-    if (!(memo && achaguardada(i, q, c[i]))) {
-      if (!pista(i, l, c[i]))
-        return false;
-      if (memo)
-        guarda(i, c[i], q);
-    }
+    if (!pista(i, l, c[i]))
+      return false;
     toma(i, c[i]);
   }
   return true;
-}
-
-inline int DERIVEXPR::guardada(int i)
-{
-  const VARINP *inp = bloco_->inp(i + 1);
-  const std::vector<VARINP *> &e = memo_->dinp;
-  const int h = tomadas_[(size_t)i].slot;
-  if (h >= 0 && (size_t)h < e.size() && e[(size_t)h] == inp)
-    return h;
-  for (size_t q = 0; q < e.size(); ++q)
-    if (e[q] == inp)
-      return tomadas_[(size_t)i].slot = (int)q;
-  return -1;
-}
-
-// As BLCSOLVER::derivadas keeps it: the values of the symbols and the derivative, by input (q its
-// slot, -1 none yet).
-void DERIVEXPR::guarda(int i, double d, int q)
-{
-  if (q < 0) {
-    q = tomadas_[(size_t)i].slot = (int)memo_->dinp.size();
-    memo_->dinp.push_back(bloco_->inp(i + 1));
-    memo_->dbase.resize(memo_->dbase.size() + (size_t)nsimb_);
-    memo_->dval.push_back(0.0);
-  }
-  if (nsimb_)
-    std::memcpy(memo_->dbase.data() + (size_t)q * (size_t)nsimb_, base_.data(), sizeof(double) * (size_t)nsimb_);
-  memo_->dval[(size_t)q] = d;
 }
 
 // ---------------------------------------------------------------------------------------------
