@@ -187,24 +187,31 @@ double calcula(int f, const double *a)
 // bits, when they were taken there lately: a machine's Park transforms read one rotor angle in
 // several blocks and their derivatives at the same four points. A function of the bits alone
 // gives the same value.
+struct VISTO {
+  std::uint64_t x;
+  int f; // the function plus one; 0 empty
+  double r;
+};
+thread_local VISTO vistos[128] = {};
+
+// sin (F_SIN) or cos (F_COS) of a through the table.
+[[gnu::always_inline]] inline double senocosseno(int f, double a)
+{
+  std::uint64_t x;
+  std::memcpy(&x, &a, sizeof x);
+  VISTO &e = vistos[((x + (std::uint64_t)f) * 0x9E3779B97F4A7C15ull) >> 57];
+  if (e.f == f + 1 && e.x == x)
+    return e.r;
+  const double r = f == F_SIN ? std::sin(a) : std::cos(a);
+  e = VISTO{x, f + 1, r};
+  return r;
+}
+
 double aplica(int f, const double *a)
 {
   if (f != F_SIN && f != F_COS)
     return calcula(f, a);
-  struct VISTO {
-    std::uint64_t x;
-    int f; // the function plus one; 0 empty
-    double r;
-  };
-  thread_local VISTO tab[128] = {};
-  std::uint64_t x;
-  std::memcpy(&x, a, sizeof x);
-  VISTO &e = tab[((x + (std::uint64_t)f) * 0x9E3779B97F4A7C15ull) >> 57];
-  if (e.f == f + 1 && e.x == x)
-    return e.r;
-  const double r = f == F_SIN ? std::sin(a[0]) : std::cos(a[0]);
-  e = VISTO{x, f + 1, r};
-  return r;
+  return senocosseno(f, a[0]);
 }
 
 // Device quantities: code = 2 * quantity + part (0 real, 1 imaginary).
@@ -1484,6 +1491,7 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
   ok_ = false;
   ++lida_;
   semleitura_ = true;
+  montagem_ = 0;
   completa_ = false;
   constantes_ = false;
   semdivisao_ = 0;
@@ -1735,9 +1743,15 @@ typedef double Par __attribute__((vector_size(16)));
     poepar(r + 2, lepar(A + 2) / lepar(B + 2));
     break;
   default:
-    for (int j = 0; j < 4; ++j) {
-      const double arg[3] = {A[j], B[j], C[j]};
-      r[j] = aplica(f, arg);
+    // aplica at each point, its choice of the table made once.
+    if (f == F_SIN || f == F_COS) {
+      for (int j = 0; j < 4; ++j)
+        r[j] = senocosseno(f, A[j]);
+    } else {
+      for (int j = 0; j < 4; ++j) {
+        const double arg[3] = {A[j], B[j], C[j]};
+        r[j] = calcula(f, arg);
+      }
     }
     break;
   }
@@ -1891,10 +1905,16 @@ inline void DERIVEXPR::lesimbolos()
     VAROUT *o = static_cast<VARINP *>(l->alvo)->ptrcnx;
     mudou |= poe(b, l->k, o ? o->val() : 0.0);
   }
-  for (; l < fp; ++l)
-    mudouconst |= poe(b, l->k, static_cast<PARM *>(l->alvo)->valor());
-  for (; l < fim; ++l)
-    mudouconst |= poe(b, l->k, SOLVER::constanteprocesso(l->processo));
+  // Parameters and process constants stand through an assembly (nothing in it writes them): read
+  // once under its number.
+  const unsigned long montagem = MONTAGEMDP::atual();
+  if (montagem == 0 || montagem != montagem_) {
+    for (; l < fp; ++l)
+      mudouconst |= poe(b, l->k, static_cast<PARM *>(l->alvo)->valor());
+    for (; l < fim; ++l)
+      mudouconst |= poe(b, l->k, SOLVER::constanteprocesso(l->processo));
+    montagem_ = montagem;
+  }
   mudou |= mudouconst;
   // What was taken at the unmoved point was taken at other values.
   if (mudou != 0)
