@@ -951,3 +951,50 @@ TEST(BlocoExpressao, DerivadasCompiladasComLeituraDada)
     DERIVEXPR::aceitalidas(true);
   }
 }
+
+// Parameters are read once per assembly number: a request under a later number, or outside any,
+// reads the parameter moved between them, and a text bound again within one assembly reads the
+// parameters it now names.
+TEST(BlocoExpressao, DerivadasCompiladasLeemParametrosPorMontagem)
+{
+  MODEL m("m", nullptr);
+  m.addparm(new PARM("K", 1.5, 1), 0);
+  m.addparm(new PARM("L", -2.5, 1), 0);
+  FCN *f = new FCN("f", "a*K+sin(a*K)");
+  m.addblc(f, 0);
+  f->addinp("a");
+  BLCT *s = new BLCT("s", "w", "x");
+  m.addblc(s, 0);
+  VARALG *x = s->setvaralg(0, 1);
+  x->v = 0.3;
+  liga(x, f->inp(2));
+  ENTRADASSIMB memo;
+  DERIVEXPR d;
+  ASSERT_TRUE(d.compila(f, f->compilada(), &memo));
+  BLCSOLVER(f, *f->compilada(), &memo).derivada(f->inp(2));
+  auto confere = [&](const std::string &nome) {
+    double esperado[2], c[2], u = 0.0;
+    f->parciais(f->out(1), esperado);
+    ASSERT_TRUE(d.avalia(f->compilada(), c)) << nome;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(c[1]), std::bit_cast<std::uint64_t>(esperado[1])) << nome;
+    ASSERT_TRUE(d.avaliauma(f->compilada(), 1, &u)) << nome;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(u), std::bit_cast<std::uint64_t>(esperado[1])) << nome;
+  };
+  {
+    MONTAGEMDP a;
+    confere("primeira montagem");
+    x->v = 0.7; // the input moves within an assembly
+    confere("entrada movida");
+  }
+  m.parm("K")->v = 4.0;
+  {
+    MONTAGEMDP b;
+    confere("parametro movido entre montagens");
+    f->setexpr("a*L-cos(a)");
+    memo.limpa();
+    BLCSOLVER(f, *f->compilada(), &memo).derivada(f->inp(2));
+    confere("texto trocado na mesma montagem");
+  }
+  m.parm("L")->v = 0.125;
+  confere("fora de uma montagem");
+}
