@@ -1491,7 +1491,6 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
   ok_ = false;
   ++lida_;
   semleitura_ = true;
-  montagem_ = 0;
   completa_ = false;
   constantes_ = false;
   semdivisao_ = 0;
@@ -1905,16 +1904,10 @@ inline void DERIVEXPR::lesimbolos()
     VAROUT *o = static_cast<VARINP *>(l->alvo)->ptrcnx;
     mudou |= poe(b, l->k, o ? o->val() : 0.0);
   }
-  // Parameters and process constants stand through an assembly (nothing in it writes them): read
-  // once under its number.
-  const unsigned long montagem = MONTAGEMDP::atual();
-  if (montagem == 0 || montagem != montagem_) {
-    for (; l < fp; ++l)
-      mudouconst |= poe(b, l->k, static_cast<PARM *>(l->alvo)->valor());
-    for (; l < fim; ++l)
-      mudouconst |= poe(b, l->k, SOLVER::constanteprocesso(l->processo));
-    montagem_ = montagem;
-  }
+  for (; l < fp; ++l)
+    mudouconst |= poe(b, l->k, static_cast<PARM *>(l->alvo)->valor());
+  for (; l < fim; ++l)
+    mudouconst |= poe(b, l->k, SOLVER::constanteprocesso(l->processo));
   mudou |= mudouconst;
   // What was taken at the unmoved point was taken at other values.
   if (mudou != 0)

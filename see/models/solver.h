@@ -351,8 +351,7 @@ private:
     const VARINP *entrada = nullptr;
   };
   unsigned long geracao_ = 0, valorfeito_ = 0;
-  std::uint64_t lida_ = 0;     // counts the symbols' reads, and the bindings
-  unsigned long montagem_ = 0; // the assembly (MONTAGEMDP) whose parameters were read (0: none)
+  std::uint64_t lida_ = 0; // counts the symbols' reads, and the bindings
   double valor_ = 0.0;
   std::vector<TOMADA> tomadas_;
   void toma(int i, double d)
