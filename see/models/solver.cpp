@@ -1685,7 +1685,7 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
 }
 
 // The four points' values of every slot, one scratch per thread: each evaluation sets what it reads.
-static double *pistas(size_t nslots)
+[[gnu::always_inline]] static inline double *pistas(size_t nslots)
 {
   thread_local std::vector<double> p;
   if (p.size() < 4 * nslots)
@@ -1935,7 +1935,7 @@ inline bool DERIVEXPR::passotodos()
 
 // Input i's pass over the four points: its symbols moved, the unmoved slots its steps read spread,
 // the steps it reaches. base_ holds every slot those read. False on a zero divisor.
-inline bool DERIVEXPR::pista(int i, double *l, double &d) const
+[[gnu::always_inline]] inline bool DERIVEXPR::pista(int i, double *l, double &d) const
 {
   const double *b = base_.data();
   const int *I = ind_.data();
