@@ -187,24 +187,31 @@ double calcula(int f, const double *a)
 // bits, when they were taken there lately: a machine's Park transforms read one rotor angle in
 // several blocks and their derivatives at the same four points. A function of the bits alone
 // gives the same value.
+struct VISTO {
+  std::uint64_t x;
+  int f; // the function plus one; 0 empty
+  double r;
+};
+thread_local VISTO vistos[128] = {};
+
+// sin (F_SIN) or cos (F_COS) of a through the table.
+[[gnu::always_inline]] inline double senocosseno(int f, double a)
+{
+  std::uint64_t x;
+  std::memcpy(&x, &a, sizeof x);
+  VISTO &e = vistos[((x + (std::uint64_t)f) * 0x9E3779B97F4A7C15ull) >> 57];
+  if (e.f == f + 1 && e.x == x)
+    return e.r;
+  const double r = f == F_SIN ? std::sin(a) : std::cos(a);
+  e = VISTO{x, f + 1, r};
+  return r;
+}
+
 double aplica(int f, const double *a)
 {
   if (f != F_SIN && f != F_COS)
     return calcula(f, a);
-  struct VISTO {
-    std::uint64_t x;
-    int f; // the function plus one; 0 empty
-    double r;
-  };
-  thread_local VISTO tab[128] = {};
-  std::uint64_t x;
-  std::memcpy(&x, a, sizeof x);
-  VISTO &e = tab[((x + (std::uint64_t)f) * 0x9E3779B97F4A7C15ull) >> 57];
-  if (e.f == f + 1 && e.x == x)
-    return e.r;
-  const double r = f == F_SIN ? std::sin(a[0]) : std::cos(a[0]);
-  e = VISTO{x, f + 1, r};
-  return r;
+  return senocosseno(f, a[0]);
 }
 
 // Device quantities: code = 2 * quantity + part (0 real, 1 imaginary).
@@ -1540,6 +1547,9 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
   valorfeito_ = 0;
   tomadas_.assign((size_t)nent_, TOMADA{});
   tomadas_.shrink_to_fit();
+  for (const FONTE &f : fontes_)
+    if (f.tipo == F_INP)
+      tomadas_[(size_t)f.entrada].entrada = static_cast<VARINP *>(f.alvo);
   std::vector<EXPRESSAO::PASSO> passos;
   EXPRESSAO::OPERANDO res;
   int ntemps = 0;
@@ -1644,6 +1654,18 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
     ifixo[(size_t)i + 1] = (int)lfixo.size();
     ilargo[(size_t)i + 1] = (int)llargo.size();
   }
+  // The steps' operands and the symbols and unmoved slots of the four points' passes as lane
+  // indices (4 per slot): one address form for the unmoved point (em) and the four points.
+  for (OP &o : ops_) {
+    o.r *= 4;
+    o.a *= 4;
+    o.b *= 4;
+    o.c *= 4;
+  }
+  for (int &k : lsimb)
+    k *= 4;
+  for (int &k : llargo)
+    k *= 4;
   // All in one array, each list's offsets made positions in it.
   auto junta = [this](const std::vector<int> &ofs, const std::vector<int> &lista) {
     const int o = (int)ind_.size(), ini = o + (int)ofs.size();
@@ -1663,7 +1685,7 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
 }
 
 // The four points' values of every slot, one scratch per thread: each evaluation sets what it reads.
-static double *pistas(size_t nslots)
+[[gnu::always_inline]] static inline double *pistas(size_t nslots)
 {
   thread_local std::vector<double> p;
   if (p.size() < 4 * nslots)
@@ -1720,9 +1742,15 @@ typedef double Par __attribute__((vector_size(16)));
     poepar(r + 2, lepar(A + 2) / lepar(B + 2));
     break;
   default:
-    for (int j = 0; j < 4; ++j) {
-      const double arg[3] = {A[j], B[j], C[j]};
-      r[j] = aplica(f, arg);
+    // aplica at each point, its choice of the table made once.
+    if (f == F_SIN || f == F_COS) {
+      for (int j = 0; j < 4; ++j)
+        r[j] = senocosseno(f, A[j]);
+    } else {
+      for (int j = 0; j < 4; ++j) {
+        const double arg[3] = {A[j], B[j], C[j]};
+        r[j] = calcula(f, arg);
+      }
     }
     break;
   }
@@ -1732,42 +1760,53 @@ typedef double Par __attribute__((vector_size(16)));
 // Four points all at v.
 [[gnu::always_inline]] static inline void espalha(double *l, double v)
 {
-  l[0] = v;
-  l[1] = v;
-  l[2] = v;
-  l[3] = v;
+  const Par x = {v, v};
+  poepar(l, x);
+  poepar(l + 2, x);
 }
 
-// One step at one point; false on a zero divisor.
-[[gnu::always_inline]] static inline bool passo1(std::uint8_t tipo, std::uint8_t f, double *b, int a,
-                                                 int bb, int c, int r)
+// The slot of lane index L (4 per slot) at the unmoved point: an address of base and L alone.
+[[gnu::always_inline]] static inline double &em(double *b, std::uint32_t L)
+{
+  return *reinterpret_cast<double *>(reinterpret_cast<char *>(b) + (std::size_t)L * 2);
+}
+
+[[gnu::always_inline]] static inline double em(const double *b, std::uint32_t L)
+{
+  return *reinterpret_cast<const double *>(reinterpret_cast<const char *>(b) + (std::size_t)L * 2);
+}
+
+// One step at one point (operands as lane indices); false on a zero divisor.
+[[gnu::always_inline]] static inline bool passo1(std::uint8_t tipo, std::uint8_t f, double *b,
+                                                 std::uint32_t a, std::uint32_t bb, std::uint32_t c,
+                                                 std::uint32_t r)
 {
   double y;
   switch (tipo) {
   case EXPRESSAO::PASSO::NEG:
-    y = -b[a];
+    y = -em(b, a);
     break;
   case EXPRESSAO::PASSO::ADD:
-    y = b[a] + b[bb];
+    y = em(b, a) + em(b, bb);
     break;
   case EXPRESSAO::PASSO::SUB:
-    y = b[a] - b[bb];
+    y = em(b, a) - em(b, bb);
     break;
   case EXPRESSAO::PASSO::MUL:
-    y = b[a] * b[bb];
+    y = em(b, a) * em(b, bb);
     break;
   case EXPRESSAO::PASSO::DIV:
-    if (b[bb] == 0.0)
+    if (em(b, bb) == 0.0)
       return false;
-    y = b[a] / b[bb];
+    y = em(b, a) / em(b, bb);
     break;
   default: {
-    const double arg[3] = {b[a], b[bb], b[c]};
+    const double arg[3] = {em(b, a), em(b, bb), em(b, c)};
     y = aplica(f, arg);
     break;
   }
   }
-  b[r] = y;
+  em(b, r) = y;
   return true;
 }
 
@@ -1894,37 +1933,27 @@ inline bool DERIVEXPR::passotodos()
   return true;
 }
 
-// The kept derivative of input i, when it was taken at the symbols' values now (base_).
-inline bool DERIVEXPR::achaguardada(int i, int &q, double &d)
-{
-  q = guardada(i);
-  if (q >= 0 && mesmosbits(memo_->dbase.data() + (size_t)q * (size_t)nsimb_, base_.data(), (size_t)nsimb_)) {
-    d = memo_->dval[(size_t)q];
-    return true;
-  }
-  return false;
-}
-
 // Input i's pass over the four points: its symbols moved, the unmoved slots its steps read spread,
 // the steps it reaches. base_ holds every slot those read. False on a zero divisor.
-inline bool DERIVEXPR::pista(int i, double *l, double &d) const
+[[gnu::always_inline]] inline bool DERIVEXPR::pista(int i, double *l, double &d) const
 {
   const double *b = base_.data();
   const int *I = ind_.data();
-  for (int q = I[osimb_ + i], fim = I[osimb_ + i + 1]; q < fim; ++q) {
-    const int k = I[q];
-    const Par x = {b[k], b[k]};
-    poepar(l + 4 * k, x + lepar(PASSOSDERIV));
-    poepar(l + 4 * k + 2, x + lepar(PASSOSDERIV + 2));
+  for (const int *q = I + I[osimb_ + i], *fim = I + I[osimb_ + i + 1]; q < fim; ++q) {
+    const std::uint32_t L = (std::uint32_t)*q;
+    const double v = em(b, L);
+    const Par x = {v, v};
+    poepar(l + L, x + lepar(PASSOSDERIV));
+    poepar(l + L + 2, x + lepar(PASSOSDERIV + 2));
   }
-  for (int q = I[olargo_ + i], fim = I[olargo_ + i + 1]; q < fim; ++q) {
-    const int k = I[q];
-    espalha(l + 4 * k, b[k]);
+  for (const int *q = I + I[olargo_ + i], *fim = I + I[olargo_ + i + 1]; q < fim; ++q) {
+    const std::uint32_t L = (std::uint32_t)*q;
+    espalha(l + L, em(b, L));
   }
   const OP *ops = ops_.data();
-  for (int q = I[opasso_ + i], fim = I[opasso_ + i + 1]; q < fim; ++q) {
-    const OP &o = ops[I[q]];
-    if (!passo4(o.tipo, o.f, l + 4 * o.a, l + 4 * o.b, l + 4 * o.c, l + 4 * o.r))
+  for (const int *q = I + I[opasso_ + i], *fim = I + I[opasso_ + i + 1]; q < fim; ++q) {
+    const OP &o = ops[*q];
+    if (!passo4(o.tipo, o.f, l + o.a, l + o.b, l + o.c, l + o.r))
       return false;
   }
   d = cincopontos(l + 4 * resultado_);
@@ -1949,11 +1978,6 @@ bool DERIVEXPR::avaliauma(const EXPRESSAO *x, int i, double *d, std::uint64_t li
     *d = tomadas_[(size_t)i].d;
     return true;
   }
-  int q;
-  if (achaguardada(i, q, *d)) {
-    toma(i, *d);
-    return true;
-  }
   // The steps the input does not reach at the unmoved point, unless every step stands there (a
   // value or every input's derivatives taken at these values); those that read no input while the
   // parameters stand (they come first).
@@ -1974,7 +1998,6 @@ bool DERIVEXPR::avaliauma(const EXPRESSAO *x, int i, double *d, std::uint64_t li
   }
   if (!pista(i, pistas(base_.size()), *d))
     return false;
-  guarda(i, *d, q);
   toma(i, *d);
   return true;
 }
@@ -2036,10 +2059,9 @@ bool DERIVEXPR::avalia(const EXPRESSAO *x, double *c, const int *linhas)
   // Each input's pass sets the four points of every slot it reads, so one scratch per thread
   // serves every block.
   double *l = pistas(base_.size());
-  const bool memo = memovalido();
   for (int i = 0; i < nent_; ++i) {
-    if (!bloco_->inp(i + 1)->ptrcnx || ind_[(size_t)(osimb_ + i)] == ind_[(size_t)(osimb_ + i + 1)] ||
-        (linhas && linhas[i] < 0 && i < 32 && (semdivisao_ >> i & 1u))) {
+    const VARINP *e = tomadas_[(size_t)i].entrada;
+    if (!e || !e->ptrcnx || (linhas && linhas[i] < 0 && i < 32 && (semdivisao_ >> i & 1u))) {
       c[i] = 0.0;
       continue;
     }
@@ -2047,44 +2069,11 @@ bool DERIVEXPR::avalia(const EXPRESSAO *x, double *c, const int *linhas)
       c[i] = tomadas_[(size_t)i].d;
       continue;
     }
-    int q = -1;
-    if (!(memo && achaguardada(i, q, c[i]))) {
-      if (!pista(i, l, c[i]))
-        return false;
-      if (memo)
-        guarda(i, c[i], q);
-    }
+    if (!pista(i, l, c[i]))
+      return false;
     toma(i, c[i]);
   }
   return true;
-}
-
-inline int DERIVEXPR::guardada(int i)
-{
-  const VARINP *inp = bloco_->inp(i + 1);
-  const std::vector<VARINP *> &e = memo_->dinp;
-  const int h = tomadas_[(size_t)i].slot;
-  if (h >= 0 && (size_t)h < e.size() && e[(size_t)h] == inp)
-    return h;
-  for (size_t q = 0; q < e.size(); ++q)
-    if (e[q] == inp)
-      return tomadas_[(size_t)i].slot = (int)q;
-  return -1;
-}
-
-// As BLCSOLVER::derivadas keeps it: the values of the symbols and the derivative, by input (q its
-// slot, -1 none yet).
-void DERIVEXPR::guarda(int i, double d, int q)
-{
-  if (q < 0) {
-    q = tomadas_[(size_t)i].slot = (int)memo_->dinp.size();
-    memo_->dinp.push_back(bloco_->inp(i + 1));
-    memo_->dbase.resize(memo_->dbase.size() + (size_t)nsimb_);
-    memo_->dval.push_back(0.0);
-  }
-  if (nsimb_)
-    std::memcpy(memo_->dbase.data() + (size_t)q * (size_t)nsimb_, base_.data(), sizeof(double) * (size_t)nsimb_);
-  memo_->dval[(size_t)q] = d;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -260,8 +260,10 @@ public:
   // Binds b's text x: false when x is not compiled or names something other than b's inputs,
   // parameters and the process constants (model variables, device quantities, ports, unknown
   // symbols): the block's evaluator then gives the derivatives, or raises its error.
-  // memo, when given, is the block's: its kept derivatives are read and written as its evaluator
-  // does, so that either finds the other's at the same values.
+  // memo, when given, is the block's: a derivative is given only while its evaluator's kept
+  // resolution is bound, and the block's value is read from and left in its kept result. The
+  // evaluator's kept derivatives are neither read nor written: a derivative is the same bits
+  // whichever computes it.
   bool compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo = nullptr);
   // c[i] the derivative by input i + 1, 0 for an input without a source or one the text does not
   // name (BLCSOLVER::derivadas with those inputs left out). x is the block's text now: a binding
@@ -275,9 +277,8 @@ public:
   // so no error either way).
   bool dispensavel(const EXPRESSAO *x, int i);
   // The derivative by input i (0-based) alone, at the values the symbols have now, as
-  // BLCSOLVER::derivada gives it (the same bits): the block's kept derivative when the values are
-  // the same, else the steps the input does not reach at the unmoved point and those it reaches at
-  // the four points; kept for the block's evaluator as it keeps it. False when the form cannot
+  // BLCSOLVER::derivada gives it (the same bits): the steps the input does not reach at the
+  // unmoved point and those it reaches at the four points. False when the form cannot
   // give it (binding failed, the block's kept resolution not bound now, a zero divisor): ask the
   // block.
   // lida, when not 0, is a read of the symbols (lida()) the caller knows none of them moved since:
@@ -305,11 +306,6 @@ private:
     std::uint8_t f = 0;
     int r, a, b = 0, c = 0;
   };
-  // The kept derivative of input i (its slot in memo_), when memo_ is bound as the evaluator
-  // would find it.
-  int guardada(int i);
-  bool achaguardada(int i, int &q, double &d);
-  void guarda(int i, double d, int q);
   bool pista(int i, double *l, double &d) const;
   bool atualiza(const EXPRESSAO *x);
   bool ligacaovale() const;
@@ -329,10 +325,10 @@ private:
   int nsimb_ = 0, resultado_ = 0, nent_ = 0, nconst_ = 0;
   std::uint32_t semdivisao_ = 0; // by input (bit i): no division among the steps its move reaches
   std::vector<FONTE> fontes_;   // by symbol
-  std::vector<OP> ops_;         // the steps, into slots nsimb_ + numbers + step
+  std::vector<OP> ops_;         // the steps (slots nsimb_ + numbers + step), as lane indices
   // By input (offsets at osimb_ ... olargo_, nent_ + 1 each, giving positions in ind_): the symbols
-  // bound to it, the steps its move reaches, the steps it does not reach, the unmoved slots its
-  // reached steps (and the result) read.
+  // bound to it and the unmoved slots its reached steps (and the result) read, as lane indices;
+  // the steps its move reaches and those it does not reach.
   std::vector<int> ind_;
   int osimb_ = 0, opasso_ = 0, ofixo_ = 0, olargo_ = 0;
   std::vector<double> base_;    // by slot: the values at the unmoved point (numbers set once)
@@ -347,12 +343,12 @@ private:
   std::vector<LEITURA> leituras_;
   int nlent_ = 0, nlparm_ = 0;
   // What was taken at the symbols' bits since they last moved (geracao_ moves with them): by
-  // input its derivative (feita, d) and the slot of its kept one in memo_ as last found (slot,
-  // -1 none); the block's value.
+  // input its derivative (feita, d), with the input itself when the text names it (bound as the
+  // symbols are); the block's value.
   struct TOMADA {
     unsigned long feita = 0;
     double d = 0.0;
-    int slot = -1;
+    const VARINP *entrada = nullptr;
   };
   unsigned long geracao_ = 0, valorfeito_ = 0;
   std::uint64_t lida_ = 0; // counts the symbols' reads, and the bindings

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -612,6 +613,10 @@ TEST(BlocoExpressao, DerivadasCompiladasDaoOsBitsDoBloco)
       // Lanes apart within one step: overflow to infinities and their NaN differences at some of
       // the four points, signed zeros, subnormal products and quotients.
       "exp(700*a)*b-c*exp(700*a)", "-(a*0)*b+(c-c)*-a", "a*1e-300*1e-10+b/1e300/1e10-c/(c*1e307*1e10)",
+      // Every other function, some outside their domains (NaN at some points).
+      "sqr(a)-log(b)*log10(c)+abs(a*b)", "tan(a)+sinh(b)/cosh(c)", "asin(a)-acos(b)*atan(c)",
+      "ceil(a*3)*floor(b*3)+sign(c,a)*a", "and(a,b)+or(b-b,c)*eq(a,b)-ne(c,a)",
+      "gt(a,b)*a+ge(b,c)*b-lt(a,c)*c+le(c,a)*a*b",
   };
   std::uint64_t semente = 4242;
   auto sorteia = [&semente] {
@@ -653,6 +658,17 @@ TEST(BlocoExpressao, DerivadasCompiladasDaoOsBitsDoBloco)
         x[1]->v = 1.0;
         x[2]->v = 1.0 + -2 * 0.00074;
       }
+      // Inputs at NaN, infinities, -0 and subnormal values.
+      if (rodada == 7)
+        x[1]->v = std::numeric_limits<double>::quiet_NaN();
+      if (rodada == 9) {
+        x[1]->v = std::numeric_limits<double>::infinity();
+        x[2]->v = -std::numeric_limits<double>::infinity();
+      }
+      if (rodada == 11) {
+        x[1]->v = -0.0;
+        x[2]->v = 4.9e-324;
+      }
       double c[5], esperado[5];
       const bool ok = d.avalia(f->compilada(), c);
       // Derivatives the caller does not read (b and c) are left out only where no division would
@@ -665,7 +681,12 @@ TEST(BlocoExpressao, DerivadasCompiladasDaoOsBitsDoBloco)
           EXPECT_EQ(std::memcmp(&c[i], &cl[i], sizeof(double)), 0) << t << " entrada " << i + 1;
         }
       const std::string e = erro([&] { f->parciais(f->out(1), esperado); });
-      const bool zero = (rodada == 3 || rodada == 5) && std::string(t) == "a/(b-c)";
+      // A zero divisor where the rounds make one: b - c in rounds 3 and 5, a divisor at -0 in 11.
+      const bool zero =
+          (rodada == 3 || rodada == 5 || rodada == 11) && e.find("Divisao por zero") != std::string::npos;
+      if ((rodada == 3 || rodada == 5) && std::string(t) == "a/(b-c)") {
+        EXPECT_TRUE(zero) << e;
+      }
       for (int i = 0; i < 5; ++i)
         for (int vez = 0; vez < 2; ++vez) { // the second from the kept derivative
           // One that may be left untaken is one taken without an error.
