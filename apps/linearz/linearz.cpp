@@ -471,7 +471,7 @@ void LINEARZ::equilibra(double &frac, const double tempo[2], int n0, int n1) con
 void LINEARZ::setcortes(double f, bool fixos)
 {
   cortesfixos_ = fixos;
-  fracbarj_ = fracmdlj_ = fraczera_ = std::clamp(f, 0.05, 0.95);
+  fracbarj_ = fracmdlj_ = fraczera_ = fractens_ = std::clamp(f, 0.05, 0.95);
 }
 
 void LINEARZ::linhaspar(int km, PLANO *pl, PartePar &pp, FaixaPar &f)
@@ -1899,16 +1899,56 @@ struct Ramal {
 };
 } // namespace
 
-void LINEARZ::carregatensoes()
+void LINEARZ::carregatensoes(bool direcoes)
 {
   // Only entries that stand: a stale one may name models no longer installed.
   if ((!segura_ || geracaocopia_ != geracaodir_) && diretosvalidos())
     copiaparametros();
-  vbar_.resize((size_t)maxbarra() + 1);
-  for (int i = 1; i <= maxbarra(); ++i) {
-    adiantabarra(i + ADIANTEBARRA);
-    const STATEbar *st = barra(i)->state();
-    vbar_[(size_t)i] = st->nodes() >= 1 ? complex(st->tensao(1)) : complex(0.0);
+  const int n = maxbarra();
+  vbar_.resize((size_t)n + 1);
+  if (direcoes) {
+    dirb_.resize(2 * ((size_t)n + 1));
+    dirb_[0] = 1.0;
+    dirb_[1] = 0.0;
+  }
+  // Buses [de, ate]: each writes its own entries only, and reads its own voltage.
+  auto copia = [this, direcoes](int de, int ate) {
+    for (int i = de; i <= ate; ++i) {
+      if (i + ADIANTEBARRA <= ate)
+        adiantabarra(i + ADIANTEBARRA);
+      BARRA *b = barra(i);
+      const STATEbar *st = b->state();
+      const complex V = st->nodes() >= 1 ? complex(st->tensao(1)) : complex(0.0);
+      vbar_[(size_t)i] = V;
+      if (!direcoes)
+        continue;
+      // What the assembly's polar rows turn rectangular derivatives with: a flat bus reads the
+      // copy, another one-component bus its state.
+      double *d = &dirb_[2 * (size_t)i];
+      d[0] = 1.0;
+      d[1] = 0.0;
+      const bool plana = diretabarra(i);
+      if (!plana && nosbarra(b) != 1)
+        continue;
+      const complex U = plana ? V : complex(st->tensao(1));
+      const double m = std::sqrt(U.real() * U.real() + U.imag() * U.imag());
+      if (m > 0.0 && std::isfinite(m)) {
+        d[0] = U.real() / m;
+        d[1] = U.imag() / m;
+      }
+    }
+  };
+  if (paralelo_ && modelo_ == 2 && n >= TENSOESEMDUAS) {
+    const int corte = std::clamp((int)std::lround(fractens_ * n), 1, n - 1);
+    double tempo[2] = {0.0, 0.0};
+    paralelo_->executa([&](int parte) {
+      const auto t0 = std::chrono::steady_clock::now();
+      copia(parte == 0 ? 1 : corte + 1, parte == 0 ? corte : n);
+      tempo[parte] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    });
+    equilibra(fractens_, tempo, corte, n - corte);
+  } else {
+    copia(1, n);
   }
 }
 
@@ -2213,8 +2253,10 @@ rMatriz *LINEARZ::jacobiano()
   // direct entries' element addresses taken again whenever the storage moved.
   preparadiretos();
   const bool diretos = modelo_ == 2;
+  // The polar rows' bus directions taken with the voltages' copy.
+  const bool direcoes = diretos && coord_ == 2;
   if (diretos) {
-    carregatensoes();
+    carregatensoes(direcoes);
     if (geracaoel_ != jac_.geracao()) {
       for (Ramo &r : ramos_) {
         const unsigned lt = lbarra_[r.it], lo = lbarra_[r.io];
@@ -2237,7 +2279,7 @@ rMatriz *LINEARZ::jacobiano()
   }
   // The bus directions turn rectangular derivatives into polar ones, for the direct entries and
   // the compiled plans of both modes.
-  if (coord_ == 2 && (modelo_ == 1 || modelo_ == 2)) {
+  if (coord_ == 2 && (modelo_ == 1 || modelo_ == 2) && !direcoes) {
     // Both of a bus side by side: an entry reading one reads the other.
     dirb_.assign(2 * ((size_t)maxbarra() + 1), 0.0);
     for (size_t i = 0; i < dirb_.size(); i += 2)

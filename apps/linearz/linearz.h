@@ -360,8 +360,11 @@ protected:
   complex correntedireta(const Ramo &r) const;
   // Copies the first component of every bus voltage into one array, which the direct entries read:
   // called before a pass over them, after the voltages were last moved. The entries' sources are
-  // copied again too, unless a run holds them (seguraparametros).
-  void carregatensoes();
+  // copied again too, unless a run holds them (seguraparametros). With `direcoes` (power mode,
+  // polar coordinates) each bus's direction for the assembly is taken in the same walk. Split
+  // over both threads from TENSOESEMDUAS buses in power mode: each bus writes only its own entries.
+  void carregatensoes(bool direcoes = false);
+  static constexpr int TENSOESEMDUAS = 2048;
   // The built-in load or shunt j of bus i summed directly in power mode, its device state left as
   // it was until atualizacargas; in current mode one whose state needs no update (null: through
   // its model).
@@ -960,6 +963,7 @@ private:
   double fracbarj_ = 0.5; // the first range's share of the buses
   double fracmdlj_ = 0.5; // the first range's share of the split models' rows
   double fraczera_ = 0.5; // of the matrix's blocks zeroed
+  double fractens_ = 0.5; // of the buses in the voltages' copy
   int corteduas_ = 0;
   bool cortesfixos_ = false;
   int cortebarj_ = 0;     // the first range's last bus

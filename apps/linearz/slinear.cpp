@@ -1343,8 +1343,12 @@ void SLINEAR::montafatora(double subst, bool vistas)
     const unsigned char *vista = diagvista_.data();
     const unsigned nv = vistas ? (unsigned)std::min<size_t>(diagvista_.size(), (size_t)n + 1) : 0u;
     for (unsigned k = 1; k <= n; ++k) {
-      if (k < nv && vista[k])
+      if (k < nv && vista[k]) {
+        // A run of them skipped in one scan: the next one to look at is the first not seen.
+        const void *z = std::memchr(vista + k, 0, nv - k);
+        k = z ? (unsigned)(static_cast<const unsigned char *>(z) - vista) - 1u : nv - 1u;
         continue;
+      }
       auto *d = jac_.diagonal(k);
       if (!d)
         jac_.elem(k, k) = subst;
