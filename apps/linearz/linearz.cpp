@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <unordered_set>
 
@@ -1912,43 +1913,51 @@ void LINEARZ::carregatensoes(bool direcoes)
     dirb_[1] = 0.0;
   }
   // Buses [de, ate]: each writes its own entries only, and reads its own voltage.
-  auto copia = [this, direcoes](int de, int ate) {
+  complex *const vb = vbar_.data();
+  double *const db = direcoes ? dirb_.data() : nullptr;
+  auto copia = [this, vb, db](auto comdirecoes, int de, int ate) {
     for (int i = de; i <= ate; ++i) {
       if (i + ADIANTEBARRA <= ate)
         adiantabarra(i + ADIANTEBARRA);
       BARRA *b = barra(i);
       const STATEbar *st = b->state();
       const complex V = st->nodes() >= 1 ? complex(st->tensao(1)) : complex(0.0);
-      vbar_[(size_t)i] = V;
-      if (!direcoes)
-        continue;
-      // What the assembly's polar rows turn rectangular derivatives with: a flat bus reads the
-      // copy, another one-component bus its state.
-      double *d = &dirb_[2 * (size_t)i];
-      d[0] = 1.0;
-      d[1] = 0.0;
-      const bool plana = diretabarra(i);
-      if (!plana && nosbarra(b) != 1)
-        continue;
-      const complex U = plana ? V : complex(st->tensao(1));
-      const double m = std::sqrt(U.real() * U.real() + U.imag() * U.imag());
-      if (m > 0.0 && std::isfinite(m)) {
-        d[0] = U.real() / m;
-        d[1] = U.imag() / m;
+      vb[i] = V;
+      if constexpr (comdirecoes) {
+        // What the assembly's polar rows turn rectangular derivatives with: a flat bus reads the
+        // copy, another one-component bus its state.
+        double *d = db + 2 * (size_t)i;
+        d[0] = 1.0;
+        d[1] = 0.0;
+        const bool plana = diretabarra(i);
+        if (!plana && nosbarra(b) != 1)
+          continue;
+        const complex U = plana ? V : complex(st->tensao(1));
+        const double m = std::sqrt(U.real() * U.real() + U.imag() * U.imag());
+        if (m > 0.0 && std::isfinite(m)) {
+          d[0] = U.real() / m;
+          d[1] = U.imag() / m;
+        }
       }
     }
+  };
+  auto faixa = [&](int de, int ate) {
+    if (direcoes)
+      copia(std::true_type{}, de, ate);
+    else
+      copia(std::false_type{}, de, ate);
   };
   if (paralelo_ && modelo_ == 2 && n >= TENSOESEMDUAS) {
     const int corte = std::clamp((int)std::lround(fractens_ * n), 1, n - 1);
     double tempo[2] = {0.0, 0.0};
     paralelo_->executa([&](int parte) {
       const auto t0 = std::chrono::steady_clock::now();
-      copia(parte == 0 ? 1 : corte + 1, parte == 0 ? corte : n);
+      faixa(parte == 0 ? 1 : corte + 1, parte == 0 ? corte : n);
       tempo[parte] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     });
     equilibra(fractens_, tempo, corte, n - corte);
   } else {
-    copia(1, n);
+    faixa(1, n);
   }
 }
 
