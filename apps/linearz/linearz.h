@@ -177,6 +177,8 @@ public:
   // Jacobian's rows also split the models that read only other models' blocks no other split model
   // reaches, each with those blocks on one thread (pareado).
   void setthreads(int n);
+  // From this many buses the load flow copies their voltages on both threads (carregatensoes).
+  static constexpr int TENSOESEMDUAS = 2048;
   int threads() const { return threads_; }
   // The plain parameters the direct entries read (the lines' and fixed transformers' admittances,
   // in power mode the loads' and shunts' data) are read from copies in the analysis, taken when the entries are built and, by default, again
@@ -364,7 +366,6 @@ protected:
   // polar coordinates) each bus's direction for the assembly is taken in the same walk. Split
   // over both threads from TENSOESEMDUAS buses in power mode: each bus writes only its own entries.
   void carregatensoes(bool direcoes = false);
-  static constexpr int TENSOESEMDUAS = 2048;
   // The built-in load or shunt j of bus i summed directly in power mode, its device state left as
   // it was until atualizacargas; in current mode one whose state needs no update (null: through
   // its model).

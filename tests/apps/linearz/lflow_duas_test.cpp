@@ -325,6 +325,42 @@ TEST(LFLOWgen, CorrecaoEmDuasComoEmUma)
   }
 }
 
+// The bus voltages' copy and the directions the polar rows read, taken on both threads from
+// LINEARZ::TENSOESEMDUAS buses: every bus moved before each pass (a bus skipped would keep the last
+// pass's entries), one at zero voltage (its direction the default one), every Jacobian entry the
+// same bits as on one thread, with the cut held at a twentieth, at nineteen twentieths and moving.
+TEST(LFLOWgen, TensoesEDirecoesEmDuasComoEmUma)
+{
+  auto roda = [](int threads, double corte) {
+    Longo r;
+    LFLOWgen lf(&r.see, 2);
+    lf.setthreads(threads);
+    if (corte > 0.0)
+      lf.setcortes(corte, true);
+    lf.setparam(1, 1e-10);
+    lf.setoption(2);
+    EXPECT_GE(lf.maxbarra(), LINEARZ::TENSOESEMDUAS);
+    std::vector<double> x;
+    const LINEARZ::Segura s(lf);
+    for (int passe = 0; passe < 3; ++passe) {
+      for (int i = 1; i <= lf.maxbarra(); ++i) {
+        const double a = 0.002 * (i % 37) - 0.01 * passe, m = 1.0 + 0.001 * (i % 11) + 0.002 * passe;
+        lf.barra(i)->state()->tensao(1) = tens(m * std::cos(a), m * std::sin(a));
+      }
+      lf.barra(lf.maxbarra() / 3 + passe)->state()->tensao(1) = tens(0.0, 0.0);
+      lf.residuo(0);
+      acrescentamatriz(*lf.jacobiano(), x);
+    }
+    return x;
+  };
+  const std::vector<double> um = roda(1, 0.0);
+  for (const double corte : {0.0, 0.05, 0.95}) {
+    const std::vector<double> dois = roda(2, corte);
+    ASSERT_EQ(um.size(), dois.size()) << corte;
+    EXPECT_EQ(std::memcmp(um.data(), dois.data(), um.size() * sizeof(double)), 0) << corte;
+  }
+}
+
 // A division by zero in the generator at bus 7 (its model is among those evaluated on the second
 // thread): at the starting point of a run it reaches the caller with the same message and the
 // states back, with one thread as with two; the analysis then runs again once the divisor is back.
