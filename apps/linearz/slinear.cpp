@@ -349,8 +349,8 @@ double SLINEAR::residuo(int k)
   if (k == 0)
     renovadas_ = 0;
   const bool comprogramas = carimbopasse_ && !recalculamodelos;
-  // Row g of the right-hand side set to x: a stored row written in place (the values do not move
-  // within the pass), one not stored through elem, which stores it.
+  // Row g of the right-hand side set to x: a stored row written in place (the vector's storage
+  // stays where it is within the pass), one not stored through elem, which stores it.
   double *const linhas = sis_.b.guardado(1) ? &sis_.b.valor(1) - 1 : nullptr;
   auto poe = [&](unsigned g, double x) {
     if (linhas && sis_.b.guardado(g))
