@@ -26,23 +26,18 @@ double angulo(complex V)
 {
   return (V.real() == 0.0 && V.imag() == 0.0) ? 0.0 : std::atan2(V.imag(), V.real());
 }
-// What oSHUNT::inic writes for a power injection in power mode on one component, which reads no
-// voltage, taken from the program's values that devolve has just left in the inputs' sources
-// instead of through the block's inputs; false when the block is of another kind or mode.
+// What oSHUNT::inic writes on one component, taken from the program's values that devolve has
+// just left in the inputs' sources instead of through the block's inputs; false when the block
+// is of another kind or has more components.
 bool injecaodoprograma(BLCOUT *s, const PROGRAMA &p, const double *v)
 {
   const std::vector<int> &e = p.entradassaida();
-  if (e.size() < 4 || typeid(*s) != typeid(oSHUNT) || s->modo_ != 2 || s->nodes() != 1)
+  if (e.size() < 4 || typeid(*s) != typeid(oSHUNT) || s->nodes() != 1)
     return false;
-  oSHUNT *o = static_cast<oSHUNT *>(s);
-  if (o->tipo() != 2)
-    return false;
-  if (SHUNT *d = o->shunt()) {
-    auto x = [&](int i) { return e[(size_t)i - 1] >= 0 ? v[e[(size_t)i - 1]] : 0.0; };
-    STATEsht *st = d->state();
-    st->setpotinj(complex(x(1), x(2)), o->chave(), 1);
-    st->setadmt(complex(x(3), x(4)), o->chave(), 1, 1);
-  }
+  double x[4];
+  for (size_t i = 0; i < 4; ++i)
+    x[i] = e[i] >= 0 ? v[e[i]] : 0.0;
+  static_cast<oSHUNT *>(s)->inicvalores(x);
   return true;
 }
 
@@ -195,9 +190,18 @@ void SLINEAR::somashunt(SHUNT *s, MODEL *m, int q, int n, complex *S, int stamp,
   }
   STATEsht *st = s->state();
   const int nd = st->nodes() < n ? st->nodes() : n;
-  if (V && modo == 2 && nd == 1 && st->model3ph() == MOD_SEQPOS) {
-    S[1] += complex(st->potenciapos(tens(*V)));
-    return;
+  if (V && nd == 1 && st->model3ph() == MOD_SEQPOS) {
+    if (modo == 2) {
+      S[1] += complex(st->potenciapos(tens(*V)));
+      return;
+    }
+    if (modo == 1) {
+      // corrente(1) with the bus voltage given: the admittance's current, then the injection.
+      const corr Y = st->admt(1, 1) * tens(*V);
+      const corr I = Y + st->corrinj(1);
+      S[1] += complex(I);
+      return;
+    }
   }
   for (int c = 1; c <= nd; ++c)
     S[c] += modo == 2 ? complex(st->potencia(c)) : complex(st->corrente(c));
@@ -345,10 +349,19 @@ double SLINEAR::residuo(int k)
   if (k == 0)
     renovadas_ = 0;
   const bool comprogramas = carimbopasse_ && !recalculamodelos;
+  // Row g of the right-hand side set to x: a stored row written in place (the vector's storage
+  // stays where it is within the pass), one not stored through elem, which stores it.
+  double *const linhas = sis_.b.guardado(1) ? &sis_.b.valor(1) - 1 : nullptr;
+  auto poe = [&](unsigned g, double x) {
+    if (linhas && sis_.b.guardado(g))
+      linhas[g] = x;
+    else
+      sis_.b.elem(g) = x;
+  };
   // Variable i of model m: its residual r into row g; the variable reached only when its residual
   // is the largest so far.
   auto guarda = [&](MODEL *m, int i, VARMDL *v, unsigned g, double r) {
-    sis_.b.elem(g) = r;
+    poe(g, r);
     if (tamanho(r) > resmodelo) {
       resmodelo = tamanho(r);
       deviceres = m->device();
@@ -665,8 +678,8 @@ double SLINEAR::residuo(int k)
     }
     const unsigned base = plana ? linhabarra(i) : baserede() + 2u * (unsigned)b->posicao;
     for (int c = 1; c <= n; ++c) {
-      sis_.b.elem(base + 2u * (unsigned)c - 1u) = S[c].imag();
-      sis_.b.elem(base + 2u * (unsigned)c) = S[c].real();
+      poe(base + 2u * (unsigned)c - 1u, S[c].imag());
+      poe(base + 2u * (unsigned)c, S[c].real());
       mede(S[c], b);
     }
   }

@@ -713,18 +713,49 @@ complex oSHUNT::potencia(int _cmp)
   return 0.0;
 }
 
-void oSHUNT::inic()
+void oSHUNT::preparatensao()
 {
-  if (!dev_)
-    return;
   // A power injection in power mode does not read the terminal voltage: its block is left to
   // whatever reads it (injeta and residuo evaluate it first). Without a block the voltage is
   // read from the bus where it is read (tensao).
   complex V;
   if ((modo_ != 2 || tipo_ != 2) && !semblc(V))
     bloco()->inic();
+}
+
+void oSHUNT::escreveum(const double x[4])
+{
   STATEsht *st = dev_->state();
+  const complex X(x[0], x[1]);
+  if (modo_ == 2)
+    st->setpotinj(tipo_ == 2 ? X : tensao(1) * std::conj(X), chave_, 1);
+  else if (modo_ == 1)
+    st->setcorrinj(tipo_ == 2 ? divconj(X, tensao(1)) : X, chave_, 1);
+  st->setadmt(complex(x[2], x[3]), chave_, 1, 1);
+}
+
+void oSHUNT::inicvalores(const double x[4])
+{
+  VERIFICA(nodes() == 1);
+  if (!dev_)
+    return;
+  preparatensao();
+  escreveum(x);
+}
+
+void oSHUNT::inic()
+{
+  if (!dev_)
+    return;
+  preparatensao();
   int n = nodes();
+  // The inputs read after the voltage block, which one of them may be.
+  if (n == 1) {
+    const double v[4] = {x(1), x(2), x(3), x(4)};
+    escreveum(v);
+    return;
+  }
+  STATEsht *st = dev_->state();
   for (int k = 1; k <= n; ++k) {
     complex X = potinj(k);
     if (modo_ == 2)
@@ -1657,11 +1688,39 @@ void iTENS::enderecos(std::vector<const void *> &a)
     a.push_back(&out(i)->v);
 }
 
+void iTENS::umacomp(const BARRA *b, complex V)
+{
+  if (b == bant_ && mant_ == MOD_SEQPOS && mesmosbits(V.real(), c1_.vb.real()) &&
+      mesmosbits(V.imag(), c1_.vb.imag()) && mesmosbits(out(1)->v, c1_.sai[0]) &&
+      mesmosbits(out(2)->v, c1_.sai[1]))
+    return;
+  // What inic computes from a bus of one positive-sequence component (weight 1).
+  c1_.vb = V;
+  complex X = 0.0;
+  X += c1_.vb;
+  c1_.x = X;
+  double s[2];
+  partensao(forma_, X, s);
+  out(1)->v = s[0];
+  out(2)->v = s[1];
+  c1_.sai[0] = out(1)->v;
+  c1_.sai[1] = out(2)->v;
+  bant_ = b;
+  mant_ = MOD_SEQPOS;
+}
+
 void iTENS::inic()
 {
   if (!no_)
     ligaterm();
-  const BARRA *b = barra();
+  const BARRA *b = no_ ? no_->barra() : nullptr;
+  // A positive-sequence block on a bus of that one component: the same comparison and sum (weight
+  // 1) without the general loops.
+  if (b && _model == MOD_SEQPOS)
+    if (const STATEbar *st = b->state(); st->model3ph() == MOD_SEQPOS) {
+      umacomp(b, st->tensao(1));
+      return;
+    }
   int n = ncomp(_model);
   if (!b) {
     bant_ = nullptr;
@@ -1677,12 +1736,6 @@ void iTENS::inic()
   }
   const STATEbar *st = b->state();
   int m = st->model3ph(), nm = ncomp(m);
-  // A positive-sequence block on a bus of that one component: the same comparison and sum (weight
-  // 1) without the general loops.
-  if (m == MOD_SEQPOS && _model == MOD_SEQPOS) {
-    inic(b, st->tensao(1));
-    return;
-  }
   if (nm > 1)
     tres();
   // The same bits in, the same bits out: skipped when neither the bus voltages nor the outputs
@@ -1744,22 +1797,7 @@ void iTENS::inic(const BARRA *b, complex V)
     inic();
     return;
   }
-  if (b == bant_ && mant_ == MOD_SEQPOS && mesmosbits(V.real(), c1_.vb.real()) && mesmosbits(V.imag(), c1_.vb.imag()) &&
-      mesmosbits(out(1)->v, c1_.sai[0]) && mesmosbits(out(2)->v, c1_.sai[1]))
-    return;
-  // What inic computes from a bus of one positive-sequence component (weight 1).
-  c1_.vb = V;
-  complex X = 0.0;
-  X += c1_.vb;
-  c1_.x = X;
-  double s[2];
-  partensao(forma_, X, s);
-  out(1)->v = s[0];
-  out(2)->v = s[1];
-  c1_.sai[0] = out(1)->v;
-  c1_.sai[1] = out(2)->v;
-  bant_ = b;
-  mant_ = MOD_SEQPOS;
+  umacomp(b, V);
 }
 
 void iTENS::calc(VAROUT *out)

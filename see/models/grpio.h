@@ -164,6 +164,9 @@ public:
   bool tensaofeita() const { return vtrm_ != nullptr; }
   // Frees the terminal-voltage block; its next use makes it again, at the voltage then.
   void largatensao();
+  // What inic does on one component with the inputs' values x (the injection's two parts, then
+  // the admittance's) in place of the inputs' sources.
+  void inicvalores(const double x[4]);
 
   complex tensao(int _cmp);
   complex potinj(int _cmp);
@@ -179,6 +182,9 @@ private:
   // The value the block would give for component 1 when evaluated now, without the block; false
   // when only the block can answer (a bus of three components, no node, three components).
   bool semblc(complex &V);
+  // inic's evaluation of the terminal-voltage block, and its writes on one component.
+  void preparatensao();
+  void escreveum(const double x[4]);
 
   SHUNT *dev_ = nullptr;
   int chave_ = 0;
@@ -484,6 +490,8 @@ private:
   complex &vb(int c) { return comp(c).vb; }
   double &sai(int i) { return comp((i + 1) / 2).sai[(i - 1) % 2]; }
   void tres();
+  // inic(b, V) once its checks hold.
+  void umacomp(const BARRA *b, complex V);
 
   // Small, in the room after INPNO's fields: the generators and tap changers make thousands.
   signed char forma_;

@@ -7,6 +7,7 @@
 #include "utils/values/monofas.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <thread>
@@ -225,6 +226,48 @@ TEST(SaidaShunt, EscreveOEstadoEmCadaModoETipo)
     s->residuo(d);
     for (int i = 1; i <= 6; ++i)
       EXPECT_NEAR(d[i], 0.0, 1e-12);
+  }
+}
+
+// One component, the inputs' values given (a flat program's output update): the state inic writes
+// from the inputs, bit for bit, the voltage block (made or not) taken at the bus's voltage now.
+TEST(SaidaShunt, ValoresDadosEscrevemOQueInicEscreve)
+{
+  auto bits = [](complex a, complex b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  struct C {
+    int modo, tipo;
+    bool bloco;
+  } casos[] = {{2, 2, false}, {2, 1, false}, {1, 2, false}, {1, 1, false},
+               {2, 2, true},  {2, 1, true},  {1, 2, true},  {1, 1, true}};
+  for (C c : casos) {
+    SCOPED_TRACE(testing::Message() << "modo " << c.modo << " tipo " << c.tipo << " bloco " << c.bloco);
+    Rede ra(1, 1), rb(1, 1);
+    auto *a = new oSHUNT("OUT", c.tipo, c.modo, 1), *b = new oSHUNT("OUT", c.tipo, c.modo, 1);
+    FONTE *fa, *fb;
+    ra.carga->setmodel(modelocom("CARGA#t", a, &fa));
+    rb.carga->setmodel(modelocom("CARGA#t", b, &fb));
+    if (c.bloco) {
+      a->vtrm(1);
+      b->vtrm(1);
+    }
+    a->inic();
+    b->inic();
+    // The bus voltage moves and the inputs take new values (a signed zero among them).
+    const double x[4] = {0.8, -0.0, 0.05, -1.7};
+    for (Rede *r : {&ra, &rb})
+      r->barra(1)->state()->tensao(1) = std::polar(0.97, -0.3);
+    for (int i = 1; i <= 4; ++i)
+      fa->out(i)->v = x[i - 1];
+    a->inic();
+    b->inicvalores(x);
+    const STATEsht *sa = ra.carga->state(), *sb = rb.carga->state();
+    EXPECT_TRUE(bits(sa->potinj(1), sb->potinj(1)));
+    EXPECT_TRUE(bits(sa->corrinj(1), sb->corrinj(1)));
+    EXPECT_TRUE(bits(sa->admt(1, 1), sb->admt(1, 1)));
+    EXPECT_EQ(a->tensaofeita(), b->tensaofeita());
+    if (a->tensaofeita())
+      for (int i = 1; i <= 2; ++i)
+        EXPECT_TRUE(bits(a->vtrm(1)->out(i)->v, b->vtrm(1)->out(i)->v));
   }
 }
 
