@@ -265,9 +265,10 @@ TEST(SaidaShunt, ValoresDadosEscrevemOQueInicEscreve)
     EXPECT_TRUE(bits(sa->corrinj(1), sb->corrinj(1)));
     EXPECT_TRUE(bits(sa->admt(1, 1), sb->admt(1, 1)));
     EXPECT_EQ(a->tensaofeita(), b->tensaofeita());
-    if (a->tensaofeita())
+    if (a->tensaofeita()) {
       for (int i = 1; i <= 2; ++i)
         EXPECT_TRUE(bits(a->vtrm(1)->out(i)->v, b->vtrm(1)->out(i)->v));
+    }
   }
 }
 
