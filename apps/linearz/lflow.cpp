@@ -209,7 +209,7 @@ void LFLOWgen::atualiza(int reusa)
   if (reusa == 0 || sis_.A.nelem() == 0 || sis_.estado() != 1)
     montafatora(-1e-4, true);
   cronometro.inicia(7);
-  resolvesis();
+  sis_.resolve();
   cronometro.para(7);
   if (multotimo()) {
     ultimofator_ = fatorpasso();

@@ -1316,33 +1316,6 @@ void SLINEAR::listavars()
 
 // ---- Update -------------------------------------------------------------------------------------------
 
-namespace
-{
-// The second thread for the linear system's factorisation and solution.
-class DuasDoParalelo final : public DuasPartes
-{
-public:
-  explicit DuasDoParalelo(PARALELO &p) : p_(p) {}
-  void executa(void (*f)(void *, int), void *a) override
-  {
-    p_.executa([f, a](int parte) { f(a, parte); });
-  }
-
-private:
-  PARALELO &p_;
-};
-} // namespace
-
-void SLINEAR::resolvesis()
-{
-  if (PARALELO *p = paralelo()) {
-    DuasDoParalelo duas(*p);
-    sis_.resolve(&duas);
-  } else {
-    sis_.resolve();
-  }
-}
-
 void SLINEAR::montafatora(double subst, bool vistas)
 {
   cronometro.inicia(2);
@@ -1372,12 +1345,7 @@ void SLINEAR::montafatora(double subst, bool vistas)
   sis_.setmatriz(jac_);
   cronometro.para(2);
   cronometro.inicia(3);
-  if (PARALELO *p = paralelo()) {
-    DuasDoParalelo duas(*p);
-    sis_.fatora(&duas);
-  } else {
-    sis_.fatora();
-  }
+  sis_.fatora();
   cronometro.para(3);
 }
 
@@ -1386,7 +1354,7 @@ void SLINEAR::atualiza(int reusa)
   if (reusa == 0 || sis_.A.nelem() == 0 || sis_.estado() != 1)
     montafatora(0.0);
   cronometro.inicia(7);
-  resolvesis();
+  sis_.resolve();
   cronometro.para(7);
   corrige(1.0);
 }

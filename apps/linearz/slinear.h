@@ -119,9 +119,6 @@ protected:
   // it is non-zero; factorises. vistas: the assembly is LINEARZ's own, which no derived analysis
   // edits afterwards, so the diagonals it saw non-zero (diagvista_) are not looked up again.
   void montafatora(double subst, bool vistas = false);
-  // x := the factorised Jacobian's solution of the right-hand side, on both threads when there
-  // are two (the same bits).
-  void resolvesis();
   // The correction (corrige), and with confere the first bus in order that confere accepts once
   // its voltage moved (0: none). With a second thread confere may run on it.
   int corrigeconferindo(double fator, const Chamada<bool(const BARRA *)> *confere);

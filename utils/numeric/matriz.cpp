@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
 #include <iomanip>
 #include <locale>
 #include <new>
@@ -155,7 +154,6 @@ Matriz<T>::Matriz(Matriz &&m) noexcept
       pcol_(std::move(m.pcol_)), pdiag_(std::move(m.pdiag_)), ulin_(std::move(m.ulin_)),
       ucol_(std::move(m.ucol_)), lcur_(m.lcur_), ccur_(m.ccur_), dcur_(m.dcur_), cur_(m.cur_),
       curlin_(m.curlin_), reserva_(std::move(m.reserva_)), ligs_(std::move(m.ligs_)), ligada_(m.ligada_), fechada_(m.fechada_), contigua_(m.contigua_), trab_(std::move(m.trab_)),
-      trab2_(std::move(m.trab2_)),
       geracao_(m.geracao_), piv_(std::move(m.piv_))
 {
   m.novageracao();
@@ -197,7 +195,6 @@ template <class T> Matriz<T> &Matriz<T>::operator=(Matriz &&m) noexcept
     fechada_ = m.fechada_;
     contigua_ = m.contigua_;
     trab_ = std::move(m.trab_);
-    trab2_ = std::move(m.trab2_);
     piv_ = std::move(m.piv_);
     geracao_ = m.geracao_;
     m.novageracao();
@@ -989,37 +986,6 @@ template <class T> void Matriz<T>::compacta()
 // Row i gathers the updates of every earlier pivot k of its lower part, in increasing k, so each
 // element receives the same products in the same order as in the pivot-by-pivot sweep. Rows in
 // consecutive slots are swept by slot, the lists' order, without following the links.
-template <class T> void Matriz<T>::fatoralinha(unsigned i, T *w)
-{
-  const unsigned dq = pdiag_[i];
-  if (!dq)
-    erromat(ERRMAT, 400, i, i);
-  const unsigned a = plin_[i], z = ulin_[i];
-  for (unsigned q = a; q <= z; ++q) {
-    const Cel &e = cel(q);
-    w[e.col] = e.val;
-  }
-  for (unsigned q = a; q != dq; ++q) {
-    const unsigned k = cel(q).col;
-    const unsigned dk = pdiag_[k];
-    const T m = -w[k] * cel(dk).val;
-    w[k] = m;
-    for (unsigned t = dk + 1, zt = ulin_[k]; t <= zt; ++t) {
-      const Cel &c = cel(t);
-      w[c.col] += m * c.val;
-    }
-  }
-  for (unsigned q = a; q <= z; ++q) {
-    Cel &e = cel(q);
-    e.val = w[e.col];
-    w[e.col] = T();
-  }
-  Cel &d = cel(dq);
-  if (d.val == T())
-    erromat(ERRMAT, 410, i, i);
-  d.val = inverso(d.val);
-}
-
 template <class T> void Matriz<T>::refatora()
 {
   const unsigned n = nlin_;
@@ -1031,27 +997,46 @@ template <class T> void Matriz<T>::refatora()
   }
   T *w = trab_.data();
   for (unsigned i = 1; i <= n; ++i) {
-    if (contigua_) {
-      fatoralinha(i, w);
-      continue;
-    }
     const unsigned dq = pdiag_[i];
     if (!dq)
       erromat(ERRMAT, 400, i, i);
-    for (unsigned q = plin_[i]; q; q = cel(q).proxlin)
-      w[cel(q).col] = cel(q).val;
-    for (unsigned q = plin_[i]; q != dq; q = cel(q).proxlin) {
-      const unsigned k = cel(q).col;
-      const unsigned dk = pdiag_[k];
-      const T m = -w[k] * cel(dk).val;
-      w[k] = m;
-      for (unsigned t = cel(dk).proxlin; t; t = cel(t).proxlin)
-        w[cel(t).col] += m * cel(t).val;
-    }
-    for (unsigned q = plin_[i]; q; q = cel(q).proxlin) {
-      Cel &e = cel(q);
-      e.val = w[e.col];
-      w[e.col] = T();
+    if (contigua_) {
+      const unsigned a = plin_[i], z = ulin_[i];
+      for (unsigned q = a; q <= z; ++q) {
+        const Cel &e = cel(q);
+        w[e.col] = e.val;
+      }
+      for (unsigned q = a; q != dq; ++q) {
+        const unsigned k = cel(q).col;
+        const unsigned dk = pdiag_[k];
+        const T m = -w[k] * cel(dk).val;
+        w[k] = m;
+        for (unsigned t = dk + 1, zt = ulin_[k]; t <= zt; ++t) {
+          const Cel &c = cel(t);
+          w[c.col] += m * c.val;
+        }
+      }
+      for (unsigned q = a; q <= z; ++q) {
+        Cel &e = cel(q);
+        e.val = w[e.col];
+        w[e.col] = T();
+      }
+    } else {
+      for (unsigned q = plin_[i]; q; q = cel(q).proxlin)
+        w[cel(q).col] = cel(q).val;
+      for (unsigned q = plin_[i]; q != dq; q = cel(q).proxlin) {
+        const unsigned k = cel(q).col;
+        const unsigned dk = pdiag_[k];
+        const T m = -w[k] * cel(dk).val;
+        w[k] = m;
+        for (unsigned t = cel(dk).proxlin; t; t = cel(t).proxlin)
+          w[cel(t).col] += m * cel(t).val;
+      }
+      for (unsigned q = plin_[i]; q; q = cel(q).proxlin) {
+        Cel &e = cel(q);
+        e.val = w[e.col];
+        w[e.col] = T();
+      }
     }
     Cel &d = cel(dq);
     if (d.val == T())
@@ -1060,180 +1045,28 @@ template <class T> void Matriz<T>::refatora()
   }
 }
 
-namespace
-{
-// A part's first error and the row it arose at, to raise the lowest row's as the sweep would.
-struct ErroParte {
-  unsigned linha = 0;
-  std::exception_ptr erro;
-};
-} // namespace
-
-template <class T> int Matriz<T>::fatora(const DivisaoLinhas *d, DuasPartes *duas)
-{
-  if (!duas || !divisivel(d) || nlin_ != ncol_)
-    return fatora();
-  zero_ = T();
-  cur_ = 0;
-  const unsigned n = nlin_;
-  try {
-    if (trab_.size() != n + 1)
-      trab_.assign(n + 1, T());
-    if (trab2_.size() != n + 1)
-      trab2_.assign(n + 1, T());
-  } catch (const std::bad_alloc &) {
-    erromat(ERRMAT, 130);
-  }
-  fechada_ = false;
-  ErroParte erros[2];
-  struct Ctx {
-    Matriz *m;
-    const DivisaoLinhas *d;
-    ErroParte *erros;
-  } ctx{this, d, erros};
-  duas->executa(
-      [](void *a, int p) {
-        auto &c = *static_cast<Ctx *>(a);
-        T *w = (p == 0 ? c.m->trab_ : c.m->trab2_).data();
-        unsigned linha = 0;
-        try {
-          for (const unsigned i : c.d->parte[p]) {
-            linha = i;
-            c.m->fatoralinha(i, w);
-          }
-        } catch (...) {
-          // fatoralinha raises with its work row zeroed.
-          c.erros[p] = {linha, std::current_exception()};
-        }
-      },
-      &ctx);
-  if (erros[0].erro || erros[1].erro) {
-    const int p = !erros[0].erro || (erros[1].erro && erros[1].linha < erros[0].linha) ? 1 : 0;
-    std::rethrow_exception(erros[p].erro);
-  }
-  T *w = trab_.data();
-  for (unsigned i = d->corte + 1; i <= n; ++i)
-    fatoralinha(i, w);
-  fechada_ = true;
-  return 0;
-}
-
-template <class T> bool Matriz<T>::divide(DivisaoLinhas &d, unsigned minimo) const
-{
-  d.geracao = 0;
-  d.corte = 0;
-  d.parte[0].clear();
-  d.parte[1].clear();
-  const unsigned n = nlin_;
-  if (!fechada_ || !contigua_ || n != ncol_)
-    return false;
-  if (n < std::max(minimo, 2u))
-    return true;
-  // Each row's work: its elements (both sweeps and the gather) and the updates it takes from its
-  // lower part's rows.
-  std::vector<double> trab(n + 1, 0.0);
-  for (unsigned i = 1; i <= n; ++i) {
-    const unsigned a = plin_[i], dq = pdiag_[i];
-    if (!a || !dq)
-      return true;
-    double w = (double)(ulin_[i] - a + 1);
-    for (unsigned q = a; q != dq; ++q) {
-      const unsigned k = cel(q).col;
-      w += (double)(ulin_[k] - pdiag_[k]);
-    }
-    trab[i] = w;
-  }
-  // Rows joined to each earlier row they share an element with, in increasing order: acima
-  // lists, for each column, the earlier rows holding it in their upper part.
-  std::vector<unsigned> nacima(n + 2, 0);
-  for (unsigned i = 1; i <= n; ++i)
-    for (unsigned q = pdiag_[i] + 1; q <= ulin_[i]; ++q)
-      ++nacima[cel(q).col + 1];
-  for (unsigned j = 1; j <= n; ++j)
-    nacima[j + 1] += nacima[j];
-  std::vector<unsigned> acima(nacima[n + 1]);
-  {
-    std::vector<unsigned> pos(nacima.begin(), nacima.end() - 1);
-    for (unsigned i = 1; i <= n; ++i)
-      for (unsigned q = pdiag_[i] + 1; q <= ulin_[i]; ++q)
-        acima[pos[cel(q).col]++] = i;
-  }
-  std::vector<unsigned> pai(n + 1);
-  std::vector<double> soma(n + 1);
-  auto raiz = [&pai](unsigned x) {
-    while (pai[x] != x) {
-      pai[x] = pai[pai[x]];
-      x = pai[x];
-    }
-    return x;
-  };
-  // Rows 1..c as components of that prefix; the estimate of the work on two threads with the cut
-  // at c: the larger of the largest component and half the prefix, then the rest in turn.
-  auto junta = [&](unsigned c, double &maior) {
-    pai[c] = c;
-    soma[c] = trab[c];
-    auto une = [&](unsigned k) {
-      const unsigned r = raiz(k), s = raiz(c);
-      if (r == s)
-        return;
-      pai[r] = s;
-      soma[s] += soma[r];
-    };
-    for (unsigned q = plin_[c]; q != pdiag_[c]; ++q)
-      une(cel(q).col);
-    for (unsigned t = nacima[c]; t < nacima[c + 1]; ++t)
-      une(acima[t]);
-    maior = std::max(maior, soma[raiz(c)]);
-  };
-  double total = 0.0;
-  for (unsigned i = 1; i <= n; ++i)
-    total += trab[i];
-  double maior = 0.0, prefixo = 0.0, melhor = total;
-  unsigned corte = 0;
-  for (unsigned c = 1; c <= n; ++c) {
-    junta(c, maior);
-    prefixo += trab[c];
-    const double est = std::max(maior, prefixo / 2.0) + (total - prefixo);
-    if (est < melhor) {
-      melhor = est;
-      corte = c;
-    }
-  }
-  if (corte == 0 || melhor > 0.8 * total)
-    return true;
-  maior = 0.0;
-  for (unsigned c = 1; c <= corte; ++c)
-    junta(c, maior);
-  // The components, largest first, each to the lighter part.
-  std::vector<unsigned> raizes;
-  for (unsigned i = 1; i <= corte; ++i)
-    if (raiz(i) == i)
-      raizes.push_back(i);
-  std::sort(raizes.begin(), raizes.end(), [&](unsigned a, unsigned b) {
-    return soma[a] != soma[b] ? soma[a] > soma[b] : a < b;
-  });
-  std::vector<unsigned char> lado(n + 1, 0);
-  double carga[2] = {0.0, 0.0};
-  for (const unsigned r : raizes) {
-    const int p = carga[1] < carga[0] ? 1 : 0;
-    lado[r] = (unsigned char)p;
-    carga[p] += soma[r];
-  }
-  for (unsigned i = 1; i <= corte; ++i)
-    d.parte[lado[raiz(i)]].push_back(i);
-  d.corte = corte;
-  d.geracao = geracao_;
-  return true;
-}
-
 template <class T> void Matriz<T>::substitui(T *x) const
 {
   const unsigned n = nlin_;
   if (contigua_) {
-    for (unsigned i = 1; i <= n; ++i)
-      substituilinha(i, x);
-    for (unsigned k = n; k >= 1; --k)
-      retrolinha(k, x);
+    for (unsigned i = 1; i <= n; ++i) {
+      const unsigned a = plin_[i], fim = pdiag_[i] ? pdiag_[i] : (a ? ulin_[i] + 1 : 0);
+      T s = x[i];
+      for (unsigned q = a; q != fim; ++q) {
+        const Cel &e = cel(q);
+        s += e.val * x[e.col];
+      }
+      x[i] = s;
+    }
+    for (unsigned k = n; k >= 1; --k) {
+      const unsigned dq = pdiag_[k];
+      T s = T();
+      for (unsigned q = dq + 1, z = ulin_[k]; q <= z; ++q) {
+        const Cel &e = cel(q);
+        s += e.val * x[e.col];
+      }
+      x[k] = (x[k] - s) * cel(dq).val;
+    }
     return;
   }
   for (unsigned i = 1; i <= n; ++i) {
@@ -1254,39 +1087,6 @@ template <class T> void Matriz<T>::substitui(T *x) const
     }
     x[k] = (x[k] - s) * d.val;
   }
-}
-
-template <class T> void Matriz<T>::substitui(T *x, const DivisaoLinhas *d, DuasPartes *duas) const
-{
-  if (!duas || !divisivel(d)) {
-    substitui(x);
-    return;
-  }
-  const unsigned n = nlin_;
-  struct Ctx {
-    const Matriz *m;
-    const DivisaoLinhas *d;
-    T *x;
-  } ctx{this, d, x};
-  duas->executa(
-      [](void *a, int p) {
-        auto &c = *static_cast<Ctx *>(a);
-        for (const unsigned i : c.d->parte[p])
-          c.m->substituilinha(i, c.x);
-      },
-      &ctx);
-  for (unsigned i = d->corte + 1; i <= n; ++i)
-    substituilinha(i, x);
-  for (unsigned k = n; k > d->corte; --k)
-    retrolinha(k, x);
-  duas->executa(
-      [](void *a, int p) {
-        auto &c = *static_cast<Ctx *>(a);
-        const auto &l = c.d->parte[p];
-        for (auto it = l.rbegin(); it != l.rend(); ++it)
-          c.m->retrolinha(*it, c.x);
-      },
-      &ctx);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -109,30 +109,6 @@ private:
   unsigned livres_ = 0;
 };
 
-// Runs two parts of a pass, f(a, 0) and f(a, 1), at once on two threads or one after the other,
-// and returns when both are done (an exception of either raised again). The parts never wait for
-// each other.
-class DuasPartes
-{
-public:
-  virtual void executa(void (*f)(void *, int), void *a) = 0;
-
-protected:
-  ~DuasPartes() = default;
-};
-
-// The rows of a factorised structure split for two threads (Matriz::divide). The rows up to corte
-// fall into parts 0 and 1 (each list increasing) that share no element: a row of either reaches
-// through its elements only rows of its own part and rows above corte. So a factorisation or a
-// forward sweep runs both parts at once and then the rows above corte in turn, and a backward
-// sweep the rows above corte first and then both parts; every row performs the same operations
-// in the same order as in the sweep row by row, so the results are identical.
-struct DivisaoLinhas {
-  unsigned long long geracao = 0; // of the structure it was made for; 0 none
-  unsigned corte = 0;
-  std::vector<unsigned> parte[2];
-};
-
 template <class T> class Matriz
 {
 public:
@@ -205,15 +181,6 @@ public:
   // with i < j holds u_ij and (i, j) with i > j holds -l_ij. Returns the number of fill-in
   // elements created. Errors 308, 420, 400 (no diagonal element), 410 (zero pivot), 130, 270.
   int fatora();
-  // The same with a division of this structure (divide, its generation the matrix's) run on two
-  // threads when the structure already holds its fill-in in row order; otherwise as fatora(). The
-  // factors are identical; an error names the same row as fatora's.
-  int fatora(const DivisaoLinhas *d, DuasPartes *duas);
-  // Splits the structure's rows for two threads when the factorisation's and the sweeps' work
-  // falls by at least a fifth on two (d.geracao the matrix's generation), else leaves d with
-  // geracao 0. Only a structure that already holds its fill-in in row order (after a fatora on
-  // it) is looked at, which the answer tells; one of fewer than minimo rows is not divided.
-  bool divide(DivisaoLinhas &d, unsigned minimo = 2000) const;
   // Gauss-Jordan elimination of pivots pri..ult (ult 0: pri). flags 1: structure only (with 2);
   // flags 2: pivot rows and columns removed (square matrices). graus (optional): one counter per
   // row, updated as the minimum-degree ordering expects. Returns the fill-in count.
@@ -222,8 +189,6 @@ public:
   // x_i gathering its terms in increasing column (the order of a sweep by columns), then backward.
   // Every diagonal element must stand.
   void substitui(T *x) const;
-  // The same with a division of the factorised structure (see fatora), on two threads.
-  void substitui(T *x, const DivisaoLinhas *d, DuasPartes *duas) const;
 
   // Direct walks of the element lists (they do not move the cursor). A row is walked with
   // primlin/proxlin; varrecol calls f(row, element) down column j (rebuilding the links when a
@@ -285,32 +250,6 @@ protected:
   void apendice(unsigned c, unsigned lin); // appends slot c at the end of row lin and its column (ordered rebuilds)
   void reconstroi(const Matriz &m, int codigo);
   void refatora();
-  // Row i of refatora's contiguous sweep with the zeroed work row w (left zeroed).
-  void fatoralinha(unsigned i, T *w);
-  void substituilinha(unsigned i, T *x) const
-  {
-    const unsigned a = plin_[i], fim = pdiag_[i] ? pdiag_[i] : (a ? ulin_[i] + 1 : 0);
-    T s = x[i];
-    for (unsigned q = a; q != fim; ++q) {
-      const Cel &e = cel(q);
-      s += e.val * x[e.col];
-    }
-    x[i] = s;
-  }
-  void retrolinha(unsigned k, T *x) const
-  {
-    const unsigned dq = pdiag_[k];
-    T s = T();
-    for (unsigned q = dq + 1, z = ulin_[k]; q <= z; ++q) {
-      const Cel &e = cel(q);
-      s += e.val * x[e.col];
-    }
-    x[k] = (x[k] - s) * cel(dq).val;
-  }
-  bool divisivel(const DivisaoLinhas *d) const
-  {
-    return d && d->geracao == geracao_ && fechada_ && contigua_ && d->corte <= nlin_;
-  }
   void compacta();
 
   unsigned nlin_ = 0, ncol_ = 0, cnt_ = 0;
@@ -332,7 +271,6 @@ protected:
   // element is made or freed.
   bool contigua_ = false;
   std::vector<T> trab_; // zeros between uses
-  std::vector<T> trab2_; // the second thread's, as trab_
   unsigned long long geracao_ = numerogeracao();
 
   struct Piv {

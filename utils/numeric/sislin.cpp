@@ -42,30 +42,17 @@ template <class T> void SisLin<T>::getmatriz(Matriz<T> &M)
 
 template <class T> void SisLin<T>::fatora()
 {
-  fatora(nullptr);
-}
-
-template <class T> void SisLin<T>::fatora(DuasPartes *duas)
-{
   if (A.nelem() == 0)
     erromat(ERRSIS, 210);
   if (A.nlin() != n_ || A.ncol() != n_)
     erromat(ERRSIS, 120);
   if (estado_ == 1)
     erromat(ERRSIS, 220);
-  // A structure is divided at its second factorisation, the first having made its fill-in.
-  if (duas && divtentada_ != A.geracao() && A.divide(div_, mindivisao_))
-    divtentada_ = A.geracao();
-  nfill_ = A.fatora(&div_, duas);
+  nfill_ = A.fatora();
   estado_ = 1;
 }
 
 template <class T> void SisLin<T>::resolve()
-{
-  resolve(nullptr);
-}
-
-template <class T> void SisLin<T>::resolve(DuasPartes *duas)
 {
   if (b.nelem() == 0)
     erromat(ERRSIS, 205);
@@ -77,7 +64,7 @@ template <class T> void SisLin<T>::resolve(DuasPartes *duas)
   const T *bv = b.v_.data();
   std::copy(bv + 1, bv + n_ + 1, xv + 1);
 
-  A.substitui(xv, &div_, duas);
+  A.substitui(xv);
 }
 
 template <class T> void SisLin<T>::reinicia()

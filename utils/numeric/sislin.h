@@ -45,14 +45,6 @@ public:
   void fatora();
   // x := A^-1 b with the stored factors. Errors 205 (b holds no element), 200 (not factorised).
   void resolve();
-  // The same on two threads (duas null: as above) once A's structure, refactorised, divides
-  // (Matriz::divide, made once per structure); the results are identical.
-  void fatora(DuasPartes *duas);
-  void resolve(DuasPartes *duas);
-  // Systems of fewer unknowns are not divided (Matriz::divide).
-  void divisaominima(unsigned n) { mindivisao_ = n; }
-  // Whether A's present structure is divided.
-  bool dividido() const { return div_.geracao != 0 && div_.geracao == A.geracao(); }
   // Zeroes A and b keeping their structure, fill-in included: the next assembly on the same
   // pattern and its factorisation allocate nothing.
   void reinicia();
@@ -63,9 +55,6 @@ private:
   unsigned n_ = 0;
   int estado_ = 0;
   int nfill_ = 0;
-  DivisaoLinhas div_;
-  unsigned long long divtentada_ = 0; // the structure divide last looked at
-  unsigned mindivisao_ = 2000;
 };
 
 class rSisLin : public SisLin<double>

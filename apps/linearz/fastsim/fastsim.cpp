@@ -670,7 +670,7 @@ void FASTSIM::atualiza(int reusa)
     reusou_ = false;
   }
   cronometro.inicia(7);
-  resolvesis();
+  sis_.resolve();
   cronometro.para(7);
   const double fator = multotimo() ? (ultimofator_ = fatorpasso()) : 1.0;
   correcao_ = 0.0;

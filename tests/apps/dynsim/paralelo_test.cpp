@@ -67,8 +67,8 @@ TEST(PARALELO, DuasPartesEExcecoes)
 // the same bits as of one, and then the Jacobian assembled at the end, entry by entry. With two,
 // every bus of the mismatch is summed on both threads ahead of the bus pass (the tap changers'
 // buses too, their updates run ahead), and every row of an assembly but the tap changers' own
-// model rows (they read other models) is added on both threads ahead of its passes, and the
-// linear system is factorised and solved on both; with one, none.
+// model rows (they read other models) is added on both threads ahead of its passes; with one,
+// none.
 TEST(DYNSIMs, DuasThreadsMesmosBitsQueUma)
 {
   if (!std::filesystem::exists(gerador::original()))
@@ -88,9 +88,6 @@ TEST(DYNSIMs, DuasThreadsMesmosBitsQueUma)
     s.setthreads(threads);
     EXPECT_EQ(s.threads(), threads);
     s.setparam(0x40, 0.001);
-    // The linear system, small here, factorised and solved on both threads as a national one is.
-    s.sistema().divisaominima(2);
-    bool dividido = false;
     int adiantadas = 0, comtap = 0, renovadas = 0;
     unsigned linhas = 0; // rows added ahead by the assemblies of the steps, at most
     for (int k = 1; k <= 120; ++k) {
@@ -100,9 +97,7 @@ TEST(DYNSIMs, DuasThreadsMesmosBitsQueUma)
       adiantadas = std::max(adiantadas, s.barrasadiantadas());
       comtap = std::max(comtap, s.barrasserieadiantadas());
       linhas = std::max(linhas, s.linhasadiantadas());
-      dividido = dividido || s.sistema().dividido();
     }
-    EXPECT_EQ(dividido, threads == 2);
     // The buses holding a tap changer, whose updates run ahead too.
     int taps = 0;
     for (int i = 1; i <= s.maxbarra(); ++i)

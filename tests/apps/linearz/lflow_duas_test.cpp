@@ -197,8 +197,7 @@ TEST(LFLOWgen, ModelosEmDuasGuardadosEnquantoValem)
 
 // The IEEE 118-bus case with the library's models from a flat start, reactive limits and tap
 // control on: generators end on their limits and the tap changers move, with the same bits on two
-// threads as on one; with two, most buses are summed ahead of the mismatch's bus pass and the
-// linear system is factorised and solved on both.
+// threads as on one; with two, most buses are summed ahead of the mismatch's bus pass.
 TEST(LFLOWgen, DuasThreadsMesmosBitsQueUmaNoIeee118)
 {
   if (!std::filesystem::exists(gerador::original()))
@@ -218,11 +217,8 @@ TEST(LFLOWgen, DuasThreadsMesmosBitsQueUmaNoIeee118)
     lf.setparam(2, 30);
     lf.setoption(0x200 | 0x80 | 0x10);
     lf.setoption(2);
-    // Small as it is, the linear system factorised and solved on both threads.
-    lf.sistema().divisaominima(2);
     const int status = lf.resolve();
     EXPECT_EQ(status, LFLOWgen::CONVERGIU);
-    EXPECT_EQ(lf.sistema().dividido(), threads == 2);
     int limites = 0, taps = 0;
     for (int i = 1; i <= lf.maxmodelo(); ++i) {
       MODEL *m = lf.modelo(i);
