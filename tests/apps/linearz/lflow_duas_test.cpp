@@ -258,6 +258,15 @@ struct Longo : Rede {
   }
 };
 
+// The threads, the passes' cut held where given (0: moving) and a tight tolerance.
+void threadsecorte(LFLOWgen &lf, int threads, double corte)
+{
+  lf.setthreads(threads);
+  if (corte > 0.0)
+    lf.setcortes(corte, true);
+  lf.setparam(1, 1e-10);
+}
+
 // A ring long enough for the correction to split over both threads, with a generator every 100
 // buses. Set points raised to 5 pu make the run diverge from the third update on at the first bus
 // in the analysis's order over 3 pu. Cases: none raised (the run converges), the generator last in
@@ -271,10 +280,7 @@ TEST(LFLOWgen, CorrecaoEmDuasComoEmUma)
     auto roda = [&](int threads, double corte) {
       Longo r;
       LFLOWgen lf(&r.see, 2);
-      lf.setthreads(threads);
-      if (corte > 0.0)
-        lf.setcortes(corte, true);
-      lf.setparam(1, 1e-10);
+      threadsecorte(lf, threads, corte);
       EXPECT_GE(lf.maxbarra() + (int)lf.nmodelo(), (int)SLINEAR::CORRIGEEMDUAS);
       // The generators' buses by their place in the analysis's order.
       std::vector<std::pair<int, GERADOR *>> ordem;
@@ -330,10 +336,7 @@ TEST(LFLOWgen, TensoesEDirecoesEmDuasComoEmUma)
   auto roda = [](int threads, double corte) {
     Longo r;
     LFLOWgen lf(&r.see, 2);
-    lf.setthreads(threads);
-    if (corte > 0.0)
-      lf.setcortes(corte, true);
-    lf.setparam(1, 1e-10);
+    threadsecorte(lf, threads, corte);
     lf.setoption(2);
     EXPECT_GE(lf.maxbarra(), LINEARZ::TENSOESEMDUAS);
     std::vector<double> x;
