@@ -1900,6 +1900,16 @@ struct Ramal {
 };
 } // namespace
 
+// A bus's direction U / |U| into d, left as it is for a zero or not finite magnitude.
+static void direcao(complex U, double *d)
+{
+  const double m = std::sqrt(U.real() * U.real() + U.imag() * U.imag());
+  if (m > 0.0 && std::isfinite(m)) {
+    d[0] = U.real() / m;
+    d[1] = U.imag() / m;
+  }
+}
+
 void LINEARZ::carregatensoes(bool direcoes)
 {
   // Only entries that stand: a stale one may name models no longer installed.
@@ -1930,14 +1940,8 @@ void LINEARZ::carregatensoes(bool direcoes)
         d[0] = 1.0;
         d[1] = 0.0;
         const bool plana = diretabarra(i);
-        if (!plana && nosbarra(b) != 1)
-          continue;
-        const complex U = plana ? V : complex(st->tensao(1));
-        const double m = std::sqrt(U.real() * U.real() + U.imag() * U.imag());
-        if (m > 0.0 && std::isfinite(m)) {
-          d[0] = U.real() / m;
-          d[1] = U.imag() / m;
-        }
+        if (plana || nosbarra(b) == 1)
+          direcao(plana ? V : complex(st->tensao(1)), d);
       }
     }
   };
@@ -2287,24 +2291,15 @@ rMatriz *LINEARZ::jacobiano()
     }
   }
   // The bus directions turn rectangular derivatives into polar ones, for the direct entries and
-  // the compiled plans of both modes.
-  if (coord_ == 2 && (modelo_ == 1 || modelo_ == 2) && !direcoes) {
+  // the compiled plans of both modes (in power mode taken with the voltages' copy).
+  if (coord_ == 2 && modelo_ == 1) {
     // Both of a bus side by side: an entry reading one reads the other.
     dirb_.assign(2 * ((size_t)maxbarra() + 1), 0.0);
     for (size_t i = 0; i < dirb_.size(); i += 2)
       dirb_[i] = 1.0;
-    for (int i = 1; i <= maxbarra(); ++i) {
-      const bool plana = diretos && diretabarra(i);
-      BARRA *b = barra(i);
-      if (!plana && nosbarra(b) != 1)
-        continue;
-      const complex V = plana ? vbar_[(size_t)i] : complex(b->state()->tensao(1));
-      const double m = std::sqrt(V.real() * V.real() + V.imag() * V.imag());
-      if (m > 0.0 && std::isfinite(m)) {
-        dirb_[2 * (size_t)i] = V.real() / m;
-        dirb_[2 * (size_t)i + 1] = V.imag() / m;
-      }
-    }
+    for (int i = 1; i <= maxbarra(); ++i)
+      if (BARRA *b = barra(i); nosbarra(b) == 1)
+        direcao(complex(b->state()->tensao(1)), &dirb_[2 * (size_t)i]);
   }
 
   // Model rows. Nothing moves the values the rows read until the assembly ends: a block may give
