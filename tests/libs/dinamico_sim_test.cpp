@@ -340,6 +340,15 @@ TEST_F(Simulacao, ProgramasIguaisAosBlocos)
   }
 }
 
+// A detailed machine whose exciter limits its field voltage, with its governor, 200 MVA.
+struct ComAvr02 : Caso {
+  ComAvr02()
+      : Caso({"MaqSincr#ANATEM MD03", "RegTensao#ORGANON AVR02", "CtrlVeloc#ANATEM MD02"}, 0.9, 1.02, 0.25,
+             {{"Sbase", 200.0}})
+  {
+  }
+};
+
 // A lead-lag whose state comes before its output's reader among the model's unknowns (the exciter
 // of "RegTensao#ORGANON AVR02"): asking for the output must leave the state to the simultaneous
 // solver. Through a terminal fault and its clearing every step converges in a few iterations; the
@@ -348,8 +357,7 @@ TEST_F(Simulacao, AvanceDeFaseComEstadoAntesDaSaida)
 {
   for (bool programas : {true, false}) {
     SCOPED_TRACE(programas);
-    Caso c({"MaqSincr#ANATEM MD03", "RegTensao#ORGANON AVR02", "CtrlVeloc#ANATEM MD02"}, 0.9, 1.02, 0.25,
-           {{"Sbase", 200.0}});
+    ComAvr02 c;
     ASSERT_EQ(c.grp->statinic(), 0);
     DYNSIMs s(&c.r.see, 2);
     s.setprogramas(programas);
@@ -422,8 +430,7 @@ std::vector<double> saidas(GRP *g)
 TEST_F(Simulacao, JacobianoCompiladoComLimitadorIgualAoDosBlocos)
 {
   {
-    Caso c({"MaqSincr#ANATEM MD03", "RegTensao#ORGANON AVR02", "CtrlVeloc#ANATEM MD02"}, 0.9, 1.02, 0.25,
-           {{"Sbase", 200.0}});
+    ComAvr02 c;
     ASSERT_EQ(c.grp->statinic(), 0);
     DYNSIMs s(&c.r.see, 2);
     EVENTS ev;
@@ -480,8 +487,7 @@ TEST_F(Simulacao, JacobianoCompiladoNasMascarasIgualAoDeTodasAsColunas)
   };
   for (const auto &caso : casos) {
     SCOPED_TRACE(caso.nome);
-    Caso c({"MaqSincr#ANATEM MD03", "RegTensao#ORGANON AVR02", "CtrlVeloc#ANATEM MD02"}, 0.9, 1.02, 0.25,
-           {{"Sbase", 200.0}});
+    ComAvr02 c;
     ASSERT_EQ(c.grp->statinic(), 0);
     DYNSIMs s(&c.r.see, 2);
     EVENTS ev;
