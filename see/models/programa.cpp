@@ -182,15 +182,21 @@ PROGRAMA::PROGRAMA(MODEL *m, PASSE passe, bool rede, const ESTRUTURA *e)
     for (int t = 0; t < 2; ++t) {
       o_->carimbadas[t].clear();
       k_->escritas[t].clear();
+      k_->ncarimbos[t] = k_->ultimas[t] = 0;
     }
   }
   for (size_t i = 0; i < o_->fontes.size(); ++i)
     if (o_->lido[i]) {
-      if (o_->fontes[i].tipo == F_DUPLO && o_->fontes[i].parametro && !o_->escrito[i])
+      const FONTE f = o_->fontes[i].tipo;
+      if (f == F_DUPLO && o_->fontes[i].parametro && !o_->escrito[i])
         k_->fixas.push_back((int)i);
-      else if (o_->fontes[i].tipo == F_DUPLO)
+      else if (f == F_DUPLO)
         k_->cargas.push_back((int)i);
-      else if (o_->fontes[i].tipo != F_PRIVADO)
+      else if (f == F_LIMON || f == F_BANDAON || f == F_INTLIM)
+        k_->bytes.push_back((int)i);
+      else if (f == F_COMPARA || f == F_METODO || f == F_INTEIRO)
+        k_->inteiros.push_back((int)i);
+      else if (f != F_PRIVADO)
         k_->especiais.push_back((int)i);
     }
   // The output block's inputs read from the slots only when the program writes each one (and
@@ -205,6 +211,10 @@ PROGRAMA::PROGRAMA(MODEL *m, PASSE passe, bool rede, const ESTRUTURA *e)
     especializa();
   } else {
     k_->externas.clear();
+    // A run of no step in either part.
+    k_->ins.assign(2, INS{I_FIM});
+    k_->insop.assign(2, 0);
+    k_->ifim[1] = 1;
   }
   o_->pedido.clear();
   o_->emcurso.clear();
@@ -460,11 +470,16 @@ void PROGRAMA::fecha()
   const std::vector<VAROUT *> &c = o_->pedidas;
   for (size_t k = 0; k < c.size(); ++k)
     ultimo[c[k]] = k;
-  for (size_t k = 0; k < c.size(); ++k)
-    if (ultimo[c[k]] == k) {
-      o_->carimbadas[t].push_back(c[k]);
-      k_->ultimas[t].push_back(o_->epocaspedidas[k] == o_->epoca);
-    }
+  // Those under the last stamp first (each output once: the order its stamps are written in is
+  // free).
+  k_->ultimas[t] = 0;
+  for (int ultima = 1; ultima >= 0; --ultima)
+    for (size_t k = 0; k < c.size(); ++k)
+      if (ultimo[c[k]] == k && (o_->epocaspedidas[k] == o_->epoca) == (ultima == 1)) {
+        o_->carimbadas[t].push_back(c[k]);
+        k_->ultimas[t] += ultima;
+      }
+  k_->ncarimbos[t] = (int)o_->carimbadas[t].size();
   o_->pedidas.clear();
   o_->epocaspedidas.clear();
   o_->trecho = 1;
@@ -1265,6 +1280,7 @@ void PROGRAMA::especializa()
       }
     }
     k.ifim[t] = k.ins.size();
+    poe(I_FIM, k.fim[t], 0);
   }
   // The slot of 0.0 is a setting no operation writes.
   if (!k.escritor.empty())
@@ -1488,10 +1504,20 @@ void PROGRAMA::carrega(double *v, unsigned long geracao) const
   }
   for (int i : k.cargas)
     v[i] = *static_cast<const double *>(l[i]);
+  for (int i : k.bytes)
+    v[i] = *static_cast<const unsigned char *>(l[i]);
+  for (int i : k.inteiros)
+    v[i] = *static_cast<const int *>(l[i]);
   for (int i : k.especiais) {
     switch (k.tipos[(size_t)i]) {
     case F_DUPLO:
     case F_PRIVADO:
+    case F_LIMON:
+    case F_BANDAON:
+    case F_INTLIM:
+    case F_COMPARA:
+    case F_METODO:
+    case F_INTEIRO:
       break;
     case F_PI:
       v[i] = 3.141592653589793;
@@ -1504,16 +1530,6 @@ void PROGRAMA::carrega(double *v, unsigned long geracao) const
       break;
     case F_ZERO:
       v[i] = 0.0;
-      break;
-    case F_LIMON:
-    case F_BANDAON:
-    case F_INTLIM:
-      v[i] = *static_cast<const unsigned char *>(l[i]);
-      break;
-    case F_COMPARA:
-    case F_METODO:
-    case F_INTEIRO:
-      v[i] = *static_cast<const int *>(l[i]);
       break;
     case F_TEMPO:
       v[i] = temposimulacao;
@@ -1532,6 +1548,16 @@ void PROGRAMA::adianta(unsigned long geracao) const
     __builtin_prefetch(l[i]);
 }
 
+// The outputs a part asked for stamped: the first nultimas with carimbo, the rest with 0.
+static void carimbos(void *const *c, int nultimas, int n, int carimbo)
+{
+  int j = 0;
+  for (; j < nultimas; ++j)
+    static_cast<VAROUT *>(c[j])->stamp = carimbo;
+  for (; j < n; ++j)
+    static_cast<VAROUT *>(c[j])->stamp = 0;
+}
+
 void PROGRAMA::devolve(const double *v, int carimbo, bool rede) const
 {
   const CODIGO &k = *c_;
@@ -1539,18 +1565,14 @@ void PROGRAMA::devolve(const double *v, int carimbo, bool rede) const
   void *const *l = liga_.data();
   for (int i : k.escritas[t])
     *static_cast<double *>(l[i]) = v[i];
-  void *const *c = l + k.carimbo[t];
-  for (size_t j = 0; j < k.ultimas[t].size(); ++j)
-    static_cast<VAROUT *>(c[j])->stamp = k.ultimas[t][j] ? carimbo : 0;
+  carimbos(l + k.carimbo[t], k.ultimas[t], k.ncarimbos[t], carimbo);
 }
 
 void PROGRAMA::carimba(int carimbo, bool rede) const
 {
   const CODIGO &k = *c_;
   const int t = rede ? 1 : 0;
-  void *const *c = liga_.data() + k.carimbo[t];
-  for (size_t j = 0; j < k.ultimas[t].size(); ++j)
-    static_cast<VAROUT *>(c[j])->stamp = k.ultimas[t][j] ? carimbo : 0;
+  carimbos(liga_.data() + k.carimbo[t], k.ultimas[t], k.ncarimbos[t], carimbo);
 }
 
 VAROUT *PROGRAMA::entrada(int i) const
@@ -1919,17 +1941,19 @@ int PROGRAMA::corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, s
         return -2;
   const std::uint32_t dispensa = c.externas.empty() ? 0 : dispensadas(v);
   const INS *const ins = c.ins.data();
-  const INS *p = ins + (rede ? c.ifim[0] : 0);
   const int *ia = c.iargs.data();
   // Where the run stops (a return, or an exception from a block or function it reaches: nothing
-  // else throws) is told only then: the step's operation.
-  auto para = [&](int r) {
+  // else throws) is told only then: the step's operation. The step making a call that may throw
+  // is noted for the handler, so that the loop's own position need not live in memory.
+  auto para = [&c, ins, parou](const INS *p, int r) {
     if (parou)
       *parou = (size_t)c.insop[(size_t)(p - ins)];
     return r;
   };
+  const INS *chamada = ins;
   try {
-    for (const INS *const fim = ins + c.ifim[rede ? 1 : 0]; p < fim; ++p) {
+    // Each part ends in an I_FIM step: the loop tests no bound.
+    for (const INS *p = ins + (rede ? c.ifim[0] + 1 : 0);; ++p) {
       switch (p->tipo) {
       case I_NEG:
         v[p->r] = -v[p->a];
@@ -1946,11 +1970,12 @@ int PROGRAMA::corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, s
       case I_DIV: {
         const double d = v[p->b];
         if (d == 0.0)
-          return para(c.insop[(size_t)(p - ins)]);
+          return para(p, c.insop[(size_t)(p - ins)]);
         v[p->r] = v[p->a] / d;
         break;
       }
       case I_FUNCAO: {
+        chamada = p;
         const double u[3] = {v[p->a], v[p->b], v[p->c]};
         v[p->r] = EXPRESSAO::funcao(p->f, u);
         break;
@@ -1997,18 +2022,20 @@ int PROGRAMA::corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, s
           letensao(*tensoes, q, v[p->r], v[p->b]);
           break;
         }
+        chamada = p;
         if (const int r = opera((size_t)c.insop[(size_t)(p - ins)], ia + p->a, v, carimbo, tensoes, dispensa);
             r != -1)
-          return para(r);
+          return para(p, r);
         break;
       }
 #define VZ_PASSO(I, O)                                                                                       \
   case I: {                                                                                                  \
     double y;                                                                                                \
+    chamada = p;                                                                                             \
     if (const PASSO r = passo<O>(ia + p->a, v, p->r, p->b, p->f != 0, y); r == P_ESCREVE)                    \
       v[p->r] = y;                                                                                           \
     else if (r != P_MANTEM)                                                                                  \
-      return para(r == P_PARA ? c.insop[(size_t)(p - ins)] : -2);                                            \
+      return para(p, r == P_PARA ? c.insop[(size_t)(p - ins)] : -2);                                         \
     break;                                                                                                   \
   }
         VZ_PASSO(I_LIMITE, O_LIMITE)
@@ -2027,19 +2054,21 @@ int PROGRAMA::corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, s
         VZ_PASSO(I_HISTDER, O_HISTDER)
 #undef VZ_PASSO
       case I_OP:
+        chamada = p;
         if (const int r = opera((size_t)c.insop[(size_t)(p - ins)], ia + p->a, v, carimbo, tensoes, dispensa);
             r != -1)
-          return para(r);
+          return para(p, r);
         break;
+      case I_FIM:
+        return -1;
       default:
         __builtin_unreachable();
       }
     }
   } catch (...) {
-    para(0);
+    para(chamada, 0);
     throw;
   }
-  return -1;
 }
 
 // ---- The blocks' own pass ---------------------------------------------------------------------------

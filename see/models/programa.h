@@ -293,7 +293,8 @@ private:
     I_HISTZ,
     I_HISTINT,
     I_HISTDER,
-    I_OP // operation CODIGO::insop of the step, as compiled, its args from CODIGO::iargs[a]
+    I_OP, // operation CODIGO::insop of the step, as compiled, its args from CODIGO::iargs[a]
+    I_FIM // the end of a part's steps
   };
   struct INS {
     ITIPO tipo;
@@ -320,7 +321,8 @@ private:
     std::vector<OP> ops;
     std::vector<int> args; // input slots (-1 unconnected) and signs of sums
     std::vector<XOP> xops; // the expressions' code
-    // The run's steps (by part: up to ifim[t]), the operation of each, and the slots some read.
+    // The run's steps (by part: up to the I_FIM step at ifim[t], part 1 from ifim[0] + 1), the
+    // operation of each, and the slots some read.
     std::vector<INS> ins;
     std::vector<int> insop, iargs;
     size_t ifim[2] = {0, 0};
@@ -328,17 +330,17 @@ private:
     std::vector<std::pair<int, double>> numeros;
     std::vector<int> residuos, mudancas;
     // The slots read before the program writes them, the only ones loaded: doubles of the model
-    // (parameters apart), and the others.
-    std::vector<int> cargas, especiais;
+    // (parameters apart), a block's switches (bytes), choices and modes (ints), and the others.
+    std::vector<int> cargas, bytes, inteiros, especiais;
     // Of the doubles, those of parameters and block constants the program never writes.
     std::vector<int> fixas;
     // By part (0 the pass, 1 the output block's update): where its operations end, the slots of
     // the model's doubles it writes (written back), and the outputs it asks for (binding entries
-    // from carimbo[t]) with whether under its last stamp.
+    // from carimbo[t], ncarimbos[t] of them, the first ultimas[t] under its last stamp).
     size_t fim[2] = {0, 0};
     std::vector<int> escritas[2];
     int carimbo[2] = {0, 0};
-    std::vector<char> ultimas[2];
+    int ncarimbos[2] = {0, 0}, ultimas[2] = {0, 0};
     // The binding: slots first (nvalores), then the operations' targets, then the outputs stamped
     // by each part; each entry's place in the model's structure.
     std::vector<ORIGEM> origens;

@@ -71,14 +71,15 @@ std::vector<CAMPO> estado(MODEL *m)
   return r;
 }
 
-// The blocks' own pass the program replays, from the model's present state.
-void passeblocos(MODEL *m, const PROGRAMA &p, std::vector<double> &res)
+// The blocks' own pass the program replays, from the model's present state; the pass's last
+// stamp (before the output block's update).
+int passeblocos(MODEL *m, const PROGRAMA &p, std::vector<double> &res)
 {
   int carimbo = BLC::novocarimbo();
   if (p.passe() == PROGRAMA::VALORES) {
     for (VAROUT *o : p.calculadas())
       o->calc(carimbo);
-    return;
+    return carimbo;
   }
   res.assign((size_t)m->nvars() + 1, 0.0);
   if (p.passe() == PROGRAMA::RECALCULO || p.passe() == PROGRAMA::RECALCHIST) {
@@ -94,12 +95,32 @@ void passeblocos(MODEL *m, const PROGRAMA &p, std::vector<double> &res)
       res[(size_t)i] = residuopasse(m->var(i), carimbo);
     }
   }
+  const int ultimo = carimbo;
   if (p.rede()) {
     carimbo = BLC::novocarimbo();
     for (int i = 1; i <= m->saida->ninp(); ++i)
       if (VAROUT *o = m->saida->inp(i)->ptrcnx)
         o->calc(carimbo);
   }
+  return ultimo;
+}
+
+// The stamps of the outputs of m's blocks that are not model variables.
+std::vector<VAROUT *> carimbaveis(MODEL *m)
+{
+  std::vector<VAROUT *> r;
+  std::vector<GRP *> pilha{m};
+  while (!pilha.empty()) {
+    GRP *g = pilha.back();
+    pilha.pop_back();
+    for (int j = 1; j <= g->maxblc(); ++j)
+      for (int k = 1; k <= g->blc(j)->nout(); ++k)
+        if (!g->blc(j)->out(k)->e(TV_MDL))
+          r.push_back(g->blc(j)->out(k));
+    for (int k = 1; k <= g->maxgrp(); ++k)
+      pilha.push_back(g->grp(k));
+  }
+  return r;
 }
 
 } // namespace
@@ -175,7 +196,15 @@ TEST(Programa, PassesDaBibliotecaIguaisAosBlocos)
           EXPECT_THROW(passeblocos(m.get(), p, res), EXCEPTION);
           continue;
         }
-        passeblocos(m.get(), p, res);
+        // Stamps apart from any a pass gives, to tell the outputs a pass asked for.
+        constexpr int NENHUM = -7;
+        const std::vector<VAROUT *> saidas = carimbaveis(m.get());
+        for (VAROUT *o : saidas)
+          o->stamp = NENHUM;
+        const int ultimo = passeblocos(m.get(), p, res);
+        std::vector<int> carimbosblocos;
+        for (VAROUT *o : saidas)
+          carimbosblocos.push_back(o->stamp);
         if (r == -2)
           continue;
         const bool recalculo = p.passe() == PROGRAMA::RECALCULO || p.passe() == PROGRAMA::RECALCHIST;
@@ -208,7 +237,15 @@ TEST(Programa, PassesDaBibliotecaIguaisAosBlocos)
           ASSERT_EQ(p.executa(v.data(), BLC::novocarimbo(), true), -1);
         }
         EXPECT_EQ(std::memcmp(v.data(), primeira.data(), v.size() * sizeof(double)), 0);
+        for (VAROUT *o : saidas)
+          o->stamp = NENHUM;
         p.devolve(v.data(), 1);
+        // An output the pass asked for under its last stamp takes the one written back, under an
+        // earlier one 0 (the blocks' output update may ask again what the program does not).
+        for (size_t k = 0; !p.rede() && k < saidas.size(); ++k) {
+          const int b = carimbosblocos[k];
+          EXPECT_EQ(saidas[k]->stamp, b == NENHUM ? NENHUM : b == ultimo ? 1 : 0) << saidas[k]->name();
+        }
         if (p.rede())
           p.devolve(v.data(), 1, true);
         for (size_t k = 0; k < campos.size(); ++k)
