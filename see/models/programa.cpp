@@ -1944,131 +1944,152 @@ int PROGRAMA::corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, s
   const int *ia = c.iargs.data();
   // Where the run stops (a return, or an exception from a block or function it reaches: nothing
   // else throws) is told only then: the step's operation. The step making a call that may throw
-  // is noted for the handler, so that the loop's own position need not live in memory.
+  // is noted for the handler, so that the run's position need not live in memory.
   auto para = [&c, ins, parou](const INS *p, int r) {
     if (parou)
       *parou = (size_t)c.insop[(size_t)(p - ins)];
     return r;
   };
   const INS *chamada = ins;
+  // Each step jumps to the code of the next one's kind (labels as values, a GNU extension: one
+  // indirect jump a step and no loop); each part ends in an I_FIM step. The table of labels is in
+  // the order of ITIPO.
+  // clang-format off
+#define VZ_TIPOS(X)                                                                                          \
+  X(I_NEG) X(I_SOMA) X(I_SUB) X(I_MULT) X(I_DIV) X(I_FUNCAO) X(I_COPIA) X(I_SOMAPP) X(I_SOMAPM)              \
+  X(I_SOMAMP) X(I_SOMAMM) X(I_PRODUTO2) X(I_MULTSOMA) X(I_MULTSUB) X(I_SUBMULT) X(I_SUBMULT2)                \
+  X(I_RESDIN) X(I_TENSAO) X(I_LIMITE) X(I_BANDA) X(I_SELECAO) X(I_WASHOUT) X(I_LEADLAG) X(I_RESINT)          \
+  X(I_HISTLAG) X(I_LAG) X(I_INTEGRAL) X(I_DERIVADA) X(I_MUDANCA) X(I_HISTZ) X(I_HISTINT)                     \
+  X(I_HISTDER) X(I_OP) X(I_FIM)
+  // clang-format on
+#define VZ_TIPO(I) I,
+#define VZ_ROTULO(I) &&r_##I,
+#define VZ_SEGUE goto *salto[(++p)->tipo]
+  static constexpr ITIPO ordem[] = {VZ_TIPOS(VZ_TIPO)};
+  static_assert(std::size(ordem) == I_FIM + 1 && [] {
+    for (size_t i = 0; i < std::size(ordem); ++i)
+      if (ordem[i] != i)
+        return false;
+    return true;
+  }());
   try {
-    // Each part ends in an I_FIM step: the loop tests no bound.
-    for (const INS *p = ins + (rede ? c.ifim[0] + 1 : 0);; ++p) {
-      switch (p->tipo) {
-      case I_NEG:
-        v[p->r] = -v[p->a];
-        break;
-      case I_SOMA:
-        v[p->r] = v[p->a] + v[p->b];
-        break;
-      case I_SUB:
-        v[p->r] = v[p->a] - v[p->b];
-        break;
-      case I_MULT:
-        v[p->r] = v[p->a] * v[p->b];
-        break;
-      case I_DIV: {
-        const double d = v[p->b];
-        if (d == 0.0)
-          return para(p, c.insop[(size_t)(p - ins)]);
-        v[p->r] = v[p->a] / d;
-        break;
-      }
-      case I_FUNCAO: {
-        chamada = p;
-        const double u[3] = {v[p->a], v[p->b], v[p->c]};
-        v[p->r] = EXPRESSAO::funcao(p->f, u);
-        break;
-      }
-      case I_COPIA:
-        v[p->r] = v[p->a];
-        break;
-      case I_SOMAPP:
-        v[p->r] = (0.0 + v[p->a]) + v[p->b];
-        break;
-      case I_SOMAPM:
-        v[p->r] = (0.0 + v[p->a]) - v[p->b];
-        break;
-      case I_SOMAMP:
-        v[p->r] = (0.0 - v[p->a]) + v[p->b];
-        break;
-      case I_SOMAMM:
-        v[p->r] = (0.0 - v[p->a]) - v[p->b];
-        break;
-      case I_RESDIN: {
-        // u, b, c, a, x.
-        const int *e = ia + p->a;
-        v[p->r] = v[e[1]] * v[e[0]] + v[e[2]] + v[e[3]] * v[e[4]];
-        break;
-      }
-      case I_PRODUTO2:
-        v[p->r] = 1.0 * v[p->a] * v[p->b];
-        break;
-      case I_MULTSOMA:
-        v[p->r] = v[p->c] + v[p->a] * v[p->b];
-        break;
-      case I_MULTSUB:
-        v[p->r] = v[p->c] - v[p->a] * v[p->b];
-        break;
-      case I_SUBMULT:
-        v[p->r] = v[p->c] * (v[p->a] - v[p->b]);
-        break;
-      case I_SUBMULT2:
-        v[p->r] = (v[p->a] - v[p->b]) * v[p->c];
-        break;
-      case I_TENSAO: {
-        // As the operation reads it (opera), without reaching the operation's record.
-        if (const int q = tensoes ? tensoes->posicao[p->c] : 0) {
-          letensao(*tensoes, q, v[p->r], v[p->b]);
-          break;
-        }
-        chamada = p;
-        if (const int r = opera((size_t)c.insop[(size_t)(p - ins)], ia + p->a, v, carimbo, tensoes, dispensa);
-            r != -1)
-          return para(p, r);
-        break;
-      }
+    static const void *const salto[] = {VZ_TIPOS(VZ_ROTULO)};
+    const INS *p = ins + (rede ? c.ifim[0] + 1 : 0);
+    goto *salto[p->tipo];
+  r_I_NEG:
+    v[p->r] = -v[p->a];
+    VZ_SEGUE;
+  r_I_SOMA:
+    v[p->r] = v[p->a] + v[p->b];
+    VZ_SEGUE;
+  r_I_SUB:
+    v[p->r] = v[p->a] - v[p->b];
+    VZ_SEGUE;
+  r_I_MULT:
+    v[p->r] = v[p->a] * v[p->b];
+    VZ_SEGUE;
+  r_I_DIV : {
+    const double d = v[p->b];
+    if (d == 0.0)
+      return para(p, c.insop[(size_t)(p - ins)]);
+    v[p->r] = v[p->a] / d;
+    VZ_SEGUE;
+  }
+  r_I_FUNCAO : {
+    chamada = p;
+    const double u[3] = {v[p->a], v[p->b], v[p->c]};
+    v[p->r] = EXPRESSAO::funcao(p->f, u);
+    VZ_SEGUE;
+  }
+  r_I_COPIA:
+    v[p->r] = v[p->a];
+    VZ_SEGUE;
+  r_I_SOMAPP:
+    v[p->r] = (0.0 + v[p->a]) + v[p->b];
+    VZ_SEGUE;
+  r_I_SOMAPM:
+    v[p->r] = (0.0 + v[p->a]) - v[p->b];
+    VZ_SEGUE;
+  r_I_SOMAMP:
+    v[p->r] = (0.0 - v[p->a]) + v[p->b];
+    VZ_SEGUE;
+  r_I_SOMAMM:
+    v[p->r] = (0.0 - v[p->a]) - v[p->b];
+    VZ_SEGUE;
+  r_I_RESDIN : {
+    // u, b, c, a, x.
+    const int *e = ia + p->a;
+    v[p->r] = v[e[1]] * v[e[0]] + v[e[2]] + v[e[3]] * v[e[4]];
+    VZ_SEGUE;
+  }
+  r_I_PRODUTO2:
+    v[p->r] = 1.0 * v[p->a] * v[p->b];
+    VZ_SEGUE;
+  r_I_MULTSOMA:
+    v[p->r] = v[p->c] + v[p->a] * v[p->b];
+    VZ_SEGUE;
+  r_I_MULTSUB:
+    v[p->r] = v[p->c] - v[p->a] * v[p->b];
+    VZ_SEGUE;
+  r_I_SUBMULT:
+    v[p->r] = v[p->c] * (v[p->a] - v[p->b]);
+    VZ_SEGUE;
+  r_I_SUBMULT2:
+    v[p->r] = (v[p->a] - v[p->b]) * v[p->c];
+    VZ_SEGUE;
+  r_I_TENSAO:
+    // As the operation reads it (opera), without reaching the operation's record.
+    if (const int q = tensoes ? tensoes->posicao[p->c] : 0) {
+      letensao(*tensoes, q, v[p->r], v[p->b]);
+      VZ_SEGUE;
+    }
+    chamada = p;
+    if (const int r = opera((size_t)c.insop[(size_t)(p - ins)], ia + p->a, v, carimbo, tensoes, dispensa);
+        r != -1)
+      return para(p, r);
+    VZ_SEGUE;
 #define VZ_PASSO(I, O)                                                                                       \
-  case I: {                                                                                                  \
+  r_##I:                                                                                                     \
+  {                                                                                                          \
     double y;                                                                                                \
     chamada = p;                                                                                             \
     if (const PASSO r = passo<O>(ia + p->a, v, p->r, p->b, p->f != 0, y); r == P_ESCREVE)                    \
       v[p->r] = y;                                                                                           \
     else if (r != P_MANTEM)                                                                                  \
       return para(p, r == P_PARA ? c.insop[(size_t)(p - ins)] : -2);                                         \
-    break;                                                                                                   \
+    VZ_SEGUE;                                                                                                \
   }
-        VZ_PASSO(I_LIMITE, O_LIMITE)
-        VZ_PASSO(I_BANDA, O_BANDA)
-        VZ_PASSO(I_SELECAO, O_SELECAO)
-        VZ_PASSO(I_WASHOUT, O_WASHOUT)
-        VZ_PASSO(I_LEADLAG, O_LEADLAG)
-        VZ_PASSO(I_RESINT, O_RESINT)
-        VZ_PASSO(I_HISTLAG, O_HISTLAG)
-        VZ_PASSO(I_LAG, O_LAG)
-        VZ_PASSO(I_INTEGRAL, O_INTEGRAL)
-        VZ_PASSO(I_DERIVADA, O_DERIVADA)
-        VZ_PASSO(I_MUDANCA, O_MUDANCA)
-        VZ_PASSO(I_HISTZ, O_HISTZ)
-        VZ_PASSO(I_HISTINT, O_HISTINT)
-        VZ_PASSO(I_HISTDER, O_HISTDER)
+    VZ_PASSO(I_LIMITE, O_LIMITE)
+    VZ_PASSO(I_BANDA, O_BANDA)
+    VZ_PASSO(I_SELECAO, O_SELECAO)
+    VZ_PASSO(I_WASHOUT, O_WASHOUT)
+    VZ_PASSO(I_LEADLAG, O_LEADLAG)
+    VZ_PASSO(I_RESINT, O_RESINT)
+    VZ_PASSO(I_HISTLAG, O_HISTLAG)
+    VZ_PASSO(I_LAG, O_LAG)
+    VZ_PASSO(I_INTEGRAL, O_INTEGRAL)
+    VZ_PASSO(I_DERIVADA, O_DERIVADA)
+    VZ_PASSO(I_MUDANCA, O_MUDANCA)
+    VZ_PASSO(I_HISTZ, O_HISTZ)
+    VZ_PASSO(I_HISTINT, O_HISTINT)
+    VZ_PASSO(I_HISTDER, O_HISTDER)
 #undef VZ_PASSO
-      case I_OP:
-        chamada = p;
-        if (const int r = opera((size_t)c.insop[(size_t)(p - ins)], ia + p->a, v, carimbo, tensoes, dispensa);
-            r != -1)
-          return para(p, r);
-        break;
-      case I_FIM:
-        return -1;
-      default:
-        __builtin_unreachable();
-      }
-    }
+  r_I_OP:
+    chamada = p;
+    if (const int r = opera((size_t)c.insop[(size_t)(p - ins)], ia + p->a, v, carimbo, tensoes, dispensa);
+        r != -1)
+      return para(p, r);
+    VZ_SEGUE;
+  r_I_FIM:
+    return -1;
   } catch (...) {
     para(chamada, 0);
     throw;
   }
+#undef VZ_SEGUE
+#undef VZ_ROTULO
+#undef VZ_TIPO
+#undef VZ_TIPOS
 }
 
 // ---- The blocks' own pass ---------------------------------------------------------------------------
