@@ -1494,7 +1494,9 @@ void PROGRAMA::carrega(double *v, unsigned long geracao) const
 {
   const CODIGO &k = *c_;
   void *const *l = liga_.data();
+  // The copies' loops unrolled: a copy is a few instructions, the loop's own test as many.
   if (geracao == 0 || geracao != geracaofixas_.g) {
+#pragma GCC unroll 4
     for (int i : k.fixas)
       v[i] = *static_cast<const double *>(l[i]);
     // The expressions' numbers: private slots no operation writes.
@@ -1502,6 +1504,7 @@ void PROGRAMA::carrega(double *v, unsigned long geracao) const
       v[i] = x;
     geracaofixas_.g = geracao;
   }
+#pragma GCC unroll 4
   for (int i : k.cargas)
     v[i] = *static_cast<const double *>(l[i]);
   for (int i : k.bytes)
@@ -1541,9 +1544,12 @@ void PROGRAMA::carrega(double *v, unsigned long geracao) const
 void PROGRAMA::adianta(unsigned long geracao) const
 {
   void *const *l = liga_.data();
-  if (geracao == 0 || geracao != geracaofixas_.g)
+  if (geracao == 0 || geracao != geracaofixas_.g) {
+#pragma GCC unroll 4
     for (int i : c_->fixas)
       __builtin_prefetch(l[i]);
+  }
+#pragma GCC unroll 4
   for (int i : c_->cargas)
     __builtin_prefetch(l[i]);
 }
@@ -1552,8 +1558,10 @@ void PROGRAMA::adianta(unsigned long geracao) const
 static void carimbos(void *const *c, int nultimas, int n, int carimbo)
 {
   int j = 0;
+#pragma GCC unroll 4
   for (; j < nultimas; ++j)
     static_cast<VAROUT *>(c[j])->stamp = carimbo;
+#pragma GCC unroll 4
   for (; j < n; ++j)
     static_cast<VAROUT *>(c[j])->stamp = 0;
 }
@@ -1563,6 +1571,7 @@ void PROGRAMA::devolve(const double *v, int carimbo, bool rede) const
   const CODIGO &k = *c_;
   const int t = rede ? 1 : 0;
   void *const *l = liga_.data();
+#pragma GCC unroll 4
   for (int i : k.escritas[t])
     *static_cast<double *>(l[i]) = v[i];
   carimbos(l + k.carimbo[t], k.ultimas[t], k.ncarimbos[t], carimbo);
