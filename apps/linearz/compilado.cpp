@@ -559,25 +559,21 @@ struct RascunhoCone {
   // Counts the walks' writes that moved a value's bits: while it stands, an expression block's
   // form need not read its symbols again (visitacone).
   unsigned long movidos = 0;
+  // The walks' values of a block's inputs, a stack: a node takes its inputs' count (twice for a
+  // summer) from topo and gives it back when done. A node is on a walk's path at most once, so
+  // twice the cones' inputs is enough (sized with the plan's scratch).
+  std::vector<double> pilha;
+  std::size_t topo = 0;
   double *der(int no) { return d.data() + (std::size_t)no * nc; }
+  double *toma(std::size_t n)
+  {
+    if (n > pilha.size() - topo)
+      return nullptr;
+    topo += n;
+    return pilha.data() + (topo - n);
+  }
 };
 thread_local RascunhoCone rascunhocone;
-
-// n values of a block's inputs, on the stack up to eight (the walks recurse: no shared scratch).
-struct Valores {
-  double local[8];
-  std::vector<double> grande;
-  double *v = local;
-  explicit Valores(int n)
-  {
-    if (n > 8) {
-      grande.resize((std::size_t)n);
-      v = grande.data();
-    }
-  }
-  Valores(const Valores &) = delete;
-  Valores &operator=(const Valores &) = delete;
-};
 
 bool mesmosbits(double a, double b)
 {
@@ -638,7 +634,8 @@ bool LINEARZ::visitacone(PLANO &p, int i)
     zeros = somalinha(d, c, r.der(e), r.mascara[(size_t)e], r.foranulo[(size_t)e], nc) && zeros;
     mk |= r.mascara[(size_t)e];
   };
-  auto valor = [](VAROUT *f) { return f ? f->val() : 0.0; };
+  // As val() gives it: an output's own value but for a port's, which reads its outside source.
+  auto valor = [](VAROUT *f) { return f ? f->e(TV_GRPINP) ? f->val() : f->v : 0.0; };
   // The node's output written, counted when its bits moved.
   auto escreve = [&r](VAROUT *o, double v) {
     r.movidos += !mesmosbits(o->v, v);
@@ -705,13 +702,16 @@ bool LINEARZ::visitacone(PLANO &p, int i)
     if ((unsigned)ni != n.nent)
       return false;
     // The inputs' values as found: the node is kept only when its walk left them so.
-    Valores va(ni);
-    double *antes = va.v;
+    const std::size_t topo = r.topo;
+    double *antes = r.toma((std::size_t)ni);
+    if (!antes)
+      return false;
     for (int j = 1; j <= ni; ++j)
       antes[j - 1] = valor(b->inp(j)->ptrcnx);
     if (n.tipo == PLANO::Cone::SOMA) {
-      Valores vs(ni);
-      double *s = vs.v;
+      double *s = r.toma((std::size_t)ni);
+      if (!s)
+        return false;
       b->parciais(n.var, s);
       double S = 0.0;
       for (int j = 1; j <= ni; ++j) {
@@ -742,14 +742,15 @@ bool LINEARZ::visitacone(PLANO &p, int i)
             if (e >= 0 || !fcn->derivadadispensavel(j)) {
               const std::uint64_t antes = fcn->lida();
               combina(fcn->derivadadp(j, lida), e);
-              if (fcn->lida() != antes)
-                lida = fcn->lida();
+              if (const std::uint64_t depois = fcn->lida(); depois != antes)
+                lida = depois;
             }
           }
       escreve(n.var, fcn->valordp(lida));
     }
     for (int j = 1; j <= ni && limpo; ++j)
       limpo = mesmosbits(antes[j - 1], valor(b->inp(j)->ptrcnx));
+    r.topo = topo;
     break;
   }
   case PLANO::Cone::FUNCAO: {
@@ -832,6 +833,9 @@ const double *LINEARZ::avaliacone(PLANO &p, int no, std::uint32_t &mascara)
     r.foranulo.resize(n);
     r.versao.assign(n, 0);
     r.estado.assign(n, 0);
+    if (r.pilha.size() < 2 * p.conesent.size())
+      r.pilha.resize(2 * p.conesent.size());
+    r.topo = 0;
   }
   if (!visitacone(p, no)) {
     r.plano = 0;
