@@ -622,6 +622,9 @@ TEST(BlocoExpressao, DerivadasCompiladasDaoOsBitsDoBloco)
       "sqr(a)-log(b)*log10(c)+abs(a*b)", "tan(a)+sinh(b)/cosh(c)", "asin(a)-acos(b)*atan(c)",
       "ceil(a*3)*floor(b*3)+sign(c,a)*a", "and(a,b)+or(b-b,c)*eq(a,b)-ne(c,a)",
       "gt(a,b)*a+ge(b,c)*b-lt(a,c)*c+le(c,a)*a*b", longo,
+      // d's pass after a's alone where b and c are left out: what the passes between would have
+      // spread is not there.
+      "a*b+c*d+b*c*d-sin(b*c)*a",
   };
   std::uint64_t semente = 4242;
   auto sorteia = [&semente] {
@@ -643,8 +646,9 @@ TEST(BlocoExpressao, DerivadasCompiladasDaoOsBitsDoBloco)
       x.push_back(b->setvaralg(0, 1));
       liga(x.back(), f->inp(i + 2));
     }
-    DERIVEXPR d;
+    DERIVEXPR d, parcial;
     ASSERT_TRUE(d.compila(f, f->compilada())) << t;
+    ASSERT_TRUE(parcial.compila(f, f->compilada())) << t;
     // One input at a time, sharing kept derivatives with an evaluator (bound by its first use).
     ENTRADASSIMB memo;
     DERIVEXPR um;
@@ -676,12 +680,14 @@ TEST(BlocoExpressao, DerivadasCompiladasDaoOsBitsDoBloco)
         x[2]->v = 4.9e-324;
       }
       double c[5], esperado[5];
-      const bool ok = d.avalia(f->compilada(), c);
       // Derivatives the caller does not read (b and c) are left out only where no division would
-      // have raised: the others keep their bits, and a zero divisor is still found.
+      // have raised: the others keep their bits, and a zero divisor is still found. Taken first,
+      // by a form of their own, after the other forms' passes at other values.
       const int linhas[5] = {0, 0, -1, -1, 0};
       double cl[5];
-      EXPECT_EQ(d.avalia(f->compilada(), cl, linhas), ok) << t;
+      const bool okl = parcial.avalia(f->compilada(), cl, linhas);
+      const bool ok = d.avalia(f->compilada(), c);
+      EXPECT_EQ(okl, ok) << t;
       for (int i = 0; i < 5 && ok; ++i)
         if (linhas[i] >= 0) {
           EXPECT_EQ(std::memcmp(&c[i], &cl[i], sizeof(double)), 0) << t << " entrada " << i + 1;
@@ -741,7 +747,9 @@ TEST(BlocoExpressao, DerivadasCompiladasDaoOsBitsDoBloco)
       for (int i = 0; i < 5; ++i)
         EXPECT_EQ(std::memcmp(&c[i], &esperado[i], sizeof(double)), 0) << t << " entrada " << i + 1;
       EXPECT_EQ(c[0], 0.0) << t;
-      EXPECT_EQ(c[4], 0.0) << t;
+      if (!ocorre(t, "d")) {
+        EXPECT_EQ(c[4], 0.0) << t;
+      }
     }
     // The evaluator's kept resolution gone stale (a text set again): the block is asked.
     f->setexpr(t);
