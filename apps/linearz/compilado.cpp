@@ -559,21 +559,25 @@ struct RascunhoCone {
   // Counts the walks' writes that moved a value's bits: while it stands, an expression block's
   // form need not read its symbols again (visitacone).
   unsigned long movidos = 0;
-  // The walks' values of a block's inputs, a stack: a node takes its inputs' count (twice for a
-  // summer) from topo and gives it back when done. A node is on a walk's path at most once, so
-  // twice the cones' inputs is enough (sized with the plan's scratch).
-  std::vector<double> pilha;
-  std::size_t topo = 0;
   double *der(int no) { return d.data() + (std::size_t)no * nc; }
-  double *toma(std::size_t n)
-  {
-    if (n > pilha.size() - topo)
-      return nullptr;
-    topo += n;
-    return pilha.data() + (topo - n);
-  }
 };
 thread_local RascunhoCone rascunhocone;
+
+// n values of a block's inputs, on the stack up to eight (the walks recurse: no shared scratch).
+struct Valores {
+  double local[8];
+  std::vector<double> grande;
+  double *v = local;
+  explicit Valores(int n)
+  {
+    if (n > 8) {
+      grande.resize((std::size_t)n);
+      v = grande.data();
+    }
+  }
+  Valores(const Valores &) = delete;
+  Valores &operator=(const Valores &) = delete;
+};
 
 bool mesmosbits(double a, double b)
 {
@@ -623,7 +627,8 @@ bool LINEARZ::visitacone(PLANO &p, int i)
     e = p.conesent[n.ent + j];
     if (e < 0)
       return true;
-    if (!visitacone(p, e))
+    // A node kept in this assembly is not walked again (as visitacone answers it).
+    if (r.estado[(size_t)e] != 2 && !visitacone(p, e))
       return false;
     limpo = limpo && r.estado[(size_t)e] == 2;
     return true;
@@ -702,16 +707,13 @@ bool LINEARZ::visitacone(PLANO &p, int i)
     if ((unsigned)ni != n.nent)
       return false;
     // The inputs' values as found: the node is kept only when its walk left them so.
-    const std::size_t topo = r.topo;
-    double *antes = r.toma((std::size_t)ni);
-    if (!antes)
-      return false;
+    Valores va(ni);
+    double *antes = va.v;
     for (int j = 1; j <= ni; ++j)
       antes[j - 1] = valor(b->inp(j)->ptrcnx);
     if (n.tipo == PLANO::Cone::SOMA) {
-      double *s = r.toma((std::size_t)ni);
-      if (!s)
-        return false;
+      Valores vs(ni);
+      double *s = vs.v;
       b->parciais(n.var, s);
       double S = 0.0;
       for (int j = 1; j <= ni; ++j) {
@@ -750,7 +752,6 @@ bool LINEARZ::visitacone(PLANO &p, int i)
     }
     for (int j = 1; j <= ni && limpo; ++j)
       limpo = mesmosbits(antes[j - 1], valor(b->inp(j)->ptrcnx));
-    r.topo = topo;
     break;
   }
   case PLANO::Cone::FUNCAO: {
@@ -833,9 +834,6 @@ const double *LINEARZ::avaliacone(PLANO &p, int no, std::uint32_t &mascara)
     r.foranulo.resize(n);
     r.versao.assign(n, 0);
     r.estado.assign(n, 0);
-    if (r.pilha.size() < 2 * p.conesent.size())
-      r.pilha.resize(2 * p.conesent.size());
-    r.topo = 0;
   }
   if (!visitacone(p, no)) {
     r.plano = 0;
@@ -1698,8 +1696,13 @@ bool LINEARZ::linhavar(PLANO &p, int k, double *d, std::uint32_t &mk)
     p.desvio = passe_;
   const size_t nc = p.colunas.size();
   if (usa && cu != 0.0 && du) {
-    for (size_t c = 0; c < nc; ++c)
+    // Only the row's mask's columns are read (poelinha, poeem): the input's, and the unknown's
+    // own, which the diagonal below may name.
+    const std::uint32_t propriacol = r.col >= 0 ? bit(r.col) : 0u;
+    for (std::uint32_t m = PLANO::mascaraate(mu | propriacol, nc); m; m &= m - 1) {
+      const int c = __builtin_ctz(m);
       d[c] = cu * du[c];
+    }
     mk = mu;
   }
   if (diag != 0.0) {

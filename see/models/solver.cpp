@@ -1744,7 +1744,7 @@ typedef double Par __attribute__((vector_size(16)));
     poepar(r, lepar(A) / lepar(B));
     poepar(r + 2, lepar(A + 2) / lepar(B + 2));
     break;
-  default:
+  case EXPRESSAO::PASSO::FN:
     // aplica at each point, its choice of the table made once.
     if (f == F_SIN || f == F_COS) {
       for (int j = 0; j < 4; ++j)
@@ -1756,6 +1756,8 @@ typedef double Par __attribute__((vector_size(16)));
       }
     }
     break;
+  default: // no other kind is compiled (no range check in the dispatch)
+    __builtin_unreachable();
   }
   return true;
 }
@@ -1803,11 +1805,13 @@ typedef double Par __attribute__((vector_size(16)));
       return false;
     y = em(b, a) / em(b, bb);
     break;
-  default: {
+  case EXPRESSAO::PASSO::FN: {
     const double arg[3] = {em(b, a), em(b, bb), em(b, c)};
     y = aplica(f, arg);
     break;
   }
+  default:
+    __builtin_unreachable();
   }
   em(b, r) = y;
   return true;
@@ -1934,17 +1938,18 @@ inline bool DERIVEXPR::passotodos()
   if (completa_)
     return true;
   double *b = base_.data();
-  const OP *const o0 = ops_.data(), *o = o0, *fim = o + ops_.size();
-  if (constantes_)
-    o += nconst_;
+  const OP *o = ops_.data(), *fim = o + ops_.size();
+  const std::size_t j0 = constantes_ ? (std::size_t)nconst_ : 0;
+  o += j0;
   if (feitos_ == 0) {
     for (; o < fim; ++o)
       if (!passo1(o->tipo, o->f, b, o->a, o->b, o->c, o->r))
         return false;
   } else {
-    // Some taken already at these values (avaliauma): the same operations on the same bits.
-    for (; o < fim; ++o)
-      if (!feito((size_t)(o - o0)) && !passo1(o->tipo, o->f, b, o->a, o->b, o->c, o->r))
+    // Some taken already at these values (avaliauma): the same operations on the same bits. Bit
+    // 0 of m is the step's (none past the first 64).
+    for (std::uint64_t m = j0 < 64 ? feitos_ >> j0 : 0; o < fim; ++o, m >>= 1)
+      if (!(m & 1u) && !passo1(o->tipo, o->f, b, o->a, o->b, o->c, o->r))
         return false;
   }
   completa_ = constantes_ = true;
