@@ -1697,11 +1697,16 @@ bool LINEARZ::linhavar(PLANO &p, int k, double *d, std::uint32_t &mk)
   const size_t nc = p.colunas.size();
   if (usa && cu != 0.0 && du) {
     // Only the row's mask's columns are read (poelinha, poeem): the input's, and the unknown's
-    // own, which the diagonal below may name.
-    const std::uint32_t propriacol = r.col >= 0 ? bit(r.col) : 0u;
-    for (std::uint32_t m = PLANO::mascaraate(mu | propriacol, nc); m; m &= m - 1) {
-      const int c = __builtin_ctz(m);
-      d[c] = cu * du[c];
+    // own, which the diagonal below may name (somasnasmascaras off: every column).
+    if (esparsas.load(std::memory_order_relaxed)) {
+      const std::uint32_t propriacol = r.col >= 0 ? bit(r.col) : 0u;
+      for (std::uint32_t m = PLANO::mascaraate(mu | propriacol, nc); m; m &= m - 1) {
+        const int c = __builtin_ctz(m);
+        d[c] = cu * du[c];
+      }
+    } else {
+      for (size_t c = 0; c < nc; ++c)
+        d[c] = cu * du[c];
     }
     mk = mu;
   }
