@@ -257,9 +257,10 @@ private:
 class DERIVEXPR
 {
 public:
-  // Binds b's text x: false when x is not compiled or names something other than b's inputs,
+  // Binds b's text x: false when x is not compiled, names something other than b's inputs,
   // parameters and the process constants (model variables, device quantities, ports, unknown
-  // symbols): the block's evaluator then gives the derivatives, or raises its error.
+  // symbols) or needs more than MAXSLOTS slots: the block's evaluator then gives the derivatives,
+  // or raises its error.
   // memo, when given, is the block's: a derivative is given only while its evaluator's kept
   // resolution is bound, and the block's value is read from and left in its kept result. The
   // evaluator's kept derivatives are neither read nor written: a derivative is the same bits
@@ -340,8 +341,8 @@ private:
   // By input, positions in ind_ (simb ... largo ... fixo / fixoc ... fim ... fimnovo): the symbols
   // bound to it and the unmoved slots its reached steps (and the result) read, as lane indices;
   // the steps it does not reach, as positions in ops_ (from fixoc, those that read some input);
-  // the unmoved slots it reads that the previous input's are not (from novo = fim). Its reached
-  // steps are copied in passos_ (passo ... fimpasso), in ops_'s order.
+  // the unmoved slots its pass spreads that the previous input's does not (from novo = fim). Its
+  // reached steps are copied in passos_ (passo ... fimpasso), in ops_'s order.
   struct FAIXA {
     std::uint32_t simb = 0, largo = 0, fixo = 0, fixoc = 0, fim = 0, novo = 0, fimnovo = 0;
     std::uint32_t passo = 0, fimpasso = 0;
