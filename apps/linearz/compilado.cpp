@@ -627,7 +627,8 @@ bool LINEARZ::visitacone(PLANO &p, int i)
     e = p.conesent[n.ent + j];
     if (e < 0)
       return true;
-    if (!visitacone(p, e))
+    // A node kept in this assembly is not walked again (as visitacone answers it).
+    if (r.estado[(size_t)e] != 2 && !visitacone(p, e))
       return false;
     limpo = limpo && r.estado[(size_t)e] == 2;
     return true;
@@ -638,7 +639,8 @@ bool LINEARZ::visitacone(PLANO &p, int i)
     zeros = somalinha(d, c, r.der(e), r.mascara[(size_t)e], r.foranulo[(size_t)e], nc) && zeros;
     mk |= r.mascara[(size_t)e];
   };
-  auto valor = [](VAROUT *f) { return f ? f->val() : 0.0; };
+  // As val() gives it: an output's own value but for a port's, which reads its outside source.
+  auto valor = [](VAROUT *f) { return f ? f->e(TV_GRPINP) ? f->val() : f->v : 0.0; };
   // The node's output written, counted when its bits moved.
   auto escreve = [&r](VAROUT *o, double v) {
     r.movidos += !mesmosbits(o->v, v);
@@ -742,8 +744,8 @@ bool LINEARZ::visitacone(PLANO &p, int i)
             if (e >= 0 || !fcn->derivadadispensavel(j)) {
               const std::uint64_t antes = fcn->lida();
               combina(fcn->derivadadp(j, lida), e);
-              if (fcn->lida() != antes)
-                lida = fcn->lida();
+              if (const std::uint64_t depois = fcn->lida(); depois != antes)
+                lida = depois;
             }
           }
       escreve(n.var, fcn->valordp(lida));
@@ -1694,8 +1696,18 @@ bool LINEARZ::linhavar(PLANO &p, int k, double *d, std::uint32_t &mk)
     p.desvio = passe_;
   const size_t nc = p.colunas.size();
   if (usa && cu != 0.0 && du) {
-    for (size_t c = 0; c < nc; ++c)
-      d[c] = cu * du[c];
+    // Only the row's mask's columns are read (poelinha, poeem): the input's, and the unknown's
+    // own, which the diagonal below may name (somasnasmascaras off: every column).
+    if (esparsas.load(std::memory_order_relaxed)) {
+      const std::uint32_t propriacol = r.col >= 0 ? bit(r.col) : 0u;
+      for (std::uint32_t m = PLANO::mascaraate(mu | propriacol, nc); m; m &= m - 1) {
+        const int c = __builtin_ctz(m);
+        d[c] = cu * du[c];
+      }
+    } else {
+      for (size_t c = 0; c < nc; ++c)
+        d[c] = cu * du[c];
+    }
     mk = mu;
   }
   if (diag != 0.0) {

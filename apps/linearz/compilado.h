@@ -204,7 +204,8 @@ struct PLANO {
 };
 
 // Whether the compiled rows add a row into another over its mask's columns alone where that gives
-// every column's bits (on by default; off, every column is added, for the tests that compare both).
+// every column's bits, and scale a model row's input row over the columns read (on by default;
+// off, every column is added and scaled, for the tests that compare both).
 void somasnasmascaras(bool sim);
 
 #endif

@@ -1493,9 +1493,12 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
   semleitura_ = true;
   completa_ = false;
   constantes_ = false;
+  feitos_ = 0;
   semdivisao_ = 0;
   ops_.clear();
   ind_.clear();
+  faixas_.clear();
+  passos_.clear();
   leituras_.clear();
   nlent_ = nlparm_ = 0;
   if (!b || !x || !x->compilada())
@@ -1568,6 +1571,9 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
     base_.push_back(res.n);
   }
   const int prim = (int)base_.size();
+  // Lane indices are 16 bits: a text of more slots is left to the block's evaluator.
+  if ((size_t)prim + passos.size() > MAXSLOTS)
+    return false;
   // Each temporary read is the slot of the step that last wrote it.
   std::vector<int> temp((size_t)ntemps, -1);
   auto slotde = [&](const EXPRESSAO::OPERANDO &o, size_t n) {
@@ -1584,10 +1590,10 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
   ops.reserve(passos.size());
   for (size_t i = 0; i < passos.size(); ++i) {
     const EXPRESSAO::PASSO &p = passos[i];
-    OP o{(std::uint8_t)p.op, (std::uint8_t)(p.op == EXPRESSAO::PASSO::FN ? p.funcao : 0), prim + (int)i,
-         slotde(p.arg[0], 3 * i)};
-    o.b = p.nargs > 1 ? slotde(p.arg[1], 3 * i + 1) : o.a;
-    o.c = p.nargs > 2 ? slotde(p.arg[2], 3 * i + 2) : o.a;
+    OP o{(std::uint8_t)p.op, (std::uint8_t)(p.op == EXPRESSAO::PASSO::FN ? p.funcao : 0),
+         (std::uint16_t)(prim + (int)i), (std::uint16_t)slotde(p.arg[0], 3 * i)};
+    o.b = p.nargs > 1 ? (std::uint16_t)slotde(p.arg[1], 3 * i + 1) : o.a;
+    o.c = p.nargs > 2 ? (std::uint16_t)slotde(p.arg[2], 3 * i + 2) : o.a;
     ops.push_back(o);
     temp[(size_t)p.destino] = o.r;
   }
@@ -1605,79 +1611,76 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
   }
   ops_ = std::move(ops);
   base_.resize((size_t)prim + ops_.size(), 0.0);
-  // By input: its symbols, and the steps its move reaches with which of their operands move.
-  std::vector<int> lsimb, lpasso, lfixo, llargo;
-  std::vector<int> isimb((size_t)nent_ + 1, 0), ipasso((size_t)nent_ + 1, 0);
-  std::vector<int> ifixo((size_t)nent_ + 1, 0), ilargo((size_t)nent_ + 1, 0);
-  std::vector<unsigned char> v(base_.size()), lido(base_.size());
+  // By input: its symbols, the unmoved slots its reached steps (and the result) read, the steps
+  // it does not reach (as positions in ops_) and, copied, the steps it reaches, in ops_'s order.
+  faixas_.assign((size_t)nent_, FAIXA{});
+  std::vector<unsigned char> v(base_.size()), lido(base_.size()), lidoantes(base_.size());
   for (int i = 0; i < nent_; ++i) {
+    FAIXA &fx = faixas_[(size_t)i];
     std::fill(v.begin(), v.end(), 0);
+    fx.simb = (std::uint32_t)ind_.size();
     for (int k = 0; k < nsimb_; ++k)
       if (fontes_[(size_t)k].tipo == F_INP && fontes_[(size_t)k].entrada == i) {
-        lsimb.push_back(k);
+        ind_.push_back((std::uint16_t)(4 * k));
         v[(size_t)k] = 1;
       }
-    isimb[(size_t)i + 1] = (int)lsimb.size();
-    for (size_t j = 0; j < ops_.size(); ++j) {
-      const OP &o = ops_[j];
-      if (v[(size_t)o.a] | v[(size_t)o.b] | v[(size_t)o.c]) {
-        v[(size_t)o.r] = 1;
-        lpasso.push_back((int)j);
-      }
-    }
-    ipasso[(size_t)i + 1] = (int)lpasso.size();
+    fx.passo = (std::uint32_t)passos_.size();
     bool divide = false;
-    for (int q = ipasso[(size_t)i]; q < ipasso[(size_t)i + 1]; ++q)
-      divide = divide || ops_[(size_t)lpasso[(size_t)q]].tipo == EXPRESSAO::PASSO::DIV;
+    for (const OP &o : ops_)
+      if (v[o.a] | v[o.b] | v[o.c]) {
+        v[o.r] = 1;
+        passos_.push_back(o);
+        divide = divide || o.tipo == EXPRESSAO::PASSO::DIV;
+      }
+    fx.fimpasso = (std::uint32_t)passos_.size();
     if (!divide && i < 32)
       semdivisao_ |= std::uint32_t{1} << i;
-    // The input alone (avaliauma): the steps it does not reach at the unmoved point, and every
-    // unmoved slot its reached steps (or the result) read, at all four points.
+    // The input alone (avaliauma): every unmoved slot its reached steps (or the result) read, at all
+    // four points, and the steps it does not reach at the unmoved point.
     std::fill(lido.begin(), lido.end(), 0);
+    fx.largo = (std::uint32_t)ind_.size();
     auto le = [&](int k) {
       if (!v[(size_t)k] && !lido[(size_t)k]) {
         lido[(size_t)k] = 1;
-        llargo.push_back(k);
+        ind_.push_back((std::uint16_t)(4 * k));
       }
     };
-    for (size_t j = 0; j < ops_.size(); ++j) {
-      const OP &o = ops_[j];
-      if (v[(size_t)o.r]) {
+    for (const OP &o : ops_)
+      if (v[o.r]) {
         le(o.a);
         le(o.b);
         le(o.c);
-      } else {
-        lfixo.push_back((int)j);
       }
-    }
     le(resultado_);
-    ifixo[(size_t)i + 1] = (int)lfixo.size();
-    ilargo[(size_t)i + 1] = (int)llargo.size();
+    fx.fixo = fx.fixoc = (std::uint32_t)ind_.size();
+    for (size_t j = 0; j < ops_.size(); ++j)
+      if (!v[ops_[j].r]) {
+        ind_.push_back((std::uint16_t)j);
+        // Those that read no input come first.
+        if ((int)j < nconst_)
+          fx.fixoc = (std::uint32_t)ind_.size();
+      }
+    fx.fim = (std::uint32_t)ind_.size();
+    // Those the previous input's pass did not spread (right after it, the others stand).
+    fx.novo = fx.fim;
+    if (i > 0)
+      for (std::uint32_t k = fx.largo; k < fx.fixo; ++k)
+        if (const std::uint16_t L = ind_[k]; !lidoantes[L / 4u])
+          ind_.push_back(L);
+    fx.fimnovo = (std::uint32_t)ind_.size();
+    lido.swap(lidoantes);
   }
-  // The steps' operands and the symbols and unmoved slots of the four points' passes as lane
-  // indices (4 per slot): one address form for the unmoved point (em) and the four points.
-  for (OP &o : ops_) {
-    o.r *= 4;
-    o.a *= 4;
-    o.b *= 4;
-    o.c *= 4;
-  }
-  for (int &k : lsimb)
-    k *= 4;
-  for (int &k : llargo)
-    k *= 4;
-  // All in one array, each list's offsets made positions in it.
-  auto junta = [this](const std::vector<int> &ofs, const std::vector<int> &lista) {
-    const int o = (int)ind_.size(), ini = o + (int)ofs.size();
-    for (int x : ofs)
-      ind_.push_back(ini + x);
-    ind_.insert(ind_.end(), lista.begin(), lista.end());
-    return o;
-  };
-  osimb_ = junta(isimb, lsimb);
-  opasso_ = junta(ipasso, lpasso);
-  ofixo_ = junta(ifixo, lfixo);
-  olargo_ = junta(ilargo, llargo);
+  // The steps' operands as lane indices (4 per slot): one address form for the unmoved point (em)
+  // and the four points.
+  for (std::vector<OP> *l : {&ops_, &passos_})
+    for (OP &o : *l) {
+      o.r = (std::uint16_t)(4 * o.r);
+      o.a = (std::uint16_t)(4 * o.a);
+      o.b = (std::uint16_t)(4 * o.b);
+      o.c = (std::uint16_t)(4 * o.c);
+    }
+  faixas_.shrink_to_fit();
+  passos_.shrink_to_fit();
   ind_.shrink_to_fit();
   base_.shrink_to_fit();
   ok_ = true;
@@ -1741,7 +1744,7 @@ typedef double Par __attribute__((vector_size(16)));
     poepar(r, lepar(A) / lepar(B));
     poepar(r + 2, lepar(A + 2) / lepar(B + 2));
     break;
-  default:
+  case EXPRESSAO::PASSO::FN:
     // aplica at each point, its choice of the table made once.
     if (f == F_SIN || f == F_COS) {
       for (int j = 0; j < 4; ++j)
@@ -1753,6 +1756,8 @@ typedef double Par __attribute__((vector_size(16)));
       }
     }
     break;
+  default: // no other kind is compiled (no range check in the dispatch)
+    __builtin_unreachable();
   }
   return true;
 }
@@ -1800,11 +1805,13 @@ typedef double Par __attribute__((vector_size(16)));
       return false;
     y = em(b, a) / em(b, bb);
     break;
-  default: {
+  case EXPRESSAO::PASSO::FN: {
     const double arg[3] = {em(b, a), em(b, bb), em(b, c)};
     y = aplica(f, arg);
     break;
   }
+  default:
+    __builtin_unreachable();
   }
   em(b, r) = y;
   return true;
@@ -1880,6 +1887,12 @@ namespace
 {
 std::atomic<bool> lidasaceitas{true};
 
+// o's value as val() gives it: its own but for a port's, which reads its outside source.
+[[gnu::always_inline]] inline double valorde(VAROUT *o)
+{
+  return o->e(TV_GRPINP) ? o->val() : o->v;
+}
+
 // Whether the symbols must be read for a request that brings the read lida.
 inline bool leituranova(std::uint64_t lida, std::uint64_t ultima)
 {
@@ -1902,7 +1915,7 @@ inline void DERIVEXPR::lesimbolos()
   const LEITURA *l = leituras_.data(), *fe = l + nlent_, *fp = fe + nlparm_, *fim = l + leituras_.size();
   for (; l < fe; ++l) {
     VAROUT *o = static_cast<VARINP *>(l->alvo)->ptrcnx;
-    mudou |= poe(b, l->k, o ? o->val() : 0.0);
+    mudou |= poe(b, l->k, o ? valorde(o) : 0.0);
   }
   for (; l < fp; ++l)
     mudouconst |= poe(b, l->k, static_cast<PARM *>(l->alvo)->valor());
@@ -1910,8 +1923,10 @@ inline void DERIVEXPR::lesimbolos()
     mudouconst |= poe(b, l->k, SOLVER::constanteprocesso(l->processo));
   mudou |= mudouconst;
   // What was taken at the unmoved point was taken at other values.
-  if (mudou != 0)
+  if (mudou != 0) {
     ++geracao_;
+    feitos_ = 0;
+  }
   completa_ = completa_ && mudou == 0;
   constantes_ = constantes_ && mudouconst == 0;
 }
@@ -1924,38 +1939,47 @@ inline bool DERIVEXPR::passotodos()
     return true;
   double *b = base_.data();
   const OP *o = ops_.data(), *fim = o + ops_.size();
-  if (constantes_)
-    o += nconst_;
-  for (; o < fim; ++o)
-    if (!passo1(o->tipo, o->f, b, o->a, o->b, o->c, o->r))
-      return false;
+  const std::size_t j0 = constantes_ ? (std::size_t)nconst_ : 0;
+  o += j0;
+  if (feitos_ == 0) {
+    for (; o < fim; ++o)
+      if (!passo1(o->tipo, o->f, b, o->a, o->b, o->c, o->r))
+        return false;
+  } else {
+    // Some taken already at these values (avaliauma): the same operations on the same bits. Bit
+    // 0 of m is the step's (none past the first 64).
+    for (std::uint64_t m = j0 < 64 ? feitos_ >> j0 : 0; o < fim; ++o, m >>= 1)
+      if (!(m & 1u) && !passo1(o->tipo, o->f, b, o->a, o->b, o->c, o->r))
+        return false;
+  }
   completa_ = constantes_ = true;
   return true;
 }
 
 // Input i's pass over the four points: its symbols moved, the unmoved slots its steps read spread,
 // the steps it reaches. base_ holds every slot those read. False on a zero divisor.
-[[gnu::always_inline]] inline bool DERIVEXPR::pista(int i, double *l, double &d) const
+[[gnu::always_inline]] inline bool DERIVEXPR::pista(int i, double *l, double &d, bool seguida) const
 {
   const double *b = base_.data();
-  const int *I = ind_.data();
-  for (const int *q = I + I[osimb_ + i], *fim = I + I[osimb_ + i + 1]; q < fim; ++q) {
-    const std::uint32_t L = (std::uint32_t)*q;
+  const FAIXA &fx = faixas_[(size_t)i];
+  const std::uint16_t *I = ind_.data();
+  // Right after input i - 1's pass at the same unmoved point, the slots it spread hold their four
+  // points still (it writes no other lanes of theirs): only the others are spread.
+  const std::uint32_t largo = seguida ? fx.novo : fx.largo, fimlargo = seguida ? fx.fimnovo : fx.fixo;
+  for (const std::uint16_t *q = I + fx.simb, *fim = I + fx.largo; q < fim; ++q) {
+    const std::uint32_t L = *q;
     const double v = em(b, L);
     const Par x = {v, v};
     poepar(l + L, x + lepar(PASSOSDERIV));
     poepar(l + L + 2, x + lepar(PASSOSDERIV + 2));
   }
-  for (const int *q = I + I[olargo_ + i], *fim = I + I[olargo_ + i + 1]; q < fim; ++q) {
-    const std::uint32_t L = (std::uint32_t)*q;
+  for (const std::uint16_t *q = I + largo, *fim = I + fimlargo; q < fim; ++q) {
+    const std::uint32_t L = *q;
     espalha(l + L, em(b, L));
   }
-  const OP *ops = ops_.data();
-  for (const int *q = I + I[opasso_ + i], *fim = I + I[opasso_ + i + 1]; q < fim; ++q) {
-    const OP &o = ops[*q];
-    if (!passo4(o.tipo, o.f, l + o.a, l + o.b, l + o.c, l + o.r))
+  for (const OP *o = passos_.data() + fx.passo, *fim = passos_.data() + fx.fimpasso; o < fim; ++o)
+    if (!passo4(o->tipo, o->f, l + o->a, l + o->b, l + o->c, l + o->r))
       return false;
-  }
   d = cincopontos(l + 4 * resultado_);
   return true;
 }
@@ -1964,7 +1988,8 @@ bool DERIVEXPR::avaliauma(const EXPRESSAO *x, int i, double *d, std::uint64_t li
 {
   if (!atualiza(x) || i < 0 || i >= nent_)
     return false;
-  if (ind_[(size_t)(osimb_ + i)] == ind_[(size_t)(osimb_ + i + 1)]) {
+  const FAIXA &fx = faixas_[(size_t)i];
+  if (fx.simb == fx.largo) {
     *d = 0.0;
     return true;
   }
@@ -1983,20 +2008,19 @@ bool DERIVEXPR::avaliauma(const EXPRESSAO *x, int i, double *d, std::uint64_t li
   // parameters stand (they come first).
   if (!completa_) {
     double *b = base_.data();
-    const int *I = ind_.data();
-    int k = I[ofixo_ + i];
-    const int fim = I[ofixo_ + i + 1];
-    if (constantes_)
-      while (k < fim && I[k] < nconst_)
-        ++k;
-    for (; k < fim; ++k) {
-      const OP &o = ops_[(size_t)I[k]];
+    const std::uint16_t *I = ind_.data();
+    for (std::uint32_t k = constantes_ ? fx.fixoc : fx.fixo; k < fx.fim; ++k) {
+      const std::size_t j = I[k];
+      if (feito(j))
+        continue;
+      const OP &o = ops_[j];
       if (!passo1(o.tipo, o.f, b, o.a, o.b, o.c, o.r))
         return false;
+      marca(j);
     }
     constantes_ = true;
   }
-  if (!pista(i, pistas(base_.size()), *d))
+  if (!pista(i, pistas(base_.size()), *d, false))
     return false;
   toma(i, *d);
   return true;
@@ -2059,6 +2083,7 @@ bool DERIVEXPR::avalia(const EXPRESSAO *x, double *c, const int *linhas)
   // Each input's pass sets the four points of every slot it reads, so one scratch per thread
   // serves every block.
   double *l = pistas(base_.size());
+  int anterior = -2; // the input of the last pass
   for (int i = 0; i < nent_; ++i) {
     const VARINP *e = tomadas_[(size_t)i].entrada;
     if (!e || !e->ptrcnx || (linhas && linhas[i] < 0 && i < 32 && (semdivisao_ >> i & 1u))) {
@@ -2069,8 +2094,9 @@ bool DERIVEXPR::avalia(const EXPRESSAO *x, double *c, const int *linhas)
       c[i] = tomadas_[(size_t)i].d;
       continue;
     }
-    if (!pista(i, l, c[i]))
+    if (!pista(i, l, c[i], anterior == i - 1))
       return false;
+    anterior = i;
     toma(i, c[i]);
   }
   return true;

@@ -257,9 +257,10 @@ private:
 class DERIVEXPR
 {
 public:
-  // Binds b's text x: false when x is not compiled or names something other than b's inputs,
+  // Binds b's text x: false when x is not compiled, names something other than b's inputs,
   // parameters and the process constants (model variables, device quantities, ports, unknown
-  // symbols): the block's evaluator then gives the derivatives, or raises its error.
+  // symbols) or needs more than MAXSLOTS slots: the block's evaluator then gives the derivatives,
+  // or raises its error.
   // memo, when given, is the block's: a derivative is given only while its evaluator's kept
   // resolution is bound, and the block's value is read from and left in its kept result. The
   // evaluator's kept derivatives are neither read nor written: a derivative is the same bits
@@ -301,12 +302,14 @@ private:
     void *alvo = nullptr; // VARINP or PARM
     int processo = 0;     // F_PROCESSO: the symbol's kind (EXPRESSAO::S_PI, S_MVA, S_HZ)
   };
+  // Slots at most (lane indices, 4 per slot, in 16 bits).
+  static constexpr std::size_t MAXSLOTS = 16383;
   struct OP {
     std::uint8_t tipo; // EXPRESSAO::PASSO::TIPO
     std::uint8_t f = 0;
-    int r, a, b = 0, c = 0;
+    std::uint16_t r, a, b = 0, c = 0;
   };
-  bool pista(int i, double *l, double &d) const;
+  bool pista(int i, double *l, double &d, bool seguida) const;
   bool atualiza(const EXPRESSAO *x);
   bool ligacaovale() const;
   bool memovalido() const;
@@ -321,16 +324,32 @@ private:
   bool ok_ = false;
   bool completa_ = false;   // every step of base_ taken at its symbols' values
   bool constantes_ = false; // likewise the first nconst_ steps, which read no input
+  // Likewise by step (bit j: ops_[j], the first 64) those an input's request took at the unmoved
+  // point since the symbols last moved: the next request, or the value, need not take them again.
+  std::uint64_t feitos_ = 0;
+  bool feito(std::size_t j) const { return j < 64 && (feitos_ >> j & 1u); }
+  void marca(std::size_t j)
+  {
+    if (j < 64)
+      feitos_ |= std::uint64_t{1} << j;
+  }
   bool semleitura_ = true;  // no read since the binding
   int nsimb_ = 0, resultado_ = 0, nent_ = 0, nconst_ = 0;
   std::uint32_t semdivisao_ = 0; // by input (bit i): no division among the steps its move reaches
   std::vector<FONTE> fontes_;   // by symbol
   std::vector<OP> ops_;         // the steps (slots nsimb_ + numbers + step), as lane indices
-  // By input (offsets at osimb_ ... olargo_, nent_ + 1 each, giving positions in ind_): the symbols
+  // By input, positions in ind_ (simb ... largo ... fixo / fixoc ... fim ... fimnovo): the symbols
   // bound to it and the unmoved slots its reached steps (and the result) read, as lane indices;
-  // the steps its move reaches and those it does not reach.
-  std::vector<int> ind_;
-  int osimb_ = 0, opasso_ = 0, ofixo_ = 0, olargo_ = 0;
+  // the steps it does not reach, as positions in ops_ (from fixoc, those that read some input);
+  // the unmoved slots its pass spreads that the previous input's does not (from novo = fim). Its
+  // reached steps are copied in passos_ (passo ... fimpasso), in ops_'s order.
+  struct FAIXA {
+    std::uint32_t simb = 0, largo = 0, fixo = 0, fixoc = 0, fim = 0, novo = 0, fimnovo = 0;
+    std::uint32_t passo = 0, fimpasso = 0;
+  };
+  std::vector<FAIXA> faixas_;
+  std::vector<std::uint16_t> ind_;
+  std::vector<OP> passos_;
   std::vector<double> base_;    // by slot: the values at the unmoved point (numbers set once)
   // The symbols' reads, by source kind (symbols bound to nothing stay 0 in base_).
   struct LEITURA {

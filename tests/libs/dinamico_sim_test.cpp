@@ -470,8 +470,9 @@ TEST_F(Simulacao, JacobianoCompiladoComLimitadorIgualAoDosBlocos)
   }
 }
 
-// The compiled rows add a row over its mask's columns alone while that gives every column's bits:
-// the Jacobian the same bits as with every column added, for a table of the machine's parameters
+// The compiled rows add a row over its mask's columns alone while that gives every column's bits,
+// and scale a model row's input row over the columns read (its mask's and the unknown's own): the
+// Jacobian the same bits as with every column added and scaled, for a table of the machine's parameters
 // as the case has them and edited so that partial derivatives come out infinite or NaN (the field
 // coefficient xd - xld overflowing, the saturation's exponent), through the fault.
 TEST_F(Simulacao, JacobianoCompiladoNasMascarasIgualAoDeTodasAsColunas)

@@ -604,7 +604,12 @@ TEST(BlocoExpressao, ResultadoGuardadoSegueValoresETexto)
 // with a source the text never names; they follow a new text and refuse what they cannot bind.
 TEST(BlocoExpressao, DerivadasCompiladasDaoOsBitsDoBloco)
 {
-  const char *const textos[] = {
+  // More steps than those whose values at the unmoved point one input's request leaves for the
+  // next (64), the later ones taken again by every request.
+  std::string longo = "a";
+  for (int k = 0; k < 40; ++k)
+    longo += k % 3 ? "*b+c" : "-a*c/(b*b+1)";
+  const std::string textos[] = {
       "a*b+c",          "a/b-c/a",          "-a*-b/(c+2)*K",       "sqrt(a*a+1)*cos(b)-sin(c)",
       "2*a+3-u",        "pow(a,2)+hypot(b,{pi}*c)", "if(a-b,c,-c)+max(a,b)-min(b,c)",
       "exp(-a/b)/(1+exp(-a/b))", "atan2(a,b)+fmod(c,1.5)*{Hzbase}", "a",
@@ -616,14 +621,18 @@ TEST(BlocoExpressao, DerivadasCompiladasDaoOsBitsDoBloco)
       // Every other function, some outside their domains (NaN at some points).
       "sqr(a)-log(b)*log10(c)+abs(a*b)", "tan(a)+sinh(b)/cosh(c)", "asin(a)-acos(b)*atan(c)",
       "ceil(a*3)*floor(b*3)+sign(c,a)*a", "and(a,b)+or(b-b,c)*eq(a,b)-ne(c,a)",
-      "gt(a,b)*a+ge(b,c)*b-lt(a,c)*c+le(c,a)*a*b",
+      "gt(a,b)*a+ge(b,c)*b-lt(a,c)*c+le(c,a)*a*b", longo,
+      // d's pass after a's alone where b and c are left out: what the passes between would have
+      // spread is not there.
+      "a*b+c*d+b*c*d-sin(b*c)*a",
   };
   std::uint64_t semente = 4242;
   auto sorteia = [&semente] {
     semente = semente * 6364136223846793005ULL + 1442695040888963407ULL;
     return (double)(semente >> 11) / 9007199254740992.0 * 4.0 - 2.0;
   };
-  for (const char *t : textos) {
+  for (const std::string &texto : textos) {
+    const char *t = texto.c_str();
     MODEL m("m", nullptr);
     m.addparm(new PARM("K", 1.7, 1), 0);
     FCN *f = new FCN("f", t); // input "u" left without a source
@@ -637,8 +646,9 @@ TEST(BlocoExpressao, DerivadasCompiladasDaoOsBitsDoBloco)
       x.push_back(b->setvaralg(0, 1));
       liga(x.back(), f->inp(i + 2));
     }
-    DERIVEXPR d;
+    DERIVEXPR d, parcial;
     ASSERT_TRUE(d.compila(f, f->compilada())) << t;
+    ASSERT_TRUE(parcial.compila(f, f->compilada())) << t;
     // One input at a time, sharing kept derivatives with an evaluator (bound by its first use).
     ENTRADASSIMB memo;
     DERIVEXPR um;
@@ -670,12 +680,14 @@ TEST(BlocoExpressao, DerivadasCompiladasDaoOsBitsDoBloco)
         x[2]->v = 4.9e-324;
       }
       double c[5], esperado[5];
-      const bool ok = d.avalia(f->compilada(), c);
       // Derivatives the caller does not read (b and c) are left out only where no division would
-      // have raised: the others keep their bits, and a zero divisor is still found.
+      // have raised: the others keep their bits, and a zero divisor is still found. Taken first,
+      // by a form of their own, after the other forms' passes at other values.
       const int linhas[5] = {0, 0, -1, -1, 0};
       double cl[5];
-      EXPECT_EQ(d.avalia(f->compilada(), cl, linhas), ok) << t;
+      const bool okl = parcial.avalia(f->compilada(), cl, linhas);
+      const bool ok = d.avalia(f->compilada(), c);
+      EXPECT_EQ(okl, ok) << t;
       for (int i = 0; i < 5 && ok; ++i)
         if (linhas[i] >= 0) {
           EXPECT_EQ(std::memcmp(&c[i], &cl[i], sizeof(double)), 0) << t << " entrada " << i + 1;
@@ -687,8 +699,24 @@ TEST(BlocoExpressao, DerivadasCompiladasDaoOsBitsDoBloco)
       if ((rodada == 3 || rodada == 5) && std::string(t) == "a/(b-c)") {
         EXPECT_TRUE(zero) << e;
       }
-      for (int i = 0; i < 5; ++i)
-        for (int vez = 0; vez < 2; ++vez) { // the second from the kept derivative
+      // The value before the derivatives in some rounds, after them in others; the inputs in
+      // either order: what one request took at the unmoved point serves the next one only at the
+      // same symbols' bits.
+      auto valor = [&] {
+        for (int vez = 0; vez < 2; ++vez) { // the block's value, the second time its kept one
+          double s = 0.0, r = 0.0;
+          const bool okv = um.valor(f->compilada(), &s);
+          const std::string ev = erro([&] { r = BLCSOLVER(f, *f->compilada()).valor(); });
+          EXPECT_EQ(okv, ev == "(nenhum erro)") << t << ": " << ev;
+          if (okv) {
+            EXPECT_EQ(std::memcmp(&s, &r, sizeof(double)), 0) << t;
+          }
+        }
+      };
+      if (rodada % 3 == 2)
+        valor();
+      for (int q = 0; q < 5; ++q)
+        for (int vez = 0, i = rodada % 2 ? 4 - q : q; vez < 2; ++vez) { // the second from the kept derivative
           // One that may be left untaken is one taken without an error.
           const bool dispensa = um.dispensavel(f->compilada(), i);
           double s = 0.0, r = 0.0;
@@ -707,15 +735,8 @@ TEST(BlocoExpressao, DerivadasCompiladasDaoOsBitsDoBloco)
           }
           EXPECT_TRUE(oku || zero) << t << " entrada " << i + 1;
         }
-      for (int vez = 0; vez < 2; ++vez) { // the block's value, the second time its kept one
-        double s = 0.0, r = 0.0;
-        const bool okv = um.valor(f->compilada(), &s);
-        const std::string ev = erro([&] { r = BLCSOLVER(f, *f->compilada()).valor(); });
-        EXPECT_EQ(okv, ev == "(nenhum erro)") << t << ": " << ev;
-        if (okv) {
-          EXPECT_EQ(std::memcmp(&s, &r, sizeof(double)), 0) << t;
-        }
-      }
+      if (rodada % 3 != 2)
+        valor();
       if (zero) {
         EXPECT_FALSE(ok); // the block raises its error
         EXPECT_NE(e.find("[DAZe-SOLVER]"), std::string::npos) << e;
@@ -726,12 +747,45 @@ TEST(BlocoExpressao, DerivadasCompiladasDaoOsBitsDoBloco)
       for (int i = 0; i < 5; ++i)
         EXPECT_EQ(std::memcmp(&c[i], &esperado[i], sizeof(double)), 0) << t << " entrada " << i + 1;
       EXPECT_EQ(c[0], 0.0) << t;
-      EXPECT_EQ(c[4], 0.0) << t;
+      if (!ocorre(t, "d")) {
+        EXPECT_EQ(c[4], 0.0) << t;
+      }
     }
     // The evaluator's kept resolution gone stale (a text set again): the block is asked.
     f->setexpr(t);
     double s = 0.0;
     EXPECT_EQ(um.avaliauma(f->compilada(), 1, &s), !ocorre(t, "a")) << t;
+  }
+
+  // A text of more slots than the form's lane indices reach is left to the block's evaluator;
+  // one just within them is bound, with the evaluator's bits.
+  for (const int passos : {16381, 16382}) { // and the two symbols' slots
+    MODEL m("m", nullptr);
+    std::string t = "u*v";
+    for (int k = 1; k < passos; ++k)
+      t += "+u";
+    FCN *f = new FCN("f", t.c_str());
+    m.addblc(f, 0);
+    f->addinp("v");
+    std::vector<VARALG *> x;
+    for (int i = 0; i < 2; ++i) {
+      BLCT *b = new BLCT(("s" + std::to_string(i)).c_str(), "w", "x");
+      m.addblc(b, 0);
+      x.push_back(b->setvaralg(0, 1));
+      x.back()->v = 0.3 + i;
+      liga(x.back(), f->inp(i + 1));
+    }
+    DERIVEXPR d;
+    ASSERT_EQ(d.compila(f, f->compilada()), passos == 16381);
+    double c[2], esperado[2];
+    f->parciais(f->out(1), esperado);
+    if (passos == 16381) {
+      ASSERT_TRUE(d.avalia(f->compilada(), c));
+      for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(std::memcmp(&c[i], &esperado[i], sizeof(double)), 0) << "entrada " << i + 1;
+    } else {
+      EXPECT_FALSE(d.avalia(f->compilada(), c));
+    }
   }
 
   // A new text is bound again; a model variable is not bound (the block's evaluator reads it).
