@@ -1001,26 +1001,20 @@ template <class T> void Matriz<T>::refatora()
     if (!dq)
       erromat(ERRMAT, 400, i, i);
     if (contigua_) {
+      // The row holds its diagonal, so a <= dq <= z.
       const unsigned a = plin_[i], z = ulin_[i];
-      for (unsigned q = a; q <= z; ++q) {
-        const Cel &e = cel(q);
-        w[e.col] = e.val;
-      }
-      for (unsigned q = a; q != dq; ++q) {
-        const unsigned k = cel(q).col;
+      trecho(a, z, [w](const Cel &e) { w[e.col] = e.val; });
+      trecho(a, dq - 1, [this, w](const Cel &l) {
+        const unsigned k = l.col;
         const unsigned dk = pdiag_[k];
         const T m = -w[k] * cel(dk).val;
         w[k] = m;
-        for (unsigned t = dk + 1, zt = ulin_[k]; t <= zt; ++t) {
-          const Cel &c = cel(t);
-          w[c.col] += m * c.val;
-        }
-      }
-      for (unsigned q = a; q <= z; ++q) {
-        Cel &e = cel(q);
+        trecho(dk + 1, ulin_[k], [w, m](const Cel &c) { w[c.col] += m * c.val; });
+      });
+      trecho(a, z, [w](Cel &e) {
         e.val = w[e.col];
         w[e.col] = T();
-      }
+      });
     } else {
       for (unsigned q = plin_[i]; q; q = cel(q).proxlin)
         w[cel(q).col] = cel(q).val;
@@ -1050,21 +1044,17 @@ template <class T> void Matriz<T>::substitui(T *x) const
   const unsigned n = nlin_;
   if (contigua_) {
     for (unsigned i = 1; i <= n; ++i) {
+      // Left of the diagonal; an empty row (a == 0) has none.
       const unsigned a = plin_[i], fim = pdiag_[i] ? pdiag_[i] : (a ? ulin_[i] + 1 : 0);
       T s = x[i];
-      for (unsigned q = a; q != fim; ++q) {
-        const Cel &e = cel(q);
-        s += e.val * x[e.col];
-      }
+      if (a)
+        trecho(a, fim - 1, [x, &s](const Cel &e) { s += e.val * x[e.col]; });
       x[i] = s;
     }
     for (unsigned k = n; k >= 1; --k) {
       const unsigned dq = pdiag_[k];
       T s = T();
-      for (unsigned q = dq + 1, z = ulin_[k]; q <= z; ++q) {
-        const Cel &e = cel(q);
-        s += e.val * x[e.col];
-      }
+      trecho(dq + 1, ulin_[k], [x, &s](const Cel &e) { s += e.val * x[e.col]; });
       x[k] = (x[k] - s) * cel(dq).val;
     }
     return;

@@ -249,6 +249,17 @@ protected:
   unsigned predcol(unsigned lin, unsigned col) const;
   void apendice(unsigned c, unsigned lin); // appends slot c at the end of row lin and its column (ordered rebuilds)
   void reconstroi(const Matriz &m, int codigo);
+  // f(element) for slots a..z in order (a > z: none), a row of a contiguous structure: a pointer
+  // stepping through each block of the pool instead of a block look-up per slot.
+  template <class F> void trecho(unsigned a, unsigned z, F f) const
+  {
+    while (a <= z) {
+      const unsigned ate = std::min(z, a | (ReservaCel<Cel>::BLOCO - 1));
+      for (Cel *c = &cel(a), *fim = c + (ate - a) + 1; c != fim; ++c)
+        f(*c);
+      a = ate + 1;
+    }
+  }
   void refatora();
   void compacta();
 

@@ -542,15 +542,19 @@ TEST(SisLin, GradeGrandeEmOrdemNatural)
   // Moved in place into row order: walking the rows steps to the next slot of the pool except
   // where one of its blocks ends, and the blocks left empty are gone.
   constexpr size_t BLOCO = ReservaCel<CelMat<double>>::BLOCO;
-  size_t saltos = 0;
+  size_t saltos = 0, nalinha = 0;
   const CelMat<double> *ant = nullptr;
   for (unsigned i = 1; i <= n; ++i)
     for (const CelMat<double> *e = s.A.primlin(i); e; e = s.A.proxlin(e)) {
-      if (ant && e != ant + 1)
+      if (ant && e != ant + 1) {
         ++saltos;
+        nalinha += e != s.A.primlin(i);
+      }
       ant = e;
     }
   EXPECT_LT(saltos, (s.A.capacidade() + 1) / BLOCO);
+  // Some row goes on in the next block: the sweeps below step across a block's end within a row.
+  EXPECT_GT(nalinha, 0u);
   EXPECT_LT(s.A.capacidade() - s.A.nelem(), BLOCO);
   EXPECT_TRUE(s.A.integra());
   auto residuo = [&] {
