@@ -380,12 +380,20 @@ double SLINEAR::residuo(int k)
   // A flat program does the pass when every unknown of the model has an equation.
   const int ip = k == 0 ? 0 : 1;
   prepararegistros();
+  // The programs looked over once, where the first model's slot would look them over: while
+  // nothing else is asked, a record whose slot answers under that generation with its pass found
+  // gives the pass as the look-up would. The first model that asks ends it (what it asks may look
+  // the programs over again).
+  unsigned long geracao = comprogramas && modelos_.n > 0 && modelos_[1] ? geracaoprogramas() : 0;
   auto achaprograma = [&](int km) -> PROGRAMADO * {
     RegModelo &r = regmdl_[(size_t)km - 1];
     r.pendente = false;
     if (!comprogramas)
       return nullptr;
     MODEL *m = modelos_[km];
+    if (geracao != 0 && r.g.m == m && r.g.geracao == geracao && r.achado[ip] && maxlivre() == 0)
+      return r.g.p ? r.pr[ip] : nullptr;
+    geracao = 0;
     PROGRAMAS *pg = programasregistro(r, m);
     if (!pg)
       return nullptr;
