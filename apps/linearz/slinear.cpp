@@ -153,11 +153,12 @@ void SLINEAR::somaplana(int i, complex *S, int stamp, bool shunts, bool mutuas, 
       somashunt(sh, carga ? nullptr : modeloshunt(p), (int)p, 1, S, stamp, cronometra,
                 injecaoprograma(p) || sh->barra() == barra(i) ? &V : nullptr);
     }
-  for (unsigned p = primserie(i); p < primserie(i + 1); ++p) {
-    if (const Ramo *r = ramoem(p)) {
-      S[1] += modo == 2 ? potenciadireta(*r) : correntedireta(*r);
-      continue;
-    }
+  const unsigned fim = primserie(i + 1);
+  for (unsigned p = primserie(i); p < fim; ++p) {
+    // The direct entries summed in a run, up to a device that goes through its model.
+    p = somadiretos(p, fim, S[1]);
+    if (p == fim)
+      break;
     BARRA *b = barra(i);
     somaserie(b, b->serie((int)(p - primserie(i)) + 1), MOD_SEQPOS, 1, S, stamp, mutuas, cronometra, (int)p);
   }
