@@ -22,6 +22,19 @@ double modulo(const BARRA *b)
 {
   return std::abs(complex(b->state()->tensaopos(1000)));
 }
+
+// Whether modulo(b) > 3. Away from 3 the squared magnitude answers (its rounding, and the
+// magnitude's, lie far inside the margin); near 3, or not finite, the magnitude itself.
+bool acima3(const BARRA *b)
+{
+  const complex V(b->state()->tensaopos(1000));
+  const double s = V.real() * V.real() + V.imag() * V.imag();
+  if (s < 8.99)
+    return false;
+  if (s > 9.01)
+    return true;
+  return std::abs(V) > 3.0;
+}
 } // namespace
 
 LFLOWgen::LFLOWgen(SEE *see, int ordem) : SLINEAR(see, ordem, 3)
@@ -188,7 +201,7 @@ void LFLOWgen::corrige(double f)
     return;
   }
   // From the third update on, a bus over 3 pu diverges: checked as the correction moves it.
-  auto acima = [](const BARRA *b) { return modulo(b) > 3.0; };
+  auto acima = [](const BARRA *b) { return acima3(b); };
   const Chamada<bool(const BARRA *)> confere(acima);
   if (const int i = corrigeconferindo(f, &confere))
     diverge(barra(i));

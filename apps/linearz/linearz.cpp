@@ -1965,12 +1965,13 @@ void LINEARZ::carregatensoes(bool direcoes)
   }
 }
 
-complex LINEARZ::potenciadireta(const Ramo &r) const
+namespace
 {
-  const Ramal m(vbar_[(size_t)r.it], vbar_[(size_t)r.io], yramo(r));
-  // S = Vt conj(I) + the injection's share.
+// S = Vt conj(I) + the injection's share (tipo: the Ramo's).
+[[gnu::always_inline]] inline complex potencia(const Ramal &m, unsigned tipo)
+{
   double sr = m.vr * m.ir + m.vi * m.ii, si = m.vi * m.ir - m.vr * m.ii;
-  if (r.tipo == 2) {
+  if (tipo == 2) {
     sr += m.xr;
     si += m.xi;
   } else {
@@ -1981,11 +1982,10 @@ complex LINEARZ::potenciadireta(const Ramo &r) const
 }
 
 // I plus the injection's current (a power injection taken at Vt).
-complex LINEARZ::correntedireta(const Ramo &r) const
+[[gnu::always_inline]] inline complex corrente(const Ramal &m, unsigned tipo)
 {
-  const Ramal m(vbar_[(size_t)r.it], vbar_[(size_t)r.io], yramo(r));
   double ir = m.ir, ii = m.ii;
-  if (r.tipo == 1) {
+  if (tipo == 1) {
     ir += m.xr;
     ii += m.xi;
   } else if (const double d = m.vr * m.vr + m.vi * m.vi; d != 0.0) {
@@ -1993,6 +1993,34 @@ complex LINEARZ::correntedireta(const Ramo &r) const
     ii += (m.vi * m.xr - m.vr * m.xi) / d;
   }
   return complex(ir, ii);
+}
+} // namespace
+
+complex LINEARZ::potenciadireta(const Ramo &r) const
+{
+  return potencia(Ramal(vbar_[(size_t)r.it], vbar_[(size_t)r.io], yramo(r)), r.tipo);
+}
+
+complex LINEARZ::correntedireta(const Ramo &r) const
+{
+  return corrente(Ramal(vbar_[(size_t)r.it], vbar_[(size_t)r.io], yramo(r)), r.tipo);
+}
+
+unsigned LINEARZ::somadiretos(unsigned p, unsigned fim, complex &s) const
+{
+  const complex *const vb = vbar_.data();
+  if (modelo_ == 2) {
+    for (; p < fim && iramo_[p] >= 0; ++p) {
+      const Ramo &r = ramos_[(size_t)iramo_[p]];
+      s += potencia(Ramal(vb[r.it], vb[r.io], yramo(r)), r.tipo);
+    }
+  } else {
+    for (; p < fim && iramo_[p] >= 0; ++p) {
+      const Ramo &r = ramos_[(size_t)iramo_[p]];
+      s += corrente(Ramal(vb[r.it], vb[r.io], yramo(r)), r.tipo);
+    }
+  }
+  return p;
 }
 
 // The injection's derivatives on the real and imaginary parts of both terminal voltages, in the

@@ -153,11 +153,12 @@ void SLINEAR::somaplana(int i, complex *S, int stamp, bool shunts, bool mutuas, 
       somashunt(sh, carga ? nullptr : modeloshunt(p), (int)p, 1, S, stamp, cronometra,
                 injecaoprograma(p) || sh->barra() == barra(i) ? &V : nullptr);
     }
-  for (unsigned p = primserie(i); p < primserie(i + 1); ++p) {
-    if (const Ramo *r = ramoem(p)) {
-      S[1] += modo == 2 ? potenciadireta(*r) : correntedireta(*r);
-      continue;
-    }
+  const unsigned fim = primserie(i + 1);
+  for (unsigned p = primserie(i); p < fim; ++p) {
+    // The direct entries summed in a run, up to a device that goes through its model.
+    p = somadiretos(p, fim, S[1]);
+    if (p == fim)
+      break;
     BARRA *b = barra(i);
     somaserie(b, b->serie((int)(p - primserie(i)) + 1), MOD_SEQPOS, 1, S, stamp, mutuas, cronometra, (int)p);
   }
@@ -380,12 +381,20 @@ double SLINEAR::residuo(int k)
   // A flat program does the pass when every unknown of the model has an equation.
   const int ip = k == 0 ? 0 : 1;
   prepararegistros();
+  // The programs looked over once, where the first model's slot would look them over: while
+  // nothing else is asked, a record whose slot answers under that generation with its pass found
+  // gives the pass as the look-up would. The first model that asks ends it (what it asks may look
+  // the programs over again).
+  unsigned long geracao = comprogramas && modelos_.n > 0 && modelos_[1] ? geracaoprogramas() : 0;
   auto achaprograma = [&](int km) -> PROGRAMADO * {
     RegModelo &r = regmdl_[(size_t)km - 1];
     r.pendente = false;
     if (!comprogramas)
       return nullptr;
     MODEL *m = modelos_[km];
+    if (geracao != 0 && r.g.m == m && r.g.geracao == geracao && r.achado[ip] && maxlivre() == 0)
+      return r.g.p ? r.pr[ip] : nullptr;
+    geracao = 0;
     PROGRAMAS *pg = programasregistro(r, m);
     if (!pg)
       return nullptr;

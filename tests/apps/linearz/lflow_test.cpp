@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -317,6 +318,42 @@ TEST(LFLOWgen, EstadoNaNDiverge)
   LFLOWgen lf(&r.see, 2);
   EXPECT_EQ(lf.resolve(), 1);
   EXPECT_NE(lf.barradivergente(), nullptr);
+}
+
+// From the third update on, the correction diverges at a bus it moved over 3 pu, as the magnitude
+// decides: near 3 pu, far from it, and not finite (infinite is over, NaN is not).
+TEST(LFLOWgen, BarraAcimaDeTresPuNaCorrecao)
+{
+  struct Exposta : LFLOWgen {
+    using LFLOWgen::LFLOWgen;
+    using SLINEAR::iteracao_;
+  };
+  struct Caso {
+    double re, im;
+    bool acima;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const Caso &c : {Caso{2.5, 0.0, false}, Caso{3.000001, 0.0, true}, Caso{0.0, -2.999999, false},
+                        Caso{2.1213203, -2.1213203, false}, Caso{2.1213204, 2.1213204, true}, Caso{2.9, 0.8, true},
+                        Caso{1e200, 1e200, true}, Caso{1e-200, 0.0, false}, Caso{std::nan(""), 0.0, false},
+                        Caso{inf, 0.0, true}}) {
+    Rede r;
+    r.barra(1);
+    r.barra(2);
+    r.linha(1, 2, 0.0, 0.5, 0.0);
+    r.gerador(1, true, 0.0, 1.0);
+    r.carga(2, 0.1, 0.0);
+    Exposta lf(&r.see, 2);
+    lf.residuo(0);
+    for (unsigned j = 1; j <= lf.nincognitas(); ++j)
+      lf.sistema().x.elem(j) = 0.0;
+    r.st(2)->tensao(1) = complex(c.re, c.im);
+    lf.iteracao_ = 3;
+    lf.corrige(1.0);
+    const complex V = r.V(2);
+    EXPECT_EQ(std::abs(V) > 3.0, c.acima) << c.re << " " << c.im;
+    EXPECT_EQ(lf.barradivergente(), c.acima ? r.bus(2) : nullptr) << c.re << " " << c.im;
+  }
 }
 
 // Iteration limit: status 2 and the states restored; a first mismatch within the tolerance makes
