@@ -93,6 +93,18 @@ std::vector<complex> tensoes(Rede &r, int n)
     v.push_back(r.V(i));
   return v;
 }
+
+// Two buses through a reactance of 0.5 pu: a slack generator at 1.0 pu on bus 1, a load (p, q) on
+// bus 2.
+void duasbarras(Rede &r, double p, double q)
+{
+  r.barra(1);
+  r.barra(2);
+  r.linha(1, 2, 0.0, 0.5, 0.0);
+  r.gerador(1, true, 0.0, 1.0);
+  r.carga(2, p, q);
+}
+
 } // namespace
 
 TEST(Ieee14, ConvergeParaASolucaoPublicada)
@@ -180,11 +192,7 @@ TEST(LFLOWgen, TrifasicoEquilibradoIgualAoGemeoDeSequenciaPositiva)
 TEST(LFLOWgen, DivergenciaRestauraOsEstadosENomeiaABarra)
 {
   Rede r;
-  r.barra(1);
-  r.barra(2);
-  r.linha(1, 2, 0.0, 0.5, 0.0);
-  r.gerador(1, true, 0.0, 1.0);
-  r.carga(2, 0.0, -40.0);
+  duasbarras(r, 0.0, -40.0);
   r.st(2)->tensao(1) = complex(0.97, -0.02);
   const complex antes = r.V(2);
   avisos.clear();
@@ -262,11 +270,7 @@ TEST(LFLOWgen, FalhaNoPontoDePartidaChegaAoChamador)
 TEST(LFLOWgen, DispositivoSemModeloRecusado)
 {
   Rede r;
-  r.barra(1);
-  r.barra(2);
-  r.linha(1, 2, 0.0, 0.5, 0.0);
-  r.gerador(1, true, 0.0, 1.0);
-  r.carga(2, 0.5, 0.1);
+  duasbarras(r, 0.5, 0.1);
   r.se->addserie(new LT("SEM", 0, r.rep), 1, 2);
   r.st(2)->tensao(1) = complex(0.97, -0.02);
   const complex antes = r.V(2);
@@ -289,11 +293,7 @@ TEST(LFLOWgen, DispositivoSemModeloRecusado)
 TEST(LFLOWgen, ResiduoEnormeNaPrimeiraAvaliacaoDiverge)
 {
   Rede r;
-  r.barra(1);
-  r.barra(2);
-  r.linha(1, 2, 0.0, 0.5, 0.0);
-  r.gerador(1, true, 0.0, 1.0);
-  r.carga(2, 0.1, 0.0);
+  duasbarras(r, 0.1, 0.0);
   r.st(2)->tensao(1) = complex(1e6, 0.0);
   LFLOWgen lf(&r.see, 2);
   EXPECT_EQ(lf.resolve(), 1);
@@ -309,11 +309,7 @@ TEST(LFLOWgen, ResiduoEnormeNaPrimeiraAvaliacaoDiverge)
 TEST(LFLOWgen, EstadoNaNDiverge)
 {
   Rede r;
-  r.barra(1);
-  r.barra(2);
-  r.linha(1, 2, 0.0, 0.5, 0.0);
-  r.gerador(1, true, 0.0, 1.0);
-  r.carga(2, 0.1, 0.0);
+  duasbarras(r, 0.1, 0.0);
   r.st(2)->tensao(1) = complex(std::nan(""), 0.0);
   LFLOWgen lf(&r.see, 2);
   EXPECT_EQ(lf.resolve(), 1);
@@ -338,11 +334,7 @@ TEST(LFLOWgen, BarraAcimaDeTresPuNaCorrecao)
                         Caso{1e200, 1e200, true}, Caso{1e-200, 0.0, false}, Caso{std::nan(""), 0.0, false},
                         Caso{inf, 0.0, true}}) {
     Rede r;
-    r.barra(1);
-    r.barra(2);
-    r.linha(1, 2, 0.0, 0.5, 0.0);
-    r.gerador(1, true, 0.0, 1.0);
-    r.carga(2, 0.1, 0.0);
+    duasbarras(r, 0.1, 0.0);
     Exposta lf(&r.see, 2);
     lf.residuo(0);
     for (unsigned j = 1; j <= lf.nincognitas(); ++j)
