@@ -330,9 +330,9 @@ TEST(LFLOWgen, BarraAcimaDeTresPuNaCorrecao)
   };
   const double inf = std::numeric_limits<double>::infinity();
   for (const Caso &c : {Caso{2.5, 0.0, false}, Caso{3.000001, 0.0, true}, Caso{0.0, -2.999999, false},
-                        Caso{2.1213203, -2.1213203, false}, Caso{2.1213204, 2.1213204, true}, Caso{2.9, 0.8, true},
-                        Caso{1e200, 1e200, true}, Caso{1e-200, 0.0, false}, Caso{std::nan(""), 0.0, false},
-                        Caso{inf, 0.0, true}}) {
+                        Caso{2.1213203, -2.1213203, false}, Caso{2.1213204, 2.1213204, true},
+                        Caso{2.9, 0.8, true}, Caso{1e200, 1e200, true}, Caso{1e-200, 0.0, false},
+                        Caso{std::nan(""), 0.0, false}, Caso{inf, 0.0, true}}) {
     Rede r;
     duasbarras(r, 0.1, 0.0);
     Exposta lf(&r.see, 2);
