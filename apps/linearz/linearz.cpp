@@ -232,6 +232,21 @@ bool cabe(int rep, int mb, bool serie)
   return rep == mb || (serie && rep == MOD_PHASES && mb == MOD_SEQPOS);
 }
 
+// The first k from i on, up to n + 1, whose flag f[k] is not 1: runs of ones (buses added ahead)
+// passed eight at a time.
+unsigned depoisdosuns(const unsigned char *f, unsigned i, unsigned n)
+{
+  constexpr std::uint64_t uns = 0x0101010101010101ull;
+  for (std::uint64_t w; i + 7u <= n; i += 8u) {
+    std::memcpy(&w, f + i, sizeof w);
+    if (w != uns)
+      break;
+  }
+  while (i <= n && f[i] == 1)
+    ++i;
+  return i;
+}
+
 } // namespace
 
 LINEARZ::LINEARZ(SEE *see, int ordem, int modo) : APPS(see, modo)
@@ -2447,10 +2462,13 @@ rMatriz *LINEARZ::jacobiano()
     redeemduas();
   const bool adiante = !feitabarj_.empty();
   for (int i = 1; i <= maxbarra(); ++i) {
-    if (adiante && feitabarj_[(size_t)i]) {
+    if (adiante) {
+      i = (int)depoisdosuns(feitabarj_.data(), (unsigned)i, (unsigned)maxbarra());
+      if (i > maxbarra())
+        break;
+      // Past the buses added ahead: the next one is left to this pass, or raised there.
       if (feitabarj_[(size_t)i] == 2)
         std::rethrow_exception(errobarj_[i <= cortebarj_ ? 0 : 1]);
-      continue;
     }
     BARRA *b = barra(i);
     const bool plana = diretos && diretabarra(i);
@@ -2573,9 +2591,15 @@ rMatriz *LINEARZ::jacobiano()
     bool todas = true;
     size_t q = 0;
     const size_t nt = testemunha_.size();
+    const unsigned char *vista = diagvista_.data();
     for (unsigned a = 1; a <= n && todas; ++a) {
-      if (diagvista_[a])
-        continue;
+      if (vista[a]) {
+        // A run of seen columns skipped in one scan: a is the next one not seen.
+        const void *z = std::memchr(vista + a, 0, (size_t)n + 1 - a);
+        if (!z)
+          break;
+        a = (unsigned)(static_cast<const unsigned char *>(z) - vista);
+      }
       // A column with a witness had a zero diagonal: the witness first, fetched ahead.
       while (q < nt && testemunha_[q].first < a)
         ++q;
