@@ -834,6 +834,18 @@ const double *LINEARZ::avaliacone(PLANO &p, int no, std::uint32_t &mascara)
     r.foranulo.resize(n);
     r.versao.assign(n, 0);
     r.estado.assign(n, 0);
+    // A model unknown's row is its unit alone, with nothing to walk or write: laid as its walk
+    // would leave it and kept, so that no walk calls into it.
+    for (size_t k = 0; k < n; ++k)
+      if (const PLANO::Cone &c = p.cones[k]; c.tipo == PLANO::Cone::INCOGNITA) {
+        double *d = r.der((int)k);
+        std::fill(d, d + r.nc, 0.0);
+        d[c.col] = 1.0;
+        r.mascara[k] = bit(c.col);
+        r.foranulo[k] = 1;
+        r.versao[k] = 1;
+        r.estado[k] = 2;
+      }
   }
   if (!visitacone(p, no)) {
     r.plano = 0;
@@ -1505,7 +1517,7 @@ bool LINEARZ::avaliaplano(PLANO &p, bool derivadas)
     std::uint32_t mk = 0;
     bool zeros = true;
     // d += c[j] times the row of the node's input j, for its inputs with a row and a factor.
-    auto combina = [&](const double *c, unsigned nent) {
+    auto combina = [&](const double *c, unsigned nent) __attribute__((always_inline)) {
       for (unsigned j = 0; j < nent; ++j) {
         const int e = p.entradas[n.ent + j];
         if (e < 0 || c[j] == 0.0)

@@ -798,16 +798,16 @@ double FCN::dp(dP *linha, VAROUT *o)
   return fechadp(linha, o, f);
 }
 
-double FCN::derivadadp(int i, std::uint64_t lida)
+double FCN::derivadaoutra(int i, std::uint64_t lida, bool sem)
 {
-  if (!deriv_)
-    fazderivadas();
   double d;
-  if (!deriv_->avaliauma(prog_.get(), i - 1, &d, lida)) {
-    BLCSOLVER s(this, *prog_, &memo_);
-    d = s.derivada(inp(i));
+  if (sem) {
+    fazderivadas();
+    if (deriv_->avaliauma(prog_.get(), i - 1, &d, lida))
+      return d;
   }
-  return d;
+  BLCSOLVER s(this, *prog_, &memo_);
+  return s.derivada(inp(i));
 }
 
 void FCN::fazderivadas()
@@ -825,11 +825,6 @@ double FCN::valordp(std::uint64_t lida)
   if (!deriv_ || !deriv_->valor(prog_.get(), &f, lida))
     f = avalia();
   return f;
-}
-
-std::uint64_t FCN::lida() const
-{
-  return deriv_ ? deriv_->lida() : 0;
 }
 
 bool FCN::parciais(VAROUT *o, double *c)

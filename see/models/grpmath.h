@@ -312,9 +312,15 @@ public:
   // What dp takes, at the values the symbols have now: the derivative by input i (1-based, an
   // input with a source; the block has a text) and the value it leaves on the output. lida as
   // DERIVEXPR::avaliauma takes it (a read of lida() none of the symbols moved since).
-  double derivadadp(int i, std::uint64_t lida = 0);
+  double derivadadp(int i, std::uint64_t lida = 0)
+  {
+    double d;
+    if (deriv_ && deriv_->avaliauma(prog_.get(), i - 1, &d, lida))
+      return d;
+    return derivadaoutra(i, lida, !deriv_);
+  }
   double valordp(std::uint64_t lida = 0);
-  std::uint64_t lida() const;
+  std::uint64_t lida() const { return deriv_ ? deriv_->lida() : 0; }
   // True when the derivative by input i (1-based) need not be taken for a caller that does not
   // read it: taking it would do nothing else (DERIVEXPR::dispensavel).
   bool derivadadispensavel(int i);
@@ -332,6 +338,9 @@ private:
   double avalia();
   void puxa(int stamp);
   void fazderivadas();
+  // derivadadp's other ways: the form made first (sem: none yet) and asked, else the block's
+  // evaluator.
+  double derivadaoutra(int i, std::uint64_t lida, bool sem);
 
   const std::string *texto_ = nullptr; // held once in the process (textounico); null: none
   std::shared_ptr<const EXPRESSAO> prog_;
