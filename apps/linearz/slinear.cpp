@@ -418,6 +418,7 @@ double SLINEAR::residuo(int k)
   // and the blocks' passes of the others follow below in the models' order, as without. A run
   // that raised is made again there, which raises the same.
   const bool emparalelo = paralelo() && comprogramas;
+  int cortemodelos = 0; // the model pass's cut in adiantados_
   saidaskm_.clear();
   if (paralelo() && saidaskm_.capacity() < (size_t)modelos_.n)
     saidaskm_.reserve((size_t)modelos_.n);
@@ -468,6 +469,7 @@ double SLINEAR::residuo(int k)
     const bool renovaadiante = k == 0;
     if (renovaadiante)
       marcaleitores();
+    cortemodelos = nad;
     emduas(nad, &fracres_, [this, carimbo, fixas, tensoes, k, bv, nad, renovaadiante](int i, int parte) {
       const int km = adiantados_[(size_t)i];
       PROGRAMADO *pr = passemdl_[(size_t)km];
@@ -533,9 +535,31 @@ double SLINEAR::residuo(int k)
         adiantado_[(size_t)km] = NAOADIANTADO;
       }
     });
+    cortemodelos = corteduas();
   }
+  // The outputs of a model whose turn renews the stamp are stamped under it after the loop, on
+  // both threads, unless a model that may read them has its turn first (primeiroleitor_): the
+  // pending ones are stamped then, in order. The stamps are those of the turns; a pass that raises
+  // writes them on its way out.
+  carimbados_.clear();
+  int leitor = modelos_.n + 1;
+  struct Carimbos {
+    SLINEAR &s;
+    void escreve()
+    {
+      for (const auto &[km, c] : s.carimbados_)
+        s.passemdl_[(size_t)km]->p.carimba(c);
+      s.carimbados_.clear();
+    }
+    ~Carimbos() { escreve(); }
+  } carimbos{*this};
+  const bool adiacarimbos = k == 0 && emparalelo && primeiroleitor_.size() == (size_t)modelos_.n + 2;
   for (int km = 1; km <= modelos_.n; ++km) {
     MODEL *m = modelos_[km];
+    if (km >= leitor) {
+      carimbos.escreve();
+      leitor = modelos_.n + 1;
+    }
     // A model whose turn its thread took: the stamp renewed where its pass renews it, its outputs
     // stamped under it (their values stand as its thread wrote them: nothing before it read
     // them), or written back again under a stamp renewed since; its largest residual compared,
@@ -544,7 +568,12 @@ double SLINEAR::residuo(int k)
       int j = juntado_[(size_t)km];
       if (j < 0) {
         carimbores = BLC::novocarimbo();
-        passemdl_[(size_t)km]->p.carimba(carimbores);
+        if (adiacarimbos) {
+          carimbados_.emplace_back(km, carimbores);
+          leitor = std::min(leitor, primeiroleitor_[(size_t)km]);
+        } else {
+          passemdl_[(size_t)km]->p.carimba(carimbores);
+        }
         j = -j;
         ++renovadas_;
       } else if (devolvido_[(size_t)km] != carimbores) {
@@ -620,6 +649,24 @@ double SLINEAR::residuo(int k)
         r = residuopasse(v, carimbores);
       guarda(m, i, v, g, r);
     }
+  }
+  if (!carimbados_.empty()) {
+    // Each on the thread that ran its model in the pass above, where its outputs were written back.
+    const int kmcorte = cortemodelos < (int)adiantados_.size() ? adiantados_[(size_t)cortemodelos] : modelos_.n + 1;
+    const size_t meio = (size_t)(std::lower_bound(carimbados_.begin(), carimbados_.end(), kmcorte,
+                                                  [](const std::pair<int, int> &a, int km) { return a.first < km; }) -
+                                 carimbados_.begin());
+    auto escreve = [this, meio](int parte) {
+      for (size_t i = parte == 0 ? 0 : meio, fim = parte == 0 ? meio : carimbados_.size(); i < fim; ++i)
+        passemdl_[(size_t)carimbados_[i].first]->p.carimba(carimbados_[i].second);
+    };
+    if (meio > 0 && meio < carimbados_.size()) {
+      paralelo()->executa(escreve);
+    } else {
+      escreve(0);
+      escreve(1);
+    }
+    carimbados_.clear();
   }
   resrede = -1e-4;
   carimbo_ = BLC::novocarimbo();

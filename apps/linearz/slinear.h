@@ -20,6 +20,7 @@
 #include <exception>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class BARRA;
@@ -240,6 +241,9 @@ private:
   // Made for the list run ahead it was made for while the connections and models stand.
   void marcaleitores();
   std::vector<int> primeiroleitor_;
+  // The history pass's models whose turn renewed the stamp, with that stamp, their outputs not yet
+  // stamped under it (in the models' order).
+  std::vector<std::pair<int, int>> carimbados_;
   std::vector<int> leitoreslista_;
   Marca marcaleitores_;
   // The output blocks' updates left pending by the models run ahead (their listed models, each

@@ -14,7 +14,9 @@
 #include "tests/apps/dynsim/maquina.h"
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -197,6 +199,87 @@ TEST(DYNSIMs, DuasThreadsLeitorSemFonteAntesDosModelosQueRenovam)
   EXPECT_LT(renovadas[1], todas / 2);
   ASSERT_EQ(um.size(), dois.size());
   EXPECT_EQ(std::memcmp(um.data(), dois.data(), um.size() * sizeof(double)), 0);
+}
+
+// How many stamps ago (BLC::novocarimbo) each output of g and its groups was last stamped; -1 for
+// one never stamped.
+void idadescarimbos(GRP *g, unsigned agora, std::vector<long long> &x)
+{
+  auto poe = [&](VAROUT *o) { x.push_back(o->stamp == 0 ? -1 : (long long)(agora - (unsigned)o->stamp)); };
+  for (int i = 1; i <= g->nout(); ++i)
+    poe(g->out(i));
+  for (int j = 1; j <= g->maxblc(); ++j)
+    for (int i = 1; i <= g->blc(j)->nout(); ++i)
+      poe(g->blc(j)->out(i));
+  for (int k = 1; k <= g->maxgrp(); ++k)
+    idadescarimbos(g->grp(k), agora, x);
+}
+
+// A history pass taken by itself after the fault's clearing: every output of every listed model
+// holds a stamp of the same age on two threads as on one, where the models whose pass renews the
+// stamp stamp their outputs in their turn (on two, those taken up ahead are stamped after the
+// model loop, or before the turn of a model that may read them: the tap changer whose remote input
+// has no source). The pass's largest residual, its model and variable, are the same too.
+TEST(DYNSIMs, DuasThreadsCarimbosDaHistoriaComoEmUma)
+{
+  if (!std::filesystem::exists(gerador::original()))
+    GTEST_SKIP() << "sem " << gerador::original();
+  gerador::biblioteca();
+  const gerador::CASO c = gerador::caso(118);
+  for (const bool solta : {false, true}) {
+    auto roda = [&](int threads, int &renovadas) {
+      SEE see("carimbos");
+      preparadetalhado(see, c);
+      EVENTS ev;
+      falta(see, c, ev, 0.02, 0.07);
+      DYNSIMs s(&see, 2);
+      s.setthreads(threads);
+      s.setparam(0x40, 0.001);
+      // The first tap changer's remote input bound to a later machine by a name it lacks.
+      int tap = 0, maquina = 0;
+      for (int i = 1; i <= s.maxmodelo() && !tap; ++i)
+        if (std::strcmp(s.modelo(i)->device()->type(), "OLTC") == 0)
+          tap = i;
+      for (int i = tap + 1; i <= s.maxmodelo() && !maquina; ++i)
+        if (std::strcmp(s.modelo(i)->device()->type(), "GERADOR") == 0)
+          maquina = i;
+      EXPECT_GT(tap, 1);
+      EXPECT_GT(maquina, 0);
+      if (solta && tap > 0 && maquina > 0) {
+        auto *remota = dynamic_cast<iMODEL *>(s.modelo(tap)->findblc("VCTRL"));
+        EXPECT_TRUE(remota);
+        if (remota) {
+          remota->setvar("SemTalVariavel");
+          remota->setdevice(s.modelo(maquina)->device(), 0);
+        }
+      }
+      for (int k = 1; k <= 90; ++k)
+        s.passo(&ev, k * 0.001);
+      std::vector<long long> x;
+      x.push_back((long long)std::bit_cast<std::uint64_t>(s.residuo(0)));
+      renovadas = s.renovadasadiantadas();
+      const unsigned agora = (unsigned)BLC::novocarimbo();
+      for (int i = 1; i <= s.maxmodelo(); ++i) {
+        x.push_back(i);
+        idadescarimbos(s.modelo(i), agora, x);
+      }
+      for (int i = 1; i <= s.maxmodelo(); ++i)
+        for (int j = 1; j <= s.modelo(i)->nvars(); ++j)
+          if (s.modelo(i) == s.modelores && s.modelo(i)->var(j) == s.varres) {
+            x.push_back(-i);
+            x.push_back(-j);
+          }
+      return x;
+    };
+    int renovadas[2] = {0, 0};
+    const std::vector<long long> um = roda(1, renovadas[0]), dois = roda(2, renovadas[1]);
+    EXPECT_EQ(renovadas[0], 0) << solta;
+    EXPECT_GT(renovadas[1], 0) << solta;
+    ASSERT_EQ(um.size(), dois.size()) << solta;
+    const auto d = std::mismatch(um.begin(), um.end(), dois.begin());
+    EXPECT_TRUE(d.first == um.end()) << solta << ": first difference at " << (d.first - um.begin()) << " of "
+                                     << um.size();
+  }
 }
 
 // A line's reactance edited between two assemblies on the same numbering: with two threads the
