@@ -68,7 +68,8 @@ TEST(PARALELO, DuasPartesEExcecoes)
 // its clearing: every bus voltage, model variable, step status and iteration count of two threads
 // the same bits as of one, and then the Jacobian assembled at the end, entry by entry. With two,
 // every bus of the mismatch is summed on both threads ahead of the bus pass (the tap changers'
-// buses too, their updates run ahead), and every row of an assembly but the tap changers' own
+// buses too, their updates run ahead), the residual passes take tap changers' programs (they read
+// other models) from runs ahead, and every row of an assembly but the tap changers' own
 // model rows (they read other models) is added on both threads ahead of its passes; with one,
 // none.
 TEST(DYNSIMs, DuasThreadsMesmosBitsQueUma)
@@ -90,12 +91,13 @@ TEST(DYNSIMs, DuasThreadsMesmosBitsQueUma)
     s.setthreads(threads);
     EXPECT_EQ(s.threads(), threads);
     s.setparam(0x40, 0.001);
-    int adiantadas = 0, comtap = 0, renovadas = 0;
+    int adiantadas = 0, comtap = 0, renovadas = 0, leitores = 0;
     unsigned linhas = 0; // rows added ahead by the assemblies of the steps, at most
     for (int k = 1; k <= 120; ++k) {
       x.push_back(s.passo(&ev, k * 0.001));
       x.push_back(s.iteracao());
       renovadas = std::max(renovadas, s.renovadasadiantadas());
+      leitores = std::max(leitores, s.leitoresadiantados());
       adiantadas = std::max(adiantadas, s.barrasadiantadas());
       comtap = std::max(comtap, s.barrasserieadiantadas());
       linhas = std::max(linhas, s.linhasadiantadas());
@@ -115,10 +117,12 @@ TEST(DYNSIMs, DuasThreadsMesmosBitsQueUma)
       EXPECT_EQ(adiantadas, 0);
       EXPECT_EQ(comtap, 0);
       EXPECT_EQ(renovadas, 0);
+      EXPECT_EQ(leitores, 0);
     } else {
       EXPECT_EQ(adiantadas, s.maxbarra());
       EXPECT_EQ(comtap, taps);
       EXPECT_GT(renovadas, 0);
+      EXPECT_GT(leitores, 0);
     }
     acrescentaestado(s, x);
     // The steps leave the elements with the linear system: the first assembly here stores them,
