@@ -273,6 +273,8 @@ protected:
   // bound throughout (evaluating it binds nothing) and reads no device's current or power. The
   // top groups of the cones' blocks other than its own go into alheios. Asked on this thread.
   bool pareado(int km, std::vector<BLC *> &alheios);
+  // Whether b is one of the listed models (as its blocks' root).
+  bool listadomodelo(const BLC *b) const { return listado(b); }
   // Whether the split list stands as the last assembly left it (nothing its answers rest on moved).
   bool isoladosatuais();
   // After a change that only swapped model unknowns for ones of the other kind within their blocks

@@ -346,9 +346,11 @@ double SLINEAR::residuo(int k)
   // from the old value is reused; so does a history update of a block with outputs other than
   // model variables, which its new history may change.
   int carimbores = BLC::novocarimbo();
+  const int carimbopasse = carimbores;
   ++passeprograma_;
   if (k == 0)
     renovadas_ = 0;
+  leitorestomados_ = 0;
   const bool comprogramas = carimbopasse_ && !recalculamodelos;
   // Row g of the right-hand side set to x: a stored row written in place (the vector's storage
   // stays where it is within the pass), one not stored through elem, which stores it.
@@ -418,6 +420,7 @@ double SLINEAR::residuo(int k)
   // and the blocks' passes of the others follow below in the models' order, as without. A run
   // that raised is made again there, which raises the same.
   const bool emparalelo = paralelo() && comprogramas;
+  int cortemodelos = 0; // the model pass's cut in adiantados_
   saidaskm_.clear();
   if (paralelo() && saidaskm_.capacity() < (size_t)modelos_.n)
     saidaskm_.reserve((size_t)modelos_.n);
@@ -449,12 +452,16 @@ double SLINEAR::residuo(int k)
     adiantados_.clear();
     if (adiantados_.capacity() < (size_t)modelos_.n)
       adiantados_.reserve((size_t)modelos_.n);
+    leitores_.clear();
+    resultadoleitor_.assign((size_t)modelos_.n + 2, NAOADIANTADO);
     for (int km = 1; km <= modelos_.n; ++km) {
       // From the model's record, whose slot the walk just took: the program's own fields are first
       // reached on its thread.
       RegModelo &r = regmdl_[(size_t)km - 1];
       if (passemdl_[(size_t)km] && r.compart[ip] && isoladoregistro(r, modelos_[km]))
         adiantados_.push_back(km);
+      else if (k != 0 && passemdl_[(size_t)km] && r.compart[ip] && leitoradiante(km))
+        leitores_.push_back(km);
     }
     const int carimbo = carimbores;
     // Each model's voltage inputs read the copy of the bus voltages, as below.
@@ -468,7 +475,27 @@ double SLINEAR::residuo(int k)
     const bool renovaadiante = k == 0;
     if (renovaadiante)
       marcaleitores();
+    cortemodelos = nad;
     emduas(nad, &fracres_, [this, carimbo, fixas, tensoes, k, bv, nad, renovaadiante](int i, int parte) {
+      // The models that read others (leitoradiante) first on the second range's thread, in their
+      // order, each into its own array; the pass takes a run in the model's turn when the stamp is
+      // still this one, and writes it back there.
+      if (parte == 1 && i == corteduas())
+        for (size_t q = 0; q < leitores_.size(); ++q) {
+          const int kl = leitores_[q];
+          PROGRAMADO *pl = passemdl_[(size_t)kl];
+          if (q + 1 < leitores_.size())
+            passemdl_[(size_t)leitores_[q + 1]]->p.adianta(fixas);
+          try {
+            pl->p.carrega(pl->v.data(), fixas);
+            PROGRAMA::TENSOES tp;
+            const PROGRAMA::TENSOES *tv =
+                tensoes ? tensoesprograma(kl, 1, *pl, regmdl_[(size_t)kl - 1].g.geracao, tp) : nullptr;
+            resultadoleitor_[(size_t)kl] = pl->p.executa(pl->v.data(), carimbo, false, tv);
+          } catch (...) {
+            resultadoleitor_[(size_t)kl] = NAOADIANTADO;
+          }
+        }
       const int km = adiantados_[(size_t)i];
       PROGRAMADO *pr = passemdl_[(size_t)km];
       // The memory of the models this thread runs next asked for ahead, as the serial loop does:
@@ -533,9 +560,31 @@ double SLINEAR::residuo(int k)
         adiantado_[(size_t)km] = NAOADIANTADO;
       }
     });
+    cortemodelos = corteduas();
   }
+  // The outputs of a model whose turn renews the stamp are stamped under it after the loop, on
+  // both threads, unless a model that may read them has its turn first (primeiroleitor_): the
+  // pending ones are stamped then, in order. The stamps are those of the turns; a pass that raises
+  // writes them on its way out.
+  carimbados_.clear();
+  int leitor = modelos_.n + 1;
+  struct Carimbos {
+    SLINEAR &s;
+    void escreve()
+    {
+      for (const auto &[km, c] : s.carimbados_)
+        s.passemdl_[(size_t)km]->p.carimba(c);
+      s.carimbados_.clear();
+    }
+    ~Carimbos() { escreve(); }
+  } carimbos{*this};
+  const bool adiacarimbos = k == 0 && emparalelo && primeiroleitor_.size() == (size_t)modelos_.n + 2;
   for (int km = 1; km <= modelos_.n; ++km) {
     MODEL *m = modelos_[km];
+    if (km >= leitor) {
+      carimbos.escreve();
+      leitor = modelos_.n + 1;
+    }
     // A model whose turn its thread took: the stamp renewed where its pass renews it, its outputs
     // stamped under it (their values stand as its thread wrote them: nothing before it read
     // them), or written back again under a stamp renewed since; its largest residual compared,
@@ -544,7 +593,12 @@ double SLINEAR::residuo(int k)
       int j = juntado_[(size_t)km];
       if (j < 0) {
         carimbores = BLC::novocarimbo();
-        passemdl_[(size_t)km]->p.carimba(carimbores);
+        if (adiacarimbos) {
+          carimbados_.emplace_back(km, carimbores);
+          leitor = std::min(leitor, primeiroleitor_[(size_t)km]);
+        } else {
+          passemdl_[(size_t)km]->p.carimba(carimbores);
+        }
         j = -j;
         ++renovadas_;
       } else if (devolvido_[(size_t)km] != carimbores) {
@@ -572,6 +626,12 @@ double SLINEAR::residuo(int k)
         const PROGRAMA &p = pr->p;
         double *v = pr->v.data();
         int feito = adiantado_[(size_t)km];
+        // A model that reads others, run ahead under this stamp.
+        if (feito == NAOADIANTADO && emparalelo && carimbores == carimbopasse) {
+          feito = resultadoleitor_[(size_t)km];
+          if (feito != NAOADIANTADO)
+            ++leitorestomados_;
+        }
         if (feito == NAOADIANTADO) {
           p.carrega(v, fixas);
           PROGRAMA::TENSOES tp;
@@ -620,6 +680,24 @@ double SLINEAR::residuo(int k)
         r = residuopasse(v, carimbores);
       guarda(m, i, v, g, r);
     }
+  }
+  if (!carimbados_.empty()) {
+    // Each on the thread that ran its model in the pass above, where its outputs were written back.
+    const int kmcorte = cortemodelos < (int)adiantados_.size() ? adiantados_[(size_t)cortemodelos] : modelos_.n + 1;
+    const size_t meio = (size_t)(std::lower_bound(carimbados_.begin(), carimbados_.end(), kmcorte,
+                                                  [](const std::pair<int, int> &a, int km) { return a.first < km; }) -
+                                 carimbados_.begin());
+    auto escreve = [this, meio](int parte) {
+      for (size_t i = parte == 0 ? 0 : meio, fim = parte == 0 ? meio : carimbados_.size(); i < fim; ++i)
+        passemdl_[(size_t)carimbados_[i].first]->p.carimba(carimbados_[i].second);
+    };
+    if (meio > 0 && meio < carimbados_.size()) {
+      paralelo()->executa(escreve);
+    } else {
+      escreve(0);
+      escreve(1);
+    }
+    carimbados_.clear();
   }
   resrede = -1e-4;
   carimbo_ = BLC::novocarimbo();
@@ -1073,6 +1151,38 @@ bool SLINEAR::isolado(int km)
   if (!pg)
     return false;
   return isoladoregistro(r, m);
+}
+
+bool SLINEAR::lesonada(GRP *g, MODEL *m)
+{
+  for (int j = 1; j <= g->maxblc(); ++j) {
+    BLC *b = g->blc(j);
+    if (auto *im = dynamic_cast<iMODEL *>(b); (im && lefonte(im)) || injecaoalheia(b, m))
+      return false;
+  }
+  for (int k = 1; k <= g->maxgrp(); ++k)
+    if (!lesonada(g->grp(k), m))
+      return false;
+  return true;
+}
+
+bool SLINEAR::leitoradiante(int km)
+{
+  if (!marcaleitorok_.atual() || leitorok_.size() != (size_t)modelos_.n + 1) {
+    leitorok_.assign((size_t)modelos_.n + 1, -1);
+    marcaleitorok_.marca();
+  }
+  std::int8_t &r = leitorok_[(size_t)km];
+  if (r < 0) {
+    std::vector<BLC *> alheios;
+    bool ok = pareado(km, alheios);
+    for (size_t i = 0; ok && i < alheios.size(); ++i)
+      ok = !listadomodelo(alheios[i]);
+    // Or it reads nothing outside: each of its inputs of other models' outputs has neither a
+    // source nor a device to find one (a remote control input with no bus named).
+    r = ok || lesonada(modelos_[km], modelos_[km]) ? 1 : 0;
+  }
+  return r == 1;
 }
 
 bool SLINEAR::isoladoregistro(RegModelo &r, MODEL *m)

@@ -20,6 +20,7 @@
 #include <exception>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class BARRA;
@@ -76,6 +77,8 @@ public:
   // How many models whose pass renews the stamp the last history pass (a step's first mismatch)
   // took up on both threads, their values written back there.
   int renovadasadiantadas() const { return renovadas_; }
+  // How many models that read other models the last mismatch took from their runs ahead.
+  int leitoresadiantados() const { return leitorestomados_; }
   double residuomax() const { return resmax_; }
 
   // Where the last largest mismatch lies, read by the load-flow window after each iteration.
@@ -240,6 +243,23 @@ private:
   // Made for the list run ahead it was made for while the connections and models stand.
   void marcaleitores();
   std::vector<int> primeiroleitor_;
+  // The history pass's models whose turn renewed the stamp, with that stamp, their outputs not yet
+  // stamped under it (in the models' order).
+  std::vector<std::pair<int, int>> carimbados_;
+  // Whether listed model km, not isolated, may run ahead in a residual pass beside the isolated
+  // ones, on one thread with the others so taken: pareado, and no block its inputs of other
+  // models' outputs may evaluate belongs to a listed model (none is written back in the pass).
+  // Kept per model while the mark stands.
+  bool leitoradiante(int km);
+  // Whether no block of g or its groups (of model m) reads another model: no input of another
+  // model's output that may read one (lefonte), no current or power of another model's device.
+  static bool lesonada(GRP *g, MODEL *m);
+  std::vector<std::int8_t> leitorok_; // by model: -1 not asked, else the answer
+  Marca marcaleitorok_;
+  // The residual pass's models run ahead that way, in order, and their runs' results
+  // (NAOADIANTADO: not run, or raised).
+  std::vector<int> leitores_;
+  std::vector<int> resultadoleitor_;
   std::vector<int> leitoreslista_;
   Marca marcaleitores_;
   // The output blocks' updates left pending by the models run ahead (their listed models, each
@@ -302,6 +322,7 @@ private:
   double fraccorr_ = 0.5; // the correction's: of the unknowns and of the buses
   int barrasadiantadas_ = 0;
   int renovadas_ = 0;
+  int leitorestomados_ = 0;
 };
 
 #endif

@@ -14,7 +14,9 @@
 #include "tests/apps/dynsim/maquina.h"
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -66,7 +68,8 @@ TEST(PARALELO, DuasPartesEExcecoes)
 // its clearing: every bus voltage, model variable, step status and iteration count of two threads
 // the same bits as of one, and then the Jacobian assembled at the end, entry by entry. With two,
 // every bus of the mismatch is summed on both threads ahead of the bus pass (the tap changers'
-// buses too, their updates run ahead), and every row of an assembly but the tap changers' own
+// buses too, their updates run ahead), the residual passes take tap changers' programs (they read
+// other models) from runs ahead, and every row of an assembly but the tap changers' own
 // model rows (they read other models) is added on both threads ahead of its passes; with one,
 // none.
 TEST(DYNSIMs, DuasThreadsMesmosBitsQueUma)
@@ -88,12 +91,13 @@ TEST(DYNSIMs, DuasThreadsMesmosBitsQueUma)
     s.setthreads(threads);
     EXPECT_EQ(s.threads(), threads);
     s.setparam(0x40, 0.001);
-    int adiantadas = 0, comtap = 0, renovadas = 0;
+    int adiantadas = 0, comtap = 0, renovadas = 0, leitores = 0;
     unsigned linhas = 0; // rows added ahead by the assemblies of the steps, at most
     for (int k = 1; k <= 120; ++k) {
       x.push_back(s.passo(&ev, k * 0.001));
       x.push_back(s.iteracao());
       renovadas = std::max(renovadas, s.renovadasadiantadas());
+      leitores = std::max(leitores, s.leitoresadiantados());
       adiantadas = std::max(adiantadas, s.barrasadiantadas());
       comtap = std::max(comtap, s.barrasserieadiantadas());
       linhas = std::max(linhas, s.linhasadiantadas());
@@ -113,10 +117,12 @@ TEST(DYNSIMs, DuasThreadsMesmosBitsQueUma)
       EXPECT_EQ(adiantadas, 0);
       EXPECT_EQ(comtap, 0);
       EXPECT_EQ(renovadas, 0);
+      EXPECT_EQ(leitores, 0);
     } else {
       EXPECT_EQ(adiantadas, s.maxbarra());
       EXPECT_EQ(comtap, taps);
       EXPECT_GT(renovadas, 0);
+      EXPECT_GT(leitores, 0);
     }
     acrescentaestado(s, x);
     // The steps leave the elements with the linear system: the first assembly here stores them,
@@ -197,6 +203,87 @@ TEST(DYNSIMs, DuasThreadsLeitorSemFonteAntesDosModelosQueRenovam)
   EXPECT_LT(renovadas[1], todas / 2);
   ASSERT_EQ(um.size(), dois.size());
   EXPECT_EQ(std::memcmp(um.data(), dois.data(), um.size() * sizeof(double)), 0);
+}
+
+// How many stamps ago (BLC::novocarimbo) each output of g and its groups was last stamped; -1 for
+// one never stamped.
+void idadescarimbos(GRP *g, unsigned agora, std::vector<long long> &x)
+{
+  auto poe = [&](VAROUT *o) { x.push_back(o->stamp == 0 ? -1 : (long long)(agora - (unsigned)o->stamp)); };
+  for (int i = 1; i <= g->nout(); ++i)
+    poe(g->out(i));
+  for (int j = 1; j <= g->maxblc(); ++j)
+    for (int i = 1; i <= g->blc(j)->nout(); ++i)
+      poe(g->blc(j)->out(i));
+  for (int k = 1; k <= g->maxgrp(); ++k)
+    idadescarimbos(g->grp(k), agora, x);
+}
+
+// A history pass taken by itself after the fault's clearing: every output of every listed model
+// holds a stamp of the same age on two threads as on one, where the models whose pass renews the
+// stamp stamp their outputs in their turn (on two, those taken up ahead are stamped after the
+// model loop, or before the turn of a model that may read them: the tap changer whose remote input
+// has no source). The pass's largest residual, its model and variable, are the same too.
+TEST(DYNSIMs, DuasThreadsCarimbosDaHistoriaComoEmUma)
+{
+  if (!std::filesystem::exists(gerador::original()))
+    GTEST_SKIP() << "sem " << gerador::original();
+  gerador::biblioteca();
+  const gerador::CASO c = gerador::caso(118);
+  for (const bool solta : {false, true}) {
+    auto roda = [&](int threads, int &renovadas) {
+      SEE see("carimbos");
+      preparadetalhado(see, c);
+      EVENTS ev;
+      falta(see, c, ev, 0.02, 0.07);
+      DYNSIMs s(&see, 2);
+      s.setthreads(threads);
+      s.setparam(0x40, 0.001);
+      // The first tap changer's remote input bound to a later machine by a name it lacks.
+      int tap = 0, maquina = 0;
+      for (int i = 1; i <= s.maxmodelo() && !tap; ++i)
+        if (std::strcmp(s.modelo(i)->device()->type(), "OLTC") == 0)
+          tap = i;
+      for (int i = tap + 1; i <= s.maxmodelo() && !maquina; ++i)
+        if (std::strcmp(s.modelo(i)->device()->type(), "GERADOR") == 0)
+          maquina = i;
+      EXPECT_GT(tap, 1);
+      EXPECT_GT(maquina, 0);
+      if (solta && tap > 0 && maquina > 0) {
+        auto *remota = dynamic_cast<iMODEL *>(s.modelo(tap)->findblc("VCTRL"));
+        EXPECT_TRUE(remota);
+        if (remota) {
+          remota->setvar("SemTalVariavel");
+          remota->setdevice(s.modelo(maquina)->device(), 0);
+        }
+      }
+      for (int k = 1; k <= 90; ++k)
+        s.passo(&ev, k * 0.001);
+      std::vector<long long> x;
+      x.push_back((long long)std::bit_cast<std::uint64_t>(s.residuo(0)));
+      renovadas = s.renovadasadiantadas();
+      const unsigned agora = (unsigned)BLC::novocarimbo();
+      for (int i = 1; i <= s.maxmodelo(); ++i) {
+        x.push_back(i);
+        idadescarimbos(s.modelo(i), agora, x);
+      }
+      for (int i = 1; i <= s.maxmodelo(); ++i)
+        for (int j = 1; j <= s.modelo(i)->nvars(); ++j)
+          if (s.modelo(i) == s.modelores && s.modelo(i)->var(j) == s.varres) {
+            x.push_back(-i);
+            x.push_back(-j);
+          }
+      return x;
+    };
+    int renovadas[2] = {0, 0};
+    const std::vector<long long> um = roda(1, renovadas[0]), dois = roda(2, renovadas[1]);
+    EXPECT_EQ(renovadas[0], 0) << solta;
+    EXPECT_GT(renovadas[1], 0) << solta;
+    ASSERT_EQ(um.size(), dois.size()) << solta;
+    const auto d = std::mismatch(um.begin(), um.end(), dois.begin());
+    EXPECT_TRUE(d.first == um.end()) << solta << ": first difference at " << (d.first - um.begin()) << " of "
+                                     << um.size();
+  }
 }
 
 // A line's reactance edited between two assemblies on the same numbering: with two threads the
