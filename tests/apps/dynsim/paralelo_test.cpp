@@ -145,6 +145,28 @@ TEST(DYNSIMs, DuasThreadsMesmosBitsQueUma)
   EXPECT_EQ(std::memcmp(um.data(), dois.data(), um.size() * sizeof(double)), 0);
 }
 
+// With solta, the first tap changer's remote input (VCTRL) bound to the device of a machine after
+// it by a name that machine's model lacks: its evaluation looks its source up again each time.
+void soltaremota(DYNSIMs &s, bool solta)
+{
+  int tap = 0, maquina = 0;
+  for (int i = 1; i <= s.maxmodelo() && !tap; ++i)
+    if (std::strcmp(s.modelo(i)->device()->type(), "OLTC") == 0)
+      tap = i;
+  for (int i = tap + 1; i <= s.maxmodelo() && !maquina; ++i)
+    if (std::strcmp(s.modelo(i)->device()->type(), "GERADOR") == 0)
+      maquina = i;
+  EXPECT_GT(tap, 1);
+  EXPECT_GT(maquina, 0);
+  if (!solta || tap == 0 || maquina == 0)
+    return;
+  auto *remota = dynamic_cast<iMODEL *>(s.modelo(tap)->findblc("VCTRL"));
+  ASSERT_TRUE(remota);
+  remota->setvar("SemTalVariavel");
+  remota->setdevice(s.modelo(maquina)->device(), 0);
+  EXPECT_FALSE(remota->var()->ptrcnx);
+}
+
 // The same case with the first tap changer's remote input (the tap changer reads another model, so
 // a pass leaves it to its turn) given a machine's device and a name that device's model has no
 // variable of: its evaluation looks its source up again each time, so the history pass cannot
@@ -167,25 +189,7 @@ TEST(DYNSIMs, DuasThreadsLeitorSemFonteAntesDosModelosQueRenovam)
     DYNSIMs s(&see, 2);
     s.setthreads(threads);
     s.setparam(0x40, 0.001);
-    // The first tap changer, and a machine's model after it.
-    int tap = 0, maquina = 0;
-    for (int i = 1; i <= s.maxmodelo() && !tap; ++i)
-      if (std::strcmp(s.modelo(i)->device()->type(), "OLTC") == 0)
-        tap = i;
-    for (int i = tap + 1; i <= s.maxmodelo() && !maquina; ++i)
-      if (std::strcmp(s.modelo(i)->device()->type(), "GERADOR") == 0)
-        maquina = i;
-    EXPECT_GT(tap, 1);
-    EXPECT_GT(maquina, 0);
-    if (solta && tap > 0 && maquina > 0) {
-      auto *remota = dynamic_cast<iMODEL *>(s.modelo(tap)->findblc("VCTRL"));
-      EXPECT_TRUE(remota);
-      if (remota) {
-        remota->setvar("SemTalVariavel");
-        remota->setdevice(s.modelo(maquina)->device(), 0);
-        EXPECT_FALSE(remota->var()->ptrcnx);
-      }
-    }
+    soltaremota(s, solta);
     renovadas = 0;
     for (int k = 1; k <= 100; ++k) {
       x.push_back(s.passo(&ev, k * 0.001));
@@ -239,24 +243,7 @@ TEST(DYNSIMs, DuasThreadsCarimbosDaHistoriaComoEmUma)
       DYNSIMs s(&see, 2);
       s.setthreads(threads);
       s.setparam(0x40, 0.001);
-      // The first tap changer's remote input bound to a later machine by a name it lacks.
-      int tap = 0, maquina = 0;
-      for (int i = 1; i <= s.maxmodelo() && !tap; ++i)
-        if (std::strcmp(s.modelo(i)->device()->type(), "OLTC") == 0)
-          tap = i;
-      for (int i = tap + 1; i <= s.maxmodelo() && !maquina; ++i)
-        if (std::strcmp(s.modelo(i)->device()->type(), "GERADOR") == 0)
-          maquina = i;
-      EXPECT_GT(tap, 1);
-      EXPECT_GT(maquina, 0);
-      if (solta && tap > 0 && maquina > 0) {
-        auto *remota = dynamic_cast<iMODEL *>(s.modelo(tap)->findblc("VCTRL"));
-        EXPECT_TRUE(remota);
-        if (remota) {
-          remota->setvar("SemTalVariavel");
-          remota->setdevice(s.modelo(maquina)->device(), 0);
-        }
-      }
+      soltaremota(s, solta);
       for (int k = 1; k <= 90; ++k)
         s.passo(&ev, k * 0.001);
       std::vector<long long> x;
