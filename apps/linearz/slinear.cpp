@@ -724,26 +724,26 @@ double SLINEAR::residuo(int k)
   barrasserie_ = 0;
   if (adiante)
     somabarrasemduas(carimbo_);
-  // The largest network mismatch, the real part's size looked at first.
-  auto mede = [&](complex s, BARRA *b) {
+  // The largest network mismatch, the real part's size looked at first; ires: its bus's position.
+  int ires = 0;
+  auto mede = [&](complex s, BARRA *b, int i) {
     if (tamanho(s.real()) > resrede) {
       resrede = tamanho(s.real());
       barrares = b;
+      ires = i;
     }
     if (tamanho(s.imag()) > resrede) {
       resrede = tamanho(s.imag());
       barrares = b;
+      ires = i;
     }
   };
-  // Where the threads wrote the buses they summed (feitabar_ 1: both rows stored).
-  const double *const bv = adiante && sis_.b.guardado(1) ? &sis_.b.valor(1) - 1 : nullptr;
-  for (int i = 1; i <= maxbarra(); ++i) {
-    if (adiante && feitabar_[(size_t)i] == 1) {
-      // Its thread left the sum in the bus's rows: only its size is looked at.
-      const unsigned base = linhabarra(i);
-      mede(complex(bv[base + 2u], bv[base + 1u]), barra(i));
+  // Every bus summed ahead: nothing left to the pass.
+  const int ultima = adiante && barrasadiantadas_ == maxbarra() ? 0 : maxbarra();
+  for (int i = 1; i <= ultima; ++i) {
+    // Its thread left the sum in the bus's rows and took its size.
+    if (adiante && feitabar_[(size_t)i] == 1)
       continue;
-    }
     BARRA *b = barra(i);
     // A bus of the direct entries' flat lists is not reached itself.
     const bool plana = diretos && diretabarra(i);
@@ -767,9 +767,18 @@ double SLINEAR::residuo(int k)
     for (int c = 1; c <= n; ++c) {
       poe(base + 2u * (unsigned)c - 1u, S[c].imag());
       poe(base + 2u * (unsigned)c, S[c].real());
-      mede(S[c], b);
+      mede(S[c], b, i);
     }
   }
+  // The threads' largest sizes: the first bus in order holding the largest of all, as one
+  // comparison over every bus in order gives.
+  for (const MaiorBarra &mb : maiorbar_)
+    if (adiante && mb.barra > 0 &&
+        (mb.valor > resrede || (mb.valor == resrede && (ires == 0 || mb.barra < ires)))) {
+      resrede = mb.valor;
+      barrares = barra(mb.barra);
+      ires = mb.barra;
+    }
   tiporesiduo = resmodelo > resrede ? 2 : 1;
   resmax_ = resmodelo > resrede ? resmodelo : resrede;
   cronometro.para(4);
@@ -825,6 +834,7 @@ void SLINEAR::somabarrasemduas(int stamp)
   resultadokm_.assign((size_t)modelos_.n + 1, NAOADIANTADO);
   feitabar_.assign((size_t)n + 1, 0);
   errobar_[0] = errobar_[1] = nullptr;
+  maiorbar_[0] = maiorbar_[1] = MaiorBarra{};
   if (n < 2)
     return;
   // The pass sums every bus: in power mode each direct load it meets is pending afterwards.
@@ -844,6 +854,7 @@ void SLINEAR::somabarrasemduas(int stamp)
     const auto t0 = std::chrono::steady_clock::now();
     const int fim = parte == 0 ? corte : n;
     complex S[4];
+    MaiorBarra mb;
     for (int i = parte == 0 ? 1 : corte + 1; i <= fim; ++i) {
       if (i + ADIANTE <= fim)
         adianta(i + ADIANTE);
@@ -877,6 +888,15 @@ void SLINEAR::somabarrasemduas(int stamp)
       bv[base + 1u] = S[1].imag();
       bv[base + 2u] = S[1].real();
       feitabar_[(size_t)i] = 1;
+      // The range's largest size, at its first bus, as the pass's comparison would find it.
+      if (tamanho(S[1].real()) > mb.valor) {
+        mb.valor = tamanho(S[1].real());
+        mb.barra = i;
+      }
+      if (tamanho(S[1].imag()) > mb.valor) {
+        mb.valor = tamanho(S[1].imag());
+        mb.barra = i;
+      }
       ++feitas[parte];
       for (unsigned p = primserie(i); p < primserie(i + 1); ++p)
         if (!ramoem(p)) {
@@ -884,6 +904,7 @@ void SLINEAR::somabarrasemduas(int stamp)
           break;
         }
     }
+    maiorbar_[parte] = mb;
     tempo[parte] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   });
   barrasadiantadas_ = feitas[0] + feitas[1];

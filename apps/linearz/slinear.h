@@ -316,6 +316,12 @@ private:
   int barrasserie_ = 0;
   std::vector<int> resultadokm_;
   std::vector<char> feitabar_; // by bus: 1 summed ahead, 2 raised there
+  // By range of those: the largest size of a row summed there and its first bus (0: none).
+  struct MaiorBarra {
+    double valor = -1e-4;
+    int barra = 0;
+  };
+  MaiorBarra maiorbar_[2];
   std::exception_ptr errobar_[2];
   double fracbar_ = 0.5; // the first range's share of the buses, moved toward equal times
   double fracres_ = 0.5; // the mismatch's: of the models run ahead

@@ -66,12 +66,13 @@ TEST(PARALELO, DuasPartesEExcecoes)
 
 // The IEEE 118-bus case with detailed machines, exciters and governors through a bolted fault and
 // its clearing: every bus voltage, model variable, step status and iteration count of two threads
-// the same bits as of one, and then the Jacobian assembled at the end, entry by entry. With two,
-// every bus of the mismatch is summed on both threads ahead of the bus pass (the tap changers'
-// buses too, their updates run ahead), the residual passes take tap changers' programs (they read
-// other models) from runs ahead, and every row of an assembly but the tap changers' own
-// model rows (they read other models) is added on both threads ahead of its passes; with one,
-// none.
+// the same bits as of one, each step's last largest network mismatch and its bus too (with two,
+// taken from each thread's largest over its buses), and then the Jacobian assembled at the end,
+// entry by entry. With two, every bus of the mismatch is summed on both threads ahead of the bus
+// pass (the tap changers' buses too, their updates run ahead), the residual passes take tap
+// changers' programs (they read other models) from runs ahead, and every row of an assembly but
+// the tap changers' own model rows (they read other models) is added on both threads ahead of its
+// passes; with one, none.
 TEST(DYNSIMs, DuasThreadsMesmosBitsQueUma)
 {
   if (!std::filesystem::exists(gerador::original()))
@@ -96,6 +97,8 @@ TEST(DYNSIMs, DuasThreadsMesmosBitsQueUma)
     for (int k = 1; k <= 120; ++k) {
       x.push_back(s.passo(&ev, k * 0.001));
       x.push_back(s.iteracao());
+      x.push_back(s.resrede);
+      x.push_back(s.barrares ? s.barrares->num() : 0);
       renovadas = std::max(renovadas, s.renovadasadiantadas());
       leitores = std::max(leitores, s.leitoresadiantados());
       adiantadas = std::max(adiantadas, s.barrasadiantadas());
