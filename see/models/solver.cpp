@@ -1496,6 +1496,7 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
   feitos_ = 0;
   semdivisao_ = 0;
   ops_.clear();
+  nops_ = 0;
   ind_.clear();
   faixas_.clear();
   passos_.clear();
@@ -1633,6 +1634,7 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
         divide = divide || o.tipo == EXPRESSAO::PASSO::DIV;
       }
     fx.fimpasso = (std::uint32_t)passos_.size();
+    passos_.push_back(OP{FIM, 0, 0, 0});
     if (!divide && i < 32)
       semdivisao_ |= std::uint32_t{1} << i;
     // The input alone (avaliauma): every unmoved slot its reached steps (or the result) read, at all
@@ -1679,6 +1681,9 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
       o.b = (std::uint16_t)(4 * o.b);
       o.c = (std::uint16_t)(4 * o.c);
     }
+  nops_ = (int)ops_.size();
+  ops_.push_back(OP{FIM, 0, 0, 0});
+  ops_.shrink_to_fit();
   faixas_.shrink_to_fit();
   passos_.shrink_to_fit();
   ind_.shrink_to_fit();
@@ -1931,20 +1936,38 @@ inline void DERIVEXPR::lesimbolos()
   constantes_ = constantes_ && mudouconst == 0;
 }
 
+// A run of steps jumps from each step to the code of the next one's kind (labels as values, a GNU
+// extension: one indirect jump a step, no count), to the FIM that ends it. The tables of labels
+// are in the order of EXPRESSAO::PASSO::TIPO, then FIM.
+static_assert(EXPRESSAO::PASSO::NEG == 0 && EXPRESSAO::PASSO::ADD == 1 && EXPRESSAO::PASSO::SUB == 2 &&
+              EXPRESSAO::PASSO::MUL == 3 && EXPRESSAO::PASSO::DIV == 4 && EXPRESSAO::PASSO::FN == 5);
+#define VZ_DERIVTIPOS(X) X(NEG) X(ADD) X(SUB) X(MUL) X(DIV) X(FN)
+
 // Every step at the unmoved point, unless they stand at the symbols' values now. False on a zero
 // divisor (the steps then partly written).
-inline bool DERIVEXPR::passotodos()
+bool DERIVEXPR::passotodos()
 {
   if (completa_)
     return true;
   double *b = base_.data();
-  const OP *o = ops_.data(), *fim = o + ops_.size();
+  const OP *o = ops_.data(), *fim = o + nops_;
   const std::size_t j0 = constantes_ ? (std::size_t)nconst_ : 0;
   o += j0;
   if (feitos_ == 0) {
-    for (; o < fim; ++o)
-      if (!passo1(o->tipo, o->f, b, o->a, o->b, o->c, o->r))
-        return false;
+#define VZ_ROTULO1(T) &&um_##T,
+    static const void *const salto[] = {VZ_DERIVTIPOS(VZ_ROTULO1) &&um_FIM};
+    static_assert(std::size(salto) == FIM + 1);
+    goto *salto[o->tipo];
+    // Each kind's step: passo1 of that kind.
+#define VZ_PASSO1(T)                                                                                   \
+  um_##T:                                                                                              \
+    if (!passo1(EXPRESSAO::PASSO::T, o->f, b, o->a, o->b, o->c, o->r))                                 \
+      return false;                                                                                    \
+    goto *salto[(++o)->tipo];
+    VZ_DERIVTIPOS(VZ_PASSO1)
+#undef VZ_PASSO1
+#undef VZ_ROTULO1
+  um_FIM:;
   } else {
     // Some taken already at these values (avaliauma): the same operations on the same bits. Bit
     // 0 of m is the step's (none past the first 64).
@@ -1956,33 +1979,43 @@ inline bool DERIVEXPR::passotodos()
   return true;
 }
 
-// Input i's pass over the four points: its symbols moved, the unmoved slots its steps read spread,
-// the steps it reaches. base_ holds every slot those read. False on a zero divisor.
-[[gnu::always_inline]] inline bool DERIVEXPR::pista(int i, double *l, double &d, bool seguida) const
-{
-  const double *b = base_.data();
-  const FAIXA &fx = faixas_[(size_t)i];
-  const std::uint16_t *I = ind_.data();
-  // Right after input i - 1's pass at the same unmoved point, the slots it spread hold their four
-  // points still (it writes no other lanes of theirs): only the others are spread.
-  const std::uint32_t largo = seguida ? fx.novo : fx.largo, fimlargo = seguida ? fx.fimnovo : fx.fixo;
-  for (const std::uint16_t *q = I + fx.simb, *fim = I + fx.largo; q < fim; ++q) {
-    const std::uint32_t L = *q;
-    const double v = em(b, L);
-    const Par x = {v, v};
-    poepar(l + L, x + lepar(PASSOSDERIV));
-    poepar(l + L + 2, x + lepar(PASSOSDERIV + 2));
+// Input i's pass over the four points, d its derivative: its symbols moved, the unmoved slots its
+// steps read spread, the steps it reaches. base_ holds every slot those read. In the function's
+// body (avaliauma's, avalia's), with its table of labels (VZ_SALTO4) and l (the four points'
+// scratch), b and I; a zero divisor returns false.
+#define VZ_ROTULO4(T) &&quatro_##T,
+#define VZ_SALTO4                                                                                      \
+  static const void *const salto[] = {VZ_DERIVTIPOS(VZ_ROTULO4) &&quatro_FIM};                      \
+  static_assert(std::size(salto) == FIM + 1)
+#define VZ_PASSO4(T)                                                                                   \
+  quatro_##T:                                                                                          \
+  if (!passo4(EXPRESSAO::PASSO::T, o->f, l + o->a, l + o->b, l + o->c, l + o->r))                      \
+    return false;                                                                                      \
+  goto *salto[(++o)->tipo];
+#define VZ_PISTA4(i, d, seguida)                                                                       \
+  {                                                                                                    \
+    const FAIXA &fx = faixas_[(size_t)(i)];                                                            \
+    /* Right after input i - 1's pass at the same unmoved point, the slots it spread hold their */     \
+    /* four points still (it writes no other lanes of theirs): only the others are spread. */          \
+    const bool seguida_ = (seguida);                                                                   \
+    const std::uint32_t largo = seguida_ ? fx.novo : fx.largo, fimlargo = seguida_ ? fx.fimnovo : fx.fixo; \
+    for (const std::uint16_t *q = I + fx.simb, *fim = I + fx.largo; q < fim; ++q) {                    \
+      const std::uint32_t L = *q;                                                                      \
+      const double v = em(b, L);                                                                       \
+      const Par x = {v, v};                                                                            \
+      poepar(l + L, x + lepar(PASSOSDERIV));                                                           \
+      poepar(l + L + 2, x + lepar(PASSOSDERIV + 2));                                                   \
+    }                                                                                                  \
+    for (const std::uint16_t *q = I + largo, *fim = I + fimlargo; q < fim; ++q) {                      \
+      const std::uint32_t L = *q;                                                                      \
+      espalha(l + L, em(b, L));                                                                        \
+    }                                                                                                  \
+    const OP *o = passos_.data() + fx.passo;                                                           \
+    goto *salto[o->tipo];                                                                              \
+    VZ_DERIVTIPOS(VZ_PASSO4)                                                                           \
+  quatro_FIM:                                                                                          \
+    d = cincopontos(l + 4 * resultado_);                                                               \
   }
-  for (const std::uint16_t *q = I + largo, *fim = I + fimlargo; q < fim; ++q) {
-    const std::uint32_t L = *q;
-    espalha(l + L, em(b, L));
-  }
-  for (const OP *o = passos_.data() + fx.passo, *fim = passos_.data() + fx.fimpasso; o < fim; ++o)
-    if (!passo4(o->tipo, o->f, l + o->a, l + o->b, l + o->c, l + o->r))
-      return false;
-  d = cincopontos(l + 4 * resultado_);
-  return true;
-}
 
 bool DERIVEXPR::avaliauma(const EXPRESSAO *x, int i, double *d, std::uint64_t lida)
 {
@@ -2020,8 +2053,11 @@ bool DERIVEXPR::avaliauma(const EXPRESSAO *x, int i, double *d, std::uint64_t li
     }
     constantes_ = true;
   }
-  if (!pista(i, pistas(base_.size()), *d, false))
-    return false;
+  double *const l = pistas(base_.size());
+  const double *const b = base_.data();
+  const std::uint16_t *const I = ind_.data();
+  VZ_SALTO4;
+  VZ_PISTA4(i, *d, false)
   toma(i, *d);
   return true;
 }
@@ -2082,7 +2118,10 @@ bool DERIVEXPR::avalia(const EXPRESSAO *x, double *c, const int *linhas)
     return false;
   // Each input's pass sets the four points of every slot it reads, so one scratch per thread
   // serves every block.
-  double *l = pistas(base_.size());
+  double *const l = pistas(base_.size());
+  const double *const b = base_.data();
+  const std::uint16_t *const I = ind_.data();
+  VZ_SALTO4;
   int anterior = -2; // the input of the last pass
   for (int i = 0; i < nent_; ++i) {
     const VARINP *e = tomadas_[(size_t)i].entrada;
@@ -2094,13 +2133,17 @@ bool DERIVEXPR::avalia(const EXPRESSAO *x, double *c, const int *linhas)
       c[i] = tomadas_[(size_t)i].d;
       continue;
     }
-    if (!pista(i, l, c[i], anterior == i - 1))
-      return false;
+    VZ_PISTA4(i, c[i], anterior == i - 1)
     anterior = i;
     toma(i, c[i]);
   }
   return true;
 }
+#undef VZ_PISTA4
+#undef VZ_PASSO4
+#undef VZ_SALTO4
+#undef VZ_ROTULO4
+#undef VZ_DERIVTIPOS
 
 // ---------------------------------------------------------------------------------------------
 

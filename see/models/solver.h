@@ -305,11 +305,13 @@ private:
   // Slots at most (lane indices, 4 per slot, in 16 bits).
   static constexpr std::size_t MAXSLOTS = 16383;
   struct OP {
-    std::uint8_t tipo; // EXPRESSAO::PASSO::TIPO
+    std::uint8_t tipo; // EXPRESSAO::PASSO::TIPO, or FIM
     std::uint8_t f = 0;
     std::uint16_t r, a, b = 0, c = 0;
   };
-  bool pista(int i, double *l, double &d, bool seguida) const;
+  // The step that ends a run of steps (after ops_'s last and after each input's in passos_): the
+  // runs jump from step to step by kind, without a count.
+  static constexpr std::uint8_t FIM = EXPRESSAO::PASSO::FN + 1;
   bool atualiza(const EXPRESSAO *x);
   bool ligacaovale() const;
   bool memovalido() const;
@@ -337,12 +339,13 @@ private:
   int nsimb_ = 0, resultado_ = 0, nent_ = 0, nconst_ = 0;
   std::uint32_t semdivisao_ = 0; // by input (bit i): no division among the steps its move reaches
   std::vector<FONTE> fontes_;   // by symbol
-  std::vector<OP> ops_;         // the steps (slots nsimb_ + numbers + step), as lane indices
+  std::vector<OP> ops_;         // the steps (slots nsimb_ + numbers + step) as lane indices, then FIM
+  int nops_ = 0;                // the steps in ops_ (FIM left out)
   // By input, positions in ind_ (simb ... largo ... fixo / fixoc ... fim ... fimnovo): the symbols
   // bound to it and the unmoved slots its reached steps (and the result) read, as lane indices;
   // the steps it does not reach, as positions in ops_ (from fixoc, those that read some input);
   // the unmoved slots its pass spreads that the previous input's does not (from novo = fim). Its
-  // reached steps are copied in passos_ (passo ... fimpasso), in ops_'s order.
+  // reached steps are copied in passos_ (passo ... fimpasso, then FIM), in ops_'s order.
   struct FAIXA {
     std::uint32_t simb = 0, largo = 0, fixo = 0, fixoc = 0, fim = 0, novo = 0, fimnovo = 0;
     std::uint32_t passo = 0, fimpasso = 0;
