@@ -487,7 +487,7 @@ void LINEARZ::equilibra(double &frac, const double tempo[2], int n0, int n1) con
 void LINEARZ::setcortes(double f, bool fixos)
 {
   cortesfixos_ = fixos;
-  fracbarj_ = fracmdlj_ = fraczera_ = fractens_ = std::clamp(f, 0.05, 0.95);
+  fracbarj_ = fracmdlj_ = fraczera_ = fractens_ = fracseries_ = std::clamp(f, 0.05, 0.95);
 }
 
 void LINEARZ::linhaspar(int km, PLANO *pl, PartePar &pp, FaixaPar &f)
@@ -592,11 +592,15 @@ void LINEARZ::redeemduas()
   if (corrente) {
     // Each built-in series device's voltage blocks evaluated once, on the thread of its first
     // terminal's bus, before either bus reads them; its terminal left as the pass leaves it (that
-    // of the later of its buses).
-    bool falhou = false;
+    // of the later of its buses). The buses cut where this pass's own times meet (the tap
+    // changers' plans lie unevenly).
+    bool falhou[2] = {false, false}; // each part's own
+    const int cortes = std::clamp((int)std::lround(fracseries_ * n), 1, n - 1);
+    double tempos[2] = {0.0, 0.0};
     paralelo_->executa([&](int parte) {
+      const auto t0 = std::chrono::steady_clock::now();
       try {
-        for (int i = parte == 0 ? 1 : corte + 1, fim = parte == 0 ? corte : n; i <= fim; ++i) {
+        for (int i = parte == 0 ? 1 : cortes + 1, fim = parte == 0 ? cortes : n; i <= fim; ++i) {
           BARRA *b = barra(i);
           const bool vagas = (size_t)i + 1 < pramo_.size() &&
                              pramo_[(size_t)i + 1] - pramo_[(size_t)i] == (unsigned)b->maxserie();
@@ -625,11 +629,13 @@ void LINEARZ::redeemduas()
           }
         }
       } catch (...) {
-        falhou = true;
+        falhou[parte] = true;
       }
+      tempos[parte] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     });
+    equilibra(fracseries_, tempos, cortes, n - cortes);
     // The pass does it all again, raising where it raised.
-    if (falhou) {
+    if (falhou[0] || falhou[1]) {
       feitabarj_.clear();
       return;
     }
