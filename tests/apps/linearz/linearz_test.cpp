@@ -458,7 +458,7 @@ struct AnelDeCargas : Rede {
 // disarmed, is the same bits as on one thread and still adds buses ahead.
 TEST(Jacobiano, FalhaDeUmaBarraAdiantadaComoEmUma)
 {
-  for (const std::vector<int> posicoes : {std::vector<int>{18}, std::vector<int>{6, 18}, std::vector<int>{15, 21}}) {
+  for (const std::vector<int> &posicoes : {std::vector<int>{18}, std::vector<int>{6, 18}, std::vector<int>{15, 21}}) {
     auto roda = [&](int threads) {
       // The buses at those places in the analysis's order, found on a first build of the case.
       std::vector<int> ids;
