@@ -493,6 +493,11 @@ void LINEARZ::setcortes(double f, bool fixos)
 void LINEARZ::linhaspar(int km, PLANO *pl, PartePar &pp, FaixaPar &f)
 {
   f.ini = (std::uint32_t)pp.linhas.size();
+  // In current mode a finished row's diagonal element is noted for the check for free columns, as
+  // poevar notes it (each thread its own rows'). In power mode most of the models' diagonals are
+  // zero and the check reads their witnesses anyway.
+  unsigned char *const vista = modelo_ == 1 ? diagvista_.data() : nullptr;
+  const size_t nvista = diagvista_.size();
   const size_t nv = pp.valores.size(), nt = pp.termos.size();
   try {
     MODEL *m = modelos_[km];
@@ -516,8 +521,13 @@ void LINEARZ::linhaspar(int km, PLANO *pl, PartePar &pp, FaixaPar &f)
       double d[PLANO::MAXCOL] = {};
       if (pl && linhavar(*pl, k, d, r.mascara)) {
         const int pv = pl->var[(size_t)k];
-        if (elementosprontos(*pl, (unsigned)pv, pl->vars[(size_t)pv].global, r.mascara)) {
+        const PLANO::Var &v = pl->vars[(size_t)pv];
+        if (elementosprontos(*pl, (unsigned)pv, v.global, r.mascara)) {
           poeem(*pl, (unsigned)pv, d, r.mascara);
+          // The row is finished (no other row adds into it): its diagonal element, just written
+          // (stored: elementosprontos; a compiled unknown's column is among the plan's).
+          if (vista && ((r.mascara >> v.col) & 1u) && pl->colunas[(size_t)v.col] == v.global && v.global < nvista)
+            vista[v.global] = *pl->el[(size_t)pv * pl->colunas.size() + (size_t)v.col] != 0.0;
           ++pp.compiladas;
           ++pp.postas;
           continue;
@@ -661,6 +671,12 @@ void LINEARZ::redeemduas()
           if (!barraadiantecorrente(i, pp, compiladas[parte]))
             continue;
           linhas = 2u * (unsigned)nosbarra(barra(i));
+          // The bus's rows are finished (only its own pass adds into them): their diagonal
+          // elements seen as the check for free columns sees them, as barraadiante leaves them.
+          const unsigned base = baserede() + 2u * (unsigned)barra(i)->posicao;
+          for (unsigned p = 1; p <= linhas && base + p < diagvista_.size(); ++p)
+            if (const auto *d = jac_.diagonal(base + p))
+              diagvista_[base + p] = d->val != 0.0;
         }
       } catch (...) {
         // Raised again in the bus's turn; the buses before it go first, as on one thread.
