@@ -487,12 +487,17 @@ void LINEARZ::equilibra(double &frac, const double tempo[2], int n0, int n1) con
 void LINEARZ::setcortes(double f, bool fixos)
 {
   cortesfixos_ = fixos;
-  fracbarj_ = fracmdlj_ = fraczera_ = fractens_ = std::clamp(f, 0.05, 0.95);
+  fracbarj_ = fracmdlj_ = fraczera_ = fractens_ = fracseries_ = std::clamp(f, 0.05, 0.95);
 }
 
 void LINEARZ::linhaspar(int km, PLANO *pl, PartePar &pp, FaixaPar &f)
 {
   f.ini = (std::uint32_t)pp.linhas.size();
+  // In current mode a finished row's diagonal element is noted for the check for free columns, as
+  // poevar notes it (each thread its own rows'). In power mode most of the models' diagonals are
+  // zero and the check reads their witnesses anyway.
+  unsigned char *const vista = modelo_ == 1 ? diagvista_.data() : nullptr;
+  const size_t nvista = diagvista_.size();
   const size_t nv = pp.valores.size(), nt = pp.termos.size();
   try {
     MODEL *m = modelos_[km];
@@ -516,8 +521,13 @@ void LINEARZ::linhaspar(int km, PLANO *pl, PartePar &pp, FaixaPar &f)
       double d[PLANO::MAXCOL] = {};
       if (pl && linhavar(*pl, k, d, r.mascara)) {
         const int pv = pl->var[(size_t)k];
-        if (elementosprontos(*pl, (unsigned)pv, pl->vars[(size_t)pv].global, r.mascara)) {
+        const PLANO::Var &v = pl->vars[(size_t)pv];
+        if (elementosprontos(*pl, (unsigned)pv, v.global, r.mascara)) {
           poeem(*pl, (unsigned)pv, d, r.mascara);
+          // The row is finished (no other row adds into it): its diagonal element, just written
+          // (stored: elementosprontos; a compiled unknown's column is among the plan's).
+          if (vista && ((r.mascara >> v.col) & 1u) && pl->colunas[(size_t)v.col] == v.global && v.global < nvista)
+            vista[v.global] = *pl->el[(size_t)pv * pl->colunas.size() + (size_t)v.col] != 0.0;
           ++pp.compiladas;
           ++pp.postas;
           continue;
@@ -592,11 +602,15 @@ void LINEARZ::redeemduas()
   if (corrente) {
     // Each built-in series device's voltage blocks evaluated once, on the thread of its first
     // terminal's bus, before either bus reads them; its terminal left as the pass leaves it (that
-    // of the later of its buses).
-    bool falhou = false;
+    // of the later of its buses). The buses cut where this pass's own times meet (the tap
+    // changers' plans lie unevenly).
+    bool falhou[2] = {false, false}; // each part's own
+    const int cortes = std::clamp((int)std::lround(fracseries_ * n), 1, n - 1);
+    double tempos[2] = {0.0, 0.0};
     paralelo_->executa([&](int parte) {
+      const auto t0 = std::chrono::steady_clock::now();
       try {
-        for (int i = parte == 0 ? 1 : corte + 1, fim = parte == 0 ? corte : n; i <= fim; ++i) {
+        for (int i = parte == 0 ? 1 : cortes + 1, fim = parte == 0 ? cortes : n; i <= fim; ++i) {
           BARRA *b = barra(i);
           const bool vagas = (size_t)i + 1 < pramo_.size() &&
                              pramo_[(size_t)i + 1] - pramo_[(size_t)i] == (unsigned)b->maxserie();
@@ -625,11 +639,13 @@ void LINEARZ::redeemduas()
           }
         }
       } catch (...) {
-        falhou = true;
+        falhou[parte] = true;
       }
+      tempos[parte] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     });
+    equilibra(fracseries_, tempos, cortes, n - cortes);
     // The pass does it all again, raising where it raised.
-    if (falhou) {
+    if (falhou[0] || falhou[1]) {
       feitabarj_.clear();
       return;
     }
@@ -655,6 +671,12 @@ void LINEARZ::redeemduas()
           if (!barraadiantecorrente(i, pp, compiladas[parte]))
             continue;
           linhas = 2u * (unsigned)nosbarra(barra(i));
+          // The bus's rows are finished (only its own pass adds into them): their diagonal
+          // elements seen as the check for free columns sees them, as barraadiante leaves them.
+          const unsigned base = baserede() + 2u * (unsigned)barra(i)->posicao;
+          for (unsigned p = 1; p <= linhas && base + p < diagvista_.size(); ++p)
+            if (const auto *d = jac_.diagonal(base + p))
+              diagvista_[base + p] = d->val != 0.0;
         }
       } catch (...) {
         // Raised again in the bus's turn; the buses before it go first, as on one thread.

@@ -970,6 +970,7 @@ private:
   double fracmdlj_ = 0.5; // the first range's share of the split models' rows
   double fraczera_ = 0.5; // of the matrix's blocks zeroed
   double fractens_ = 0.5; // of the buses in the voltages' copy
+  double fracseries_ = 0.5; // of the buses in the series devices' evaluation ahead (redeemduas)
   int corteduas_ = 0;
   bool cortesfixos_ = false;
   int cortebarj_ = 0;     // the first range's last bus

@@ -2,16 +2,19 @@
 // network with lines, a transformer, a tap changer, loads, a capacitor and generators in every
 // model mode and coordinate form, and again after the changes the directly evaluated devices must
 // follow; the state matrix and eigenvalues of a classical machine on an infinite bus against their
-// analytic form; unconstrained unknowns; the optimal multiplier's root.
+// analytic form; unconstrained unknowns; the optimal multiplier's root; a bus whose rows raise on
+// the second thread, raised as on one.
 #include "apps/linearz/lflow.h"
 #include "apps/linearz/slinear.h"
 #include "rede.h"
+#include "tests/apps/bits.h"
 #include "utils/numeric/excecao.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -400,4 +403,102 @@ TEST(Iwamoto, RaizMaisProximaDeUm)
     EXPECT_NEAR(SLINEAR::multiplicador(c.g[0], c.g[1], c.g[2], c.g[3]), c.mu, 1e-9) << c.mu;
   // One real root that is negative: no positive root, the full step.
   EXPECT_EQ(SLINEAR::multiplicador(2.4, 2.0, 2.4, 2.0), 1.0);
+}
+
+namespace
+{
+// A constant-power load whose rows raise while armed, naming itself.
+class CARGAFALHA : public CARGApcte
+{
+public:
+  bool armada = false;
+  double injetaterm(dP *linha, int parte, int terminal, int filtro) override
+  {
+    if (armada)
+      throw EXCEPTION(std::string("carga recusada: ") + device()->name());
+    return CARGApcte::injetaterm(linha, parte, terminal, filtro);
+  }
+};
+
+// A ring of 24 buses with a load on each (those of the buses listed raise on demand) and a
+// reference generator at bus 1.
+struct AnelDeCargas : Rede {
+  static constexpr int N = 24;
+  std::vector<CARGAFALHA *> falhas;
+  explicit AnelDeCargas(const std::vector<int> &armaveis)
+  {
+    for (int i = 1; i <= N; ++i)
+      barra(i);
+    for (int i = 1; i <= N; ++i)
+      linha(i, i % N + 1, 0.01, 0.08, 0.02);
+    gerador(1, true, 0.0, 1.02);
+    for (int i = 2; i <= N; ++i) {
+      if (std::find(armaveis.begin(), armaveis.end(), i) == armaveis.end()) {
+        carga(i, 0.02, 0.01);
+        continue;
+      }
+      CARGA *c = static_cast<CARGA *>(se->addshunt(new CARGA(nome("F").c_str(), 0, rep), i));
+      auto *m = new CARGAFALHA();
+      c->setmodel(m);
+      m->setvalor("P", 0.02, nullptr);
+      m->setvalor("Q", 0.01, nullptr);
+      falhas.push_back(m);
+    }
+    for (int i = 1; i <= N; ++i)
+      st(i)->tensao(1) = tens(1.0 - 0.001 * i, -0.01 * i, POLAR);
+  }
+};
+} // namespace
+
+// In current mode a bus's rows go ahead on the thread of its half of the buses after an assembly
+// on the same plans; a bus whose rows raise there is raised again in its turn by the serial pass.
+// Cases (by the buses' places in the analysis's order, the cut held at the half): a raising bus in
+// the second half, raising buses in both halves (the first half's is the one in order), and two in
+// the second half. The error is the one met on one thread, and the next assembly, with the loads
+// disarmed, is the same bits as on one thread and still adds buses ahead.
+TEST(Jacobiano, FalhaDeUmaBarraAdiantadaComoEmUma)
+{
+  for (const std::vector<int> &posicoes : {std::vector<int>{18}, std::vector<int>{6, 18}, std::vector<int>{15, 21}}) {
+    auto roda = [&](int threads) {
+      // The buses at those places in the analysis's order, found on a first build of the case.
+      std::vector<int> ids;
+      {
+        AnelDeCargas a({});
+        LINEARZ lz(&a.see, 2, 3);
+        for (int p : posicoes)
+          for (int id = 1; id <= AnelDeCargas::N; ++id)
+            if (a.bus(id) == lz.barra(p))
+              ids.push_back(id);
+      }
+      EXPECT_EQ(ids.size(), posicoes.size());
+      AnelDeCargas r(ids);
+      LINEARZ lz(&r.see, 2, 3);
+      lz.setmodelo(1);
+      lz.setthreads(threads);
+      lz.setcortes(0.5, true);
+      for (int k = 0; k < 2; ++k)
+        lz.jacobiano();
+      std::vector<double> x;
+      acrescentamatriz(*lz.jacobiano(), x);
+      EXPECT_EQ(lz.linhasadiantadas() > 0, threads == 2);
+      for (CARGAFALHA *c : r.falhas)
+        c->armada = true;
+      std::string msg;
+      try {
+        lz.jacobiano();
+      } catch (const EXCEPTION &e) {
+        msg = e.msg();
+      }
+      for (CARGAFALHA *c : r.falhas)
+        c->armada = false;
+      acrescentamatriz(*lz.jacobiano(), x);
+      EXPECT_EQ(lz.linhasadiantadas() > 0, threads == 2);
+      return std::make_pair(msg, x);
+    };
+    const auto um = roda(1), dois = roda(2);
+    EXPECT_NE(um.first.find("carga recusada"), std::string::npos) << um.first;
+    EXPECT_EQ(um.first, dois.first) << posicoes[0];
+    ASSERT_EQ(um.second.size(), dois.second.size());
+    EXPECT_EQ(std::memcmp(um.second.data(), dois.second.data(), um.second.size() * sizeof(double)), 0);
+  }
 }
