@@ -170,6 +170,23 @@ void soltaremota(DYNSIMs &s, bool solta)
   EXPECT_FALSE(remota->var()->ptrcnx);
 }
 
+// The 118-bus case with detailed machines and a fault from 0.02 s to 0.07 s, simulated at 1 ms on
+// the given threads, the first tap changer's remote input loosened with solta (soltaremota).
+struct Falta118 {
+  SEE see;
+  EVENTS ev;
+  std::unique_ptr<DYNSIMs> s; // after see and ev, so destroyed before them
+  Falta118(const char *nome, const gerador::CASO &c, int threads, bool solta) : see(nome)
+  {
+    preparadetalhado(see, c);
+    falta(see, c, ev, 0.02, 0.07);
+    s = std::make_unique<DYNSIMs>(&see, 2);
+    s->setthreads(threads);
+    s->setparam(0x40, 0.001);
+    soltaremota(*s, solta);
+  }
+};
+
 // The same case with the first tap changer's remote input (the tap changer reads another model, so
 // a pass leaves it to its turn) given a machine's device and a name that device's model has no
 // variable of: its evaluation looks its source up again each time, so the history pass cannot
@@ -185,14 +202,9 @@ TEST(DYNSIMs, DuasThreadsLeitorSemFonteAntesDosModelosQueRenovam)
   // The values, and the most models renewing the stamp taken up ahead by a step's history pass.
   auto roda = [&](int threads, bool solta, int &renovadas) {
     std::vector<double> x;
-    SEE see("leitor");
-    preparadetalhado(see, c);
-    EVENTS ev;
-    falta(see, c, ev, 0.02, 0.07);
-    DYNSIMs s(&see, 2);
-    s.setthreads(threads);
-    s.setparam(0x40, 0.001);
-    soltaremota(s, solta);
+    Falta118 f("leitor", c, threads, solta);
+    DYNSIMs &s = *f.s;
+    EVENTS &ev = f.ev;
     renovadas = 0;
     for (int k = 1; k <= 100; ++k) {
       x.push_back(s.passo(&ev, k * 0.001));
@@ -239,14 +251,9 @@ TEST(DYNSIMs, DuasThreadsCarimbosDaHistoriaComoEmUma)
   const gerador::CASO c = gerador::caso(118);
   for (const bool solta : {false, true}) {
     auto roda = [&](int threads, int &renovadas) {
-      SEE see("carimbos");
-      preparadetalhado(see, c);
-      EVENTS ev;
-      falta(see, c, ev, 0.02, 0.07);
-      DYNSIMs s(&see, 2);
-      s.setthreads(threads);
-      s.setparam(0x40, 0.001);
-      soltaremota(s, solta);
+      Falta118 f("carimbos", c, threads, solta);
+      DYNSIMs &s = *f.s;
+      EVENTS &ev = f.ev;
       for (int k = 1; k <= 90; ++k)
         s.passo(&ev, k * 0.001);
       std::vector<long long> x;
