@@ -274,7 +274,10 @@ protected:
   // top groups of the cones' blocks other than its own go into alheios. Asked on this thread.
   bool pareado(int km, std::vector<BLC *> &alheios);
   // Whether b is one of the listed models (as its blocks' root).
-  bool listadomodelo(const BLC *b) const { return listado(b); }
+  bool listado(const BLC *b) const
+  {
+    return std::binary_search(listados_.begin(), listados_.end(), b, std::less<const BLC *>());
+  }
   // Whether the split list stands as the last assembly left it (nothing its answers rest on moved).
   bool isoladosatuais();
   // After a change that only swapped model unknowns for ones of the other kind within their blocks
@@ -693,10 +696,6 @@ private:
   // in address order.
   std::vector<const BLC *> listados_;
   void listamodelos();
-  bool listado(const BLC *b) const
-  {
-    return std::binary_search(listados_.begin(), listados_.end(), b, std::less<const BLC *>());
-  }
   std::vector<uint64_t> series_; // serial numbers of modelos_, in step
   std::vector<std::unique_ptr<dP>> linhas_;
   List<dP *> linhas1_, linhas3_;

@@ -1198,7 +1198,7 @@ bool SLINEAR::leitoradiante(int km)
     std::vector<BLC *> alheios;
     bool ok = pareado(km, alheios);
     for (size_t i = 0; ok && i < alheios.size(); ++i)
-      ok = !listadomodelo(alheios[i]);
+      ok = !listado(alheios[i]);
     // Or it reads nothing outside: each of its inputs of other models' outputs has neither a
     // source nor a device to find one (a remote control input with no bus named).
     r = ok || lesonada(modelos_[km], modelos_[km]) ? 1 : 0;

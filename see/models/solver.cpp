@@ -1633,7 +1633,6 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
         passos_.push_back(o);
         divide = divide || o.tipo == EXPRESSAO::PASSO::DIV;
       }
-    fx.fimpasso = (std::uint32_t)passos_.size();
     passos_.push_back(OP{FIM, 0, 0, 0});
     if (!divide && i < 32)
       semdivisao_ |= std::uint32_t{1} << i;

@@ -345,10 +345,10 @@ private:
   // bound to it and the unmoved slots its reached steps (and the result) read, as lane indices;
   // the steps it does not reach, as positions in ops_ (from fixoc, those that read some input);
   // the unmoved slots its pass spreads that the previous input's does not (from novo = fim). Its
-  // reached steps are copied in passos_ (passo ... fimpasso, then FIM), in ops_'s order.
+  // reached steps are copied in passos_ (from passo, ended by a FIM), in ops_'s order.
   struct FAIXA {
     std::uint32_t simb = 0, largo = 0, fixo = 0, fixoc = 0, fim = 0, novo = 0, fimnovo = 0;
-    std::uint32_t passo = 0, fimpasso = 0;
+    std::uint32_t passo = 0;
   };
   std::vector<FAIXA> faixas_;
   std::vector<std::uint16_t> ind_;
