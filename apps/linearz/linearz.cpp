@@ -2609,7 +2609,24 @@ rMatriz *LINEARZ::jacobiano()
   // be one (a row is emptied only for such a column, its own), so when every column's diagonal
   // element — or, for a column whose diagonal was zero at the last count, a witness then found
   // non-zero — is non-zero again there is none, and the count is not needed.
-  if (testemunhas_ == jac_.geracao() && ntestemunhas_ == n) {
+  // The witnesses are found again by their places when the storage moved (a factorisation on a
+  // new structure moves every element): a row's in a walk along it.
+  bool valem = testemunhas_ != 0 && ntestemunhas_ == n;
+  if (valem && testemunhas_ != jac_.geracao()) {
+    for (Testemunha &t : testemunha_) {
+      auto *e = jac_.primlin(t.lin);
+      while (e && e->col < t.col)
+        e = jac_.proxlin(e);
+      if (!e || e->col != t.col) {
+        valem = false;
+        break;
+      }
+      t.val = &e->val;
+    }
+    if (valem)
+      testemunhas_ = jac_.geracao();
+  }
+  if (valem) {
     bool todas = true;
     size_t q = 0;
     const size_t nt = testemunha_.size();
@@ -2623,12 +2640,12 @@ rMatriz *LINEARZ::jacobiano()
         a = (unsigned)(static_cast<const unsigned char *>(z) - vista);
       }
       // A column with a witness had a zero diagonal: the witness first, fetched ahead.
-      while (q < nt && testemunha_[q].first < a)
+      while (q < nt && testemunha_[q].col < a)
         ++q;
-      if (q < nt && testemunha_[q].first == a) {
+      if (q < nt && testemunha_[q].col == a) {
         if (q + ADIANTETESTEMUNHA < nt)
-          buscaadiante(testemunha_[q + ADIANTETESTEMUNHA].second);
-        if (*testemunha_[q].second != 0.0)
+          buscaadiante(testemunha_[q + ADIANTETESTEMUNHA].val);
+        if (*testemunha_[q].val != 0.0)
           continue;
       }
       const auto *d = jac_.diagonal(a);
@@ -2680,9 +2697,11 @@ rMatriz *LINEARZ::jacobiano()
       for (auto *e = jac_.primlin(i); e; e = jac_.proxlin(e))
         if (e->val != 0.0 && semdiag_[e->col]) {
           semdiag_[e->col] = false;
-          testemunha_.emplace_back(e->col, &e->val);
+          testemunha_.push_back({e->col, i, &e->val});
         }
-    std::sort(testemunha_.begin(), testemunha_.end());
+    // One per column: in the columns' order.
+    std::sort(testemunha_.begin(), testemunha_.end(),
+              [](const Testemunha &x, const Testemunha &y) { return x.col < y.col; });
     testemunhas_ = jac_.geracao();
     ntestemunhas_ = n;
   }

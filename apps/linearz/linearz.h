@@ -541,9 +541,14 @@ protected:
   // on both threads: below, half the sweep costs less than handing it over.
   static constexpr size_t ZERAEMDUAS = 4;
   // By column, for the columns whose diagonal element was zero or missing at the last count: a
-  // non-zero element of the column then (its value); valid under the element storage testemunhas_
-  // (0: none) for ntestemunhas_ unknowns. semdiag_: scratch of the count.
-  std::vector<std::pair<unsigned, const double *>> testemunha_;
+  // non-zero element of the column then (its row and value); the values' addresses valid under the
+  // element storage testemunhas_ (0: none) for ntestemunhas_ unknowns. semdiag_: scratch of the
+  // count.
+  struct Testemunha {
+    unsigned col, lin;
+    const double *val;
+  };
+  std::vector<Testemunha> testemunha_;
   std::vector<bool> semdiag_;
   unsigned long long testemunhas_ = 0;
   unsigned ntestemunhas_ = 0;

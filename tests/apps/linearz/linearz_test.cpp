@@ -382,6 +382,95 @@ TEST(Jacobiano, LinhaEsvaziadaLiberaAColunaSeguinte)
   EXPECT_EQ(J->valor(at, at), -1.0);
 }
 
+namespace
+{
+// Two algebraic unknowns: b, whose row names a alone, and a, whose row names a (1) and b (k, when
+// not zero). b's column is non-zero through a's row alone, while k is.
+struct Testemunhada : BLC {
+  double k = 3.0;
+  Testemunhada() : BLC("TESTEMUNHADA", 2, 0)
+  {
+    anexaout(new VARALG("b", 0, this));
+    anexaout(new VARALG("a", 0, this));
+  }
+  void inic() override {}
+  void calc(VAROUT *) override {}
+  double res(VAROUT *) override { return 0.0; }
+  double dp(dP *l, VAROUT *o) override
+  {
+    l->add(out(2), 1.0);
+    if (o == out(2) && k != 0.0)
+      l->add(out(1), k);
+    return 0.0;
+  }
+};
+} // namespace
+
+// A column whose diagonal is zero is known not free by an element of it found non-zero at the last
+// count; a factorisation on a new structure moves the elements, and the next assembly answers as
+// a count would: with k still non-zero no unknown is free, with k zero b is (its row emptied, -1
+// on its diagonal); the same on the storage unmoved, and with k non-zero again b is not free.
+TEST(Jacobiano, ColunaSemDiagonalDepoisDosElementosMovidos)
+{
+  // The block in an infinite bus's model: b's the only column without a diagonal element.
+  Rede r;
+  r.barra(1);
+  r.barra(2);
+  r.linha(1, 2, 0.0, 0.2, 0.0);
+  GERADOR *g = r.infinito(1, 1.0, complex(0.0, -1e3));
+  auto *bl = new Testemunhada;
+  g->model()->addblc(bl, 0);
+  r.carga(2, 0.1, 0.0);
+  SLINEAR s(&r.see, 2, 3);
+  // The network's rows first: the rows before b's move its witness's element when they grow.
+  s.setordem(1);
+  const unsigned a = (unsigned)s.indice(g->model()->var("a")), b = (unsigned)s.indice(g->model()->var("b"));
+  ASSERT_EQ(a, b + 1);
+  ASSERT_GT(b, 1u);
+  rMatriz *J = s.jacobiano();
+  ASSERT_EQ(s.maxlivre(), 0);
+  for (const double k : {3.0, 0.0}) {
+    // The elements moved: a zero stored at a new place in a row before b's and ones on the zero
+    // diagonals, then a factorisation on the new structure, which lays the rows in order again
+    // (each later row's elements a place further on).
+    const auto antes = J->geracao();
+    unsigned li = 1, c = 1;
+    while (J->busca(li, c))
+      if (++c > J->ncol()) {
+        c = 1;
+        ++li;
+      }
+    ASSERT_LT(li, b);
+    J->elem(li, c) = 0.0;
+    for (unsigned i = 1; i <= J->nlin(); ++i)
+      if (const auto *d = J->diagonal(i); !d || d->val == 0.0)
+        J->elem(i, i) = 1.0;
+    J->fatora();
+    ASSERT_NE(J->geracao(), antes);
+    bl->k = k;
+    J = s.jacobiano();
+    if (k != 0.0) {
+      EXPECT_EQ(s.maxlivre(), 0) << k;
+      EXPECT_EQ(J->valor(a, b), k);
+      EXPECT_EQ(J->valor(b, a), 1.0);
+      EXPECT_EQ(J->valor(b, b), 0.0);
+    } else {
+      ASSERT_EQ(s.maxlivre(), 1) << k;
+      EXPECT_EQ(s.livre(1), g->model()->var("b"));
+      EXPECT_EQ(J->valor(b, b), -1.0);
+      EXPECT_EQ(J->valor(b, a), 0.0);
+      EXPECT_EQ(J->valor(a, a), 1.0);
+    }
+    // The same assembly again, the storage unmoved.
+    J = s.jacobiano();
+    EXPECT_EQ(s.maxlivre(), k != 0.0 ? 0 : 1) << k;
+  }
+  bl->k = -2.0;
+  J = s.jacobiano();
+  EXPECT_EQ(s.maxlivre(), 0);
+  EXPECT_EQ(J->valor(a, b), -2.0);
+}
+
 // The optimal multiplier is the positive root of the cubic nearest to the full step.
 TEST(Iwamoto, RaizMaisProximaDeUm)
 {
