@@ -454,13 +454,20 @@ double SLINEAR::residuo(int k)
       adiantados_.reserve((size_t)modelos_.n);
     leitores_.clear();
     resultadoleitor_.assign((size_t)modelos_.n + 2, NAOADIANTADO);
+    // The history pass's stamp stays its first one up to a model whose pass may renew it (its
+    // program's, or its blocks' without one): the readers after that one are left to the pass.
+    int ultimoleitor = modelos_.n;
+    if (k == 0)
+      for (ultimoleitor = 1; ultimoleitor < modelos_.n; ++ultimoleitor)
+        if (const PROGRAMADO *pr = passemdl_[(size_t)ultimoleitor]; !pr || pr->p.renova())
+          break;
     for (int km = 1; km <= modelos_.n; ++km) {
       // From the model's record, whose slot the walk just took: the program's own fields are first
       // reached on its thread.
       RegModelo &r = regmdl_[(size_t)km - 1];
       if (passemdl_[(size_t)km] && r.compart[ip] && isoladoregistro(r, modelos_[km]))
         adiantados_.push_back(km);
-      else if (k != 0 && passemdl_[(size_t)km] && r.compart[ip] && leitoradiante(km))
+      else if (km <= ultimoleitor && passemdl_[(size_t)km] && r.compart[ip] && leitoradiante(km))
         leitores_.push_back(km);
     }
     const int carimbo = carimbores;
@@ -476,7 +483,7 @@ double SLINEAR::residuo(int k)
     if (renovaadiante)
       marcaleitores();
     cortemodelos = nad;
-    emduas(nad, &fracres_, [this, carimbo, fixas, tensoes, k, bv, nad, renovaadiante](int i, int parte) {
+    emduas(nad, &fracres_, [this, carimbo, fixas, tensoes, k, ip, bv, nad, renovaadiante](int i, int parte) {
       // The models that read others (leitoradiante) first on the second range's thread, in their
       // order, each into its own array; the pass takes a run in the model's turn when the stamp is
       // still this one, and writes it back there.
@@ -490,7 +497,7 @@ double SLINEAR::residuo(int k)
             pl->p.carrega(pl->v.data(), fixas);
             PROGRAMA::TENSOES tp;
             const PROGRAMA::TENSOES *tv =
-                tensoes ? tensoesprograma(kl, 1, *pl, regmdl_[(size_t)kl - 1].g.geracao, tp) : nullptr;
+                tensoes ? tensoesprograma(kl, ip, *pl, regmdl_[(size_t)kl - 1].g.geracao, tp) : nullptr;
             resultadoleitor_[(size_t)kl] = pl->p.executa(pl->v.data(), carimbo, false, tv);
           } catch (...) {
             resultadoleitor_[(size_t)kl] = NAOADIANTADO;

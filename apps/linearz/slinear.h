@@ -246,17 +246,18 @@ private:
   // The history pass's models whose turn renewed the stamp, with that stamp, their outputs not yet
   // stamped under it (in the models' order).
   std::vector<std::pair<int, int>> carimbados_;
-  // Whether listed model km, not isolated, may run ahead in a residual pass beside the isolated
-  // ones, on one thread with the others so taken: pareado, and no block its inputs of other
-  // models' outputs may evaluate belongs to a listed model (none is written back in the pass).
-  // Kept per model while the mark stands.
+  // Whether listed model km, not isolated, may run ahead in a pass beside the isolated ones, on
+  // one thread with the others so taken (in a history pass, those before any model whose pass may
+  // renew the stamp): pareado, and no block its inputs of other models' outputs may evaluate
+  // belongs to a listed model (none is written back in the pass). Kept per model while the mark
+  // stands.
   bool leitoradiante(int km);
   // Whether no block of g or its groups (of model m) reads another model: no input of another
   // model's output that may read one (lefonte), no current or power of another model's device.
   static bool lesonada(GRP *g, MODEL *m);
   std::vector<std::int8_t> leitorok_; // by model: -1 not asked, else the answer
   Marca marcaleitorok_;
-  // The residual pass's models run ahead that way, in order, and their runs' results
+  // The pass's models run ahead that way, in order, and their runs' results
   // (NAOADIANTADO: not run, or raised).
   std::vector<int> leitores_;
   std::vector<int> resultadoleitor_;

@@ -420,7 +420,8 @@ std::vector<iMODEL *> controles(LFLOWgen &lf)
 // Tap control off (the benchmarks' options) and on (the tap changers' rows moving, their inputs
 // bound again between assemblies, the run stopped at eight iterations): the same bits on two
 // threads as on one and as on two with such models left to the pass; with them split, every
-// tap changer reading a meter goes beside the others.
+// tap changer reading a meter goes beside the others, and the mismatch takes each from its run
+// ahead of the model loop.
 TEST(LFLOWgen, ControlesDeTapComSeusMedidoresEmDuas)
 {
   if (!std::filesystem::exists(gerador::original()))
@@ -446,6 +447,9 @@ TEST(LFLOWgen, ControlesDeTapComSeusMedidoresEmDuas)
       const int ncontroles = (int)controles(lf).size();
       EXPECT_GT(ncontroles, 10);
       EXPECT_EQ(lf.pareadosemduas(), threads == 2 && pareados ? ncontroles : 0) << tap;
+      // The run's mismatches are history passes that renew no stamp: on two threads every tap
+      // changer reading a meter is taken from its run ahead.
+      EXPECT_EQ(lf.leitoresadiantados(), threads == 2 ? ncontroles : 0) << tap << pareados;
       return resultado(lf, status);
     };
     const std::vector<double> um = roda(1, true), semelas = roda(2, false), dois = roda(2, true);
