@@ -583,21 +583,22 @@ struct RascunhoCone {
 };
 thread_local RascunhoCone rascunhocone;
 
-// n values of a block's inputs, on the stack up to eight (the walks recurse: no shared scratch).
-struct Valores {
-  double local[8];
-  std::vector<double> grande;
-  double *v = local;
-  explicit Valores(int n)
+// n items per input of a block, on the stack up to eight (the walks recurse: no shared scratch).
+template <class T> struct PorEntrada {
+  T local[8];
+  std::vector<T> grande;
+  T *v = local;
+  explicit PorEntrada(int n)
   {
     if (n > 8) {
       grande.resize((std::size_t)n);
       v = grande.data();
     }
   }
-  Valores(const Valores &) = delete;
-  Valores &operator=(const Valores &) = delete;
+  PorEntrada(const PorEntrada &) = delete;
+  PorEntrada &operator=(const PorEntrada &) = delete;
 };
+using Valores = PorEntrada<double>;
 
 bool mesmosbits(double a, double b)
 {
@@ -726,18 +727,23 @@ bool LINEARZ::visitacone(PLANO &p, int i)
     const int ni = b->ninp();
     if ((unsigned)ni != n.nent)
       return false;
-    // The inputs' values as found: the node is kept only when its walk left them so.
+    // The inputs' values as found: the node is kept only when its walk left them so. The inputs
+    // themselves taken once, for the loops below.
     Valores va(ni);
+    PorEntrada<VARINP *> ve(ni);
     double *antes = va.v;
-    for (int j = 1; j <= ni; ++j)
-      antes[j - 1] = valor(b->inp(j)->ptrcnx);
+    VARINP **ent = ve.v;
+    for (int j = 1; j <= ni; ++j) {
+      ent[j - 1] = b->inp(j);
+      antes[j - 1] = valor(ent[j - 1]->ptrcnx);
+    }
     if (n.tipo == PLANO::Cone::SOMA) {
       Valores vs(ni);
       double *s = vs.v;
       b->parciais(n.var, s);
       double S = 0.0;
       for (int j = 1; j <= ni; ++j) {
-        VAROUT *f = b->inp(j)->ptrcnx;
+        VAROUT *f = ent[j - 1]->ptrcnx;
         if (f) {
           int e;
           if (!anda((unsigned)j - 1u, e))
@@ -754,7 +760,7 @@ bool LINEARZ::visitacone(PLANO &p, int i)
       std::uint64_t lida = 0;
       if (fcn->expr())
         for (int j = 1; j <= ni; ++j)
-          if (b->inp(j)->ptrcnx) {
+          if (ent[j - 1]->ptrcnx) {
             const unsigned long movidos = r.movidos;
             int e;
             if (!anda((unsigned)j - 1u, e))
@@ -771,7 +777,7 @@ bool LINEARZ::visitacone(PLANO &p, int i)
       escreve(n.var, fcn->valordp(lida));
     }
     for (int j = 1; j <= ni && limpo; ++j)
-      limpo = mesmosbits(antes[j - 1], valor(b->inp(j)->ptrcnx));
+      limpo = mesmosbits(antes[j - 1], valor(ent[j - 1]->ptrcnx));
     break;
   }
   case PLANO::Cone::FUNCAO: {
