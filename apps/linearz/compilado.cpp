@@ -24,6 +24,7 @@
 #include <mutex>
 #include <new>
 #include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
 #include <typeinfo>
 
@@ -103,6 +104,25 @@ std::atomic<unsigned long> series{0};
 bool linhapropria(const BLC *b)
 {
   return classe(b, "zINTEGRD");
+}
+
+// Whether m is a built-in model. What the dynamic_cast answers depends on m's dynamic class alone
+// (a failed cast walks the class hierarchy, comparing names): kept per class and per thread, the
+// last class asked answered first.
+bool embutido(MODEL *m)
+{
+  thread_local const std::type_info *ultima = nullptr;
+  thread_local bool resposta = false;
+  thread_local std::unordered_map<const std::type_info *, bool> vistas;
+  const std::type_info *t = &typeid(*m);
+  if (t != ultima) {
+    auto [it, nova] = vistas.try_emplace(t, false);
+    if (nova)
+      it->second = dynamic_cast<BUILTIN *>(m) != nullptr;
+    ultima = t;
+    resposta = it->second;
+  }
+  return resposta;
 }
 
 // The source an external input reads, as its own evaluation finds it; null while it reads none.
@@ -208,7 +228,7 @@ PLANO *LINEARZ::plano(MODEL *m)
     return nullptr;
   // Built-in models give their own rows (their injections move with the voltage through their
   // code, not through blocks); in power mode the direct entries take them before any plan.
-  if (modelo_ == 1 && dynamic_cast<BUILTIN *>(m))
+  if (modelo_ == 1 && embutido(m))
     return nullptr;
   auto it = planos_.find(m);
   if (it == planos_.end()) {
@@ -563,21 +583,22 @@ struct RascunhoCone {
 };
 thread_local RascunhoCone rascunhocone;
 
-// n values of a block's inputs, on the stack up to eight (the walks recurse: no shared scratch).
-struct Valores {
-  double local[8];
-  std::vector<double> grande;
-  double *v = local;
-  explicit Valores(int n)
+// n items per input of a block, on the stack up to eight (the walks recurse: no shared scratch).
+template <class T> struct PorEntrada {
+  T local[8];
+  std::vector<T> grande;
+  T *v = local;
+  explicit PorEntrada(int n)
   {
     if (n > 8) {
       grande.resize((std::size_t)n);
       v = grande.data();
     }
   }
-  Valores(const Valores &) = delete;
-  Valores &operator=(const Valores &) = delete;
+  PorEntrada(const PorEntrada &) = delete;
+  PorEntrada &operator=(const PorEntrada &) = delete;
 };
+using Valores = PorEntrada<double>;
 
 bool mesmosbits(double a, double b)
 {
@@ -706,18 +727,23 @@ bool LINEARZ::visitacone(PLANO &p, int i)
     const int ni = b->ninp();
     if ((unsigned)ni != n.nent)
       return false;
-    // The inputs' values as found: the node is kept only when its walk left them so.
+    // The inputs' values as found: the node is kept only when its walk left them so. The inputs
+    // themselves taken once, for the loops below.
     Valores va(ni);
+    PorEntrada<VARINP *> ve(ni);
     double *antes = va.v;
-    for (int j = 1; j <= ni; ++j)
-      antes[j - 1] = valor(b->inp(j)->ptrcnx);
+    VARINP **ent = ve.v;
+    for (int j = 1; j <= ni; ++j) {
+      ent[j - 1] = b->inp(j);
+      antes[j - 1] = valor(ent[j - 1]->ptrcnx);
+    }
     if (n.tipo == PLANO::Cone::SOMA) {
       Valores vs(ni);
       double *s = vs.v;
       b->parciais(n.var, s);
       double S = 0.0;
       for (int j = 1; j <= ni; ++j) {
-        VAROUT *f = b->inp(j)->ptrcnx;
+        VAROUT *f = ent[j - 1]->ptrcnx;
         if (f) {
           int e;
           if (!anda((unsigned)j - 1u, e))
@@ -734,7 +760,7 @@ bool LINEARZ::visitacone(PLANO &p, int i)
       std::uint64_t lida = 0;
       if (fcn->expr())
         for (int j = 1; j <= ni; ++j)
-          if (b->inp(j)->ptrcnx) {
+          if (ent[j - 1]->ptrcnx) {
             const unsigned long movidos = r.movidos;
             int e;
             if (!anda((unsigned)j - 1u, e))
@@ -751,7 +777,7 @@ bool LINEARZ::visitacone(PLANO &p, int i)
       escreve(n.var, fcn->valordp(lida));
     }
     for (int j = 1; j <= ni && limpo; ++j)
-      limpo = mesmosbits(antes[j - 1], valor(b->inp(j)->ptrcnx));
+      limpo = mesmosbits(antes[j - 1], valor(ent[j - 1]->ptrcnx));
     break;
   }
   case PLANO::Cone::FUNCAO: {
