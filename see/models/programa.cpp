@@ -216,6 +216,7 @@ PROGRAMA::PROGRAMA(MODEL *m, PASSE passe, bool rede, const ESTRUTURA *e)
     k_->insop.assign(2, 0);
     k_->ifim[1] = 1;
   }
+  fia();
   o_->pedido.clear();
   o_->emcurso.clear();
   o_->feitos.clear();
@@ -1287,6 +1288,26 @@ void PROGRAMA::especializa()
     k.escritor.resize(o_->fontes.size(), CODIGO::NUNCA);
 }
 
+void PROGRAMA::fia()
+{
+  CODIGO &k = *k_;
+  const void *const *rotulo = nullptr;
+  corre(nullptr, 0, false, nullptr, nullptr, &rotulo);
+  k.fios.reserve(k.ins.size());
+  for (const INS &i : k.ins) {
+    FIO f{rotulo[i.tipo], i.r, i.a, i.b, i.c};
+    if (i.tipo == I_FUNCAO) {
+      f.a = (int)k.iargs.size();
+      f.b = i.f;
+      k.iargs.insert(k.iargs.end(), {i.a, i.b, i.c});
+    } else if (i.tipo >= I_LIMITE && i.tipo <= I_HISTDER) {
+      f.c = i.f;
+    }
+    k.fios.push_back(f);
+  }
+  std::vector<INS>().swap(k.ins);
+}
+
 // ---- Input blocks left out ----------------------------------------------------------------------
 
 void PROGRAMA::analisaexternas()
@@ -1941,28 +1962,9 @@ template <PROGRAMA::TIPO T>
   return -1;
 }
 
-int PROGRAMA::corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, size_t *parou) const
+int PROGRAMA::corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, size_t *parou,
+                    const void *const **rotulos) const
 {
-  const CODIGO &c = *c_;
-  if (!rede)
-    for (const auto &[g, valor] : c.guardas)
-      if (v[g] != valor)
-        return -2;
-  const std::uint32_t dispensa = c.externas.empty() ? 0 : dispensadas(v);
-  const INS *const ins = c.ins.data();
-  const int *ia = c.iargs.data();
-  // Where the run stops (a return, or an exception from a block or function it reaches: nothing
-  // else throws) is told only then: the step's operation. The step making a call that may throw
-  // is noted for the handler, so that the run's position need not live in memory.
-  auto para = [&c, ins, parou](const INS *p, int r) {
-    if (parou)
-      *parou = (size_t)c.insop[(size_t)(p - ins)];
-    return r;
-  };
-  const INS *chamada = ins;
-  // Each step jumps to the code of the next one's kind (labels as values, a GNU extension: one
-  // indirect jump a step and no loop); each part ends in an I_FIM step. The table of labels is in
-  // the order of ITIPO.
   // clang-format off
 #define VZ_TIPOS(X)                                                                                          \
   X(I_NEG) X(I_SOMA) X(I_SUB) X(I_MULT) X(I_DIV) X(I_FUNCAO) X(I_COPIA) X(I_SOMAPP) X(I_SOMAPM)              \
@@ -1973,7 +1975,7 @@ int PROGRAMA::corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, s
   // clang-format on
 #define VZ_TIPO(I) I,
 #define VZ_ROTULO(I) &&r_##I,
-#define VZ_SEGUE goto *salto[(++p)->tipo]
+  // The table of labels, in the order of ITIPO.
   static constexpr ITIPO ordem[] = {VZ_TIPOS(VZ_TIPO)};
   static_assert(std::size(ordem) == I_FIM + 1 && [] {
     for (size_t i = 0; i < std::size(ordem); ++i)
@@ -1981,10 +1983,34 @@ int PROGRAMA::corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, s
         return false;
     return true;
   }());
+  static const void *const salto[] = {VZ_TIPOS(VZ_ROTULO)};
+  if (rotulos) {
+    *rotulos = salto;
+    return -1;
+  }
+  const CODIGO &c = *c_;
+  if (!rede)
+    for (const auto &[g, valor] : c.guardas)
+      if (v[g] != valor)
+        return -2;
+  const std::uint32_t dispensa = c.externas.empty() ? 0 : dispensadas(v);
+  const FIO *const ins = c.fios.data();
+  const int *ia = c.iargs.data();
+  // Where the run stops (a return, or an exception from a block or function it reaches: nothing
+  // else throws) is told only then: the step's operation. The step making a call that may throw
+  // is noted for the handler, so that the run's position need not live in memory.
+  auto para = [&c, ins, parou](const FIO *p, int r) {
+    if (parou)
+      *parou = (size_t)c.insop[(size_t)(p - ins)];
+    return r;
+  };
+  const FIO *chamada = ins;
+  // Each step jumps to the code of the next one's kind, whose address it holds (labels as values,
+  // a GNU extension: one indirect jump a step and no loop); each part ends in an I_FIM step.
+#define VZ_SEGUE goto *(++p)->rotulo
   try {
-    static const void *const salto[] = {VZ_TIPOS(VZ_ROTULO)};
-    const INS *p = ins + (rede ? c.ifim[0] + 1 : 0);
-    goto *salto[p->tipo];
+    const FIO *p = ins + (rede ? c.ifim[0] + 1 : 0);
+    goto *p->rotulo;
   r_I_NEG:
     v[p->r] = -v[p->a];
     VZ_SEGUE;
@@ -2006,8 +2032,9 @@ int PROGRAMA::corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, s
   }
   r_I_FUNCAO : {
     chamada = p;
-    const double u[3] = {v[p->a], v[p->b], v[p->c]};
-    v[p->r] = EXPRESSAO::funcao(p->f, u);
+    const int *e = ia + p->a;
+    const double u[3] = {v[e[0]], v[e[1]], v[e[2]]};
+    v[p->r] = EXPRESSAO::funcao(p->b, u);
     VZ_SEGUE;
   }
   r_I_COPIA:
@@ -2062,7 +2089,7 @@ int PROGRAMA::corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, s
   {                                                                                                          \
     double y;                                                                                                \
     chamada = p;                                                                                             \
-    if (const PASSO r = passo<O>(ia + p->a, v, p->r, p->b, p->f != 0, y); r == P_ESCREVE)                    \
+    if (const PASSO r = passo<O>(ia + p->a, v, p->r, p->b, p->c != 0, y); r == P_ESCREVE)                    \
       v[p->r] = y;                                                                                           \
     else if (r != P_MANTEM)                                                                                  \
       return para(p, r == P_PARA ? c.insop[(size_t)(p - ins)] : -2);                                         \
