@@ -1283,9 +1283,91 @@ void PROGRAMA::especializa()
     k.ifim[t] = k.ins.size();
     poe(I_FIM, k.fim[t], 0);
   }
+  // A function of the same slots as an earlier step of the part, none of them written since, is
+  // that step's value (a function of its arguments' bits alone): a copy of it. Its arguments are no
+  // temporaries; a value left in a temporary moves to a private slot of its own, which the
+  // expression's steps read until they write the temporary again.
+  std::vector<int> proprios;
+  temporario.resize(o_->fontes.size(), 0);
+  for (int t = 0; t < 2; ++t) {
+    const size_t ini = t ? k.ifim[0] + 1 : 0, fim = k.ifim[t];
+    std::vector<unsigned> versao(o_->fontes.size(), 0);
+    unsigned epoca = 0;
+    struct FEITA {
+      size_t passo;
+      unsigned va, vb, vc, vr, epoca;
+    };
+    std::vector<FEITA> feitas;
+    auto pura = [](ITIPO x) { return x <= I_SUBMULT2; };
+    auto tres = [](ITIPO x) { return x == I_FUNCAO || (x >= I_MULTSOMA && x <= I_SUBMULT2); };
+    for (size_t j = ini; j < fim; ++j) {
+      INS &x = k.ins[j];
+      if (x.tipo == I_FUNCAO && !temporario[(size_t)x.a] && !temporario[(size_t)x.b] &&
+          !temporario[(size_t)x.c]) {
+        bool copiada = false;
+        for (FEITA &f : feitas) {
+          INS &y = k.ins[f.passo];
+          if (y.f != x.f || y.a != x.a || y.b != x.b || y.c != x.c || f.epoca != epoca ||
+              f.va != versao[(size_t)x.a] || f.vb != versao[(size_t)x.b] || f.vc != versao[(size_t)x.c] ||
+              (!temporario[(size_t)y.r] && f.vr != versao[(size_t)y.r]))
+            continue;
+          if (temporario[(size_t)y.r]) {
+            // The temporary's readers up to its next write, all steps of the expression.
+            const int tmp = y.r;
+            size_t w = f.passo + 1;
+            bool escreve = false;
+            for (; w < j && !escreve; ++w) {
+              const INS &z = k.ins[w];
+              if (!pura(z.tipo))
+                break;
+              escreve = z.r == tmp;
+            }
+            if (!escreve)
+              continue;
+            const int novo = privados(1);
+            temporario.push_back(0);
+            versao.push_back(0);
+            proprios.push_back(novo);
+            y.r = novo;
+            for (size_t q = f.passo + 1; q < w; ++q) {
+              INS &z = k.ins[q];
+              z.a = z.a == tmp ? novo : z.a;
+              z.b = z.b == tmp ? novo : z.b;
+              if (tres(z.tipo))
+                z.c = z.c == tmp ? novo : z.c;
+            }
+            f.vr = versao[(size_t)novo];
+          }
+          INS c{I_COPIA};
+          c.r = x.r;
+          c.a = y.r;
+          x = c;
+          copiada = true;
+          break;
+        }
+        if (!copiada)
+          feitas.push_back({j, versao[(size_t)x.a], versao[(size_t)x.b], versao[(size_t)x.c],
+                            versao[(size_t)x.r] + 1, epoca});
+      }
+      // What the step writes: the kinds over slots their output (a kernel's state b too), anything
+      // else any slot.
+      if (pura(x.tipo) || x.tipo == I_RESDIN) {
+        ++versao[(size_t)x.r];
+      } else if (x.tipo >= I_LIMITE && x.tipo <= I_HISTDER) {
+        ++versao[(size_t)x.r];
+        if (x.b >= 0)
+          ++versao[(size_t)x.b];
+      } else {
+        ++epoca;
+      }
+    }
+  }
   // The slot of 0.0 is a setting no operation writes.
-  if (!k.escritor.empty())
+  if (!k.escritor.empty()) {
     k.escritor.resize(o_->fontes.size(), CODIGO::NUNCA);
+    for (int x : proprios)
+      k.escritor[(size_t)x] = CODIGO::VARIOS;
+  }
 }
 
 void PROGRAMA::fia()
