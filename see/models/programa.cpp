@@ -216,6 +216,7 @@ PROGRAMA::PROGRAMA(MODEL *m, PASSE passe, bool rede, const ESTRUTURA *e)
     k_->insop.assign(2, 0);
     k_->ifim[1] = 1;
   }
+  fia();
   o_->pedido.clear();
   o_->emcurso.clear();
   o_->feitos.clear();
@@ -1282,9 +1283,111 @@ void PROGRAMA::especializa()
     k.ifim[t] = k.ins.size();
     poe(I_FIM, k.fim[t], 0);
   }
+  // A function of the same slots as an earlier step of the part, none of them written since, is
+  // that step's value (a function of its arguments' bits alone): a copy of it. Its arguments are no
+  // temporaries; a value left in a temporary moves to a private slot of its own, which the
+  // expression's steps read until they write the temporary again.
+  std::vector<int> proprios;
+  temporario.resize(o_->fontes.size(), 0);
+  for (int t = 0; t < 2; ++t) {
+    const size_t ini = t ? k.ifim[0] + 1 : 0, fim = k.ifim[t];
+    std::vector<unsigned> versao(o_->fontes.size(), 0);
+    unsigned epoca = 0;
+    struct FEITA {
+      size_t passo;
+      unsigned va, vb, vc, vr, epoca;
+    };
+    std::vector<FEITA> feitas;
+    auto pura = [](ITIPO x) { return x <= I_SUBMULT2; };
+    auto tres = [](ITIPO x) { return x == I_FUNCAO || (x >= I_MULTSOMA && x <= I_SUBMULT2); };
+    for (size_t j = ini; j < fim; ++j) {
+      INS &x = k.ins[j];
+      if (x.tipo == I_FUNCAO && !temporario[(size_t)x.a] && !temporario[(size_t)x.b] &&
+          !temporario[(size_t)x.c]) {
+        bool copiada = false;
+        for (FEITA &f : feitas) {
+          INS &y = k.ins[f.passo];
+          if (y.f != x.f || y.a != x.a || y.b != x.b || y.c != x.c || f.epoca != epoca ||
+              f.va != versao[(size_t)x.a] || f.vb != versao[(size_t)x.b] || f.vc != versao[(size_t)x.c] ||
+              (!temporario[(size_t)y.r] && f.vr != versao[(size_t)y.r]))
+            continue;
+          if (temporario[(size_t)y.r]) {
+            // The temporary's readers up to its next write, all steps of the expression.
+            const int tmp = y.r;
+            size_t w = f.passo + 1;
+            bool escreve = false;
+            for (; w < j && !escreve; ++w) {
+              const INS &z = k.ins[w];
+              if (!pura(z.tipo))
+                break;
+              escreve = z.r == tmp;
+            }
+            if (!escreve)
+              continue;
+            const int novo = privados(1);
+            temporario.push_back(0);
+            versao.push_back(0);
+            proprios.push_back(novo);
+            y.r = novo;
+            for (size_t q = f.passo + 1; q < w; ++q) {
+              INS &z = k.ins[q];
+              z.a = z.a == tmp ? novo : z.a;
+              z.b = z.b == tmp ? novo : z.b;
+              if (tres(z.tipo))
+                z.c = z.c == tmp ? novo : z.c;
+            }
+            f.vr = versao[(size_t)novo];
+          }
+          INS c{I_COPIA};
+          c.r = x.r;
+          c.a = y.r;
+          x = c;
+          copiada = true;
+          break;
+        }
+        if (!copiada)
+          feitas.push_back({j, versao[(size_t)x.a], versao[(size_t)x.b], versao[(size_t)x.c],
+                            versao[(size_t)x.r] + 1, epoca});
+      }
+      // What the step writes: the kinds over slots their output (a kernel's state b too), anything
+      // else any slot.
+      if (pura(x.tipo) || x.tipo == I_RESDIN) {
+        ++versao[(size_t)x.r];
+      } else if (x.tipo >= I_LIMITE && x.tipo <= I_HISTDER) {
+        ++versao[(size_t)x.r];
+        if (x.b >= 0)
+          ++versao[(size_t)x.b];
+      } else {
+        ++epoca;
+      }
+    }
+  }
   // The slot of 0.0 is a setting no operation writes.
-  if (!k.escritor.empty())
+  if (!k.escritor.empty()) {
     k.escritor.resize(o_->fontes.size(), CODIGO::NUNCA);
+    for (int x : proprios)
+      k.escritor[(size_t)x] = CODIGO::VARIOS;
+  }
+}
+
+void PROGRAMA::fia()
+{
+  CODIGO &k = *k_;
+  const void *const *rotulo = nullptr;
+  corre(nullptr, 0, false, nullptr, nullptr, &rotulo);
+  k.fios.reserve(k.ins.size());
+  for (const INS &i : k.ins) {
+    FIO f{rotulo[i.tipo], i.r, i.a, i.b, i.c};
+    if (i.tipo == I_FUNCAO) {
+      f.a = (int)k.iargs.size();
+      f.b = i.f;
+      k.iargs.insert(k.iargs.end(), {i.a, i.b, i.c});
+    } else if (i.tipo >= I_LIMITE && i.tipo <= I_HISTDER) {
+      f.c = i.f;
+    }
+    k.fios.push_back(f);
+  }
+  std::vector<INS>().swap(k.ins);
 }
 
 // ---- Input blocks left out ----------------------------------------------------------------------
@@ -1941,28 +2044,9 @@ template <PROGRAMA::TIPO T>
   return -1;
 }
 
-int PROGRAMA::corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, size_t *parou) const
+int PROGRAMA::corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, size_t *parou,
+                    const void *const **rotulos) const
 {
-  const CODIGO &c = *c_;
-  if (!rede)
-    for (const auto &[g, valor] : c.guardas)
-      if (v[g] != valor)
-        return -2;
-  const std::uint32_t dispensa = c.externas.empty() ? 0 : dispensadas(v);
-  const INS *const ins = c.ins.data();
-  const int *ia = c.iargs.data();
-  // Where the run stops (a return, or an exception from a block or function it reaches: nothing
-  // else throws) is told only then: the step's operation. The step making a call that may throw
-  // is noted for the handler, so that the run's position need not live in memory.
-  auto para = [&c, ins, parou](const INS *p, int r) {
-    if (parou)
-      *parou = (size_t)c.insop[(size_t)(p - ins)];
-    return r;
-  };
-  const INS *chamada = ins;
-  // Each step jumps to the code of the next one's kind (labels as values, a GNU extension: one
-  // indirect jump a step and no loop); each part ends in an I_FIM step. The table of labels is in
-  // the order of ITIPO.
   // clang-format off
 #define VZ_TIPOS(X)                                                                                          \
   X(I_NEG) X(I_SOMA) X(I_SUB) X(I_MULT) X(I_DIV) X(I_FUNCAO) X(I_COPIA) X(I_SOMAPP) X(I_SOMAPM)              \
@@ -1973,7 +2057,7 @@ int PROGRAMA::corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, s
   // clang-format on
 #define VZ_TIPO(I) I,
 #define VZ_ROTULO(I) &&r_##I,
-#define VZ_SEGUE goto *salto[(++p)->tipo]
+  // The table of labels, in the order of ITIPO.
   static constexpr ITIPO ordem[] = {VZ_TIPOS(VZ_TIPO)};
   static_assert(std::size(ordem) == I_FIM + 1 && [] {
     for (size_t i = 0; i < std::size(ordem); ++i)
@@ -1981,10 +2065,34 @@ int PROGRAMA::corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, s
         return false;
     return true;
   }());
+  static const void *const salto[] = {VZ_TIPOS(VZ_ROTULO)};
+  if (rotulos) {
+    *rotulos = salto;
+    return -1;
+  }
+  const CODIGO &c = *c_;
+  if (!rede)
+    for (const auto &[g, valor] : c.guardas)
+      if (v[g] != valor)
+        return -2;
+  const std::uint32_t dispensa = c.externas.empty() ? 0 : dispensadas(v);
+  const FIO *const ins = c.fios.data();
+  const int *ia = c.iargs.data();
+  // Where the run stops (a return, or an exception from a block or function it reaches: nothing
+  // else throws) is told only then: the step's operation. The step making a call that may throw
+  // is noted for the handler, so that the run's position need not live in memory.
+  auto para = [&c, ins, parou](const FIO *p, int r) {
+    if (parou)
+      *parou = (size_t)c.insop[(size_t)(p - ins)];
+    return r;
+  };
+  const FIO *chamada = ins;
+  // Each step jumps to the code of the next one's kind, whose address it holds (labels as values,
+  // a GNU extension: one indirect jump a step and no loop); each part ends in an I_FIM step.
+#define VZ_SEGUE goto *(++p)->rotulo
   try {
-    static const void *const salto[] = {VZ_TIPOS(VZ_ROTULO)};
-    const INS *p = ins + (rede ? c.ifim[0] + 1 : 0);
-    goto *salto[p->tipo];
+    const FIO *p = ins + (rede ? c.ifim[0] + 1 : 0);
+    goto *p->rotulo;
   r_I_NEG:
     v[p->r] = -v[p->a];
     VZ_SEGUE;
@@ -2006,8 +2114,9 @@ int PROGRAMA::corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, s
   }
   r_I_FUNCAO : {
     chamada = p;
-    const double u[3] = {v[p->a], v[p->b], v[p->c]};
-    v[p->r] = EXPRESSAO::funcao(p->f, u);
+    const int *e = ia + p->a;
+    const double u[3] = {v[e[0]], v[e[1]], v[e[2]]};
+    v[p->r] = EXPRESSAO::funcao(p->b, u);
     VZ_SEGUE;
   }
   r_I_COPIA:
@@ -2062,7 +2171,7 @@ int PROGRAMA::corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, s
   {                                                                                                          \
     double y;                                                                                                \
     chamada = p;                                                                                             \
-    if (const PASSO r = passo<O>(ia + p->a, v, p->r, p->b, p->f != 0, y); r == P_ESCREVE)                    \
+    if (const PASSO r = passo<O>(ia + p->a, v, p->r, p->b, p->c != 0, y); r == P_ESCREVE)                    \
       v[p->r] = y;                                                                                           \
     else if (r != P_MANTEM)                                                                                  \
       return para(p, r == P_PARA ? c.insop[(size_t)(p - ins)] : -2);                                         \

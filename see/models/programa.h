@@ -302,6 +302,14 @@ private:
     int r = 0, a = 0, b = 0, c = 0;
     bool operator==(const INS &) const = default;
   };
+  // A step as run: the address of its kind's code in corre, which it jumps to, and its slots as
+  // INS's but for a function (its args at CODIGO::iargs[a], the function b) and a kernel's
+  // estado (c).
+  struct FIO {
+    const void *rotulo = nullptr;
+    int r = 0, a = 0, b = 0, c = 0;
+    bool operator==(const FIO &) const = default;
+  };
   // Where an address of the binding lies: an object of the structure (ESTRUTURA::objetos) and the
   // bytes from its start; objeto -1: no address.
   struct ORIGEM {
@@ -322,8 +330,9 @@ private:
     std::vector<int> args; // input slots (-1 unconnected) and signs of sums
     std::vector<XOP> xops; // the expressions' code
     // The run's steps (by part: up to the I_FIM step at ifim[t], part 1 from ifim[0] + 1), the
-    // operation of each, and the slots some read.
+    // operation of each, and the slots some read; ins while compiling, fios after (fia).
     std::vector<INS> ins;
+    std::vector<FIO> fios;
     std::vector<int> insop, iargs;
     size_t ifim[2] = {0, 0};
     // Private slots holding the expressions' numbers, set by carrega.
@@ -365,7 +374,9 @@ private:
     std::vector<int> escritor;
     bool operator==(const CODIGO &) const = default;
   };
-  int corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, size_t *parou) const;
+  // With rotulos, only the address of the table of the steps' code, by ITIPO.
+  int corre(double *v, int carimbo, bool rede, const TENSOES *tensoes, size_t *parou,
+            const void *const **rotulos = nullptr) const;
   // Operation k of a run as compiled, its input slots e resolved: -1 done, else where the run
   // stops (as corre returns).
   int opera(size_t k, const int *e, double *v, int carimbo, const TENSOES *tensoes,
@@ -378,6 +389,8 @@ private:
   static PASSO passo(const int *e, double *v, int saida, int saida2, bool estado, double &y);
   // After compiling: the run's steps from the operations.
   void especializa();
+  // After especializa: the steps as run (CODIGO::fios), ins given back.
+  void fia();
   // The private slot holding number d (set by carrega).
   int numero(double d);
   // The voltage inputs operations ini .. fim - 1 read from t, evaluated by their blocks as read.

@@ -377,6 +377,52 @@ TEST(Programa, NumerosDaExpressaoFicamEntreCargas)
   }
 }
 
+// A function of the same argument met again in a run is the earlier step's value: within one
+// expression (where that value lies in a temporary the next step overwrites) and across two
+// blocks. Every residual and expression output is the blocks' own, at signed zeros and NaN too.
+TEST(Programa, FuncoesRepetidasDaoOsBitsDosBlocos)
+{
+  const std::pair<const char *, const char *> textos[] = {
+      {"sin(u)*2+sin(u)*3", "cos(u)"},
+      {"sin(u)", "sin(u)*0.5-cos(u)"},
+      {"sin(u)*cos(u)", "cos(u)*sin(u)+sin(u)"},
+      {"atan2(u,1)-atan2(1,u)", "atan2(u,1)+sqrt(u*u)"},
+  };
+  for (const auto &[t1, t2] : textos) {
+    SCOPED_TRACE(std::string(t1) + " | " + t2);
+    MODEL m("m", nullptr);
+    auto *f1 = new FCN("f1", t1);
+    auto *f2 = new FCN("f2", t2);
+    auto *s = new SOMAD("s", "++");
+    auto *g = new INTEGRD("i", 1.0);
+    m.addblc(f1, 0);
+    m.addblc(f2, 0);
+    m.addblc(s, 0);
+    m.addblc(g, 0);
+    liga(g->out(1), f1->inp(1));
+    liga(g->out(1), f2->inp(1));
+    liga(f1->out(1), s->inp(1));
+    liga(f2->out(1), s->inp(2));
+    liga(s->out(1), g->inp(1));
+    m.setintegr(1, 0.01);
+    ASSERT_EQ(m.nvars(), 1);
+    PROGRAMA pr(&m, PROGRAMA::RESIDUOS);
+    ASSERT_TRUE(pr.valido()) << pr.desconhecido();
+    std::vector<double> v((size_t)pr.nvalores());
+    for (double y : {0.25, -2.0, 3.5, 0.0, -0.0, std::numeric_limits<double>::quiet_NaN()}) {
+      SCOPED_TRACE(y);
+      g->out(1)->v = y;
+      pr.carrega(v.data(), 7);
+      ASSERT_EQ(pr.executa(v.data(), BLC::novocarimbo()), -1);
+      const double r = v[(size_t)pr.residuo(1)];
+      int c = BLC::novocarimbo();
+      EXPECT_TRUE(mesmobit(r, residuopasse(m.var(1), c)));
+      for (FCN *f : {f1, f2})
+        EXPECT_TRUE(mesmobit(v[(size_t)pr.posicao(f->out(1))], f->out(1)->v)) << f->name();
+    }
+  }
+}
+
 // Two models of one library definition share each pass's program: the first's, bound to the
 // second, is the program compiled for the second (same operations, slots bound to the same
 // addresses), whatever values the second holds; a refusal is shared too.
