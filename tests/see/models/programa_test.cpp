@@ -348,6 +348,21 @@ TEST(Programa, ParametrosCarregadosUmaVezPorGeracao)
   }
 }
 
+// The residual program run from v, its parameters of generation 7 loaded, against the blocks' own
+// residual of the model's first variable, bit for bit.
+static testing::AssertionResult residuodosblocos(PROGRAMA &pr, MODEL &m, std::vector<double> &v)
+{
+  pr.carrega(v.data(), 7);
+  if (const int parou = pr.executa(v.data(), BLC::novocarimbo()); parou != -1)
+    return testing::AssertionFailure() << "the run stopped at " << parou;
+  const double r = v[(size_t)pr.residuo(1)];
+  int c = BLC::novocarimbo();
+  const double b = residuopasse(m.var(1), c);
+  if (!mesmobit(r, b))
+    return testing::AssertionFailure() << r << " against the blocks' " << b;
+  return testing::AssertionSuccess();
+}
+
 // An expression's numbers load with the parameters, once per generation: runs under one
 // generation from new states keep them, each residual the blocks' own.
 TEST(Programa, NumerosDaExpressaoFicamEntreCargas)
@@ -368,11 +383,7 @@ TEST(Programa, NumerosDaExpressaoFicamEntreCargas)
   for (double y : {0.25, -2.0, 3.5}) {
     SCOPED_TRACE(y);
     g->out(1)->v = y;
-    pr.carrega(v.data(), 7);
-    ASSERT_EQ(pr.executa(v.data(), BLC::novocarimbo()), -1);
-    const double r = v[(size_t)pr.residuo(1)];
-    int c = BLC::novocarimbo();
-    EXPECT_TRUE(mesmobit(r, residuopasse(m.var(1), c)));
+    EXPECT_TRUE(residuodosblocos(pr, m, v));
     EXPECT_EQ(f->out(1)->v, y * 0.75 + 1.25);
   }
 }
@@ -412,11 +423,7 @@ TEST(Programa, FuncoesRepetidasDaoOsBitsDosBlocos)
     for (double y : {0.25, -2.0, 3.5, 0.0, -0.0, std::numeric_limits<double>::quiet_NaN()}) {
       SCOPED_TRACE(y);
       g->out(1)->v = y;
-      pr.carrega(v.data(), 7);
-      ASSERT_EQ(pr.executa(v.data(), BLC::novocarimbo()), -1);
-      const double r = v[(size_t)pr.residuo(1)];
-      int c = BLC::novocarimbo();
-      EXPECT_TRUE(mesmobit(r, residuopasse(m.var(1), c)));
+      ASSERT_TRUE(residuodosblocos(pr, m, v));
       for (FCN *f : {f1, f2})
         EXPECT_TRUE(mesmobit(v[(size_t)pr.posicao(f->out(1))], f->out(1)->v)) << f->name();
     }
