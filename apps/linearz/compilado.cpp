@@ -2,6 +2,7 @@
 
 #include "apps/linearz/linearz.h"
 #include "see/models/blcs.h"
+#include "see/models/como.h"
 #include "see/models/grpbuilt.h"
 #include "see/models/grpdin.h"
 #include "see/models/grpio.h"
@@ -24,7 +25,6 @@
 #include <mutex>
 #include <new>
 #include <type_traits>
-#include <unordered_map>
 #include <unordered_set>
 #include <typeinfo>
 
@@ -104,25 +104,6 @@ std::atomic<unsigned long> series{0};
 bool linhapropria(const BLC *b)
 {
   return classe(b, "zINTEGRD");
-}
-
-// Whether m is a built-in model. What the dynamic_cast answers depends on m's dynamic class alone
-// (a failed cast walks the class hierarchy, comparing names): kept per class and per thread, the
-// last class asked answered first.
-bool embutido(MODEL *m)
-{
-  thread_local const std::type_info *ultima = nullptr;
-  thread_local bool resposta = false;
-  thread_local std::unordered_map<const std::type_info *, bool> vistas;
-  const std::type_info *t = &typeid(*m);
-  if (t != ultima) {
-    auto [it, nova] = vistas.try_emplace(t, false);
-    if (nova)
-      it->second = dynamic_cast<BUILTIN *>(m) != nullptr;
-    ultima = t;
-    resposta = it->second;
-  }
-  return resposta;
 }
 
 // The source an external input reads, as its own evaluation finds it; null while it reads none.
@@ -228,7 +209,7 @@ PLANO *LINEARZ::plano(MODEL *m)
     return nullptr;
   // Built-in models give their own rows (their injections move with the voltage through their
   // code, not through blocks); in power mode the direct entries take them before any plan.
-  if (modelo_ == 1 && embutido(m))
+  if (modelo_ == 1 && como<BUILTIN>(m))
     return nullptr;
   auto it = planos_.find(m);
   if (it == planos_.end()) {

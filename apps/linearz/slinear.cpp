@@ -731,18 +731,13 @@ double SLINEAR::residuo(int k)
   barrasserie_ = 0;
   if (adiante)
     somabarrasemduas(carimbo_);
-  // The largest network mismatch, the real part's size looked at first; ires: its bus's position.
-  int ires = 0;
+  // The largest network mismatch, in resrede and barrares as it grows (a pass that raises leaves
+  // the largest up to there).
+  MaiorBarra maior;
   auto mede = [&](complex s, BARRA *b, int i) {
-    if (tamanho(s.real()) > resrede) {
-      resrede = tamanho(s.real());
+    if (maior.mede(s, i)) {
+      resrede = maior.valor;
       barrares = b;
-      ires = i;
-    }
-    if (tamanho(s.imag()) > resrede) {
-      resrede = tamanho(s.imag());
-      barrares = b;
-      ires = i;
     }
   };
   // Every bus summed ahead: nothing left to the pass.
@@ -779,13 +774,15 @@ double SLINEAR::residuo(int k)
   }
   // The threads' largest sizes: the first bus in order holding the largest of all, as one
   // comparison over every bus in order gives.
-  for (const MaiorBarra &mb : maiorbar_)
-    if (adiante && mb.barra > 0 &&
-        (mb.valor > resrede || (mb.valor == resrede && (ires == 0 || mb.barra < ires)))) {
-      resrede = mb.valor;
-      barrares = barra(mb.barra);
-      ires = mb.barra;
+  if (adiante) {
+    const int antes = maior.barra;
+    for (const MaiorBarra &mb : maiorbar_)
+      maior.junta(mb);
+    if (maior.barra != antes) {
+      resrede = maior.valor;
+      barrares = barra(maior.barra);
     }
+  }
   tiporesiduo = resmodelo > resrede ? 2 : 1;
   resmax_ = resmodelo > resrede ? resmodelo : resrede;
   cronometro.para(4);
@@ -896,14 +893,7 @@ void SLINEAR::somabarrasemduas(int stamp)
       bv[base + 2u] = S[1].real();
       feitabar_[(size_t)i] = 1;
       // The range's largest size, at its first bus, as the pass's comparison would find it.
-      if (tamanho(S[1].real()) > mb.valor) {
-        mb.valor = tamanho(S[1].real());
-        mb.barra = i;
-      }
-      if (tamanho(S[1].imag()) > mb.valor) {
-        mb.valor = tamanho(S[1].imag());
-        mb.barra = i;
-      }
+      mb.mede(S[1], i);
       ++feitas[parte];
       for (unsigned p = primserie(i); p < primserie(i + 1); ++p)
         if (!ramoem(p)) {

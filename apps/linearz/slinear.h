@@ -317,11 +317,31 @@ private:
   int barrasserie_ = 0;
   std::vector<int> resultadokm_;
   std::vector<char> feitabar_; // by bus: 1 summed ahead, 2 raised there
-  // By range of those: the largest size of a row summed there and its first bus (0: none).
+  // The largest size of the rows measured and its first bus (0: none), as resrede starts.
   struct MaiorBarra {
     double valor = -1e-4;
     int barra = 0;
+    // Bus i's sum: the real part's size looked at first, a strictly larger one taken. Whether
+    // it was.
+    bool mede(complex s, int i)
+    {
+      bool maior = false;
+      for (const double x : {s.real(), s.imag()})
+        if (tamanho(x) > valor) {
+          valor = tamanho(x);
+          barra = i;
+          maior = true;
+        }
+      return maior;
+    }
+    // Another set of buses' largest, merged as one walk over every bus in order finds it.
+    void junta(const MaiorBarra &o)
+    {
+      if (o.barra > 0 && (o.valor > valor || (o.valor == valor && (barra == 0 || o.barra < barra))))
+        *this = o;
+    }
   };
+  // By range of the buses summed ahead.
   MaiorBarra maiorbar_[2];
   std::exception_ptr errobar_[2];
   double fracbar_ = 0.5; // the first range's share of the buses, moved toward equal times

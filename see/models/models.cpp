@@ -1,5 +1,6 @@
 #include "see/models/models.h"
 
+#include "see/models/como.h"
 #include "see/models/grpio.h"
 #include "see/models/servmdl.h"
 #include "utils/global.h"
@@ -21,21 +22,7 @@ static bool ecls(const BLC *b, const char *nome)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Kinds of block by dynamic class
-
-// What a dynamic_cast from a block answers depends on the block's dynamic class alone; building a
-// model asks it of every block and variable, and a failed cast walks the whole class hierarchy.
-// The answers are kept per class and per thread (models are built on several threads at once).
-template <class T> static T *como(BLC *b)
-{
-  if (!b)
-    return nullptr;
-  thread_local std::unordered_map<const std::type_info *, bool> visto;
-  auto [it, novo] = visto.try_emplace(&typeid(*b), false);
-  if (novo)
-    it->second = dynamic_cast<T *>(b) != nullptr;
-  return it->second ? static_cast<T *>(b) : nullptr;
-}
+// Kinds of block
 
 bool ehgrupo(const BLC *b)
 {
