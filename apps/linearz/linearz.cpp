@@ -1068,7 +1068,7 @@ bool LINEARZ::barraadiante(int i, unsigned &compiladas)
     if (!mserie_[q])
       continue;
     if (iramo_[q] >= 0) {
-      jacobianodireto(ramos_[(size_t)iramo_[q]]);
+      jacobianodireto((size_t)iramo_[q]);
       continue;
     }
     SERIE *s = b->serie((int)(q - r0) + 1);
@@ -1447,6 +1447,7 @@ bool LINEARZ::montadiretos()
   novasfixas();
   ramos_.clear();
   valramos_.clear();
+  elramos_.clear();
   fontes_.clear();
   soltas_.clear();
   iramo_.clear();
@@ -1558,6 +1559,8 @@ bool LINEARZ::montadiretos()
   // Built by appending and kept until the network changes: only what they hold stays.
   ramos_.shrink_to_fit();
   valramos_.shrink_to_fit();
+  elramos_.assign(ramos_.size(), {});
+  elramos_.shrink_to_fit();
   fontes_.shrink_to_fit();
   soltas_.shrink_to_fit();
   iramo_.shrink_to_fit();
@@ -2062,8 +2065,10 @@ unsigned LINEARZ::somadiretos(unsigned p, unsigned fim, complex &s) const
 
 // The injection's derivatives on the real and imaginary parts of both terminal voltages, in the
 // coordinate form of the rows.
-void LINEARZ::jacobianodireto(const Ramo &r)
+void LINEARZ::jacobianodireto(size_t k)
 {
+  const Ramo &r = ramos_[k];
+  const unsigned *el = elramos_[k].data();
   const Ramal m(vbar_[(size_t)r.it], vbar_[(size_t)r.io], yramo(r));
   const unsigned *dg = &diagel_[4 * (size_t)r.it];
   rMatriz &J = jac_;
@@ -2082,9 +2087,9 @@ void LINEARZ::jacobianodireto(const Ramo &r)
   const double dor = -u, doi = -w, eor = -w, eoi = u;
   const complex Vt(m.vr, m.vi), Vo(m.or_, m.oi);
   somapar(dti, eti, (int)r.it, Vt, J.valorem(dg[0]), J.valorem(dg[1]));
-  somapar(doi, eoi, (int)r.io, Vo, J.valorem(r.el[0]), J.valorem(r.el[1]));
+  somapar(doi, eoi, (int)r.io, Vo, J.valorem(el[0]), J.valorem(el[1]));
   somapar(dtr, etr, (int)r.it, Vt, J.valorem(dg[2]), J.valorem(dg[3]));
-  somapar(dor, eor, (int)r.io, Vo, J.valorem(r.el[2]), J.valorem(r.el[3]));
+  somapar(dor, eor, (int)r.io, Vo, J.valorem(el[2]), J.valorem(el[3]));
 }
 
 int LINEARZ::posicaoshunt(int i, int j) const
@@ -2336,11 +2341,12 @@ rMatriz *LINEARZ::jacobiano()
   if (diretos) {
     carregatensoes(direcoes);
     if (geracaoel_ != jac_.geracao()) {
-      for (Ramo &r : ramos_) {
+      for (size_t k = 0; k < ramos_.size(); ++k) {
+        const Ramo &r = ramos_[k];
         const unsigned lt = lbarra_[r.it], lo = lbarra_[r.io];
         for (unsigned a = 0; a < 2; ++a)
           for (unsigned c = 0; c < 2; ++c)
-            r.el[2 * a + c] = jac_.vaga(lt + 1u + a, lo + 1u + c);
+            elramos_[k][2 * a + c] = jac_.vaga(lt + 1u + a, lo + 1u + c);
       }
       diagel_.assign(4 * ((size_t)maxbarra() + 1), 0);
       for (int i = 1; i <= maxbarra(); ++i) {
@@ -2534,7 +2540,7 @@ rMatriz *LINEARZ::jacobiano()
         if (!mserie_[q])
           continue;
         if (iramo_[q] >= 0) {
-          jacobianodireto(ramos_[(size_t)iramo_[q]]);
+          jacobianodireto((size_t)iramo_[q]);
           continue;
         }
         vaga = vagaserie(q);
@@ -2554,7 +2560,7 @@ rMatriz *LINEARZ::jacobiano()
         continue;
       if (diretos)
         if (const Ramo *r = ramo(i, j)) {
-          jacobianodireto(*r);
+          jacobianodireto((size_t)(r - ramos_.data()));
           continue;
         }
       const int t = s->terminal(b);

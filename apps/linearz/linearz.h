@@ -332,15 +332,15 @@ protected:
   List<dP *> &linhas(int n);
 
   // A series device evaluated directly at one of its terminals: what the passes read, packed (the
-  // places of its sources lie in fontes_, read only by the copy). The row's own 2 x 2 block is its
-  // bus's (diagel_); the rows before each bus's pair are lbarra_'s.
+  // places of its sources lie in fontes_, read only by the copy; the elements it adds into lie in
+  // elramos_, read only by the assembly). The row's own 2 x 2 block is its bus's (diagel_); the rows
+  // before each bus's pair are lbarra_'s.
   struct Ramo {
-    unsigned it = 0;     // the row's bus (the terminal's) in the analysis order
-    unsigned io : 29;    // the other terminal's bus
-    unsigned tipo : 2;   // of the injection inputs: 1 current, 2 power
-    unsigned par : 1;    // the values are its device's other end's (iy shared), as built or copied
-    unsigned el[4] = {}; // the row's pair x the other bus's pair: (1, 1), (1, 2), (2, 1), (2, 2) (slots)
-    unsigned iy = 0;     // its values in valramos_
+    unsigned it = 0;   // the row's bus (the terminal's) in the analysis order
+    unsigned io : 29;  // the other terminal's bus
+    unsigned tipo : 2; // of the injection inputs: 1 current, 2 power
+    unsigned par : 1;  // the values are its device's other end's (iy shared), as built or copied
+    unsigned iy = 0;   // its values in valramos_
     Ramo() : io(0), tipo(2), par(0) {}
   };
   // The sources' values of an entry (0 without), as copiaparametros took them: a symmetric line's
@@ -596,7 +596,8 @@ private:
   void novasfixas();
   unsigned long geracaofixas_ = 0;
   unsigned long geracaocopia_ = 0; // builds of the entries (geracaodir_) when copied, 0 none
-  void jacobianodireto(const Ramo &r);
+  // Entry k of ramos_ added into the rows of its bus.
+  void jacobianodireto(size_t k);
   // The rows of shunt device j of bus i added into d (the bus's own 2 x 2 block, row by row) when
   // its model is a built-in one-terminal model; false otherwise.
   bool shuntdireto(int i, int j, double d[4]);
@@ -707,6 +708,9 @@ private:
   std::unique_ptr<dP> linhamdl_;
   std::vector<Ramo> ramos_;
   std::vector<std::array<double, 6>> valramos_;
+  // Per entry of ramos_: the slots of the elements its row's pair adds into at the other bus's
+  // pair, (1, 1), (1, 2), (2, 1), (2, 2); taken again whenever the storage moved (geracaoel_).
+  std::vector<std::array<unsigned, 4>> elramos_;
   // Where an entry's six sources lie (oSERIE::fontesfixas): in a compact model's value table, as
   // offsets from the first source's place (NENHUMA: none), or, table null, at the places held in
   // soltas_[solta].
