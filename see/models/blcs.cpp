@@ -1,6 +1,7 @@
 #include "see/models/blcs.h"
 
 #include "see/models/avalia.h"
+#include "see/models/edicoes.h"
 #include "see/models/grpio.h"
 #include "see/models/models.h"
 #include "see/models/servmdl.h"
@@ -508,6 +509,7 @@ PARM::PARM(const char *nome, double valor, int visivel) : VAROUT(nome, nullptr),
   ue_ = espaco;
   tipo_ |= TV_PARM;
   v = valor;
+  EDICOES::marca();
 }
 
 PARM::~PARM()
@@ -556,6 +558,8 @@ double PARM::setexpr(const char *texto)
 
 void PARM::avalia(GRP *g)
 {
+  // setval's write too, and the dependants' below.
+  EDICOES::marca();
   if (ue().expr)
     v = avaliaexpr(g, ue().expr->c_str());
   if (temdependentes(g))
@@ -1339,6 +1343,8 @@ BLC::BLC(const char *nome, int maxout, int maxinp)
     : nome_(textounico(nome ? nome : "")), maxout_((int16_t)maxout), maxinp_((int16_t)maxinp)
 {
   VERIFICA(maxout >= -1 && maxout <= INT16_MAX && maxinp >= -1 && maxinp <= INT16_MAX);
+  // Its constants, at an address another block's may have had.
+  EDICOES::marca();
 }
 
 BLC::~BLC()

@@ -1,6 +1,7 @@
 #include "see/models/grpdin.h"
 
 #include "see/models/avalia.h"
+#include "see/models/edicoes.h"
 #include "see/models/models.h"
 #include "utils/global.h"
 #include "utils/numeric/excecao.h"
@@ -63,6 +64,7 @@ double BLCDIN::setpar(int i, const char *texto)
   double v = guarda(i, avaliaexpr(owner, texto));
   double velho = p->v;
   p->v = v;
+  EDICOES::marca();
   if (coeficiente(i)) {
     try {
       setintegr(metodo, h);
@@ -102,6 +104,7 @@ void BLCDIN::avaliaparms()
   }
   for (int i = 1; i <= n; ++i)
     par(i)->v = novo[i];
+  EDICOES::marca();
   try {
     setintegr(metodo, h);
   } catch (...) {

@@ -1,6 +1,7 @@
 #include "see/models/grpnlin.h"
 
 #include "see/models/avalia.h"
+#include "see/models/edicoes.h"
 #include "see/models/models.h"
 #include "utils/global.h"
 #include "utils/numeric/excecao.h"
@@ -19,6 +20,7 @@ double PARNLIN::define(GRP *g, const char *t)
     return v;
   double x = avaliaexpr(g, t);
   v = x;
+  EDICOES::marca();
   expr = textounico(textoexpr(t));
   return v;
 }
@@ -97,6 +99,7 @@ void LIMIT::avaliaparms()
   double a = Lmin.reavalia(owner), b = Lmax.reavalia(owner);
   Lmin.v = a;
   Lmax.v = b;
+  EDICOES::marca();
 }
 
 const char *LIMIT::nomeparm(int i)
@@ -219,6 +222,7 @@ void DEADBAND::avaliaparms()
   double a = Umin.reavalia(owner), b = Umax.reavalia(owner);
   Umin.v = a;
   Umax.v = b;
+  EDICOES::marca();
 }
 
 const char *DEADBAND::nomeparm(int i)
@@ -330,6 +334,7 @@ bool SELECT::depende(const VARS *var)
 void SELECT::avaliaparms()
 {
   threshold.v = threshold.reavalia(owner);
+  EDICOES::marca();
 }
 
 const char *SELECT::nomeparm(int i)
@@ -673,6 +678,7 @@ bool DELAY::depende(const VARS *var)
 void DELAY::avaliaparms()
 {
   T.v = T.reavalia(owner);
+  EDICOES::marca();
   Tant = T.v;
 }
 
@@ -827,6 +833,7 @@ void STEP::avaliaparms()
   double a = K.reavalia(owner), b = T.reavalia(owner);
   K.v = a;
   T.v = b;
+  EDICOES::marca();
 }
 
 const char *STEP::nomeparm(int i)
@@ -1119,6 +1126,7 @@ void zINTEGRD::avaliaparms()
     v[i] = par(i)->reavalia(owner);
   for (int i = 1; i <= 5; ++i)
     par(i)->v = v[i];
+  EDICOES::marca();
   atualiza();
   grampeia();
 }
@@ -1482,6 +1490,7 @@ void TEMPRZ::avaliaparms()
     v[i] = par(i)->reavalia(owner);
   for (int i = 1; i <= 4; ++i)
     par(i)->v = v[i];
+  EDICOES::marca();
 }
 
 const char *TEMPRZ::nomeparm(int i)
