@@ -558,10 +558,11 @@ double PARM::setexpr(const char *texto)
 
 void PARM::avalia(GRP *g)
 {
-  // setval's write too, and the dependants' below.
-  EDICOES::marca();
-  if (ue().expr)
-    v = avaliaexpr(g, ue().expr->c_str());
+  if (ue().expr) {
+    const double x = avaliaexpr(g, ue().expr->c_str());
+    EDICOES::marca(v, x);
+    v = x;
+  }
   if (temdependentes(g))
     propaga();
 }
@@ -655,6 +656,7 @@ void PARM::setval(double valor)
 {
   if (ue().expr)
     return;
+  EDICOES::marca(v, valor);
   v = valor;
   avalia(grp);
 }

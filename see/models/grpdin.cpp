@@ -102,9 +102,10 @@ void BLCDIN::avaliaparms()
     velho[i] = p->v;
     novo[i] = p->tem() ? guarda(i, avaliaexpr(owner, p->expr->c_str())) : p->v;
   }
-  for (int i = 1; i <= n; ++i)
+  for (int i = 1; i <= n; ++i) {
+    EDICOES::marca(velho[i], novo[i]);
     par(i)->v = novo[i];
-  EDICOES::marca();
+  }
   try {
     setintegr(metodo, h);
   } catch (...) {

@@ -132,8 +132,9 @@ double PARMEXPR::set(BLC *b, const char *texto)
 void PARMEXPR::avalia(BLC *b)
 {
   if (expr_) {
-    v = avaliaexpr(b ? b->owner : nullptr, expr_->c_str());
-    EDICOES::marca();
+    const double x = avaliaexpr(b ? b->owner : nullptr, expr_->c_str());
+    EDICOES::marca(v, x);
+    v = x;
   }
 }
 

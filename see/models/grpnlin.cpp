@@ -97,9 +97,10 @@ bool LIMIT::depende(const VARS *var)
 void LIMIT::avaliaparms()
 {
   double a = Lmin.reavalia(owner), b = Lmax.reavalia(owner);
+  EDICOES::marca(Lmin.v, a);
+  EDICOES::marca(Lmax.v, b);
   Lmin.v = a;
   Lmax.v = b;
-  EDICOES::marca();
 }
 
 const char *LIMIT::nomeparm(int i)
@@ -220,9 +221,10 @@ bool DEADBAND::depende(const VARS *var)
 void DEADBAND::avaliaparms()
 {
   double a = Umin.reavalia(owner), b = Umax.reavalia(owner);
+  EDICOES::marca(Umin.v, a);
+  EDICOES::marca(Umax.v, b);
   Umin.v = a;
   Umax.v = b;
-  EDICOES::marca();
 }
 
 const char *DEADBAND::nomeparm(int i)
@@ -333,8 +335,9 @@ bool SELECT::depende(const VARS *var)
 
 void SELECT::avaliaparms()
 {
-  threshold.v = threshold.reavalia(owner);
-  EDICOES::marca();
+  const double x = threshold.reavalia(owner);
+  EDICOES::marca(threshold.v, x);
+  threshold.v = x;
 }
 
 const char *SELECT::nomeparm(int i)
@@ -677,8 +680,9 @@ bool DELAY::depende(const VARS *var)
 
 void DELAY::avaliaparms()
 {
-  T.v = T.reavalia(owner);
-  EDICOES::marca();
+  const double x = T.reavalia(owner);
+  EDICOES::marca(T.v, x);
+  T.v = x;
   Tant = T.v;
 }
 
@@ -831,9 +835,10 @@ bool STEP::depende(const VARS *var)
 void STEP::avaliaparms()
 {
   double a = K.reavalia(owner), b = T.reavalia(owner);
+  EDICOES::marca(K.v, a);
+  EDICOES::marca(T.v, b);
   K.v = a;
   T.v = b;
-  EDICOES::marca();
 }
 
 const char *STEP::nomeparm(int i)
@@ -1124,9 +1129,10 @@ void zINTEGRD::avaliaparms()
   double v[6];
   for (int i = 1; i <= 5; ++i)
     v[i] = par(i)->reavalia(owner);
-  for (int i = 1; i <= 5; ++i)
+  for (int i = 1; i <= 5; ++i) {
+    EDICOES::marca(par(i)->v, v[i]);
     par(i)->v = v[i];
-  EDICOES::marca();
+  }
   atualiza();
   grampeia();
 }
@@ -1488,9 +1494,10 @@ void TEMPRZ::avaliaparms()
   double v[5];
   for (int i = 1; i <= 4; ++i)
     v[i] = par(i)->reavalia(owner);
-  for (int i = 1; i <= 4; ++i)
+  for (int i = 1; i <= 4; ++i) {
+    EDICOES::marca(par(i)->v, v[i]);
     par(i)->v = v[i];
-  EDICOES::marca();
+  }
 }
 
 const char *TEMPRZ::nomeparm(int i)

@@ -434,8 +434,9 @@ public:
   bool depende(const VARS *var) override { return val.usa(var); }
   void avaliaparms() override
   {
-    val.v = val.reavalia(owner);
-    EDICOES::marca();
+    const double x = val.reavalia(owner);
+    EDICOES::marca(val.v, x);
+    val.v = x;
   }
   const char *nomeparm(int) override { return "val"; }
   const char *exprparm(int) override { return val.texto(); }
@@ -635,8 +636,9 @@ public:
   bool depende(const VARS *var) override { return K.usa(var); }
   void avaliaparms() override
   {
-    K.v = K.reavalia(owner);
-    EDICOES::marca();
+    const double x = K.reavalia(owner);
+    EDICOES::marca(K.v, x);
+    K.v = x;
   }
   void inic() override;
   void calc(VAROUT *o) override;
