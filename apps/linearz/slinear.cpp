@@ -2,6 +2,7 @@
 
 #include "apps/linearz/paralelo.h"
 #include "see/models/blcs.h"
+#include "see/models/edicoes.h"
 #include "see/models/grpbuiltcrg.h"
 #include "see/models/grpio.h"
 #include "see/models/models.h"
@@ -375,7 +376,7 @@ double SLINEAR::residuo(int k)
   // The models do not move the bus voltages: the copy serves their programs and the bus pass.
   const bool tensoes = comprogramas && preparadiretos();
   // After preparadiretos, which may start a new generation.
-  const unsigned long fixas = geracaofixas();
+  const unsigned long fixas = fixasprogramas();
   carregatensoes();
   // The injections' records for the model loop and the bus pass (which writes them on either
   // thread), made here.
@@ -1120,6 +1121,18 @@ void SLINEAR::buscaprograma(const PROGRAMADO *r, bool valores)
   const size_t n = r->v.size() * sizeof(double);
   for (size_t o = 0; o < n; o += 64)
     buscaadiante(v + o);
+}
+
+unsigned long SLINEAR::fixasprogramas()
+{
+  const unsigned long g = geracaofixas();
+  if (g == 0)
+    return 0;
+  if (g != fixasvistas_) {
+    fixasvistas_ = g;
+    edicoesfixas_ = EDICOES::atual();
+  }
+  return edicoesfixas_;
 }
 
 void SLINEAR::adiantaprogramas(int km) const

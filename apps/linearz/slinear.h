@@ -162,6 +162,13 @@ private:
   // line of its values (valores, the near one).
   static void buscaprograma(const PROGRAMADO *r, bool valores);
   static constexpr int ADIANTEPROGRAMA = 3; // models ahead per step
+  // What the programs load their parameter slots under (PROGRAMA::carrega): within a held run
+  // (geracaofixas()), the count of the parameters' writes (EDICOES) taken when its generation was
+  // first seen, so that a run after which nothing was written keeps the loads of the one before
+  // and a run sees what was written in it only from the next, as when each run loaded them anew;
+  // 0 outside one.
+  unsigned long fixasprogramas();
+  unsigned long fixasvistas_ = 0, edicoesfixas_ = 0;
   // Per listed model, what the walk that finds every model's program and the model loop read of
   // it: its programs' record as its slot of programas gave it, the program of each residual pass
   // once found there, its unknowns' count and first position. Neither walk then reaches the

@@ -1,6 +1,7 @@
 #include "see/models/blcs.h"
 
 #include "see/models/avalia.h"
+#include "see/models/edicoes.h"
 #include "see/models/grpio.h"
 #include "see/models/models.h"
 #include "see/models/servmdl.h"
@@ -508,6 +509,7 @@ PARM::PARM(const char *nome, double valor, int visivel) : VAROUT(nome, nullptr),
   ue_ = espaco;
   tipo_ |= TV_PARM;
   v = valor;
+  EDICOES::marca();
 }
 
 PARM::~PARM()
@@ -556,8 +558,11 @@ double PARM::setexpr(const char *texto)
 
 void PARM::avalia(GRP *g)
 {
-  if (ue().expr)
-    v = avaliaexpr(g, ue().expr->c_str());
+  if (ue().expr) {
+    const double x = avaliaexpr(g, ue().expr->c_str());
+    EDICOES::marca(v, x);
+    v = x;
+  }
   if (temdependentes(g))
     propaga();
 }
@@ -651,6 +656,7 @@ void PARM::setval(double valor)
 {
   if (ue().expr)
     return;
+  EDICOES::marca(v, valor);
   v = valor;
   avalia(grp);
 }
@@ -1339,6 +1345,8 @@ BLC::BLC(const char *nome, int maxout, int maxinp)
     : nome_(textounico(nome ? nome : "")), maxout_((int16_t)maxout), maxinp_((int16_t)maxinp)
 {
   VERIFICA(maxout >= -1 && maxout <= INT16_MAX && maxinp >= -1 && maxinp <= INT16_MAX);
+  // Its constants, at an address another block's may have had.
+  EDICOES::marca();
 }
 
 BLC::~BLC()

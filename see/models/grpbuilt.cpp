@@ -1,6 +1,7 @@
 #include "see/models/grpbuilt.h"
 
 #include "see/models/grpdin.h"
+#include "see/models/edicoes.h"
 #include "see/models/grpio.h"
 #include "see/models/grpnlin.h"
 #include "utils/global.h"
@@ -294,6 +295,7 @@ void BUILTIN::estrutura()
     else if (salvou_ == SALVOU_IGUAL)
       p->vsalvo = val()[i];
   }
+  EDICOES::marca();
   parms.setcapacidade(parms.n());
   salvo_.reset();
   salvou_ = SALVOU_NADA;

@@ -1,6 +1,7 @@
 #include "see/models/grpdin.h"
 
 #include "see/models/avalia.h"
+#include "see/models/edicoes.h"
 #include "see/models/models.h"
 #include "utils/global.h"
 #include "utils/numeric/excecao.h"
@@ -63,6 +64,7 @@ double BLCDIN::setpar(int i, const char *texto)
   double v = guarda(i, avaliaexpr(owner, texto));
   double velho = p->v;
   p->v = v;
+  EDICOES::marca();
   if (coeficiente(i)) {
     try {
       setintegr(metodo, h);
@@ -100,8 +102,10 @@ void BLCDIN::avaliaparms()
     velho[i] = p->v;
     novo[i] = p->tem() ? guarda(i, avaliaexpr(owner, p->expr->c_str())) : p->v;
   }
-  for (int i = 1; i <= n; ++i)
+  for (int i = 1; i <= n; ++i) {
+    EDICOES::marca(velho[i], novo[i]);
     par(i)->v = novo[i];
+  }
   try {
     setintegr(metodo, h);
   } catch (...) {

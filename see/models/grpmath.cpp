@@ -1,6 +1,7 @@
 #include "see/models/grpmath.h"
 
 #include "see/models/avalia.h"
+#include "see/models/edicoes.h"
 #include "see/models/models.h"
 #include "utils/numeric/excecao.h"
 #include "utils/verifica.h"
@@ -123,14 +124,18 @@ double PARMEXPR::set(BLC *b, const char *texto)
   GRPSOLVER s(b ? b->owner : nullptr, texto);
   double x = s.valor();
   v = x;
+  EDICOES::marca();
   expr_ = textounico(s.texto());
   return v;
 }
 
 void PARMEXPR::avalia(BLC *b)
 {
-  if (expr_)
-    v = avaliaexpr(b ? b->owner : nullptr, expr_->c_str());
+  if (expr_) {
+    const double x = avaliaexpr(b ? b->owner : nullptr, expr_->c_str());
+    EDICOES::marca(v, x);
+    v = x;
+  }
 }
 
 bool PARMEXPR::depende(const VARS *var) const

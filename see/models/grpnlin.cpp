@@ -1,6 +1,7 @@
 #include "see/models/grpnlin.h"
 
 #include "see/models/avalia.h"
+#include "see/models/edicoes.h"
 #include "see/models/models.h"
 #include "utils/global.h"
 #include "utils/numeric/excecao.h"
@@ -19,6 +20,7 @@ double PARNLIN::define(GRP *g, const char *t)
     return v;
   double x = avaliaexpr(g, t);
   v = x;
+  EDICOES::marca();
   expr = textounico(textoexpr(t));
   return v;
 }
@@ -95,6 +97,8 @@ bool LIMIT::depende(const VARS *var)
 void LIMIT::avaliaparms()
 {
   double a = Lmin.reavalia(owner), b = Lmax.reavalia(owner);
+  EDICOES::marca(Lmin.v, a);
+  EDICOES::marca(Lmax.v, b);
   Lmin.v = a;
   Lmax.v = b;
 }
@@ -217,6 +221,8 @@ bool DEADBAND::depende(const VARS *var)
 void DEADBAND::avaliaparms()
 {
   double a = Umin.reavalia(owner), b = Umax.reavalia(owner);
+  EDICOES::marca(Umin.v, a);
+  EDICOES::marca(Umax.v, b);
   Umin.v = a;
   Umax.v = b;
 }
@@ -329,7 +335,9 @@ bool SELECT::depende(const VARS *var)
 
 void SELECT::avaliaparms()
 {
-  threshold.v = threshold.reavalia(owner);
+  const double x = threshold.reavalia(owner);
+  EDICOES::marca(threshold.v, x);
+  threshold.v = x;
 }
 
 const char *SELECT::nomeparm(int i)
@@ -672,7 +680,9 @@ bool DELAY::depende(const VARS *var)
 
 void DELAY::avaliaparms()
 {
-  T.v = T.reavalia(owner);
+  const double x = T.reavalia(owner);
+  EDICOES::marca(T.v, x);
+  T.v = x;
   Tant = T.v;
 }
 
@@ -825,6 +835,8 @@ bool STEP::depende(const VARS *var)
 void STEP::avaliaparms()
 {
   double a = K.reavalia(owner), b = T.reavalia(owner);
+  EDICOES::marca(K.v, a);
+  EDICOES::marca(T.v, b);
   K.v = a;
   T.v = b;
 }
@@ -1117,8 +1129,10 @@ void zINTEGRD::avaliaparms()
   double v[6];
   for (int i = 1; i <= 5; ++i)
     v[i] = par(i)->reavalia(owner);
-  for (int i = 1; i <= 5; ++i)
+  for (int i = 1; i <= 5; ++i) {
+    EDICOES::marca(par(i)->v, v[i]);
     par(i)->v = v[i];
+  }
   atualiza();
   grampeia();
 }
@@ -1480,8 +1494,10 @@ void TEMPRZ::avaliaparms()
   double v[5];
   for (int i = 1; i <= 4; ++i)
     v[i] = par(i)->reavalia(owner);
-  for (int i = 1; i <= 4; ++i)
+  for (int i = 1; i <= 4; ++i) {
+    EDICOES::marca(par(i)->v, v[i]);
     par(i)->v = v[i];
+  }
 }
 
 const char *TEMPRZ::nomeparm(int i)

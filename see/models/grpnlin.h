@@ -13,6 +13,7 @@
 #define SEE_MODELS_GRPNLIN_H
 
 #include "see/models/blcs.h"
+#include "see/models/edicoes.h"
 
 #include <memory>
 #include <string>
@@ -431,7 +432,12 @@ public:
   const char *classe() const override { return "CTE"; }
 
   bool depende(const VARS *var) override { return val.usa(var); }
-  void avaliaparms() override { val.v = val.reavalia(owner); }
+  void avaliaparms() override
+  {
+    const double x = val.reavalia(owner);
+    EDICOES::marca(val.v, x);
+    val.v = x;
+  }
   const char *nomeparm(int) override { return "val"; }
   const char *exprparm(int) override { return val.texto(); }
   double valparm(int) override { return val.v; }
@@ -628,7 +634,12 @@ public:
   const char *classe() const override { return "DERIV2"; }
 
   bool depende(const VARS *var) override { return K.usa(var); }
-  void avaliaparms() override { K.v = K.reavalia(owner); }
+  void avaliaparms() override
+  {
+    const double x = K.reavalia(owner);
+    EDICOES::marca(K.v, x);
+    K.v = x;
+  }
   void inic() override;
   void calc(VAROUT *o) override;
   double res(VAROUT *o) override;

@@ -1,6 +1,7 @@
 #include "see/models/models.h"
 
 #include "see/models/como.h"
+#include "see/models/edicoes.h"
 #include "see/models/grpio.h"
 #include "see/models/servmdl.h"
 #include "utils/global.h"
@@ -1271,6 +1272,7 @@ void MODEL::restaura()
   BLC::restaura();
   for (PARM *p : parms)
     p->v = p->vsalvo;
+  EDICOES::marca();
   for (BLC *b : blcs)
     b->restaura();
   for (GRP *g : grps)

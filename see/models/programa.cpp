@@ -188,7 +188,7 @@ PROGRAMA::PROGRAMA(MODEL *m, PASSE passe, bool rede, const ESTRUTURA *e)
   for (size_t i = 0; i < o_->fontes.size(); ++i)
     if (o_->lido[i]) {
       const FONTE f = o_->fontes[i].tipo;
-      if (f == F_DUPLO && o_->fontes[i].parametro && !o_->escrito[i])
+      if (f == F_DUPLO && o_->fontes[i].parametro && !o_->fontes[i].referencia && !o_->escrito[i])
         k_->fixas.push_back((int)i);
       else if (f == F_DUPLO)
         k_->cargas.push_back((int)i);
@@ -549,6 +549,8 @@ int PROGRAMA::valor(VAROUT *o)
   const int s = slot(&o->v, F_DUPLO, &o->v, static_cast<const VAROUT *>(o));
   if (o->e(TV_PARM))
     o_->fontes[(size_t)s].parametro = true;
+  if (o->e(TV_REF))
+    o_->fontes[(size_t)s].referencia = true;
   return s;
 }
 

@@ -131,11 +131,12 @@ public:
   // writing it, into v (nvalores() long; the program's own slots keep what an earlier run left,
   // 0 in a new array).
   void carrega(double *v) const;
-  // The same, but the parameter slots (the model's parameters and the blocks' constants that the
-  // program reads and never writes) and the expressions' numbers only when geracao differs from
-  // the one of their last load (into the one array each binding is run on): a caller during which
-  // nothing edits parameters gives one geracao for its whole run, and they load once. 0: every
-  // slot, as carrega(v).
+  // The same, but the parameter slots (the model's parameters, references apart, and the blocks'
+  // constants that the program reads and never writes) and the expressions' numbers only when
+  // geracao differs from the one of their last load (into the one array each binding is run on).
+  // A caller gives the count of their writes (EDICOES::atual(), see/models/edicoes.h) taken at most
+  // as late as the load: while it stands they load once, from run to run. 0: every slot, as
+  // carrega(v).
   void carrega(double *v, unsigned long geracao) const;
   // Asks the memory ahead for the model's values carrega(v, geracao) loads, for a caller about to
   // run this program after another.
@@ -417,6 +418,7 @@ private:
     void *alvo;
     const void *dono;
     bool parametro = false; // a model parameter or a block constant
+    bool referencia = false; // a reference (REF), whose writes move no count (EDICOES): loaded always
   };
 
   int slot(const void *chave, FONTE f, void *alvo, const void *dono);

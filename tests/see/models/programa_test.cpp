@@ -5,6 +5,7 @@
 #include "see/models/programa.h"
 
 #include "io/ioxml/iomodel.h"
+#include "see/models/edicoes.h"
 #include "see/models/grpdin.h"
 #include "see/models/grpio.h"
 #include "see/models/grpmath.h"
@@ -385,6 +386,96 @@ TEST(Programa, NumerosDaExpressaoFicamEntreCargas)
     g->out(1)->v = y;
     EXPECT_TRUE(residuodosblocos(pr, m, v));
     EXPECT_EQ(f->out(1)->v, y * 0.75 + 1.25);
+  }
+}
+
+// Every writer of a value a program holds fixed moves the count of edits: after an edit through
+// each path (a parameter set, set by name as an event sets it, given an expression, moved by
+// another it depends on; a gain's, limiter's, constant's and lag's parameter set; a reference set;
+// the model's saved values restored), each pass's program loaded under the count again holds and
+// computes the same bits as one that loads every slot.
+TEST(Programa, CadaEdicaoDeParametroMoveAContagem)
+{
+  MODEL m("m", nullptr);
+  auto *p = new PARM("p", 2.0, 1);
+  auto *q = new PARM("q", 1.5, 1);
+  auto *r = new REF("r", 0.25);
+  m.addparm(p, 0);
+  m.addparm(q, 0);
+  m.addparm(r, 0);
+  auto *k = new GANHO("k");
+  auto *l = new LIMIT("l");
+  auto *c = new CTE("c", nullptr, 0.5);
+  auto *s = new SOMAD("s", "+++");
+  auto *lag = new LAG("lag", 1.0, 0.5, 1.0);
+  auto *g = new INTEGRD("i", 1.0);
+  for (BLC *b : std::initializer_list<BLC *>{k, l, c, s, lag, g})
+    m.addblc(b, 0);
+  liga(p, k->inp(1));
+  liga(k->out(1), l->inp(1));
+  liga(l->out(1), s->inp(1));
+  liga(c->out(1), s->inp(2));
+  liga(r, s->inp(3));
+  liga(s->out(1), lag->inp(1));
+  liga(lag->out(1), g->inp(1));
+  k->setk("2*q");
+  l->setparm(1, "-10");
+  l->setparm(2, "10");
+  lag->setparm(2, "q/3");
+  m.setintegr(1, 0.01);
+  ASSERT_EQ(m.nvars(), 2);
+  lag->out(1)->v = 0.3;
+  g->out(1)->v = 0.1;
+  m.salva();
+  // Each pass's program twice: one loaded under the count, the other (its own binding) whole.
+  struct Carga {
+    std::unique_ptr<PROGRAMA> pr, todo;
+    std::vector<double> v;
+  };
+  std::vector<Carga> cargas;
+  for (PROGRAMA::PASSE passe : {PROGRAMA::VALORES, PROGRAMA::RESIDUOS, PROGRAMA::HISTORIA, PROGRAMA::RECALCULO,
+                                PROGRAMA::RECALCHIST}) {
+    auto pr = std::make_unique<PROGRAMA>(&m, passe);
+    ASSERT_TRUE(pr->valido()) << passe << ": " << pr->desconhecido();
+    std::vector<double> v((size_t)pr->nvalores());
+    pr->carrega(v.data(), EDICOES::atual());
+    auto todo = std::make_unique<PROGRAMA>(&m, passe);
+    cargas.push_back({std::move(pr), std::move(todo), std::move(v)});
+  }
+  // Each pass: the array loaded under the count and run, against a copy of it loaded whole and run.
+  auto confere = [&](std::vector<std::vector<double>> *todas) {
+    for (Carga &x : cargas) {
+      std::vector<double> w = x.v;
+      x.pr->carrega(x.v.data(), EDICOES::atual());
+      x.todo->carrega(w.data(), 0);
+      const int carimbo = BLC::novocarimbo();
+      EXPECT_EQ(x.pr->executa(x.v.data(), carimbo), x.todo->executa(w.data(), carimbo)) << x.pr->passe();
+      EXPECT_EQ(std::memcmp(x.v.data(), w.data(), w.size() * sizeof(double)), 0) << x.pr->passe();
+      todas->push_back(w);
+    }
+  };
+  std::vector<std::vector<double>> antes, depois;
+  confere(&antes);
+  const std::pair<const char *, std::function<void()>> edicoes[] = {
+      {"setval", [&] { p->setval(3.0); }},
+      {"setvalor", [&] { m.setvalor("p", 2.5, nullptr); }},
+      {"setexpr", [&] { p->setexpr("q+0.5"); }},
+      {"dependente", [&] { q->setval(1.75); }},
+      {"ganho", [&] { k->setk("2.5"); }},
+      {"limite", [&] { l->setparm(2, "4"); }},
+      {"constante", [&] { c->setparm(1, "0.75"); }},
+      {"atraso", [&] { lag->setparm(3, "2"); }},
+      {"referencia", [&] { r->setval(0.5); }},
+      {"restaura", [&] { m.restaura(); }},
+  };
+  for (const auto &[nome, edita] : edicoes) {
+    SCOPED_TRACE(nome);
+    edita();
+    depois.clear();
+    confere(&depois);
+    // The edit reaches what some pass loads.
+    EXPECT_NE(depois, antes);
+    antes = depois;
   }
 }
 

@@ -1,0 +1,117 @@
+// Parameters edited between the steps of a simulation whose models run as flat programs: through
+// each path (a model parameter set, a block's parameter set, an event setting one, the saved state
+// restored) the run kept its programs, which load their parameters only after an edit, and gives
+// the bits of a run whose programs are made anew, and so loaded whole, before every step.
+#include "apps/events.h"
+#include "apps/eventscc.h"
+#include "apps/linearz/dynsim.h"
+#include "bench/gerador.h"
+#include "see/models/grpdin.h"
+#include "see/models/models.h"
+#include "see/nvdevc.h"
+#include "see/nvdevcs.h"
+#include "see/nvsee.h"
+#include "tests/apps/dynsim/detalhado.h"
+
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+constexpr int PASSOS = 60, FALTA = 5, ELIMINACAO = 15, EDICAO = 30, RESTAURO = 40;
+
+// What is done to the first detailed generator whose exciter measures the voltage through a lag
+// of time constant "Tr" (read by the history pass of every step, beside the lag's coefficients):
+// nothing; "Tr" set at step EDICAO; the lag given a number then; an event setting "Tr" at that
+// time; "Tr" set at EDICAO and the state saved before the first step restored at RESTAURO.
+enum Edicao { NADA, PARAMETRO, BLOCO, EVENTO, RESTAURA };
+
+// The analysis, asked whether a model's residual pass runs as a program.
+struct Simulacao : DYNSIMs {
+  using DYNSIMs::DYNSIMs;
+  bool programado(MODEL *m)
+  {
+    PROGRAMAS *p = programas(m);
+    PROGRAMADO *r = p ? programa(m, *p, PROGRAMA::RESIDUOS) : nullptr;
+    return r && r->p.valido();
+  }
+};
+
+// Every bus's first-node voltage and every variable of its devices' models, after every step.
+// With refaz, every program is dropped before every step.
+std::vector<double> roda(const gerador::CASO &c, Edicao edicao, bool refaz)
+{
+  std::vector<double> x;
+  SEE see("edicoes");
+  preparadetalhado(see, c);
+  EVENTS ev;
+  falta(see, c, ev, FALTA * 0.001, ELIMINACAO * 0.001);
+  Simulacao s(&see, 2);
+  s.setparam(0x40, 0.001);
+  SHUNT *g = nullptr;
+  for (int i = 1; i <= s.maxbarra() && !g; ++i)
+    for (int j = 1; j <= s.barra(i)->maxshunt() && !g; ++j)
+      if (MODEL *m = s.barra(i)->shunt(j)->model(); m && m->maxgrp() > 0 && m->findparm("Tr") &&
+                                                     dynamic_cast<LAG *>(m->findblc("VMED")))
+        g = s.barra(i)->shunt(j);
+  EXPECT_TRUE(g);
+  if (!g)
+    return x;
+  MODEL *m = g->model();
+  PARM *tr = m->findparm("Tr");
+  const double novo = tr->v * 3.0;
+  if (edicao == EVENTO) {
+    auto *e = new MDPR(g, EDICAO * 0.001);
+    e->setparm("Tr");
+    e->valornovo = novo;
+    ev.addevento(e);
+  }
+  if (edicao == RESTAURA)
+    s.salvaestado();
+  for (int k = 1; k <= PASSOS; ++k) {
+    if (k == EDICAO && (edicao == PARAMETRO || edicao == RESTAURA))
+      tr->setval(novo);
+    if (k == EDICAO && edicao == BLOCO)
+      m->findblc("VMED")->setparm(2, "0.1");
+    if (k == RESTAURO && edicao == RESTAURA)
+      s.restauraestado();
+    if (refaz)
+      s.setprogramas(true);
+    x.push_back(s.passo(&ev, k * 0.001));
+    if (k == EDICAO - 1)
+      EXPECT_TRUE(s.programado(m));
+    for (int i = 1; i <= s.maxbarra(); ++i) {
+      BARRA *b = s.barra(i);
+      const auto V = b->state()->tensao(1);
+      x.push_back(V.real());
+      x.push_back(V.imag());
+      for (int j = 1; j <= b->maxshunt(); ++j)
+        if (MODEL *mj = b->shunt(j)->model())
+          for (int q = 1; q <= mj->nvars(); ++q)
+            x.push_back(mj->var(q)->v);
+    }
+  }
+  return x;
+}
+
+TEST(DYNSIMs, ParametrosEditadosEntrePassosComoProgramasRefeitos)
+{
+  if (!std::filesystem::exists(gerador::original()))
+    GTEST_SKIP() << "sem " << gerador::original();
+  gerador::biblioteca();
+  const gerador::CASO c = gerador::caso(118);
+  const std::vector<double> base = roda(c, NADA, false);
+  for (Edicao e : {PARAMETRO, BLOCO, EVENTO, RESTAURA}) {
+    SCOPED_TRACE(e);
+    const std::vector<double> mantidos = roda(c, e, false), refeitos = roda(c, e, true);
+    ASSERT_EQ(mantidos.size(), refeitos.size());
+    EXPECT_EQ(std::memcmp(mantidos.data(), refeitos.data(), mantidos.size() * sizeof(double)), 0);
+    EXPECT_NE(mantidos, base);
+  }
+}
+
+} // namespace
