@@ -8,8 +8,10 @@
 #include "utils/values/monofas.h"
 #include "utils/verifica.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <typeinfo>
 
@@ -100,19 +102,20 @@ double BUILTINSHT::injetaterm(dP *linha, int parte, int, int)
   return 0.0;
 }
 
+namespace
+{
+// The built-in classes whose rows are BUILTINSHT::injetaterm's.
+const std::type_info *const PROPRIAS[] = {&typeid(CARGAzcte),   &typeid(CARGApcte),  &typeid(CARGAzip),
+                                          &typeid(CAPACTRzcte), &typeid(REATORzcte), &typeid(ALIMTDRpcte)};
+} // namespace
+
 bool BUILTINSHT::somadireta(const BARRA *b, int forma, double d[4], bool tem[2])
 {
   // The classes whose rows are this class's injetaterm (a class derived from them may give
   // others): their type's object compared first, the names only for another class.
   const std::type_info &t = typeid(*this);
-  const std::type_info *const proprias[] = {&typeid(CARGApcte), &typeid(CARGAzcte),  &typeid(CARGAzip),
-                                             &typeid(CAPACTRzcte), &typeid(REATORzcte), &typeid(ALIMTDRpcte)};
-  bool propria = false;
-  for (const std::type_info *p : proprias)
-    propria = propria || &t == p;
-  for (const std::type_info *p : proprias)
-    propria = propria || t == *p;
-  if (!propria)
+  if (std::find(std::begin(PROPRIAS), std::end(PROPRIAS), &t) == std::end(PROPRIAS) &&
+      std::none_of(std::begin(PROPRIAS), std::end(PROPRIAS), [&t](const std::type_info *p) { return t == *p; }))
     return false;
   // dpinj's own checks: no device or no one-terminal device, nothing added.
   if (!device() || !shunt())

@@ -3,7 +3,8 @@
 // model mode and coordinate form, and again after the changes the directly evaluated devices must
 // follow; the state matrix and eigenvalues of a classical machine on an infinite bus against their
 // analytic form; unconstrained unknowns; the optimal multiplier's root; a bus whose rows raise on
-// the second thread, raised as on one.
+// the second thread, raised as on one; the built-in loads' terms of the buses added ahead on two
+// threads, the same bits as their rows on one.
 #include "apps/linearz/lflow.h"
 #include "apps/linearz/slinear.h"
 #include "rede.h"
