@@ -768,7 +768,7 @@ bool LINEARZ::barraadiantecorrente(int i, PartePar &pp, unsigned &compiladas)
         return desiste();
       pp.injecoes.emplace_back(pl, 1);
     } else if (BUILTINSHT *c = propria ? (cembutida_[q] != 0 ? static_cast<BUILTINSHT *>(m) : nullptr)
-                                      : dynamic_cast<BUILTINSHT *>(m)) {
+                                       : dynamic_cast<BUILTINSHT *>(m)) {
       // A load's or shunt's own rows (BUILTINSHT::injetaterm), its device on this bus alone.
       if (direta) {
         if (c->somadireta(b, coord_, dsh, temsh)) {
@@ -882,7 +882,8 @@ bool LINEARZ::barraadiantecorrente(int i, PartePar &pp, unsigned &compiladas)
       return desiste();
   }
   if (repete) {
-    if (proxima == im->series.size() && replayimagem(i, *im, L, pp, compiladas, direta ? dsh : nullptr, temsh))
+    if (proxima == im->series.size() &&
+        replayimagem(i, *im, L, pp, compiladas, direta ? dsh : nullptr, temsh))
       return true;
     im->ok = false;
     return desiste();

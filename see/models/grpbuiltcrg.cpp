@@ -115,7 +115,8 @@ bool BUILTINSHT::somadireta(const BARRA *b, int forma, double d[4], bool tem[2])
   // others): their type's object compared first, the names only for another class.
   const std::type_info &t = typeid(*this);
   if (std::find(std::begin(PROPRIAS), std::end(PROPRIAS), &t) == std::end(PROPRIAS) &&
-      std::none_of(std::begin(PROPRIAS), std::end(PROPRIAS), [&t](const std::type_info *p) { return t == *p; }))
+      std::none_of(std::begin(PROPRIAS), std::end(PROPRIAS),
+                   [&t](const std::type_info *p) { return t == *p; }))
     return false;
   // dpinj's own checks: no device or no one-terminal device, nothing added.
   if (!device() || !shunt())

@@ -620,10 +620,19 @@ struct AnelMisto : Rede {
       m->setvalor(x.first, x.second, nullptr);
     return m;
   }
-  void pcte(int i, double P, double Q) { poe<CARGApcte>(i, new CARGA(nome("C").c_str(), 0, rep), {{"P", P}, {"Q", Q}}); }
-  void zcte(int i, double P, double Q) { poe<CARGAzcte>(i, new CARGA(nome("Z").c_str(), 0, rep), {{"P", P}, {"Q", Q}}); }
+  void pcte(int i, double P, double Q)
+  {
+    poe<CARGApcte>(i, new CARGA(nome("C").c_str(), 0, rep), {{"P", P}, {"Q", Q}});
+  }
+  void zcte(int i, double P, double Q)
+  {
+    poe<CARGAzcte>(i, new CARGA(nome("Z").c_str(), 0, rep), {{"P", P}, {"Q", Q}});
+  }
   void reator(int i, double Q) { poe<REATORzcte>(i, new REATOR(nome("R").c_str(), 0, rep), {{"Q", Q}}); }
-  void dobrada(int i) { poe<CARGADOBRADA>(i, new CARGA(nome("D").c_str(), 0, rep), {{"P", 0.03}, {"Q", 0.01}}); }
+  void dobrada(int i)
+  {
+    poe<CARGADOBRADA>(i, new CARGA(nome("D").c_str(), 0, rep), {{"P", 0.03}, {"Q", 0.01}});
+  }
   AnelMisto()
   {
     for (int i = 1; i <= N; ++i)
