@@ -742,6 +742,14 @@ bool LINEARZ::barraadiantecorrente(int i, PartePar &pp, unsigned &compiladas)
   }
   size_t proxima = 0; // the image's next series device
   std::vector<ImagemBarra::Termo> termos;
+  // An image replayed: the loads' and shunts' terms summed directly into the bus's own pair per
+  // row (BUILTINSHT::somadireta), as their rows would hold them; through the rows when one of
+  // them would go otherwise.
+  double dsh[4] = {0.0, 0.0, 0.0, 0.0};
+  bool temsh[2] = {false, false};
+  bool direta = repete;
+  std::vector<MODEL *> &diretas = pp.cargas;
+  diretas.clear();
   // The devices in the pass's order: compiled injection rows noted (added below, before the rows'
   // terms, as the pass adds them as it meets them and the terms at the end), the others' rows
   // into the thread's rows.
@@ -759,8 +767,19 @@ bool LINEARZ::barraadiantecorrente(int i, PartePar &pp, unsigned &compiladas)
       if (!injecaopronta(*pl, 1))
         return desiste();
       pp.injecoes.emplace_back(pl, 1);
-    } else if (propria ? cembutida_[q] != 0 : dynamic_cast<BUILTINSHT *>(m) != nullptr) {
+    } else if (BUILTINSHT *c = propria ? (cembutida_[q] != 0 ? static_cast<BUILTINSHT *>(m) : nullptr)
+                                       : dynamic_cast<BUILTINSHT *>(m)) {
       // A load's or shunt's own rows (BUILTINSHT::injetaterm), its device on this bus alone.
+      if (direta) {
+        if (c->somadireta(b, coord_, dsh, temsh)) {
+          diretas.push_back(m);
+          continue;
+        }
+        // Its rows, and those of the loads before it, in their order.
+        direta = false;
+        for (MODEL *d : diretas)
+          d->dpinj(L, 0, 2);
+      }
       m->dpinj(L, 0, 2);
     } else {
       return desiste();
@@ -863,7 +882,8 @@ bool LINEARZ::barraadiantecorrente(int i, PartePar &pp, unsigned &compiladas)
       return desiste();
   }
   if (repete) {
-    if (proxima == im->series.size() && replayimagem(i, *im, L, pp, compiladas))
+    if (proxima == im->series.size() &&
+        replayimagem(i, *im, L, pp, compiladas, direta ? dsh : nullptr, temsh))
       return true;
     im->ok = false;
     return desiste();
@@ -972,13 +992,30 @@ void LINEARZ::tomaimagem(ImagemBarra &im, List<dP *> &L, PartePar &pp, const std
   im.recusada = false;
 }
 
-bool LINEARZ::replayimagem(int i, ImagemBarra &im, List<dP *> &L, PartePar &pp, unsigned &compiladas)
+bool LINEARZ::replayimagem(int i, ImagemBarra &im, List<dP *> &L, PartePar &pp, unsigned &compiladas,
+                           const double *dsh, const bool *temsh)
 {
   std::vector<double> &v = pp.coefs;
   v.assign(im.el.size(), 0.0);
   size_t c = 0, k0 = 0;
+  // The bus's own pair's columns, as indicetermo gives them for its terms.
+  const unsigned pos = 2u * (unsigned)barra(i)->posicao;
   for (int p = 1; p <= 2; ++p) {
     const dP *r = L[p];
+    if (dsh) {
+      const unsigned nt = temsh[p - 1] ? 2u : 0u;
+      if (r->mdl.n != 0 || r->net.n != 0 || nt != im.nsh[p - 1])
+        return false;
+      if (nt != 0) {
+        if (im.colsh[c] != globalrede(pos + 1u) || im.colsh[c + 1] != globalrede(pos + 2u))
+          return false;
+        c += 2;
+        v[k0] = dsh[2 * p - 2];
+        v[k0 + 1] = dsh[2 * p - 1];
+      }
+      k0 += im.nfim[p - 1];
+      continue;
+    }
     if (r->mdl.n != 0 || (unsigned)r->net.n != im.nsh[p - 1])
       return false;
     for (int q = 1; q <= r->net.n; ++q) {

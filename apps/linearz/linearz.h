@@ -845,6 +845,7 @@ private:
     std::vector<std::unique_ptr<dP>> avulsa;
     List<dP *> avulsa1;
     std::vector<double> coefs; // scratch: a bus's terms' values (imagem)
+    std::vector<MODEL *> cargas; // scratch: a bus's loads summed directly (somadireta)
   };
   PartePar partes_[2];
   // A one-component bus's rows from its built-in series devices (current mode), kept between
@@ -889,7 +890,10 @@ private:
   bool seriefixa(oSERIE *o, int t, const double *fontes[6]);
   // Bus i's rows replayed from its image im onto the rows L its shunt devices gave: false, nothing
   // added, when the image does not stand or an element is not stored.
-  bool replayimagem(int i, ImagemBarra &im, List<dP *> &L, PartePar &pp, unsigned &compiladas);
+  // With dsh, the shunt devices' terms are those summed directly (somadireta: the bus's own pair
+  // per row, where temsh) and L holds none.
+  bool replayimagem(int i, ImagemBarra &im, List<dP *> &L, PartePar &pp, unsigned &compiladas,
+                    const double *dsh = nullptr, const bool *temsh = nullptr);
   // Takes bus rows L's image (im's series devices and the shunt devices' terms noted) from the
   // terms each series device gave alone (row, column, value): it stands when replaying
   // it gives every term's bits. The elements are pp.achados.

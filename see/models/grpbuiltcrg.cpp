@@ -8,9 +8,12 @@
 #include "utils/values/monofas.h"
 #include "utils/verifica.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <typeinfo>
 
 // ---------------------------------------------------------------------------------------------
 // What the load and shunt models share
@@ -97,6 +100,49 @@ double BUILTINSHT::injetaterm(dP *linha, int parte, int, int)
   derivada(parte, x, y, a, b);
   linha->addtens(v, a, b, 1);
   return 0.0;
+}
+
+namespace
+{
+// The built-in classes whose rows are BUILTINSHT::injetaterm's.
+const std::type_info *const PROPRIAS[] = {&typeid(CARGAzcte),   &typeid(CARGApcte),  &typeid(CARGAzip),
+                                          &typeid(CAPACTRzcte), &typeid(REATORzcte), &typeid(ALIMTDRpcte)};
+} // namespace
+
+bool BUILTINSHT::somadireta(const BARRA *b, int forma, double d[4], bool tem[2])
+{
+  // The classes whose rows are this class's injetaterm (a class derived from them may give
+  // others): their type's object compared first, the names only for another class.
+  const std::type_info &t = typeid(*this);
+  if (std::find(std::begin(PROPRIAS), std::end(PROPRIAS), &t) == std::end(PROPRIAS) &&
+      std::none_of(std::begin(PROPRIAS), std::end(PROPRIAS),
+                   [&t](const std::type_info *p) { return t == *p; }))
+    return false;
+  // dpinj's own checks: no device or no one-terminal device, nothing added.
+  if (!device() || !shunt())
+    return true;
+  BLCINP *v = vtrm(0);
+  if (!v || std::strcmp(v->classe(), "iTENS") != 0 || v->model3ph() != v->model3phbarra() ||
+      v->formav() != forma || v->barra() != b || v->nout() < 2)
+    return false;
+  // The voltage once (its block's inic gives the same bits again) and the data copied once.
+  double x, y;
+  tensao(&x, &y);
+  double dd[NDADOS + 1];
+  const Formulas *f = copiadados(dd);
+  const int md = modo();
+  for (int r = 0; r < 2; ++r) {
+    double a = 0.0, c = 0.0;
+    if (f)
+      f->derivada(dd, md, 2 - r, x, y, a, c);
+    // addtens skips a pair of zeros; the row's form is the block's, so each part is added as is.
+    if (a == 0.0 && c == 0.0)
+      continue;
+    tem[r] = true;
+    d[2 * r] += a;
+    d[2 * r + 1] += c;
+  }
+  return true;
 }
 
 void BUILTINSHT::enderecos(std::vector<const void *> &a, bool derivadas) const

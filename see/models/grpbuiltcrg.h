@@ -36,6 +36,12 @@ public:
   int setlimites(int) override { return 0; }
   // The rows of its injection: derivada at the terminal voltage, into the row's form.
   double injetaterm(dP *linha, int parte, int terminal, int filtro) override;
+  // What dpinj adds into the two rows of one-component bus b (rows in form forma), without the
+  // rows: per row (the imaginary part's first) the pair of b's voltage, d[2r] and d[2r + 1], each
+  // part's derivatives added in turn into the pair as it stands (the caller's +0 for a pair not
+  // made yet) unless both are zero, and tem[r] set when added. False, nothing evaluated, when its
+  // terms would go otherwise (a block of another class, representation, form or bus).
+  bool somadireta(const BARRA *b, int forma, double d[4], bool tem[2]);
   // Derivatives (a, b) of the real (part 1) or imaginary (part 2) part of the current (mode 1) or
   // power (mode 2) drawn, with respect to the real and imaginary parts x, y of the terminal
   // voltage; none in the base. The load flow also calls it directly with the bus voltage.

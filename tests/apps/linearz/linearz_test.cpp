@@ -3,7 +3,8 @@
 // model mode and coordinate form, and again after the changes the directly evaluated devices must
 // follow; the state matrix and eigenvalues of a classical machine on an infinite bus against their
 // analytic form; unconstrained unknowns; the optimal multiplier's root; a bus whose rows raise on
-// the second thread, raised as on one.
+// the second thread, raised as on one; the built-in loads' terms of the buses added ahead on two
+// threads, the same bits as their rows on one.
 #include "apps/linearz/lflow.h"
 #include "apps/linearz/slinear.h"
 #include "rede.h"
@@ -590,4 +591,111 @@ TEST(Jacobiano, FalhaDeUmaBarraAdiantadaComoEmUma)
     ASSERT_EQ(um.second.size(), dois.second.size());
     EXPECT_EQ(std::memcmp(um.second.data(), dois.second.data(), um.second.size() * sizeof(double)), 0);
   }
+}
+
+namespace
+{
+// A constant-power load whose rows are its class's twice over: a derived class's rows of its own.
+class CARGADOBRADA : public CARGApcte
+{
+public:
+  double injetaterm(dP *linha, int parte, int terminal, int filtro) override
+  {
+    CARGApcte::injetaterm(linha, parte, terminal, filtro);
+    return CARGApcte::injetaterm(linha, parte, terminal, filtro);
+  }
+};
+
+// A ring of buses with a reference generator at bus 1 and, on the others, the built-in loads and
+// shunts by kind, alone and mixed on one bus, some drawing nothing, one bus below the constant-power
+// loads' threshold voltage.
+struct AnelMisto : Rede {
+  static constexpr int N = 20;
+  template <class M> M *poe(int i, SHUNT *d, std::vector<std::pair<const char *, double>> dados)
+  {
+    se->addshunt(d, i);
+    auto *m = new M();
+    d->setmodel(m);
+    for (auto &x : dados)
+      m->setvalor(x.first, x.second, nullptr);
+    return m;
+  }
+  void pcte(int i, double P, double Q)
+  {
+    poe<CARGApcte>(i, new CARGA(nome("C").c_str(), 0, rep), {{"P", P}, {"Q", Q}});
+  }
+  void zcte(int i, double P, double Q)
+  {
+    poe<CARGAzcte>(i, new CARGA(nome("Z").c_str(), 0, rep), {{"P", P}, {"Q", Q}});
+  }
+  void reator(int i, double Q) { poe<REATORzcte>(i, new REATOR(nome("R").c_str(), 0, rep), {{"Q", Q}}); }
+  void dobrada(int i)
+  {
+    poe<CARGADOBRADA>(i, new CARGA(nome("D").c_str(), 0, rep), {{"P", 0.03}, {"Q", 0.01}});
+  }
+  AnelMisto()
+  {
+    for (int i = 1; i <= N; ++i)
+      barra(i);
+    for (int i = 1; i <= N; ++i)
+      linha(i, i % N + 1, 0.01, 0.08, 0.02);
+    gerador(1, true, 0.0, 1.02);
+    pcte(2, 0.02, 0.01);
+    zcte(3, 0.03, -0.01);
+    zip(4, 0.02, 0.01, 30.0, 20.0, 40.0, 10.0);
+    capacitor(5, 0.05);
+    reator(6, 0.04);
+    zcte(7, 0.0, 0.03);
+    pcte(8, 0.0, 0.0); // draws nothing: no pair in either row
+    pcte(9, 0.0, 0.0); // the pair made by the next
+    zcte(9, 0.02, 0.01);
+    for (int i : {10, 11}) { // every kind on one bus, in two orders
+      pcte(i, 0.02, 0.01);
+      zip(i, 0.01, 0.005, 50.0, 0.0, 0.0, 50.0);
+      capacitor(i, 0.03);
+      zcte(i, 0.01, 0.0);
+    }
+    reator(11, 0.02);
+    pcte(12, 0.02, 0.01); // before a derived class's rows
+    dobrada(12);
+    dobrada(13); // and after
+    pcte(13, 0.02, 0.01);
+    capacitor(14, 0.03); // susceptances summing to zero
+    reator(14, 0.03);
+    pcte(15, 0.02, 0.01); // below the threshold voltage
+    for (int i = 17; i <= N; ++i)
+      pcte(i, 0.01 * i, 0.002 * i);
+    tensoes(0.0);
+  }
+  void tensoes(double d)
+  {
+    for (int i = 1; i <= N; ++i)
+      st(i)->tensao(1) = tens((i == 15 ? 0.6 : 1.0 - 0.002 * i) * (1.0 + d), -0.01 * i - d, POLAR);
+  }
+};
+} // namespace
+
+// In current mode, with two threads, a bus whose image stands takes its built-in loads' and shunts'
+// terms without their rows; the Jacobian is the same bits as on one thread, where every bus's rows
+// are the devices' rows, assembly after assembly as the voltages move (each kind, mixed on one bus,
+// drawing nothing, below the threshold voltage; a derived class's rows before and after them).
+TEST(Jacobiano, CargasDasBarrasAdiantadasComoEmUma)
+{
+  auto roda = [](int threads) {
+    AnelMisto r;
+    LINEARZ lz(&r.see, 2, 3);
+    lz.setmodelo(1);
+    lz.setthreads(threads);
+    lz.setcortes(0.5, true);
+    std::vector<double> x;
+    for (int k = 0; k < 5; ++k) {
+      r.tensoes(0.003 * k);
+      acrescentamatriz(*lz.jacobiano(), x);
+    }
+    EXPECT_EQ(lz.linhasadiantadas() > 0, threads == 2);
+    return x;
+  };
+  const std::vector<double> um = roda(1), dois = roda(2);
+  ASSERT_EQ(um.size(), dois.size());
+  EXPECT_EQ(std::memcmp(um.data(), dois.data(), um.size() * sizeof(double)), 0);
 }
