@@ -694,7 +694,7 @@ bool LINEARZ::visitacone(PLANO &p, int i)
   case PLANO::Cone::DINAMICO: {
     int eu, ez;
     double cu, cz;
-    VAROUT *u = b->ninp() >= 1 ? b->inp(1)->ptrcnx : nullptr;
+    VAROUT *u = b->ninp() >= 1 ? b->inps()[0]->ptrcnx : nullptr;
     if (!anda(0, eu) || !anda(1, ez) || !static_cast<BLCDIN *>(b)->saidalinear(cu, cz))
       return false;
     combina(cu, eu);
@@ -708,16 +708,13 @@ bool LINEARZ::visitacone(PLANO &p, int i)
     const int ni = b->ninp();
     if ((unsigned)ni != n.nent)
       return false;
-    // The inputs' values as found: the node is kept only when its walk left them so. The inputs
-    // themselves taken once, for the loops below.
+    // The inputs' values as found: the node is kept only when its walk left them so. A walk adds
+    // or removes no input, so the block's list stands for the loops below.
     Valores va(ni);
-    PorEntrada<VARINP *> ve(ni);
     double *antes = va.v;
-    VARINP **ent = ve.v;
-    for (int j = 1; j <= ni; ++j) {
-      ent[j - 1] = b->inp(j);
+    VARINP *const *ent = b->inps();
+    for (int j = 1; j <= ni; ++j)
       antes[j - 1] = valor(ent[j - 1]->ptrcnx);
-    }
     if (n.tipo == PLANO::Cone::SOMA) {
       Valores vs(ni);
       double *s = vs.v;
@@ -779,7 +776,7 @@ bool LINEARZ::visitacone(PLANO &p, int i)
     if ((unsigned)std::min(f->nentradas(), f->ninp()) > 2u || f->ninp() > 2)
       return false;
     for (int j = 1; j <= std::min(f->nentradas(), f->ninp()); ++j)
-      u[j - 1] = valor(f->inp(j)->ptrcnx);
+      u[j - 1] = valor(f->inps()[j - 1]->ptrcnx);
     f->parciais(n.var, c);
     combina(c[0], e[0]);
     combina(c[1], e[1]);

@@ -448,6 +448,9 @@ public:
   bool delout(const char *nome);
   bool delout(int i);
   VARINP *inp(int i) { return inputs[i]; }
+  // The inputs in order, inps()[i - 1] being inp(i), ninp() of them; they stand until an input
+  // is added or removed.
+  VARINP *const *inps() const { return inputs.begin(); }
   VAROUT *out(int i) { return outputs[i]; }
   VARINP *inp(const char *nome);
   VAROUT *out(const char *nome);

@@ -2104,8 +2104,9 @@ bool DERIVEXPR::avalia(const EXPRESSAO *x, double *c, const int *linhas)
     return false;
   // Inputs without a source have no derivative; none: nothing is read.
   bool alguma = false;
-  for (int i = 1; i <= nent_ && !alguma; ++i)
-    alguma = bloco_->inp(i)->ptrcnx != nullptr;
+  VARINP *const *ent = bloco_->inps();
+  for (int i = 0; i < nent_ && !alguma; ++i)
+    alguma = ent[i]->ptrcnx != nullptr;
   if (!alguma) {
     for (int i = 0; i < nent_; ++i)
       c[i] = 0.0;

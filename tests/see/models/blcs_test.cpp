@@ -163,6 +163,35 @@ TEST(Blocos, LimitesDePortas)
   EXPECT_EQ(m.addout(nullptr)->name(), std::string(" "));
 }
 
+// The inputs' array through the list's forms: none, one held in place, several in a block, and
+// back down by deletions (first, middle, last).
+TEST(Blocos, ArranjoDasEntradasComoInp)
+{
+  MODEL m("m", nullptr);
+  auto confere = [&m](const char *quando) {
+    VARINP *const *e = m.inps();
+    for (int i = 1; i <= m.ninp(); ++i)
+      EXPECT_EQ(e[i - 1], m.inp(i)) << quando << ", input " << i;
+  };
+  confere("none");
+  VARINP *a = m.addinp("a");
+  confere("one");
+  EXPECT_EQ(m.inps()[0], a);
+  m.addinp("b");
+  m.addinp("c");
+  m.addinp("d");
+  confere("four");
+  ASSERT_TRUE(m.delinp(1));
+  confere("first deleted");
+  ASSERT_TRUE(m.delinp(2));
+  confere("middle deleted");
+  EXPECT_EQ(m.inps()[1]->name(), std::string("d"));
+  ASSERT_TRUE(m.delinp(2));
+  confere("last deleted");
+  ASSERT_EQ(m.ninp(), 1);
+  EXPECT_EQ(m.inps()[0]->name(), std::string("b"));
+}
+
 TEST(Blocos, RenomearSaidaDeGrupoRenomeiaAPortaEViceVersa)
 {
   MODEL m("m", nullptr);
