@@ -11,6 +11,7 @@
 #include "see/nvdevc.h"
 #include "see/nvdevcs.h"
 #include "see/nvsee.h"
+#include "tests/apps/bits.h"
 #include "tests/apps/dynsim/detalhado.h"
 
 #include <cstring>
@@ -84,16 +85,7 @@ std::vector<double> roda(const gerador::CASO &c, Edicao edicao, bool refaz)
     x.push_back(s.passo(&ev, k * 0.001));
     if (k == EDICAO - 1)
       EXPECT_TRUE(s.programado(m));
-    for (int i = 1; i <= s.maxbarra(); ++i) {
-      BARRA *b = s.barra(i);
-      const auto V = b->state()->tensao(1);
-      x.push_back(V.real());
-      x.push_back(V.imag());
-      for (int j = 1; j <= b->maxshunt(); ++j)
-        if (MODEL *mj = b->shunt(j)->model())
-          for (int q = 1; q <= mj->nvars(); ++q)
-            x.push_back(mj->var(q)->v);
-    }
+    acrescentaestado(s, x);
   }
   return x;
 }

@@ -10,6 +10,7 @@
 #include "see/nvdevc.h"
 #include "see/nvdevcs.h"
 #include "see/nvsee.h"
+#include "tests/apps/bits.h"
 #include "tests/apps/dynsim/detalhado.h"
 
 #include <cstring>
@@ -57,16 +58,7 @@ Corrida roda(const gerador::CASO &c, int threads, bool edita, bool refaz)
     if (refaz)
       s.setcompilados(true);
     r.x.push_back(s.passo(&ev, k * 0.001));
-    for (int i = 1; i <= s.maxbarra(); ++i) {
-      BARRA *b = s.barra(i);
-      const auto V = b->state()->tensao(1);
-      r.x.push_back(V.real());
-      r.x.push_back(V.imag());
-      for (int j = 1; j <= b->maxshunt(); ++j)
-        if (MODEL *m = b->shunt(j)->model())
-          for (int v = 1; v <= m->nvars(); ++v)
-            r.x.push_back(m->var(v)->v);
-    }
+    acrescentaestado(s, r.x);
     r.feitos.push_back(s.planosfeitos());
   }
   return r;

@@ -8,6 +8,7 @@
 #include "see/models/grpmath.h"
 #include "see/models/models.h"
 #include "see/nvsee.h"
+#include "tests/apps/bits.h"
 #include "tests/apps/dynsim/detalhado.h"
 #include "see/nvdevc.h"
 #include "see/nvdevcs.h"
@@ -21,21 +22,6 @@
 
 namespace
 {
-
-// Every bus's first-node voltage and every variable of its devices' models.
-template <class S> void estado(S &s, std::vector<double> &x)
-{
-  for (int i = 1; i <= s.maxbarra(); ++i) {
-    BARRA *b = s.barra(i);
-    const auto V = b->state()->tensao(1);
-    x.push_back(V.real());
-    x.push_back(V.imag());
-    for (int j = 1; j <= b->maxshunt(); ++j)
-      if (MODEL *m = b->shunt(j)->model())
-        for (int k = 1; k <= m->nvars(); ++k)
-          x.push_back(m->var(k)->v);
-  }
-}
 
 constexpr int PASSOS = 100, FALTA = 20, ELIMINACAO = 70, EDICAO = 80;
 
@@ -87,7 +73,7 @@ template <class S> Corrida roda(const gerador::CASO &c, Mudanca mudanca, bool re
     if (refaz && programas)
       s.setprogramas(true);
     r.x.push_back(s.passo(&ev, k * 0.001));
-    estado(s, r.x);
+    acrescentaestado(s, r.x);
     r.feitos.push_back(s.programasfeitos());
   }
   return r;
