@@ -86,7 +86,7 @@ bool linhaconstante(const PLANO::Var &r)
   return r.tipodono == PLANO::Var::CONSTANTE;
 }
 
-// The nodes' derivatives and masks of the plan this thread evaluated last (PLANO::serie): one
+// The nodes' derivatives and masks of the plan this part evaluated last (PLANO::serie): one
 // scratch for every plan, so that an evaluation writes the same few lines whatever the model.
 struct Rascunho {
   std::vector<double> d, parc;
@@ -96,7 +96,6 @@ struct Rascunho {
   unsigned long serie = 0;
   double *der(int no) { return d.data() + (std::size_t)no * nc; }
 };
-thread_local Rascunho rascunho;
 std::atomic<unsigned long> series{0};
 
 // A block whose compiled row is its unknown alone when it has one, and which otherwise gives its
@@ -546,7 +545,7 @@ int LINEARZ::compilacone(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool
 
 namespace
 {
-// The cones' derivatives and state of the plan this thread evaluates rows of: a node walked in
+// The cones' derivatives and state of the plan this part evaluates rows of: a node walked in
 // this assembly keeps its row while nothing it read moved during its walk (walking it again
 // would write the same values and give the same row); one whose inputs moved under it is walked
 // again when reached, as the blocks' rows would give another row there.
@@ -562,7 +561,6 @@ struct RascunhoCone {
   unsigned long movidos = 0;
   double *der(int no) { return d.data() + (std::size_t)no * nc; }
 };
-thread_local RascunhoCone rascunhocone;
 
 // n items per input of a block, on the stack up to eight (the walks recurse: no shared scratch).
 template <class T> struct PorEntrada {
@@ -613,9 +611,48 @@ void fatorestensao(int coord, int fb, bool primeira, double u1, double u2, doubl
 }
 } // namespace
 
+struct LINEARZ::Rascunhos {
+  Rascunho plano[2];
+  RascunhoCone cone[2];
+};
+
+void LINEARZ::ApagaRascunhos::operator()(Rascunhos *r) const
+{
+  delete r;
+}
+
+namespace
+{
+template <class T> void cresce(std::vector<T> &a, std::vector<T> &b)
+{
+  const std::size_t n = std::max(a.capacity(), b.capacity());
+  a.reserve(n);
+  b.reserve(n);
+}
+} // namespace
+
+void LINEARZ::igualarascunhos()
+{
+  if (!rascunhos_) {
+    rascunhos_.reset(new Rascunhos);
+    return;
+  }
+  Rascunho *p = rascunhos_->plano;
+  cresce(p[0].d, p[1].d);
+  cresce(p[0].parc, p[1].parc);
+  cresce(p[0].mascara, p[1].mascara);
+  cresce(p[0].foranulo, p[1].foranulo);
+  RascunhoCone *c = rascunhos_->cone;
+  cresce(c[0].d, c[1].d);
+  cresce(c[0].mascara, c[1].mascara);
+  cresce(c[0].versao, c[1].versao);
+  cresce(c[0].estado, c[1].estado);
+  cresce(c[0].foranulo, c[1].foranulo);
+}
+
 bool LINEARZ::visitacone(PLANO &p, int i)
 {
-  RascunhoCone &r = rascunhocone;
+  RascunhoCone &r = rascunhos_->cone[PARALELO::parte()];
   if (r.estado[(size_t)i] == 2)
     return true;
   const PLANO::Cone &n = p.cones[(size_t)i];
@@ -826,7 +863,7 @@ bool LINEARZ::visitacone(PLANO &p, int i)
 
 const double *LINEARZ::avaliacone(PLANO &p, int no, std::uint32_t &mascara)
 {
-  RascunhoCone &r = rascunhocone;
+  RascunhoCone &r = rascunhos_->cone[PARALELO::parte()];
   if (r.plano != p.ident || r.passe != passe_) {
     r.plano = p.ident;
     r.passe = passe_;
@@ -1480,7 +1517,7 @@ bool LINEARZ::avaliaplano(PLANO &p, bool derivadas)
 {
   if (p.desvio == passe_)
     return false;
-  Rascunho &r = rascunho;
+  Rascunho &r = rascunhos_->plano[PARALELO::parte()];
   if (p.passe == passe_ && (p.falhou || !derivadas || r.serie == p.serie))
     return !p.falhou;
   // Stale: the plan is not evaluated again in this pass.
@@ -1661,7 +1698,7 @@ bool LINEARZ::linhavar(PLANO &p, int k, double *d, std::uint32_t &mk)
   const bool propria = r.propria;
   if (propria && !r.dono->linhaparcial(r.var, cu, diag, usa))
     return false;
-  Rascunho &ra = rascunho;
+  Rascunho &ra = rascunhos_->plano[PARALELO::parte()];
   // The row's input: a node of the plan's or of its cones.
   const double *du = nullptr;
   std::uint32_t mu = 0;

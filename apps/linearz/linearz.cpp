@@ -289,6 +289,7 @@ void LINEARZ::inicia()
   for (int i = 0; i < 6; ++i)
     linhas3_.add(linhas_[(size_t)i].get());
   linhamdl_.reset(new dP(1));
+  igualarascunhos();
 }
 
 LINEARZ::~LINEARZ()
@@ -2354,6 +2355,7 @@ bool LINEARZ::shuntdireto(int i, int j, double d[4])
 
 rMatriz *LINEARZ::jacobiano()
 {
+  igualarascunhos();
   retomanumeracao();
   retomaajustes();
   const unsigned n = nrede_ + nmodelo_;

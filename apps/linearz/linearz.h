@@ -784,6 +784,16 @@ private:
   unsigned ncompiladas_ = 0;
   int threads_ = 1;
   std::unique_ptr<PARALELO> paralelo_;
+  // The plans' and cones' scratch of each part of a split pass (PARALELO::parte; part 0's also
+  // serves the passes in turn), owned by the part and not by the thread that runs it: a thread
+  // taking up the other part meets a scratch already grown. Each assembly starts by growing both
+  // to the larger's sizes (igualarascunhos), so that no part grows its own after the first ones.
+  struct Rascunhos;
+  struct ApagaRascunhos {
+    void operator()(Rascunhos *r) const;
+  };
+  std::unique_ptr<Rascunhos, ApagaRascunhos> rascunhos_;
+  void igualarascunhos();
   // Per listed model: isolado's slot of programas and its answer, taken for the slot's model and
   // generation as it stood before the slot was last asked (antes) and the mode modo.
   struct GuardaIsolado {

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+thread_local int PARALELO::parte_ = 0;
+
 PARALELO::PARALELO() : t_([this] { laco(); }) {}
 
 PARALELO::~PARALELO()
@@ -30,6 +32,7 @@ template <class P> bool PARALELO::vigia(P pronto)
 
 void PARALELO::laco()
 {
+  parte_ = 1;
   for (;;) {
     vigia([&] {
       return fim_.load(std::memory_order_acquire) ||
@@ -85,11 +88,13 @@ void PARALELO::executa(Chamada<void(int)> f)
     }
   }
   if (meu) {
+    parte_ = 1;
     try {
       f(1);
     } catch (...) {
       outro = std::current_exception();
     }
+    parte_ = 0;
   } else {
     vigia([&] { return feitos_.load(std::memory_order_acquire) == n; });
     std::unique_lock<std::mutex> l(mx_);

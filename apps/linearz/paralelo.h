@@ -49,6 +49,10 @@ public:
 
   void executa(Chamada<void(int)> f);
 
+  // The part this thread runs now: 1 while it runs a pass's part 1 (the worker, or the caller that
+  // took it up), else 0.
+  static int parte() { return parte_; }
+
   // The threads of the analyses' passes (the simulations', the general load flow's) when nothing
   // chose them: VZ_SIM_THREADS (1 or 2), else 2 on a machine of at least two processors.
   static int padrao();
@@ -68,6 +72,7 @@ private:
   std::atomic<bool> fim_{false};
   std::exception_ptr erro_;
   std::thread t_;
+  static thread_local int parte_;
 };
 
 #endif
