@@ -2,12 +2,18 @@
 // following mismatch allocate nothing.
 #include "apps/linearz/lflow.h"
 #include "rede.h"
+#include "see/models/como.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <new>
+#include <thread>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -56,4 +62,45 @@ TEST(Alocacao, IteracaoNaoAlocaDepoisDaPrimeira)
   lf.residuo(0);
   EXPECT_EQ(alocacoes.load() - antes, 0);
   EXPECT_EQ(lf.sistema().A.capacidade(), cap);
+}
+
+namespace
+{
+struct Base {
+  virtual ~Base() = default;
+};
+struct Alvo : Base {
+};
+template <int N> struct Classe : std::conditional_t<N % 3 == 0, Alvo, Base> {
+};
+template <int... N> std::vector<std::unique_ptr<Base>> classes(std::integer_sequence<int, N...>)
+{
+  std::vector<std::unique_ptr<Base>> v;
+  (v.push_back(std::make_unique<Classe<N>>()), ...);
+  return v;
+}
+} // namespace
+
+// The cast answers kept per thread: a thread meeting classes for the first time (a worker taking up
+// a pass late) allocates nothing, and more classes than the table holds are still answered right.
+TEST(Alocacao, ComoNaoAlocaNumaThreadNova)
+{
+  const auto objetos = classes(std::make_integer_sequence<int, 300>());
+  long alocou = -1;
+  int erradas = 0;
+  std::thread t([&] {
+    const long antes = alocacoes.load();
+    for (int volta = 0; volta < 2; ++volta)
+      for (std::size_t i = 0; i < objetos.size(); ++i) {
+        Base *b = objetos[i].get();
+        const bool e = como<Alvo>(b) != nullptr;
+        if (e != (i % 3 == 0) || (e && como<Alvo>(b) != dynamic_cast<Alvo *>(b)))
+          ++erradas;
+      }
+    alocou = alocacoes.load() - antes;
+  });
+  t.join();
+  EXPECT_EQ(alocou, 0);
+  EXPECT_EQ(erradas, 0);
+  EXPECT_EQ(como<Alvo>(static_cast<Base *>(nullptr)), nullptr);
 }
