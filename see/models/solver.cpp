@@ -1534,7 +1534,7 @@ void DERIVEXPR::dispoe(ARRANJOS &a)
   leituras_.p = copia(d, o, a.leituras);
   leituras_.n = (std::uint32_t)a.leituras.size();
   base_.p = copia(d, o, a.base);
-  base_.n = (std::uint32_t)a.base.size();
+  nslots_ = (int)a.base.size();
   ops_.p = copia(d, o, a.ops);
   tomadas_.p = copia(d, o, a.tomadas);
   faixas_.p = copia(d, o, a.faixas);
@@ -1561,6 +1561,7 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
   nlent_ = nlparm_ = 0;
   leituras_ = {};
   base_ = {};
+  nslots_ = 0;
   ops_ = passos_ = {};
   tomadas_ = {};
   faixas_ = {};
@@ -2111,7 +2112,7 @@ bool DERIVEXPR::avaliauma(const EXPRESSAO *x, int i, double *d, std::uint64_t li
     }
     constantes_ = true;
   }
-  double *const l = pistas(base_.size());
+  double *const l = pistas((size_t)nslots_);
   const double *const b = base_.data();
   const std::uint16_t *const I = ind_.data();
   VZ_SALTO4;
@@ -2177,7 +2178,7 @@ bool DERIVEXPR::avalia(const EXPRESSAO *x, double *c, const int *linhas)
     return false;
   // Each input's pass sets the four points of every slot it reads, so one scratch per thread
   // serves every block.
-  double *const l = pistas(base_.size());
+  double *const l = pistas((size_t)nslots_);
   const double *const b = base_.data();
   const std::uint16_t *const I = ind_.data();
   VZ_SALTO4;

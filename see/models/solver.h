@@ -387,12 +387,13 @@ private:
   unsigned long geracao_ = 0, valorfeito_ = 0;
   std::uint64_t lida_ = 0; // counts the symbols' reads, and the bindings
   double valor_ = 0.0;
-  // The arrays, in the form's block in this order (each from a multiple of 8 bytes):
+  // The arrays, in the form's block in this order (each from a multiple of 8 bytes).
   // The inputs' reads, then the parameters' (from nlent_), then the process constants' (from
   // nlent_ + nlparm_).
   VistaN<LEITURA> leituras_;
-  VistaN<double> base_; // by slot: the values at the unmoved point (numbers set once)
-  Vista<OP> ops_;       // the steps (slots nsimb_ + numbers + step) as lane indices, then FIM
+  Vista<double> base_; // by slot (nslots_): the values at the unmoved point (numbers set once)
+  int nsimb_ = 0, nslots_ = 0;
+  Vista<OP> ops_; // the steps (slots nsimb_ + numbers + step) as lane indices, then FIM
   Vista<TOMADA> tomadas_;
   Vista<FAIXA> faixas_;
   Vista<std::uint16_t> ind_;
@@ -401,7 +402,6 @@ private:
   int nops_ = 0; // the steps in ops_ (FIM left out)
   int resultado_ = 0, nconst_ = 0;
   std::uint32_t semdivisao_ = 0; // by input (bit i): no division among the steps its move reaches
-  int nsimb_ = 0;
   // Bound only: the symbols' sources (the binding's check), the block the arrays are in.
   std::vector<FONTE> fontes_;
   std::unique_ptr<unsigned char[], LIBERA> dados_;
