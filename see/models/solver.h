@@ -370,14 +370,15 @@ private:
     tomadas_[(size_t)i].d = d;
   }
 
-  // What every request reads first: the binding's check, the kept resolution's, the flags.
+  // What every request reads fills the record's first three lines (the class 64-byte aligned): the
+  // binding's check, the kept resolution, the flags; the takings' state; the arrays' views, counts.
   const EXPRESSAO *x_ = nullptr;
   BLC *bloco_ = nullptr;
   const GRP *grupo_ = nullptr;
   ENTRADASSIMB *memo_ = nullptr;
   unsigned long versao_ = 0, epoca_ = 0;
-  // Likewise by step (bit j: ops_[j], the first 64) those an input's request took at the unmoved
-  // point since the symbols last moved: the next request, or the value, need not take them again.
+  // By step (bit j: ops_[j], the first 64), those an input's request took at the unmoved point
+  // since the symbols last moved: the next request, or the value, need not take them again.
   std::uint64_t feitos_ = 0;
   bool ok_ = false;
   bool completa_ = false;   // every step of base_ taken at its symbols' values
@@ -403,7 +404,7 @@ private:
   int resultado_ = 0, nconst_ = 0;
   std::uint32_t semdivisao_ = 0; // by input (bit i): no division among the steps its move reaches
   // Bound only: the symbols' sources (the binding's check), the block the arrays are in.
-  std::vector<FONTE> fontes_;
+  std::vector<FONTE> fontes_; // by symbol
   std::unique_ptr<unsigned char[], LIBERA> dados_;
 };
 
