@@ -14,7 +14,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
+#include <new>
+#include <type_traits>
 #include <unordered_map>
 
 namespace
@@ -1480,6 +1483,65 @@ void BLCSOLVER::derivadas(VARINP *const *inps, int ni, double *d)
 // ---------------------------------------------------------------------------------------------
 // Compiled derivatives
 
+struct DERIVEXPR::ARRANJOS {
+  std::vector<LEITURA> leituras;
+  std::vector<double> base;
+  std::vector<OP> ops;
+  std::vector<TOMADA> tomadas;
+  std::vector<FAIXA> faixas;
+  std::vector<std::uint16_t> ind;
+  std::vector<OP> passos;
+};
+
+// The form's block: 64-byte aligned, so that it shares no line with another's.
+static constexpr std::align_val_t ALINHAMENTODERIV{64};
+
+void DERIVEXPR::LIBERA::operator()(unsigned char *p) const
+{
+  ::operator delete(p, ALINHAMENTODERIV);
+}
+
+namespace
+{
+// The bytes of n items of T in the form's block: each array from a multiple of 8.
+template <class T> constexpr std::size_t ocupa(std::size_t n)
+{
+  return (n * sizeof(T) + 7) & ~std::size_t{7};
+}
+
+// v's items into the block d from offset o, o moved past them.
+template <class T> T *copia(unsigned char *d, std::size_t &o, const std::vector<T> &v)
+{
+  static_assert(std::is_trivially_copyable_v<T> && alignof(T) <= 8);
+  T *p = reinterpret_cast<T *>(d + o);
+  std::uninitialized_copy(v.begin(), v.end(), p);
+  o += ocupa<T>(v.size());
+  return p;
+}
+} // namespace
+
+// The arrays into one block, in the order a request reads them: the symbols' reads, the slots, the
+// steps, the takings, the inputs' ranges, their lane indices and steps.
+void DERIVEXPR::dispoe(ARRANJOS &a)
+{
+  std::size_t n = ocupa<LEITURA>(a.leituras.size()) + ocupa<double>(a.base.size()) + ocupa<OP>(a.ops.size()) +
+                  ocupa<TOMADA>(a.tomadas.size()) + ocupa<FAIXA>(a.faixas.size()) +
+                  ocupa<std::uint16_t>(a.ind.size()) + ocupa<OP>(a.passos.size());
+  n = (n + 63) & ~std::size_t{63};
+  dados_.reset(static_cast<unsigned char *>(::operator new(n, ALINHAMENTODERIV)));
+  unsigned char *d = dados_.get();
+  std::size_t o = 0;
+  leituras_.p = copia(d, o, a.leituras);
+  leituras_.n = (std::uint32_t)a.leituras.size();
+  base_.p = copia(d, o, a.base);
+  nslots_ = (int)a.base.size();
+  ops_.p = copia(d, o, a.ops);
+  tomadas_.p = copia(d, o, a.tomadas);
+  faixas_.p = copia(d, o, a.faixas);
+  ind_.p = copia(d, o, a.ind);
+  passos_.p = copia(d, o, a.passos);
+}
+
 bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
 {
   bloco_ = b;
@@ -1495,13 +1557,17 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
   constantes_ = false;
   feitos_ = 0;
   semdivisao_ = 0;
-  ops_.clear();
   nops_ = 0;
-  ind_.clear();
-  faixas_.clear();
-  passos_.clear();
-  leituras_.clear();
   nlent_ = nlparm_ = 0;
+  leituras_ = {};
+  base_ = {};
+  nslots_ = 0;
+  ops_ = passos_ = {};
+  tomadas_ = {};
+  faixas_ = {};
+  ind_ = {};
+  dados_.reset();
+  ARRANJOS ar;
   if (!b || !x || !x->compilada())
     return false;
   GRP *model = b->owner;
@@ -1541,37 +1607,35 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
     for (int k = 0; k < nsimb_; ++k) {
       const FONTE &f = fontes_[(size_t)k];
       if (f.tipo == tipo) {
-        leituras_.push_back({k, tipo == F_PROCESSO ? f.processo : 0, tipo == F_PROCESSO ? nullptr : f.alvo});
+        ar.leituras.push_back({k, tipo == F_PROCESSO ? f.processo : 0, tipo == F_PROCESSO ? nullptr : f.alvo});
         nlent_ += tipo == F_INP;
         nlparm_ += tipo == F_PARM;
       }
     }
-  leituras_.shrink_to_fit();
   geracao_ = 1;
   valorfeito_ = 0;
-  tomadas_.assign((size_t)nent_, TOMADA{});
-  tomadas_.shrink_to_fit();
+  ar.tomadas.assign((size_t)nent_, TOMADA{});
   for (const FONTE &f : fontes_)
     if (f.tipo == F_INP)
-      tomadas_[(size_t)f.entrada].entrada = static_cast<VARINP *>(f.alvo);
+      ar.tomadas[(size_t)f.entrada].entrada = static_cast<VARINP *>(f.alvo);
   std::vector<EXPRESSAO::PASSO> passos;
   EXPRESSAO::OPERANDO res;
   int ntemps = 0;
   x->tresenderecos(passos, res, ntemps);
   // Numbers first, one slot per occurrence, then the steps: the slots of step i are prim + i.
-  base_.assign((size_t)nsimb_, 0.0);
+  ar.base.assign((size_t)nsimb_, 0.0);
   std::vector<int> numero(passos.size() * 3 + 1, -1);
   for (size_t i = 0; i < passos.size(); ++i)
     for (int a = 0; a < passos[i].nargs; ++a)
       if (passos[i].arg[a].tipo == EXPRESSAO::OPERANDO::NUMERO) {
-        numero[3 * i + (size_t)a] = (int)base_.size();
-        base_.push_back(passos[i].arg[a].n);
+        numero[3 * i + (size_t)a] = (int)ar.base.size();
+        ar.base.push_back(passos[i].arg[a].n);
       }
   if (res.tipo == EXPRESSAO::OPERANDO::NUMERO) {
-    numero.back() = (int)base_.size();
-    base_.push_back(res.n);
+    numero.back() = (int)ar.base.size();
+    ar.base.push_back(res.n);
   }
-  const int prim = (int)base_.size();
+  const int prim = (int)ar.base.size();
   // Lane indices are 16 bits: a text of more slots is left to the block's evaluator.
   if ((size_t)prim + passos.size() > MAXSLOTS)
     return false;
@@ -1602,7 +1666,7 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
   // The steps no input reaches first, each group in its order: they stand while the parameters
   // and constants they read keep their bits.
   {
-    std::vector<unsigned char> mexe(base_.size() + ops.size(), 0);
+    std::vector<unsigned char> mexe(ar.base.size() + ops.size(), 0);
     for (int k = 0; k < nsimb_; ++k)
       mexe[(size_t)k] = fontes_[(size_t)k].tipo == F_INP;
     for (OP &o : ops)
@@ -1610,83 +1674,79 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
     nconst_ = (int)(std::stable_partition(ops.begin(), ops.end(), [&](const OP &o) { return !mexe[(size_t)o.r]; }) -
                     ops.begin());
   }
-  ops_ = std::move(ops);
-  base_.resize((size_t)prim + ops_.size(), 0.0);
+  ar.ops = std::move(ops);
+  ar.base.resize((size_t)prim + ar.ops.size(), 0.0);
   // By input: its symbols, the unmoved slots its reached steps (and the result) read, the steps
-  // it does not reach (as positions in ops_) and, copied, the steps it reaches, in ops_'s order.
-  faixas_.assign((size_t)nent_, FAIXA{});
-  std::vector<unsigned char> v(base_.size()), lido(base_.size()), lidoantes(base_.size());
+  // it does not reach (as positions in ops) and, copied, the steps it reaches, in ops's order.
+  ar.faixas.assign((size_t)nent_, FAIXA{});
+  std::vector<unsigned char> v(ar.base.size()), lido(ar.base.size()), lidoantes(ar.base.size());
   for (int i = 0; i < nent_; ++i) {
-    FAIXA &fx = faixas_[(size_t)i];
+    FAIXA &fx = ar.faixas[(size_t)i];
     std::fill(v.begin(), v.end(), 0);
-    fx.simb = (std::uint32_t)ind_.size();
+    fx.simb = (std::uint32_t)ar.ind.size();
     for (int k = 0; k < nsimb_; ++k)
       if (fontes_[(size_t)k].tipo == F_INP && fontes_[(size_t)k].entrada == i) {
-        ind_.push_back((std::uint16_t)(4 * k));
+        ar.ind.push_back((std::uint16_t)(4 * k));
         v[(size_t)k] = 1;
       }
-    fx.passo = (std::uint32_t)passos_.size();
+    fx.passo = (std::uint32_t)ar.passos.size();
     bool divide = false;
-    for (const OP &o : ops_)
+    for (const OP &o : ar.ops)
       if (v[o.a] | v[o.b] | v[o.c]) {
         v[o.r] = 1;
-        passos_.push_back(o);
+        ar.passos.push_back(o);
         divide = divide || o.tipo == EXPRESSAO::PASSO::DIV;
       }
-    passos_.push_back(OP{FIM, 0, 0, 0});
+    ar.passos.push_back(OP{FIM, 0, 0, 0});
     if (!divide && i < 32)
       semdivisao_ |= std::uint32_t{1} << i;
     // The input alone (avaliauma): every unmoved slot its reached steps (or the result) read, at all
     // four points, and the steps it does not reach at the unmoved point.
     std::fill(lido.begin(), lido.end(), 0);
-    fx.largo = (std::uint32_t)ind_.size();
+    fx.largo = (std::uint32_t)ar.ind.size();
     auto le = [&](int k) {
       if (!v[(size_t)k] && !lido[(size_t)k]) {
         lido[(size_t)k] = 1;
-        ind_.push_back((std::uint16_t)(4 * k));
+        ar.ind.push_back((std::uint16_t)(4 * k));
       }
     };
-    for (const OP &o : ops_)
+    for (const OP &o : ar.ops)
       if (v[o.r]) {
         le(o.a);
         le(o.b);
         le(o.c);
       }
     le(resultado_);
-    fx.fixo = fx.fixoc = (std::uint32_t)ind_.size();
-    for (size_t j = 0; j < ops_.size(); ++j)
-      if (!v[ops_[j].r]) {
-        ind_.push_back((std::uint16_t)j);
+    fx.fixo = fx.fixoc = (std::uint32_t)ar.ind.size();
+    for (size_t j = 0; j < ar.ops.size(); ++j)
+      if (!v[ar.ops[j].r]) {
+        ar.ind.push_back((std::uint16_t)j);
         // Those that read no input come first.
         if ((int)j < nconst_)
-          fx.fixoc = (std::uint32_t)ind_.size();
+          fx.fixoc = (std::uint32_t)ar.ind.size();
       }
-    fx.fim = (std::uint32_t)ind_.size();
+    fx.fim = (std::uint32_t)ar.ind.size();
     // Those the previous input's pass did not spread (right after it, the others stand).
     fx.novo = fx.fim;
     if (i > 0)
       for (std::uint32_t k = fx.largo; k < fx.fixo; ++k)
-        if (const std::uint16_t L = ind_[k]; !lidoantes[L / 4u])
-          ind_.push_back(L);
-    fx.fimnovo = (std::uint32_t)ind_.size();
+        if (const std::uint16_t L = ar.ind[k]; !lidoantes[L / 4u])
+          ar.ind.push_back(L);
+    fx.fimnovo = (std::uint32_t)ar.ind.size();
     lido.swap(lidoantes);
   }
   // The steps' operands as lane indices (4 per slot): one address form for the unmoved point (em)
   // and the four points.
-  for (std::vector<OP> *l : {&ops_, &passos_})
+  for (std::vector<OP> *l : {&ar.ops, &ar.passos})
     for (OP &o : *l) {
       o.r = (std::uint16_t)(4 * o.r);
       o.a = (std::uint16_t)(4 * o.a);
       o.b = (std::uint16_t)(4 * o.b);
       o.c = (std::uint16_t)(4 * o.c);
     }
-  nops_ = (int)ops_.size();
-  ops_.push_back(OP{FIM, 0, 0, 0});
-  ops_.shrink_to_fit();
-  faixas_.shrink_to_fit();
-  passos_.shrink_to_fit();
-  ind_.shrink_to_fit();
-  base_.shrink_to_fit();
+  nops_ = (int)ar.ops.size();
+  ar.ops.push_back(OP{FIM, 0, 0, 0});
+  dispoe(ar);
   ok_ = true;
   return true;
 }
@@ -2052,7 +2112,7 @@ bool DERIVEXPR::avaliauma(const EXPRESSAO *x, int i, double *d, std::uint64_t li
     }
     constantes_ = true;
   }
-  double *const l = pistas(base_.size());
+  double *const l = pistas((size_t)nslots_);
   const double *const b = base_.data();
   const std::uint16_t *const I = ind_.data();
   VZ_SALTO4;
@@ -2118,7 +2178,7 @@ bool DERIVEXPR::avalia(const EXPRESSAO *x, double *c, const int *linhas)
     return false;
   // Each input's pass sets the four points of every slot it reads, so one scratch per thread
   // serves every block.
-  double *const l = pistas(base_.size());
+  double *const l = pistas((size_t)nslots_);
   const double *const b = base_.data();
   const std::uint16_t *const I = ind_.data();
   VZ_SALTO4;

@@ -254,7 +254,7 @@ private:
 // every assembly: the symbols bound once to the block's inputs, parameters and process constants,
 // the text in three-address form over slots (one slot per step), each step's four points computed
 // only for the inputs that reach it; the others read the step once at the unmoved values.
-class DERIVEXPR
+class alignas(64) DERIVEXPR
 {
 public:
   // Binds b's text x: false when x is not compiled, names something other than b's inputs,
@@ -312,35 +312,6 @@ private:
   // The step that ends a run of steps (after ops_'s last and after each input's in passos_): the
   // runs jump from step to step by kind, without a count.
   static constexpr std::uint8_t FIM = EXPRESSAO::PASSO::FN + 1;
-  bool atualiza(const EXPRESSAO *x);
-  bool ligacaovale() const;
-  bool memovalido() const;
-  void lesimbolos();
-  bool passotodos();
-
-  BLC *bloco_ = nullptr;
-  ENTRADASSIMB *memo_ = nullptr;
-  const EXPRESSAO *x_ = nullptr;
-  const GRP *grupo_ = nullptr;
-  unsigned long versao_ = 0, epoca_ = 0;
-  bool ok_ = false;
-  bool completa_ = false;   // every step of base_ taken at its symbols' values
-  bool constantes_ = false; // likewise the first nconst_ steps, which read no input
-  // Likewise by step (bit j: ops_[j], the first 64) those an input's request took at the unmoved
-  // point since the symbols last moved: the next request, or the value, need not take them again.
-  std::uint64_t feitos_ = 0;
-  bool feito(std::size_t j) const { return j < 64 && (feitos_ >> j & 1u); }
-  void marca(std::size_t j)
-  {
-    if (j < 64)
-      feitos_ |= std::uint64_t{1} << j;
-  }
-  bool semleitura_ = true;  // no read since the binding
-  int nsimb_ = 0, resultado_ = 0, nent_ = 0, nconst_ = 0;
-  std::uint32_t semdivisao_ = 0; // by input (bit i): no division among the steps its move reaches
-  std::vector<FONTE> fontes_;   // by symbol
-  std::vector<OP> ops_;         // the steps (slots nsimb_ + numbers + step) as lane indices, then FIM
-  int nops_ = 0;                // the steps in ops_ (FIM left out)
   // By input, positions in ind_ (simb ... largo ... fixo / fixoc ... fim ... fimnovo): the symbols
   // bound to it and the unmoved slots its reached steps (and the result) read, as lane indices;
   // the steps it does not reach, as positions in ops_ (from fixoc, those that read some input);
@@ -350,20 +321,12 @@ private:
     std::uint32_t simb = 0, largo = 0, fixo = 0, fixoc = 0, fim = 0, novo = 0, fimnovo = 0;
     std::uint32_t passo = 0;
   };
-  std::vector<FAIXA> faixas_;
-  std::vector<std::uint16_t> ind_;
-  std::vector<OP> passos_;
-  std::vector<double> base_;    // by slot: the values at the unmoved point (numbers set once)
   // The symbols' reads, by source kind (symbols bound to nothing stay 0 in base_).
   struct LEITURA {
     int k;
     int processo; // a process constant's: EXPRESSAO::S_PI, S_MVA or S_HZ
     void *alvo;   // an input's VARINP, a parameter's PARM
   };
-  // The inputs' reads, then the parameters' (from nlent_), then the process constants' (from
-  // nlent_ + nlparm_).
-  std::vector<LEITURA> leituras_;
-  int nlent_ = 0, nlparm_ = 0;
   // What was taken at the symbols' bits since they last moved (geracao_ moves with them): by
   // input its derivative (feita, d), with the input itself when the text names it (bound as the
   // symbols are); the block's value.
@@ -372,15 +335,77 @@ private:
     double d = 0.0;
     const VARINP *entrada = nullptr;
   };
-  unsigned long geracao_ = 0, valorfeito_ = 0;
-  std::uint64_t lida_ = 0; // counts the symbols' reads, and the bindings
-  double valor_ = 0.0;
-  std::vector<TOMADA> tomadas_;
+  // One of the arrays the requests read, in the form's block (null while unbound); VistaN with
+  // its count.
+  template <class T> struct Vista {
+    T *p = nullptr;
+    T *data() const { return p; }
+    T &operator[](std::size_t i) const { return p[i]; }
+  };
+  template <class T> struct VistaN : Vista<T> {
+    std::uint32_t n = 0;
+    std::size_t size() const { return n; }
+  };
+  struct LIBERA {
+    void operator()(unsigned char *p) const;
+  };
+  // The arrays as compila builds them, then laid in one block (dispoe).
+  struct ARRANJOS;
+  void dispoe(ARRANJOS &a);
+
+  bool atualiza(const EXPRESSAO *x);
+  bool ligacaovale() const;
+  bool memovalido() const;
+  void lesimbolos();
+  bool passotodos();
+  bool feito(std::size_t j) const { return j < 64 && (feitos_ >> j & 1u); }
+  void marca(std::size_t j)
+  {
+    if (j < 64)
+      feitos_ |= std::uint64_t{1} << j;
+  }
   void toma(int i, double d)
   {
     tomadas_[(size_t)i].feita = geracao_;
     tomadas_[(size_t)i].d = d;
   }
+
+  // What every request reads fills the record's first three lines (the class 64-byte aligned): the
+  // binding's check, the kept resolution, the flags; the takings' state; the arrays' views, counts.
+  const EXPRESSAO *x_ = nullptr;
+  BLC *bloco_ = nullptr;
+  const GRP *grupo_ = nullptr;
+  ENTRADASSIMB *memo_ = nullptr;
+  unsigned long versao_ = 0, epoca_ = 0;
+  // By step (bit j: ops_[j], the first 64), those an input's request took at the unmoved point
+  // since the symbols last moved: the next request, or the value, need not take them again.
+  std::uint64_t feitos_ = 0;
+  bool ok_ = false;
+  bool completa_ = false;   // every step of base_ taken at its symbols' values
+  bool constantes_ = false; // likewise the first nconst_ steps, which read no input
+  bool semleitura_ = true;  // no read since the binding
+  int nent_ = 0;
+  unsigned long geracao_ = 0, valorfeito_ = 0;
+  std::uint64_t lida_ = 0; // counts the symbols' reads, and the bindings
+  double valor_ = 0.0;
+  // The arrays, in the form's block in this order (each from a multiple of 8 bytes).
+  // The inputs' reads, then the parameters' (from nlent_), then the process constants' (from
+  // nlent_ + nlparm_).
+  VistaN<LEITURA> leituras_;
+  Vista<double> base_; // by slot (nslots_): the values at the unmoved point (numbers set once)
+  int nsimb_ = 0, nslots_ = 0;
+  Vista<OP> ops_; // the steps (slots nsimb_ + numbers + step) as lane indices, then FIM
+  Vista<TOMADA> tomadas_;
+  Vista<FAIXA> faixas_;
+  Vista<std::uint16_t> ind_;
+  Vista<OP> passos_;
+  int nlent_ = 0, nlparm_ = 0;
+  int nops_ = 0; // the steps in ops_ (FIM left out)
+  int resultado_ = 0, nconst_ = 0;
+  std::uint32_t semdivisao_ = 0; // by input (bit i): no division among the steps its move reaches
+  // Bound only: the symbols' sources (the binding's check), the block the arrays are in.
+  std::vector<FONTE> fontes_; // by symbol
+  std::unique_ptr<unsigned char[], LIBERA> dados_;
 };
 
 // True when the text mentions the name as a whole symbol: an occurrence preceded by the start of

@@ -938,6 +938,66 @@ TEST(BlocoExpressao, DerivadasCompiladasSeguemCadaSimbolo)
   }
 }
 
+// A form bound once follows its block through texts of other sizes and an input added, each
+// rebinding laying its arrays anew: derivatives one at a time and all at once, and the value, give
+// the block's bits after each.
+TEST(BlocoExpressao, DerivadasCompiladasRefeitasPorTextoEEntradas)
+{
+  std::string longo = "a";
+  for (int k = 0; k < 30; ++k)
+    longo += k % 2 ? "*b+1.5" : "-sin(a*b)/(b*b+2)";
+  MODEL m("m", nullptr);
+  m.addparm(new PARM("K", 1.7, 1), 0);
+  FCN *f = new FCN("f", "a*b"); // input "u" without a source
+  m.addblc(f, 0);
+  f->addinp("a");
+  f->addinp("b");
+  std::vector<VARALG *> x;
+  for (int i = 0; i < 3; ++i) {
+    BLCT *b = new BLCT(("s" + std::to_string(i)).c_str(), "w", "x");
+    m.addblc(b, 0);
+    x.push_back(b->setvaralg(0, 1));
+    x.back()->v = 0.4 + 0.3 * i;
+  }
+  liga(x[0], f->inp(2));
+  liga(x[1], f->inp(3));
+  ENTRADASSIMB memo;
+  DERIVEXPR um, todas;
+  ASSERT_TRUE(um.compila(f, f->compilada(), &memo));
+  ASSERT_TRUE(todas.compila(f, f->compilada(), &memo));
+  const struct {
+    const char *texto;
+    bool entradanova; // "c" added and attached before the text
+  } casos[] = {
+      {"a*b", false}, {longo.c_str(), false}, {"2.5", false},      {"K*a", false},
+      {"a*b*c+c/K", true}, {longo.c_str(), false}, {"a", false},
+  };
+  for (const auto &k : casos) {
+    SCOPED_TRACE(k.texto);
+    if (k.entradanova)
+      liga(x[2], f->addinp("c"));
+    f->setexpr(k.texto);
+    memo.limpa();
+    BLCSOLVER(f, *f->compilada(), &memo).derivada(f->inp(2));
+    for (int rodada = 0; rodada < 2; ++rodada) {
+      x[0]->v += 0.25;
+      const int n = f->ninp();
+      double esperado[4], c[4];
+      f->parciais(f->out(1), esperado);
+      ASSERT_TRUE(todas.avalia(f->compilada(), c));
+      for (int i = 0; i < n; ++i) {
+        double s = 0.0;
+        ASSERT_TRUE(um.avaliauma(f->compilada(), i, &s)) << "entrada " << i + 1;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(s), std::bit_cast<std::uint64_t>(esperado[i])) << "entrada " << i + 1;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(c[i]), std::bit_cast<std::uint64_t>(esperado[i])) << "entrada " << i + 1;
+      }
+      double v = 0.0;
+      ASSERT_TRUE(um.valor(f->compilada(), &v));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(v), std::bit_cast<std::uint64_t>(BLCSOLVER(f, *f->compilada()).valor()));
+    }
+  }
+}
+
 // A read handed back (lida) spares the next request its read only while it is still the form's
 // last and callers' reads are taken: after each case the request brings the read taken before it,
 // and gives the evaluator's bits at the values now. With nothing moved, nothing is read again.
