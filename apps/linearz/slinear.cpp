@@ -794,16 +794,14 @@ bool SLINEAR::barraisolada(int i) const
 {
   if (!diretabarra(i))
     return false;
-  for (unsigned p = primshunt(i); p < primshunt(i + 1); ++p) {
-    MODEL *m = cargaem(p) ? nullptr : modeloshunt(p);
-    if (!m)
-      continue;
+  for (unsigned k = shmbarra_[(size_t)i]; k < shmbarra_[(size_t)i + 1]; ++k) {
+    const unsigned p = shmodelo_[k];
     const int km = kmshunt_[p];
-    if (km <= 0 || modelos_[km] != m || !pendentekm_[(size_t)km])
+    if (km <= 0 || modelos_[km] != modeloshunt(p) || !pendentekm_[(size_t)km])
       return false;
   }
-  for (unsigned p = primserie(i); p < primserie(i + 1); ++p)
-    if (!ramoem(p) && !serieadiantada(p))
+  for (unsigned k = serbarra_[(size_t)i]; k < serbarra_[(size_t)i + 1]; ++k)
+    if (!serieadiantada(seriesnd_[k]))
       return false;
   return true;
 }
@@ -821,7 +819,7 @@ void SLINEAR::somabarrasemduas(int stamp)
 {
   const int n = maxbarra();
   if (kmshuntdir_ != geracaodiretos() || kmshuntn_ != modelos_.n || kmshunt_.size() != nshuntsdiretos() ||
-      kmserie_.size() != nseriesdiretos() || !marcaserie_.atual()) {
+      kmserie_.size() != nseriesdiretos() || !marcaserie_.atual() || shmbarra_.size() != (size_t)n + 2) {
     std::unordered_map<const MODEL *, int> lista;
     for (int km = 1; km <= modelos_.n; ++km)
       lista.emplace(modelos_[km], km);
@@ -829,6 +827,22 @@ void SLINEAR::somabarrasemduas(int stamp)
     for (unsigned p = 0; p < nshuntsdiretos(); ++p)
       if (auto it = lista.find(modeloshunt(p)); it != lista.end())
         kmshunt_[p] = it->second;
+    shmbarra_.assign((size_t)n + 2, 0);
+    serbarra_.assign((size_t)n + 2, 0);
+    shmodelo_.clear();
+    seriesnd_.clear();
+    for (int i = 1; i <= n; ++i) {
+      shmbarra_[(size_t)i] = (unsigned)shmodelo_.size();
+      serbarra_[(size_t)i] = (unsigned)seriesnd_.size();
+      for (unsigned p = primshunt(i); p < primshunt(i + 1); ++p)
+        if (!cargaem(p) && modeloshunt(p))
+          shmodelo_.push_back(p);
+      for (unsigned p = primserie(i); p < primserie(i + 1); ++p)
+        if (!ramoem(p))
+          seriesnd_.push_back(p);
+    }
+    shmbarra_[(size_t)n + 1] = (unsigned)shmodelo_.size();
+    serbarra_[(size_t)n + 1] = (unsigned)seriesnd_.size();
     listaseries(lista);
     kmshuntdir_ = geracaodiretos();
     kmshuntn_ = modelos_.n;
@@ -869,8 +883,8 @@ void SLINEAR::somabarrasemduas(int stamp)
       // The output updates first, each into its model's array; a bus with one that did not end
       // in the values is left to the pass, which takes each result as it stands.
       bool saidas = true;
-      for (unsigned p = primshunt(i); p < primshunt(i + 1); ++p)
-        if (const int km = cargaem(p) || !modeloshunt(p) ? 0 : kmshunt_[p]) {
+      for (unsigned k = shmbarra_[(size_t)i]; k < shmbarra_[(size_t)i + 1]; ++k)
+        if (const int km = kmshunt_[shmodelo_[k]]) {
           PROGRAMADO *pr = passemdl_[(size_t)km];
           int r = NAOADIANTADO;
           try {
@@ -896,11 +910,8 @@ void SLINEAR::somabarrasemduas(int stamp)
       // The range's largest size, at its first bus, as the pass's comparison would find it.
       mb.mede(S[1], i);
       ++feitas[parte];
-      for (unsigned p = primserie(i); p < primserie(i + 1); ++p)
-        if (!ramoem(p)) {
-          ++series[parte];
-          break;
-        }
+      if (serbarra_[(size_t)i + 1] > serbarra_[(size_t)i])
+        ++series[parte];
     }
     maiorbar_[parte] = mb;
     tempo[parte] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
