@@ -478,13 +478,16 @@ double SLINEAR::residuo(int k)
     // The right-hand side's values, which a thread writes directly where every row it writes is
     // stored (elem would write the vector's own fields from both threads).
     double *const bv = nincognitas() > 0 && sis_.b.guardado(1) ? &sis_.b.valor(1) - 1 : nullptr;
+    // Every row of the unknowns stored (as the sizing leaves them): no model's rows asked one by
+    // one.
+    const bool todas = sis_.b.N() == nincognitas() && sis_.b.nelem() == sis_.b.N();
     const int nad = (int)adiantados_.size();
     // The history pass: who may read the models that renew the stamp.
     const bool renovaadiante = k == 0;
     if (renovaadiante)
       marcaleitores();
     cortemodelos = nad;
-    emduas(nad, &fracres_, [this, carimbo, fixas, tensoes, k, ip, bv, nad, renovaadiante](int i, int parte) {
+    emduas(nad, &fracres_, [this, carimbo, fixas, tensoes, k, ip, bv, todas, nad, renovaadiante](int i, int parte) {
       // The models that read others (leitoradiante) first on the second range's thread, in their
       // order, each into its own array; the pass takes a run in the model's turn when the stamp is
       // still this one, and writes it back there.
@@ -537,7 +540,7 @@ double SLINEAR::residuo(int k)
         // the pass compares), so that the pass only compares that one (and renews the stamp
         // where the pass does).
         bool guardadas = bv != nullptr;
-        for (int j = 1; guardadas && j <= regmdl_[(size_t)km - 1].nvars; ++j)
+        for (int j = 1; guardadas && !todas && j <= regmdl_[(size_t)km - 1].nvars; ++j)
           guardadas = sis_.b.guardado(globalmdl((unsigned)(regmdl_[(size_t)km - 1].indbase + j)));
         if (r == -1 && junta && guardadas) {
           RegModelo &rg = regmdl_[(size_t)km - 1];
@@ -868,6 +871,9 @@ void SLINEAR::somabarrasemduas(int stamp)
   double *const bv = sis_.b.guardado(1) ? &sis_.b.valor(1) - 1 : nullptr;
   if (!bv)
     return;
+  // Every row of the unknowns stored (as the sizing leaves them): no bus's rows asked; a stored
+  // row stays so in the pass.
+  const bool todas = sis_.b.N() == nincognitas() && sis_.b.nelem() == sis_.b.N();
   seriesemduas(corte, stamp);
   paralelo()->executa([&](int parte) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -878,7 +884,7 @@ void SLINEAR::somabarrasemduas(int stamp)
       if (i + ADIANTE <= fim)
         adianta(i + ADIANTE);
       const unsigned base = linhabarra(i);
-      if (!barraisolada(i) || !sis_.b.guardado(base + 1u) || !sis_.b.guardado(base + 2u))
+      if (!barraisolada(i) || (!todas && (!sis_.b.guardado(base + 1u) || !sis_.b.guardado(base + 2u))))
         continue;
       // The output updates first, each into its model's array; a bus with one that did not end
       // in the values is left to the pass, which takes each result as it stands.
