@@ -42,6 +42,19 @@ bool injecaodoprograma(BLCOUT *s, const PROGRAMA &p, const double *v)
   return true;
 }
 
+// Current mode, a one-component positive-sequence state at the bus voltage V: its admittance's
+// current plus its injection (STATEsht::corrente with the voltage given) into S. False, nothing
+// added, for another state.
+[[gnu::always_inline]] inline bool correnteestado(STATEsht *st, const complex &V, complex &S)
+{
+  if (st->nodes() < 1 || st->model3ph() != MOD_SEQPOS)
+    return false;
+  const corr Y = st->admt(1, 1) * tens(V);
+  const corr I = Y + st->corrinj(1);
+  S += complex(I);
+  return true;
+}
+
 } // namespace
 
 // What injecaodoprograma writes into the state, into a record whose device passed its checks.
@@ -151,8 +164,12 @@ void SLINEAR::somaplana(int i, complex *S, int stamp, bool shunts, bool mutuas, 
       SHUNT *sh = shuntem(p);
       const complex V = tensaobarra(i);
       // A record's device lies on the bus (preparainjecoes): its object is not reached.
-      somashunt(sh, carga ? nullptr : modeloshunt(p), (int)p, 1, S, stamp, cronometra,
-                injecaoprograma(p) || sh->barra() == barra(i) ? &V : nullptr);
+      const bool nabarra = injecaoprograma(p) || sh->barra() == barra(i);
+      MODEL *m = carga ? nullptr : modeloshunt(p);
+      // Without a model to update, in current mode: what somashunt sums from the state, here.
+      if (!m && modo == 1 && nabarra && correnteestado(sh->state(), V, S[1]))
+        continue;
+      somashunt(sh, m, (int)p, 1, S, stamp, cronometra, nabarra ? &V : nullptr);
     }
   const unsigned fim = primserie(i + 1);
   for (unsigned p = primserie(i); p < fim; ++p) {
@@ -197,13 +214,9 @@ void SLINEAR::somashunt(SHUNT *s, MODEL *m, int q, int n, complex *S, int stamp,
       S[1] += complex(st->potenciapos(tens(*V)));
       return;
     }
-    if (modo == 1) {
-      // corrente(1) with the bus voltage given: the admittance's current, then the injection.
-      const corr Y = st->admt(1, 1) * tens(*V);
-      const corr I = Y + st->corrinj(1);
-      S[1] += complex(I);
+    // corrente(1) with the bus voltage given: the admittance's current, then the injection.
+    if (modo == 1 && correnteestado(st, *V, S[1]))
       return;
-    }
   }
   for (int c = 1; c <= nd; ++c)
     S[c] += modo == 2 ? complex(st->potencia(c)) : complex(st->corrente(c));
