@@ -42,6 +42,19 @@ bool injecaodoprograma(BLCOUT *s, const PROGRAMA &p, const double *v)
   return true;
 }
 
+// Current mode, a one-component positive-sequence state at the bus voltage V: its admittance's
+// current plus its injection (STATEsht::corrente with the voltage given) into S. False, nothing
+// added, for another state.
+[[gnu::always_inline]] inline bool correnteestado(STATEsht *st, const complex &V, complex &S)
+{
+  if (st->nodes() < 1 || st->model3ph() != MOD_SEQPOS)
+    return false;
+  const corr Y = st->admt(1, 1) * tens(V);
+  const corr I = Y + st->corrinj(1);
+  S += complex(I);
+  return true;
+}
+
 } // namespace
 
 // What injecaodoprograma writes into the state, into a record whose device passed its checks.
@@ -151,8 +164,12 @@ void SLINEAR::somaplana(int i, complex *S, int stamp, bool shunts, bool mutuas, 
       SHUNT *sh = shuntem(p);
       const complex V = tensaobarra(i);
       // A record's device lies on the bus (preparainjecoes): its object is not reached.
-      somashunt(sh, carga ? nullptr : modeloshunt(p), (int)p, 1, S, stamp, cronometra,
-                injecaoprograma(p) || sh->barra() == barra(i) ? &V : nullptr);
+      const bool nabarra = injecaoprograma(p) || sh->barra() == barra(i);
+      MODEL *m = carga ? nullptr : modeloshunt(p);
+      // Without a model to update, in current mode: what somashunt sums from the state, here.
+      if (!m && modo == 1 && nabarra && correnteestado(sh->state(), V, S[1]))
+        continue;
+      somashunt(sh, m, (int)p, 1, S, stamp, cronometra, nabarra ? &V : nullptr);
     }
   const unsigned fim = primserie(i + 1);
   for (unsigned p = primserie(i); p < fim; ++p) {
@@ -197,13 +214,9 @@ void SLINEAR::somashunt(SHUNT *s, MODEL *m, int q, int n, complex *S, int stamp,
       S[1] += complex(st->potenciapos(tens(*V)));
       return;
     }
-    if (modo == 1) {
-      // corrente(1) with the bus voltage given: the admittance's current, then the injection.
-      const corr Y = st->admt(1, 1) * tens(*V);
-      const corr I = Y + st->corrinj(1);
-      S[1] += complex(I);
+    // corrente(1) with the bus voltage given: the admittance's current, then the injection.
+    if (modo == 1 && correnteestado(st, *V, S[1]))
       return;
-    }
   }
   for (int c = 1; c <= nd; ++c)
     S[c] += modo == 2 ? complex(st->potencia(c)) : complex(st->corrente(c));
@@ -478,13 +491,16 @@ double SLINEAR::residuo(int k)
     // The right-hand side's values, which a thread writes directly where every row it writes is
     // stored (elem would write the vector's own fields from both threads).
     double *const bv = nincognitas() > 0 && sis_.b.guardado(1) ? &sis_.b.valor(1) - 1 : nullptr;
+    // Every row of the unknowns stored (as the sizing leaves them): no model's rows asked one by
+    // one.
+    const bool todas = sis_.b.N() == nincognitas() && sis_.b.nelem() == sis_.b.N();
     const int nad = (int)adiantados_.size();
     // The history pass: who may read the models that renew the stamp.
     const bool renovaadiante = k == 0;
     if (renovaadiante)
       marcaleitores();
     cortemodelos = nad;
-    emduas(nad, &fracres_, [this, carimbo, fixas, tensoes, k, ip, bv, nad, renovaadiante](int i, int parte) {
+    emduas(nad, &fracres_, [this, carimbo, fixas, tensoes, k, ip, bv, todas, nad, renovaadiante](int i, int parte) {
       // The models that read others (leitoradiante) first on the second range's thread, in their
       // order, each into its own array; the pass takes a run in the model's turn when the stamp is
       // still this one, and writes it back there.
@@ -537,7 +553,7 @@ double SLINEAR::residuo(int k)
         // the pass compares), so that the pass only compares that one (and renews the stamp
         // where the pass does).
         bool guardadas = bv != nullptr;
-        for (int j = 1; guardadas && j <= regmdl_[(size_t)km - 1].nvars; ++j)
+        for (int j = 1; guardadas && !todas && j <= regmdl_[(size_t)km - 1].nvars; ++j)
           guardadas = sis_.b.guardado(globalmdl((unsigned)(regmdl_[(size_t)km - 1].indbase + j)));
         if (r == -1 && junta && guardadas) {
           RegModelo &rg = regmdl_[(size_t)km - 1];
@@ -794,16 +810,14 @@ bool SLINEAR::barraisolada(int i) const
 {
   if (!diretabarra(i))
     return false;
-  for (unsigned p = primshunt(i); p < primshunt(i + 1); ++p) {
-    MODEL *m = cargaem(p) ? nullptr : modeloshunt(p);
-    if (!m)
-      continue;
+  for (unsigned k = shmbarra_[(size_t)i]; k < shmbarra_[(size_t)i + 1]; ++k) {
+    const unsigned p = shmodelo_[k];
     const int km = kmshunt_[p];
-    if (km <= 0 || modelos_[km] != m || !pendentekm_[(size_t)km])
+    if (km <= 0 || modelos_[km] != modeloshunt(p) || !pendentekm_[(size_t)km])
       return false;
   }
-  for (unsigned p = primserie(i); p < primserie(i + 1); ++p)
-    if (!ramoem(p) && !serieadiantada(p))
+  for (unsigned k = serbarra_[(size_t)i]; k < serbarra_[(size_t)i + 1]; ++k)
+    if (!serieadiantada(seriesnd_[k]))
       return false;
   return true;
 }
@@ -821,7 +835,7 @@ void SLINEAR::somabarrasemduas(int stamp)
 {
   const int n = maxbarra();
   if (kmshuntdir_ != geracaodiretos() || kmshuntn_ != modelos_.n || kmshunt_.size() != nshuntsdiretos() ||
-      kmserie_.size() != nseriesdiretos() || !marcaserie_.atual()) {
+      kmserie_.size() != nseriesdiretos() || !marcaserie_.atual() || shmbarra_.size() != (size_t)n + 2) {
     std::unordered_map<const MODEL *, int> lista;
     for (int km = 1; km <= modelos_.n; ++km)
       lista.emplace(modelos_[km], km);
@@ -829,6 +843,22 @@ void SLINEAR::somabarrasemduas(int stamp)
     for (unsigned p = 0; p < nshuntsdiretos(); ++p)
       if (auto it = lista.find(modeloshunt(p)); it != lista.end())
         kmshunt_[p] = it->second;
+    shmbarra_.assign((size_t)n + 2, 0);
+    serbarra_.assign((size_t)n + 2, 0);
+    shmodelo_.clear();
+    seriesnd_.clear();
+    for (int i = 1; i <= n; ++i) {
+      shmbarra_[(size_t)i] = (unsigned)shmodelo_.size();
+      serbarra_[(size_t)i] = (unsigned)seriesnd_.size();
+      for (unsigned p = primshunt(i); p < primshunt(i + 1); ++p)
+        if (!cargaem(p) && modeloshunt(p))
+          shmodelo_.push_back(p);
+      for (unsigned p = primserie(i); p < primserie(i + 1); ++p)
+        if (!ramoem(p))
+          seriesnd_.push_back(p);
+    }
+    shmbarra_[(size_t)n + 1] = (unsigned)shmodelo_.size();
+    serbarra_[(size_t)n + 1] = (unsigned)seriesnd_.size();
     listaseries(lista);
     kmshuntdir_ = geracaodiretos();
     kmshuntn_ = modelos_.n;
@@ -854,6 +884,9 @@ void SLINEAR::somabarrasemduas(int stamp)
   double *const bv = sis_.b.guardado(1) ? &sis_.b.valor(1) - 1 : nullptr;
   if (!bv)
     return;
+  // Every row of the unknowns stored (as the sizing leaves them): no bus's rows asked; a stored
+  // row stays so in the pass.
+  const bool todas = sis_.b.N() == nincognitas() && sis_.b.nelem() == sis_.b.N();
   seriesemduas(corte, stamp);
   paralelo()->executa([&](int parte) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -864,13 +897,13 @@ void SLINEAR::somabarrasemduas(int stamp)
       if (i + ADIANTE <= fim)
         adianta(i + ADIANTE);
       const unsigned base = linhabarra(i);
-      if (!barraisolada(i) || !sis_.b.guardado(base + 1u) || !sis_.b.guardado(base + 2u))
+      if (!barraisolada(i) || (!todas && (!sis_.b.guardado(base + 1u) || !sis_.b.guardado(base + 2u))))
         continue;
       // The output updates first, each into its model's array; a bus with one that did not end
       // in the values is left to the pass, which takes each result as it stands.
       bool saidas = true;
-      for (unsigned p = primshunt(i); p < primshunt(i + 1); ++p)
-        if (const int km = cargaem(p) || !modeloshunt(p) ? 0 : kmshunt_[p]) {
+      for (unsigned k = shmbarra_[(size_t)i]; k < shmbarra_[(size_t)i + 1]; ++k)
+        if (const int km = kmshunt_[shmodelo_[k]]) {
           PROGRAMADO *pr = passemdl_[(size_t)km];
           int r = NAOADIANTADO;
           try {
@@ -896,11 +929,8 @@ void SLINEAR::somabarrasemduas(int stamp)
       // The range's largest size, at its first bus, as the pass's comparison would find it.
       mb.mede(S[1], i);
       ++feitas[parte];
-      for (unsigned p = primserie(i); p < primserie(i + 1); ++p)
-        if (!ramoem(p)) {
-          ++series[parte];
-          break;
-        }
+      if (serbarra_[(size_t)i + 1] > serbarra_[(size_t)i])
+        ++series[parte];
     }
     maiorbar_[parte] = mb;
     tempo[parte] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -284,9 +284,15 @@ private:
   // there (results in resultadokm_ by listed model, NAOADIANTADO not run); the pass then takes
   // every bus in its order, the others summed there as on one thread. A bus whose sum raised keeps
   // the exception for its turn.
+  // Reads the buses' lists below.
   bool barraisolada(int i) const;
   void somabarrasemduas(int stamp);
   std::vector<int> kmshunt_; // by shunt position of the direct entries: its model's listed index, 0 none
+  // Per bus of the direct entries, taken with kmshunt_: the positions of its shunts with a model
+  // and not built in (from shmbarra_[i] to shmbarra_[i + 1] in shmodelo_), and those of its series
+  // devices that are not direct entries (serbarra_, seriesnd_); what the bus pass ahead walks in
+  // place of the bus's whole lists.
+  std::vector<unsigned> shmbarra_, shmodelo_, serbarra_, seriesnd_;
   unsigned long kmshuntdir_ = 0;
   int kmshuntn_ = -1;
   std::vector<char> pendentekm_; // by listed model: its output update pending from a run ahead

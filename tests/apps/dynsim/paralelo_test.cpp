@@ -6,6 +6,7 @@
 #include "bench/gerador.h"
 #include "io/ioxml/iomodel.h"
 #include "see/models/grpbuilt.h"
+#include "see/models/grpbuiltcrg.h"
 #include "see/models/grpio.h"
 #include "see/models/models.h"
 #include "see/nvsee.h"
@@ -469,6 +470,81 @@ TEST(DYNSIMs, DuasThreadsTapAdianteEDivisorNulo)
   for (int k = 82; k <= 100; ++k)
     EXPECT_FALSE(passo(k)) << k;
   EXPECT_EQ(adiante, 1);
+}
+
+
+// Two loads at bus 2 of that case (the tap changer's bus), one through a model whose program runs
+// ahead of the bus pass and one built in; before step 11 their models change places, and before
+// step 21 back. With two threads the pass ahead takes each bus's loads and series devices anew:
+// bus 2 is summed ahead in every phase, as many buses as before the first change, and each step
+// gives one thread's bits.
+TEST(DYNSIMs, DuasThreadsModelosDasCargasTrocadosComoEmUma)
+{
+  gerador::biblioteca();
+  if (!libmodelsaberta()) {
+    ASSERT_EQ(openlibmodels((std::string(VZ_SOURCE_DIR) + "/LIBS/LIBMODELS.xml").c_str()), 0);
+  }
+  constexpr double H = 0.01;
+  struct Caso {
+    Rede r;
+    CARGA *carga[2];
+    std::unique_ptr<DYNSIMs> s;
+  };
+  auto embutida = []() -> MODEL * {
+    auto *m = new CARGAzcte();
+    m->setvalor("P", 0.3, nullptr);
+    m->setvalor("Q", 0.1, nullptr);
+    return m;
+  };
+  Caso c[2];
+  for (int i = 0; i < 2; ++i) {
+    Rede &r = c[i].r;
+    r.barra(1);
+    r.barra(2);
+    r.infinito(1, 1.0, complex(0.0, -1e8));
+    SERIE *o = r.se->addserie(new OLTC("O", 0, 138.0, 138.0, MOD_SEQPOS), 1, 2);
+    MODEL *m = tapcomdivisor();
+    ASSERT_TRUE(m);
+    o->setmodel(m);
+    for (auto [n, v] : {std::pair<const char *, double>{"X", 0.1}, {"tap", 1.0}, {"To", 0.5}, {"T", 0.2}})
+      o->model()->setvalor(n, v, nullptr);
+    for (CARGA *&cg : c[i].carga)
+      cg = static_cast<CARGA *>(r.se->addshunt(new CARGA(r.nome("C").c_str(), 0, MOD_SEQPOS), 2));
+    c[i].carga[0]->setmodel(cargacomestado("0.5"));
+    c[i].carga[1]->setmodel(embutida());
+    const Maquina q = maquina(r, 1, 1.0, 1e3, 3.0, 0.0, 0.0, 0.0);
+    auto *remota = dynamic_cast<iMODEL *>(o->model()->findblc("VCTRL"));
+    ASSERT_TRUE(remota);
+    remota->setdevice(q.g, 0);
+    remota->setvar("w");
+    r.st(1)->tensao(1) = 1.0;
+    r.st(2)->tensao(1) = 1.0;
+    c[i].s = std::make_unique<DYNSIMs>(&r.see, 2);
+    c[i].s->setthreads(i + 1);
+    c[i].s->setparam(0x40, H);
+    c[i].s->setparam(1, 1e-8);
+  }
+  int antes = -1;
+  for (int k = 1; k <= 30; ++k) {
+    if (k == 11 || k == 21)
+      for (Caso &x : c) {
+        const bool programa = k == 21;
+        x.carga[0]->setmodel(programa ? cargacomestado("0.5") : embutida());
+        x.carga[1]->setmodel(programa ? embutida() : cargacomestado("0.4"));
+      }
+    for (Caso &x : c)
+      EXPECT_EQ(x.s->passo(nullptr, k * H), 0) << k;
+    EXPECT_EQ(c[0].s->barrasadiantadas(), 0) << k;
+    if (k == 10)
+      antes = c[1].s->barrasadiantadas();
+    if (k == 10 || k == 20 || k == 30)
+      EXPECT_EQ(c[1].s->barrasadiantadas(), antes) << k;
+    for (int b = 1; b <= 2; ++b) {
+      const complex V[2] = {c[0].r.V(b), c[1].r.V(b)};
+      EXPECT_EQ(std::memcmp(&V[0], &V[1], sizeof V[0]), 0) << k << " " << b;
+    }
+  }
+  EXPECT_GE(antes, 1);
 }
 
 } // namespace
