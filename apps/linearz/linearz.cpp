@@ -1067,7 +1067,8 @@ bool LINEARZ::barraadiante(int i, unsigned &compiladas)
       return false;
   }
   for (unsigned q = r0; q < r1; ++q) {
-    if (!mserie_[q] || iramo_[q] >= 0)
+    // A direct entry's device has a model: its model pointer is not read.
+    if (iramo_[q] >= 0 || !mserie_[q])
       continue;
     if (!b)
       b = barra(i);
@@ -1099,27 +1100,61 @@ bool LINEARZ::barraadiante(int i, unsigned &compiladas)
     }
     injecao(*gplanosshunt_[(size_t)vagashunt(p)].p, 1);
   }
-  if (temd)
-    for (int k = 0; k < 4; ++k)
-      jac_.valorem(dg[k]) += d[k];
+  if (!dg[0]) {
+    for (unsigned q = r0; q < r1; ++q) {
+      if (iramo_[q] >= 0) {
+        jacobianodireto((size_t)iramo_[q]);
+        continue;
+      }
+      if (!mserie_[q])
+        continue;
+      SERIE *s = b->serie((int)(q - r0) + 1);
+      if (s->model())
+        injecao(*gplanosserie_[(size_t)vagaserie(q)].p, s->terminal(b));
+    }
+    return true;
+  }
+  // The bus's own 2 x 2 block held in b0..b3 from here: its shunts' terms and its direct entries'
+  // added there in the pass's order, the block written back before a plan's rows (which may add
+  // into it) and at the end. An entry's other terminal is another bus: its other elements are not
+  // the block's.
+  double *const e[4] = {&jac_.valorem(dg[0]), &jac_.valorem(dg[1]), &jac_.valorem(dg[2]), &jac_.valorem(dg[3])};
+  double b0 = *e[0], b1 = *e[1], b2 = *e[2], b3 = *e[3];
+  if (temd) {
+    b0 += d[0];
+    b1 += d[1];
+    b2 += d[2];
+    b3 += d[3];
+  }
   for (unsigned q = r0; q < r1; ++q) {
-    if (!mserie_[q])
-      continue;
     if (iramo_[q] >= 0) {
-      jacobianodireto((size_t)iramo_[q]);
+      jacobianodireto((size_t)iramo_[q], b0, b1, b2, b3);
       continue;
     }
+    if (!mserie_[q])
+      continue;
     SERIE *s = b->serie((int)(q - r0) + 1);
-    if (s->model())
+    if (s->model()) {
+      *e[0] = b0;
+      *e[1] = b1;
+      *e[2] = b2;
+      *e[3] = b3;
       injecao(*gplanosserie_[(size_t)vagaserie(q)].p, s->terminal(b));
+      b0 = *e[0];
+      b1 = *e[1];
+      b2 = *e[2];
+      b3 = *e[3];
+    }
   }
+  *e[0] = b0;
+  *e[1] = b1;
+  *e[2] = b2;
+  *e[3] = b3;
   // The bus's rows are finished: its diagonal elements seen as the pass sees them, so that the
   // check for free columns need not reach them.
-  if (dg[0]) {
-    const unsigned lb = lbarra_[(size_t)i];
-    diagvista_[lb + 1u] = jac_.valorem(dg[0]) != 0.0;
-    diagvista_[lb + 2u] = jac_.valorem(dg[3]) != 0.0;
-  }
+  const unsigned lb = lbarra_[(size_t)i];
+  diagvista_[lb + 1u] = b0 != 0.0;
+  diagvista_[lb + 2u] = b3 != 0.0;
   return true;
 }
 
@@ -2103,12 +2138,11 @@ unsigned LINEARZ::somadiretos(unsigned p, unsigned fim, complex &s) const
 
 // The injection's derivatives on the real and imaginary parts of both terminal voltages, in the
 // coordinate form of the rows.
-void LINEARZ::jacobianodireto(size_t k)
+void LINEARZ::jacobianodireto(size_t k, double &b0, double &b1, double &b2, double &b3)
 {
   const Ramo &r = ramos_[k];
   const unsigned *el = elramos_[k].data();
   const Ramal m(vbar_[(size_t)r.it], vbar_[(size_t)r.io], yramo(r));
-  const unsigned *dg = &diagel_[4 * (size_t)r.it];
   rMatriz &J = jac_;
   // p + jq = Vt conj(Y), u + jw = Vt conj(Ys).
   const double p = m.vr * m.gy + m.vi * m.by, q = m.vi * m.gy - m.vr * m.by;
@@ -2124,10 +2158,17 @@ void LINEARZ::jacobianodireto(size_t k)
   }
   const double dor = -u, doi = -w, eor = -w, eoi = u;
   const complex Vt(m.vr, m.vi), Vo(m.or_, m.oi);
-  somapar(dti, eti, (int)r.it, Vt, J.valorem(dg[0]), J.valorem(dg[1]));
+  somapar(dti, eti, (int)r.it, Vt, b0, b1);
   somapar(doi, eoi, (int)r.io, Vo, J.valorem(el[0]), J.valorem(el[1]));
-  somapar(dtr, etr, (int)r.it, Vt, J.valorem(dg[2]), J.valorem(dg[3]));
+  somapar(dtr, etr, (int)r.it, Vt, b2, b3);
   somapar(dor, eor, (int)r.io, Vo, J.valorem(el[2]), J.valorem(el[3]));
+}
+
+void LINEARZ::jacobianodireto(size_t k)
+{
+  const unsigned *dg = &diagel_[4 * (size_t)ramos_[k].it];
+  rMatriz &J = jac_;
+  jacobianodireto(k, J.valorem(dg[0]), J.valorem(dg[1]), J.valorem(dg[2]), J.valorem(dg[3]));
 }
 
 int LINEARZ::posicaoshunt(int i, int j) const

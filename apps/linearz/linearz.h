@@ -598,6 +598,10 @@ private:
   unsigned long geracaocopia_ = 0; // builds of the entries (geracaodir_) when copied, 0 none
   // Entry k of ramos_ added into the rows of its bus.
   void jacobianodireto(size_t k);
+  // The same with its terms on its bus's own 2 x 2 block (diagel_'s four elements, in that order)
+  // added into b0..b3 instead, in the same order: the buses ahead hold the block there while
+  // their entries add into it.
+  [[gnu::always_inline]] inline void jacobianodireto(size_t k, double &b0, double &b1, double &b2, double &b3);
   // The rows of shunt device j of bus i added into d (the bus's own 2 x 2 block, row by row) when
   // its model is a built-in one-terminal model; false otherwise.
   bool shuntdireto(int i, int j, double d[4]);
