@@ -374,6 +374,9 @@ private:
   };
   unsigned long geracao_ = 0, valorfeito_ = 0;
   std::uint64_t lida_ = 0; // counts the symbols' reads, and the bindings
+  // The count of the parameters' writes (EDICOES) when the parameters were last read; 0: read
+  // them at every read (a reference among them).
+  unsigned long edicoes_ = 0;
   double valor_ = 0.0;
   std::vector<TOMADA> tomadas_;
   void toma(int i, double d)
