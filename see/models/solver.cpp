@@ -1,6 +1,7 @@
 #include "see/models/solver.h"
 
 #include "see/models/blcs.h"
+#include "see/models/edicoes.h"
 #include "see/models/models.h"
 #include "see/models/servmdl.h"
 #include "see/state/state.h"
@@ -1971,6 +1972,7 @@ void DERIVEXPR::aceitalidas(bool sim)
 
 inline void DERIVEXPR::lesimbolos()
 {
+  const bool primeira = semleitura_;
   ++lida_;
   semleitura_ = false;
   double *b = base_.data();
@@ -1981,9 +1983,20 @@ inline void DERIVEXPR::lesimbolos()
     VAROUT *o = static_cast<VARINP *>(l->alvo)->ptrcnx;
     mudou |= poe(b, l->k, o ? valorde(o) : 0.0);
   }
-  for (; l < fp; ++l)
-    mudouconst |= poe(b, l->k, static_cast<PARM *>(l->alvo)->valor());
-  for (; l < fim; ++l)
+  // The parameters' slots hold their bits while no write of one was counted since they were read
+  // (the first read after a binding reads them). A reference's writes move no count: a form
+  // reading one reads them all at every read.
+  if (const unsigned long edicoes = EDICOES::atual(); primeira || edicoes != edicoes_) {
+    bool referencia = false;
+    for (; l < fp; ++l) {
+      PARM *p = static_cast<PARM *>(l->alvo);
+      referencia |= p->e(TV_REF);
+      mudouconst |= poe(b, l->k, p->valor());
+    }
+    edicoes_ = referencia ? 0 : edicoes;
+  }
+  // The process constants are plain globals, written without a count: read always.
+  for (l = fp; l < fim; ++l)
     mudouconst |= poe(b, l->k, SOLVER::constanteprocesso(l->processo));
   mudou |= mudouconst;
   // What was taken at the unmoved point was taken at other values.

@@ -387,6 +387,9 @@ private:
   int nent_ = 0;
   unsigned long geracao_ = 0, valorfeito_ = 0;
   std::uint64_t lida_ = 0; // counts the symbols' reads, and the bindings
+  // The count of the parameters' writes (EDICOES) when the parameters were last read; 0: read
+  // them at every read (a reference among them).
+  unsigned long edicoes_ = 0;
   double valor_ = 0.0;
   // The arrays, in the form's block in this order (each from a multiple of 8 bytes).
   // The inputs' reads, then the parameters' (from nlent_), then the process constants' (from

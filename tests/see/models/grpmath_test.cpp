@@ -661,7 +661,7 @@ TEST(BlocoExpressao, DerivadasCompiladasDaoOsBitsDoBloco)
         for (VARALG *xi : x)
           xi->v = sorteia();
       if (rodada % 4 == 1 || rodada % 4 == 2)
-        m.parm("K")->v = sorteia();
+        m.parm("K")->setval(sorteia());
       if (rodada == 3)
         x[2]->v = x[1]->v; // b - c is zero
       if (rodada == 5) { // b - c is zero at one of b's four points only (the step 0.00074)
@@ -887,7 +887,7 @@ TEST(BlocoExpressao, DerivadasCompiladasSeguemCadaSimbolo)
   } casos[] = {
       {"nada", [] {}},
       {"entrada", [&] { x[0]->v = 0.5; }},
-      {"parametro", [&] { m.parm("K")->v = 2.5; }},
+      {"parametro", [&] { m.parm("K")->setval(2.5); }},
       {"MVAbase", [] { MVAbase = 250.0; }},
       {"Hzbase", [] { Hzbase = 50.0; }},
       {"fonte trocada", [&] { troca(x[2]); }},
@@ -995,6 +995,114 @@ TEST(BlocoExpressao, DerivadasCompiladasRefeitasPorTextoEEntradas)
       ASSERT_TRUE(um.valor(f->compilada(), &v));
       EXPECT_EQ(std::bit_cast<std::uint64_t>(v), std::bit_cast<std::uint64_t>(BLCSOLVER(f, *f->compilada()).valor()));
     }
+  }
+}
+
+// The compiled form reads the parameters again only after a counted write of one (EDICOES), a
+// binding made anew, or always when it reads a reference; the process constants always. After
+// each way a symbol other than an input can change, the form's derivatives (one at a time and all
+// at once) and value are the block's own bits, and the change reaches them.
+TEST(BlocoExpressao, DerivadasCompiladasSeguemCadaEdicaoDeParametro)
+{
+  struct Bases {
+    double mva = MVAbase, hz = Hzbase;
+    ~Bases()
+    {
+      MVAbase = mva;
+      Hzbase = hz;
+    }
+  } bases;
+  MODEL m("m", nullptr);
+  PARM *p = m.addparm(new PARM("p", 2.0, 1), 0);
+  PARM *q = m.addparm(new PARM("q", 1.5, 1), 0);
+  auto *r = static_cast<REF *>(m.addparm(new REF("r", 0.25), 0));
+  // Without a reference: it must follow the parameters' writes alone.
+  FCN *f = new FCN("f", "a*b*p+r*a-q/b*{MVAbase}+{Hzbase}*b");
+  FCN *g = new FCN("g", "a*a*p-q*b");
+  std::vector<VARALG *> x;
+  for (int i = 0; i < 2; ++i) {
+    BLCT *b = new BLCT(("s" + std::to_string(i)).c_str(), "w", "x");
+    m.addblc(b, 0);
+    x.push_back(b->setvaralg(0, 1));
+    x.back()->v = 0.75 + i;
+  }
+  struct Forma {
+    FCN *f;
+    ENTRADASSIMB memo;
+    DERIVEXPR um, todas;
+  };
+  Forma formas[2];
+  formas[0].f = f;
+  formas[1].f = g;
+  for (Forma &z : formas) {
+    m.addblc(z.f, 0);
+    z.f->addinp("a");
+    z.f->addinp("b");
+    liga(x[0], z.f->inp(2));
+    liga(x[1], z.f->inp(3));
+    ASSERT_TRUE(z.um.compila(z.f, z.f->compilada(), &z.memo));
+    ASSERT_TRUE(z.todas.compila(z.f, z.f->compilada(), &z.memo));
+  }
+  m.salva();
+  // Each form's derivatives and value, checked against the block's; the block's bits returned.
+  auto confere = [&](const char *nome) {
+    std::vector<std::uint64_t> bits;
+    for (Forma &z : formas) {
+      z.memo.limpa();
+      BLCSOLVER(z.f, *z.f->compilada(), &z.memo).derivada(z.f->inp(2));
+      for (int vez = 0; vez < 2; ++vez) {
+        double esperado[3], c[3];
+        z.f->parciais(z.f->out(1), esperado);
+        EXPECT_TRUE(z.todas.avalia(z.f->compilada(), c)) << nome;
+        for (int i = 1; i < 3; ++i) {
+          double d = 0.0;
+          EXPECT_TRUE(z.um.avaliauma(z.f->compilada(), i, &d)) << nome;
+          EXPECT_EQ(std::bit_cast<std::uint64_t>(d), std::bit_cast<std::uint64_t>(esperado[i]))
+              << nome << " " << z.f->name() << " entrada " << i + 1 << " vez " << vez;
+          EXPECT_EQ(std::bit_cast<std::uint64_t>(c[i]), std::bit_cast<std::uint64_t>(esperado[i]))
+              << nome << " " << z.f->name() << " entrada " << i + 1 << " vez " << vez;
+          bits.push_back(std::bit_cast<std::uint64_t>(esperado[i]));
+        }
+        double v = 0.0;
+        const double ve = BLCSOLVER(z.f, *z.f->compilada()).valor();
+        EXPECT_TRUE(z.um.valor(z.f->compilada(), &v)) << nome;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(v), std::bit_cast<std::uint64_t>(ve))
+            << nome << " " << z.f->name() << " vez " << vez;
+        bits.push_back(std::bit_cast<std::uint64_t>(ve));
+      }
+    }
+    return bits;
+  };
+  std::vector<std::uint64_t> antes = confere("antes");
+  const std::pair<const char *, std::function<void()>> edicoes[] = {
+      {"setval", [&] { p->setval(3.0); }},
+      {"setvalor", [&] { m.setvalor("p", 2.5, nullptr); }},
+      {"setexpr", [&] { p->setexpr("q*2"); }},
+      {"dependente", [&] { q->setval(1.75); }},
+      {"referencia", [&] { r->setval(0.5); }},
+      // As a solver writes an unknown.
+      {"referencia escrita", [&] { r->v = -0.75; }},
+      {"restaura", [&] { m.restaura(); }},
+      {"MVAbase", [] { MVAbase = 250.0; }},
+      {"Hzbase", [] { Hzbase = 50.0; }},
+      {"substituido",
+       [&] {
+         ASSERT_TRUE(m.delparm(q));
+         q = m.addparm(new PARM("q", -1.25, 1), 0);
+       }},
+      // Bound anew with no write counted.
+      {"texto trocado",
+       [&] {
+         f->setexpr("q*b+a*p*{Hzbase}-r");
+         g->setexpr("b*p+q*a*a");
+       }},
+  };
+  for (const auto &[nome, edita] : edicoes) {
+    SCOPED_TRACE(nome);
+    edita();
+    const std::vector<std::uint64_t> depois = confere(nome);
+    EXPECT_NE(depois, antes);
+    antes = depois;
   }
 }
 
