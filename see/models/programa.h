@@ -165,8 +165,8 @@ public:
   // the model since, the same as devolve under this one.
   void carimba(int carimbo, bool rede = false) const;
   // With the output block's update (rede): by input of the output block, the slot whose value
-  // devolve leaves in that input's source (-1: unconnected, read as 0); empty when a source is not
-  // such a slot (a port, a parameter the program only reads).
+  // devolve leaves in that input's source, or a parameter only read is loaded into (-1: unconnected,
+  // read as 0); empty when a source is neither (a port, a reference, another value only read).
   const std::vector<int> &entradassaida() const { return c_->entradassaida; }
   // How many input blocks of other models' outputs the program may leave unevaluated, and how
   // many the last run left so (for tests).
