@@ -168,9 +168,6 @@ PROGRAMA::PROGRAMA(MODEL *m, PASSE passe, bool rede, const ESTRUTURA *e)
         // What the block reads of the source (val) is the slot written back, but for a port.
         if (o && (o->e(TV_GRPINP) || x < 0))
           valores = false;
-        // A parameter the block reads and no operation does is loaded all the same.
-        if (x >= 0 && !o_->escrito[(size_t)x] && o_->fontes[(size_t)x].parametro && !o_->fontes[(size_t)x].referencia)
-          o_->lido[(size_t)x] = 1;
         k_->entradassaida.push_back(x);
       }
       if (!valores)
@@ -203,14 +200,18 @@ PROGRAMA::PROGRAMA(MODEL *m, PASSE passe, bool rede, const ESTRUTURA *e)
         k_->especiais.push_back((int)i);
     }
   // The output block's inputs read from the slots only when the program writes each one (and
-  // devolve, then, into the source) or loads it as a parameter slot (the source's value while the
-  // count of their writes stands).
-  for (int x : k_->entradassaida)
-    if (x >= 0 && (o_->fontes[(size_t)x].tipo != F_DUPLO ||
-                   (!o_->escrito[(size_t)x] && (!o_->fontes[(size_t)x].parametro || o_->fontes[(size_t)x].referencia)))) {
+  // devolve, then, into the source) or loads it among its parameter slots (the source's value
+  // while the count of their writes stands; one no operation reads is not loaded).
+  for (int x : k_->entradassaida) {
+    if (x < 0)
+      continue;
+    const SLOT &f = o_->fontes[(size_t)x];
+    const bool fixa = f.parametro && !f.referencia && o_->lido[(size_t)x];
+    if (f.tipo != F_DUPLO || !(o_->escrito[(size_t)x] || fixa)) {
       k_->entradassaida.clear();
       break;
     }
+  }
   if (k_->valido) {
     analisaexternas();
     especializa();
