@@ -887,7 +887,7 @@ void SLINEAR::somabarrasemduas(int stamp)
   // Every row of the unknowns stored (as the sizing leaves them): no bus's rows asked; a stored
   // row stays so in the pass.
   const bool todas = sis_.b.N() == nincognitas() && sis_.b.nelem() == sis_.b.N();
-  seriesemduas(corte, stamp);
+  seriesemduas(stamp);
   paralelo()->executa([&](int parte) {
     const auto t0 = std::chrono::steady_clock::now();
     const int fim = parte == 0 ? corte : n;
@@ -1002,67 +1002,64 @@ bool SLINEAR::leoutro(MODEL *m)
   return false;
 }
 
-void SLINEAR::seriesemduas(int corte, int stamp)
+void SLINEAR::seriesemduas(int stamp)
 {
   if (seriesadiante_.empty())
     return;
-  const auto meio = std::lower_bound(seriesadiante_.begin(), seriesadiante_.end(), corte + 1,
-                                     [](const SerieAdiante &a, int i) { return a.barra < i; });
   anotadas_[0].clear();
   anotadas_[1].clear();
   // Each device's programs as the pass's first bus of it finds them, through its slot: what may
   // look them up anew stays on this thread.
   progserie_.resize(seriesadiante_.size());
   for (size_t k = 0; k < seriesadiante_.size(); ++k) {
-    const SerieAdiante &e = seriesadiante_[k];
-    const int v = vagaserie(e.p);
-    progserie_[k] = v >= 0 ? programas(modelos_[e.km], gprogserie_[(size_t)v]) : nullptr;
+    const SerieAdiante &a = seriesadiante_[k];
+    const int v = vagaserie(a.p);
+    progserie_[k] = v >= 0 ? programas(modelos_[a.km], gprogserie_[(size_t)v]) : nullptr;
   }
-  paralelo()->executa([&](int parte) {
-    for (auto it = parte == 0 ? seriesadiante_.begin() : meio, fim = parte == 0 ? meio : seriesadiante_.end();
-         it != fim; ++it) {
-      const int km = it->km;
-      MODEL *m = modelos_[km];
-      BLCOUT *o = m->saida;
-      // What atualizamodelo does at the device's first bus: the update from the program's values
-      // (a run that stopped or raised is left to that bus, which takes its result or runs it
-      // again), then what it does at the other (the update through the blocks, under the same
-      // stamp).
-      PROGRAMAS *pg = progserie_[(size_t)(it - seriesadiante_.begin())];
-      PROGRAMADO *pr = pg && pg->passe == passeprograma_ ? pg->pendente : nullptr;
-      if (!pr || !o->device())
-        continue;
-      int feito = NAOADIANTADO;
-      try {
-        feito = pr->p.executa(pr->v.data(), stamp, true);
-      } catch (...) {
+  // Cut by their own times: which thread updates a device changes nothing, each writes its own.
+  emduas((int)seriesadiante_.size(), &fracserad_, [&](int i, int parte) {
+    const SerieAdiante &e = seriesadiante_[(size_t)i];
+    const int km = e.km;
+    MODEL *m = modelos_[km];
+    BLCOUT *o = m->saida;
+    // What atualizamodelo does at the device's first bus: the update from the program's values
+    // (a run that stopped or raised is left to that bus, which takes its result or runs it
+    // again), then what it does at the other (the update through the blocks, under the same
+    // stamp).
+    PROGRAMAS *pg = progserie_[(size_t)i];
+    PROGRAMADO *pr = pg && pg->passe == passeprograma_ ? pg->pendente : nullptr;
+    if (!pr || !o->device())
+      return;
+    int feito = NAOADIANTADO;
+    try {
+      feito = pr->p.executa(pr->v.data(), stamp, true);
+    } catch (...) {
+    }
+    resultadokm_[(size_t)km] = feito;
+    if (feito != -1)
+      return;
+    pg->pendente = nullptr;
+    try {
+      pr->p.devolve(pr->v.data(), stamp, true);
+      bool era = true;
+      if (seriedoprograma(o, pr->p, pr->v.data(), stamp, era)) {
+        if (!era)
+          anotadas_[parte].push_back(static_cast<oSERIE *>(o));
+      } else {
+        o->inic();
       }
-      resultadokm_[(size_t)km] = feito;
-      if (feito != -1)
-        continue;
-      pg->pendente = nullptr;
-      try {
-        pr->p.devolve(pr->v.data(), stamp, true);
-        bool era = true;
-        if (seriedoprograma(o, pr->p, pr->v.data(), stamp, era)) {
-          if (!era)
-            anotadas_[parte].push_back(static_cast<oSERIE *>(o));
-        } else {
-          o->inic();
-        }
-      } catch (...) {
-        // The first bus does it again, raising there.
-        pg->pendente = pr;
-        resultadokm_[(size_t)km] = NAOADIANTADO;
-        continue;
-      }
-      try {
-        if (it->duas)
-          m->atualiza(stamp, 0);
-      } catch (...) {
-        // The first bus's part stands; the other bus updates it again in its turn, raising there.
-        resultadokm_[(size_t)km] = METADE;
-      }
+    } catch (...) {
+      // The first bus does it again, raising there.
+      pg->pendente = pr;
+      resultadokm_[(size_t)km] = NAOADIANTADO;
+      return;
+    }
+    try {
+      if (e.duas)
+        m->atualiza(stamp, 0);
+    } catch (...) {
+      // The first bus's part stands; the other bus updates it again in its turn, raising there.
+      resultadokm_[(size_t)km] = METADE;
     }
   });
   for (const std::vector<oSERIE *> &a : anotadas_)
@@ -1404,7 +1401,7 @@ void SLINEAR::corrige(double f)
 void SLINEAR::setcortes(double f, bool fixos)
 {
   LINEARZ::setcortes(f, fixos);
-  fracbar_ = fracres_ = fraccorr_ = std::clamp(f, 0.05, 0.95);
+  fracbar_ = fracres_ = fraccorr_ = fracserad_ = std::clamp(f, 0.05, 0.95);
 }
 
 int SLINEAR::corrigeconferindo(double f, const Chamada<bool(const BARRA *)> *confere)

@@ -297,7 +297,7 @@ private:
   int kmshuntn_ = -1;
   std::vector<char> pendentekm_; // by listed model: its output update pending from a run ahead
   // The series models' output updates (a tap changer's) pending from the model loop, run first on
-  // both threads, each device's on the thread of the first of its buses in the pass's order: what
+  // both threads, cut between them by their own times (fracserad_), for each device: what
   // the pass does to the device at that bus (the update from the program's values) and then at
   // the other (the update through its model, which a model with programs, no ports nor messages,
   // makes a rewrite of its block's state under the stamp), before either bus reads it. Its buses
@@ -324,7 +324,7 @@ private:
   // (or a group, not followed) in the cone of the block's inputs, up to the model's unknowns and
   // parameters, which an evaluation reads as they stand.
   static bool leoutro(MODEL *m);
-  void seriesemduas(int corte, int stamp);
+  void seriesemduas(int stamp);
   bool serieadiantada(unsigned p) const;
   std::vector<oSERIE *> anotadas_[2]; // by thread, for anotaserie in the pass's order
   int barrasserie_ = 0;
@@ -359,6 +359,7 @@ private:
   std::exception_ptr errobar_[2];
   double fracbar_ = 0.5; // the first range's share of the buses, moved toward equal times
   double fracres_ = 0.5; // the mismatch's: of the models run ahead
+  double fracserad_ = 0.5; // of the series devices updated ahead (seriesemduas)
   double fraccorr_ = 0.5; // the correction's: of the unknowns and of the buses
   int barrasadiantadas_ = 0;
   int renovadas_ = 0;
