@@ -837,6 +837,28 @@ TEST(BlocoExpressao, DerivadasCompiladasDaoOsBitsDoBloco)
   }
 }
 
+// The form's derivatives, one at a time (um) and all at once (todas), and its value, against the
+// block's own bits at the values now.
+static void conferebits(FCN *f, DERIVEXPR &um, DERIVEXPR &todas, const std::string &onde)
+{
+  const int n = f->ninp();
+  std::vector<double> esperado((size_t)n), c((size_t)n);
+  f->parciais(f->out(1), esperado.data());
+  ASSERT_TRUE(todas.avalia(f->compilada(), c.data())) << onde;
+  for (int i = 0; i < n; ++i) {
+    double s = 0.0;
+    ASSERT_TRUE(um.avaliauma(f->compilada(), i, &s)) << onde << " entrada " << i + 1;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(s), std::bit_cast<std::uint64_t>(esperado[(size_t)i]))
+        << onde << " entrada " << i + 1;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(c[(size_t)i]), std::bit_cast<std::uint64_t>(esperado[(size_t)i]))
+        << onde << " entrada " << i + 1;
+  }
+  double v = 0.0;
+  ASSERT_TRUE(um.valor(f->compilada(), &v)) << onde;
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(v), std::bit_cast<std::uint64_t>(BLCSOLVER(f, *f->compilada()).valor()))
+      << onde;
+}
+
 // What the compiled derivatives took at the symbols' values is given again only while every
 // symbol keeps its bits: each edit below, made between two requests with nothing else moving, is
 // followed (derivatives one at a time and all at once, the value), and a request with nothing
@@ -917,24 +939,8 @@ TEST(BlocoExpressao, DerivadasCompiladasSeguemCadaSimbolo)
   for (const auto &k : casos) {
     SCOPED_TRACE(k.nome);
     k.muda();
-    for (int vez = 0; vez < 2; ++vez) {
-      double esperado[3], c[3];
-      f->parciais(f->out(1), esperado);
-      ASSERT_TRUE(todas.avalia(f->compilada(), c)) << k.nome;
-      for (int i = 0; i < 3; ++i) {
-        double s = 0.0;
-        ASSERT_TRUE(um.avaliauma(f->compilada(), i, &s)) << k.nome;
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(s), std::bit_cast<std::uint64_t>(esperado[i]))
-            << k.nome << " entrada " << i + 1 << " vez " << vez;
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(c[i]), std::bit_cast<std::uint64_t>(esperado[i]))
-            << k.nome << " entrada " << i + 1 << " vez " << vez;
-      }
-      double v = 0.0;
-      ASSERT_TRUE(um.valor(f->compilada(), &v)) << k.nome;
-      EXPECT_EQ(std::bit_cast<std::uint64_t>(v),
-                std::bit_cast<std::uint64_t>(BLCSOLVER(f, *f->compilada()).valor()))
-          << k.nome << " vez " << vez;
-    }
+    for (int vez = 0; vez < 2; ++vez)
+      conferebits(f, um, todas, std::string(k.nome) + " vez " + std::to_string(vez));
   }
 }
 
@@ -981,19 +987,7 @@ TEST(BlocoExpressao, DerivadasCompiladasRefeitasPorTextoEEntradas)
     BLCSOLVER(f, *f->compilada(), &memo).derivada(f->inp(2));
     for (int rodada = 0; rodada < 2; ++rodada) {
       x[0]->v += 0.25;
-      const int n = f->ninp();
-      double esperado[4], c[4];
-      f->parciais(f->out(1), esperado);
-      ASSERT_TRUE(todas.avalia(f->compilada(), c));
-      for (int i = 0; i < n; ++i) {
-        double s = 0.0;
-        ASSERT_TRUE(um.avaliauma(f->compilada(), i, &s)) << "entrada " << i + 1;
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(s), std::bit_cast<std::uint64_t>(esperado[i])) << "entrada " << i + 1;
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(c[i]), std::bit_cast<std::uint64_t>(esperado[i])) << "entrada " << i + 1;
-      }
-      double v = 0.0;
-      ASSERT_TRUE(um.valor(f->compilada(), &v));
-      EXPECT_EQ(std::bit_cast<std::uint64_t>(v), std::bit_cast<std::uint64_t>(BLCSOLVER(f, *f->compilada()).valor()));
+      conferebits(f, um, todas, "rodada " + std::to_string(rodada));
     }
   }
 }
