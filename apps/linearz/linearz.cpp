@@ -1100,24 +1100,10 @@ bool LINEARZ::barraadiante(int i, unsigned &compiladas)
     }
     injecao(*gplanosshunt_[(size_t)vagashunt(p)].p, 1);
   }
-  if (!dg[0]) {
-    for (unsigned q = r0; q < r1; ++q) {
-      if (iramo_[q] >= 0) {
-        jacobianodireto((size_t)iramo_[q]);
-        continue;
-      }
-      if (!mserie_[q])
-        continue;
-      SERIE *s = b->serie((int)(q - r0) + 1);
-      if (s->model())
-        injecao(*gplanosserie_[(size_t)vagaserie(q)].p, s->terminal(b));
-    }
-    return true;
-  }
   // The bus's own 2 x 2 block held in b0..b3 from here: its shunts' terms and its direct entries'
   // added there in the pass's order, the block written back before a plan's rows (which may add
   // into it) and at the end. An entry's other terminal is another bus: its other elements are not
-  // the block's.
+  // the block's. Without the block's slots, slot 0 (no element's) takes its terms, as before.
   double *const e[4] = {&jac_.valorem(dg[0]), &jac_.valorem(dg[1]), &jac_.valorem(dg[2]), &jac_.valorem(dg[3])};
   double b0 = *e[0], b1 = *e[1], b2 = *e[2], b3 = *e[3];
   if (temd) {
@@ -1152,9 +1138,11 @@ bool LINEARZ::barraadiante(int i, unsigned &compiladas)
   *e[3] = b3;
   // The bus's rows are finished: its diagonal elements seen as the pass sees them, so that the
   // check for free columns need not reach them.
-  const unsigned lb = lbarra_[(size_t)i];
-  diagvista_[lb + 1u] = b0 != 0.0;
-  diagvista_[lb + 2u] = b3 != 0.0;
+  if (dg[0]) {
+    const unsigned lb = lbarra_[(size_t)i];
+    diagvista_[lb + 1u] = b0 != 0.0;
+    diagvista_[lb + 2u] = b3 != 0.0;
+  }
   return true;
 }
 

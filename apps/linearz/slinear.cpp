@@ -491,9 +491,8 @@ double SLINEAR::residuo(int k)
     // The right-hand side's values, which a thread writes directly where every row it writes is
     // stored (elem would write the vector's own fields from both threads).
     double *const bv = nincognitas() > 0 && sis_.b.guardado(1) ? &sis_.b.valor(1) - 1 : nullptr;
-    // Every row of the unknowns stored (as the sizing leaves them): no model's rows asked one by
-    // one.
-    const bool todas = sis_.b.N() == nincognitas() && sis_.b.nelem() == sis_.b.N();
+    // Every row stored: no model's rows asked one by one.
+    const bool todas = todasguardadas();
     const int nad = (int)adiantados_.size();
     // The history pass: who may read the models that renew the stamp.
     const bool renovaadiante = k == 0;
@@ -884,9 +883,8 @@ void SLINEAR::somabarrasemduas(int stamp)
   double *const bv = sis_.b.guardado(1) ? &sis_.b.valor(1) - 1 : nullptr;
   if (!bv)
     return;
-  // Every row of the unknowns stored (as the sizing leaves them): no bus's rows asked; a stored
-  // row stays so in the pass.
-  const bool todas = sis_.b.N() == nincognitas() && sis_.b.nelem() == sis_.b.N();
+  // Every row stored: no bus's rows asked; a stored row stays so in the pass.
+  const bool todas = todasguardadas();
   seriesemduas(stamp);
   paralelo()->executa([&](int parte) {
     const auto t0 = std::chrono::steady_clock::now();

@@ -286,6 +286,8 @@ private:
   // the exception for its turn.
   // Reads the buses' lists below.
   bool barraisolada(int i) const;
+  // Every row of the unknowns' right-hand side stored (as the sizing leaves them).
+  bool todasguardadas() const { return sis_.b.N() == nincognitas() && sis_.b.nelem() == sis_.b.N(); }
   void somabarrasemduas(int stamp);
   std::vector<int> kmshunt_; // by shunt position of the direct entries: its model's listed index, 0 none
   // Per bus of the direct entries, taken with kmshunt_: the positions of its shunts with a model

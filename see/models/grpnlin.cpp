@@ -97,10 +97,8 @@ bool LIMIT::depende(const VARS *var)
 void LIMIT::avaliaparms()
 {
   double a = Lmin.reavalia(owner), b = Lmax.reavalia(owner);
-  EDICOES::marca(Lmin.v, a);
-  EDICOES::marca(Lmax.v, b);
-  Lmin.v = a;
-  Lmax.v = b;
+  Lmin.poe(a);
+  Lmax.poe(b);
 }
 
 const char *LIMIT::nomeparm(int i)
@@ -221,10 +219,8 @@ bool DEADBAND::depende(const VARS *var)
 void DEADBAND::avaliaparms()
 {
   double a = Umin.reavalia(owner), b = Umax.reavalia(owner);
-  EDICOES::marca(Umin.v, a);
-  EDICOES::marca(Umax.v, b);
-  Umin.v = a;
-  Umax.v = b;
+  Umin.poe(a);
+  Umax.poe(b);
 }
 
 const char *DEADBAND::nomeparm(int i)
@@ -335,9 +331,7 @@ bool SELECT::depende(const VARS *var)
 
 void SELECT::avaliaparms()
 {
-  const double x = threshold.reavalia(owner);
-  EDICOES::marca(threshold.v, x);
-  threshold.v = x;
+  threshold.poe(threshold.reavalia(owner));
 }
 
 const char *SELECT::nomeparm(int i)
@@ -680,9 +674,7 @@ bool DELAY::depende(const VARS *var)
 
 void DELAY::avaliaparms()
 {
-  const double x = T.reavalia(owner);
-  EDICOES::marca(T.v, x);
-  T.v = x;
+  T.poe(T.reavalia(owner));
   Tant = T.v;
 }
 
@@ -835,10 +827,8 @@ bool STEP::depende(const VARS *var)
 void STEP::avaliaparms()
 {
   double a = K.reavalia(owner), b = T.reavalia(owner);
-  EDICOES::marca(K.v, a);
-  EDICOES::marca(T.v, b);
-  K.v = a;
-  T.v = b;
+  K.poe(a);
+  T.poe(b);
 }
 
 const char *STEP::nomeparm(int i)
@@ -1129,10 +1119,8 @@ void zINTEGRD::avaliaparms()
   double v[6];
   for (int i = 1; i <= 5; ++i)
     v[i] = par(i)->reavalia(owner);
-  for (int i = 1; i <= 5; ++i) {
-    EDICOES::marca(par(i)->v, v[i]);
-    par(i)->v = v[i];
-  }
+  for (int i = 1; i <= 5; ++i)
+    par(i)->poe(v[i]);
   atualiza();
   grampeia();
 }
@@ -1494,10 +1482,8 @@ void TEMPRZ::avaliaparms()
   double v[5];
   for (int i = 1; i <= 4; ++i)
     v[i] = par(i)->reavalia(owner);
-  for (int i = 1; i <= 4; ++i) {
-    EDICOES::marca(par(i)->v, v[i]);
-    par(i)->v = v[i];
-  }
+  for (int i = 1; i <= 4; ++i)
+    par(i)->poe(v[i]);
 }
 
 const char *TEMPRZ::nomeparm(int i)

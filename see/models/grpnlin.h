@@ -32,6 +32,12 @@ struct PARNLIN {
   double define(GRP *g, const char *t);
   // The value of the stored text, the present value when there is none.
   double reavalia(GRP *g) const;
+  // The value set to x, the count of the parameters' writes moved when its bits change.
+  void poe(double x)
+  {
+    EDICOES::marca(v, x);
+    v = x;
+  }
   bool usa(const VARS *var) const;
 };
 
@@ -432,12 +438,7 @@ public:
   const char *classe() const override { return "CTE"; }
 
   bool depende(const VARS *var) override { return val.usa(var); }
-  void avaliaparms() override
-  {
-    const double x = val.reavalia(owner);
-    EDICOES::marca(val.v, x);
-    val.v = x;
-  }
+  void avaliaparms() override { val.poe(val.reavalia(owner)); }
   const char *nomeparm(int) override { return "val"; }
   const char *exprparm(int) override { return val.texto(); }
   double valparm(int) override { return val.v; }
@@ -634,12 +635,7 @@ public:
   const char *classe() const override { return "DERIV2"; }
 
   bool depende(const VARS *var) override { return K.usa(var); }
-  void avaliaparms() override
-  {
-    const double x = K.reavalia(owner);
-    EDICOES::marca(K.v, x);
-    K.v = x;
-  }
+  void avaliaparms() override { K.poe(K.reavalia(owner)); }
   void inic() override;
   void calc(VAROUT *o) override;
   double res(VAROUT *o) override;
