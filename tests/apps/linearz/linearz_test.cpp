@@ -699,3 +699,81 @@ TEST(Jacobiano, CargasDasBarrasAdiantadasComoEmUma)
   ASSERT_EQ(um.size(), dois.size());
   EXPECT_EQ(std::memcmp(um.data(), dois.data(), um.size() * sizeof(double)), 0);
 }
+
+namespace
+{
+// A generator drawing Pref - 0.05 |V| of active power and, as reactive power, the state holding its
+// bus's magnitude at 1 pu: its compiled injection rows name its bus's own pair, and its model,
+// having an unknown, is evaluated in the assembly's model pass.
+MODEL *geradorcompilado(Rede &r, int i)
+{
+  MODEL *m = new MODEL("GERADOR#V", nullptr);
+  auto *v = new iTENS("V", 2, 1, MOD_SEQPOS);
+  m->addblc(v, 0);
+  auto *k = new GANHO("K");
+  k->setk("0.05");
+  m->addblc(k, 0);
+  liga(v->out(1), k->inp(1));
+  REF *vref = new REF("Vref", 1.0);
+  m->addparm(vref, 0);
+  auto *ev = new SOMAD("EV", "+-");
+  m->addblc(ev, 0);
+  liga(vref, ev->inp(1));
+  liga(v->out(1), ev->inp(2));
+  auto *iq = new INTEGRD("IQ", 1.0);
+  m->addblc(iq, 0);
+  liga(ev->out(1), iq->inp(1));
+  iq->out(1)->setname("Qd");
+  m->addparm(new PARM("Qmn", -9.9, 1), 0);
+  m->addparm(new PARM("Qmx", 9.9, 1), 0);
+  auto *o = new oSHUNT("OUT", 2, 2, MOD_SEQPOS);
+  m->addblc(o, 0);
+  REF *pref = new REF("Pref", 0.0);
+  m->addparm(pref, 0);
+  auto *sp = new SOMAD("SP", "+-");
+  m->addblc(sp, 0);
+  liga(pref, sp->inp(1));
+  liga(k->out(1), sp->inp(2));
+  liga(sp->out(1), o->inp(1));
+  liga(iq->out(1), o->inp(2));
+  r.se->addshunt(new GERADOR(r.nome("V").c_str(), 0, r.rep), i)->setmodel(m);
+  m->setvalor("Vref", 1.0, nullptr);
+  m->var("Qd")->v = 0.0;
+  return m;
+}
+} // namespace
+
+// In power mode, with two threads, the buses added ahead hold their own 2 x 2 block while their
+// lines add into it: buses whose compiled generator's rows reached the block first (alone, and
+// beside built-in loads), buses whose built-in loads did, and buses with lines alone; the Jacobian the
+// same bits as on one thread, assembly after assembly as the voltages move, in rectangular and
+// polar coordinates.
+TEST(Jacobiano, BlocoDasBarrasAdiantadasComoEmUma)
+{
+  for (const int coord : {1, 2}) {
+  SCOPED_TRACE(coord);
+  auto roda = [coord](int threads) {
+    AnelMisto r;
+    for (int i : {3, 16, 18})
+      geradorcompilado(r, i);
+    LINEARZ lz(&r.see, 2, 3);
+    lz.setmodelo(2);
+    lz.setcoord(coord);
+    lz.setthreads(threads);
+    lz.setcortes(0.5, true);
+    std::vector<double> x;
+    unsigned compiladas = 0;
+    for (int k = 0; k < 5; ++k) {
+      r.tensoes(0.003 * k);
+      acrescentamatriz(*lz.jacobiano(), x);
+      compiladas += lz.linhascompiladas();
+    }
+    EXPECT_GE(compiladas, 5u * 6u);
+    EXPECT_EQ(lz.linhasadiantadas() > 0, threads == 2);
+    return x;
+  };
+  const std::vector<double> um = roda(1), dois = roda(2);
+  ASSERT_EQ(um.size(), dois.size());
+  EXPECT_EQ(std::memcmp(um.data(), dois.data(), um.size() * sizeof(double)), 0);
+  }
+}
