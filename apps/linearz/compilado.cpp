@@ -1576,14 +1576,18 @@ bool LINEARZ::avaliaplano(PLANO &p, bool derivadas)
       // In power mode the assembly copied every bus voltage at its start: the block's outputs
       // from the copy of its one-component bus (compilano), written where the blocks downstream
       // read them, the block itself not reached.
-      double s[2];
+      // Left unwritten (semescrita) and with the rows in the block's own form (a unit pair), the
+      // outputs are read by nothing here and are not computed.
+      double s[2] = {0.0, 0.0};
       int fb;
       if (modelo_ == 2) {
         fb = (int)n.nent;
-        saidastensao(fb, vbar_[(size_t)n.barra], s);
-        if (!semescrita) {
-          (n.primeira ? n.var : n.fonte)->v = s[0];
-          (n.primeira ? n.fonte : n.var)->v = s[1];
+        if (!semescrita || fb != coord_) {
+          saidastensao(fb, vbar_[(size_t)n.barra], s);
+          if (!semescrita) {
+            (n.primeira ? n.var : n.fonte)->v = s[0];
+            (n.primeira ? n.fonte : n.var)->v = s[1];
+          }
         }
       } else {
         BLC *t = n.blc;
