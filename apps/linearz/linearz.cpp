@@ -1066,7 +1066,8 @@ bool LINEARZ::barraadiante(int i, unsigned &compiladas)
     if (!pl || !injecaopronta(*pl, 1))
       return false;
   }
-  for (unsigned q = r0; q < r1; ++q) {
+  // A bus whose series devices are all direct entries or without a model (most) skips this walk.
+  for (unsigned q = (bdireta_[(size_t)i] & MODELOSERIE) ? r0 : r1; q < r1; ++q) {
     // A direct entry's device has a model: its model pointer is not read.
     if (iramo_[q] >= 0 || !mserie_[q])
       continue;
@@ -1597,9 +1598,13 @@ bool LINEARZ::montadiretos()
   pshunt_[(size_t)maxbarra() + 1] = (unsigned)shunts_.size();
   // The slots of the series devices summed through their models.
   int nserie = 0;
-  for (size_t q = 0; q < iramo_.size(); ++q)
-    if (iramo_[q] < 0 && mserie_[q])
-      iramo_[q] = -2 - nserie++;
+  for (int i = 1; i <= maxbarra(); ++i)
+    for (unsigned q = pramo_[(size_t)i]; q < pramo_[(size_t)i + 1]; ++q)
+      if (iramo_[q] < 0 && mserie_[q]) {
+        iramo_[q] = -2 - nserie++;
+        if (bdireta_[(size_t)i])
+          bdireta_[(size_t)i] |= MODELOSERIE;
+      }
   // Made here, so that the passes over them (on two threads too) only read and write their own.
   gplanosshunt_.assign(nshunt, GuardaPlano{});
   gplanosshunt_.shrink_to_fit();

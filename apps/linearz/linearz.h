@@ -771,7 +771,10 @@ private:
   std::vector<unsigned char> cembutida_;
   // Per slot of a series device (vagaserie): its terminal at the bus (1, 2), 4 added for a line.
   std::vector<unsigned char> tserie_;
-  std::vector<unsigned char> bdireta_; // per bus (1-based): barradireta when built
+  // Per bus (1-based): barradireta when built (nonzero), and MODELOSERIE when a series device of it
+  // goes through its model (no direct entry).
+  std::vector<unsigned char> bdireta_;
+  static constexpr unsigned char MODELOSERIE = 2;
   std::vector<unsigned> lbarra_;       // per bus (1-based): row before its pair
   ListaBusca adianta_;  // per bus (1-based): what adianta fetches
   ListaBusca adiantaj_; // the same for adiantamontagem
