@@ -702,9 +702,9 @@ TEST(Jacobiano, CargasDasBarrasAdiantadasComoEmUma)
 
 namespace
 {
-// A generator drawing Pref - 0.05 |V| of active power and, as reactive power, the state holding its
-// bus's magnitude at 1 pu: its compiled injection rows name its bus's own pair, and its model,
-// having an unknown, is evaluated in the assembly's model pass.
+// A generator whose active power input is Pref - 0.05 |V| and whose reactive power input is the
+// state holding its bus's magnitude at 1 pu: its compiled injection rows name its bus's own pair,
+// and its model, having an unknown, is evaluated in the assembly's model pass.
 MODEL *geradorcompilado(Rede &r, int i)
 {
   MODEL *m = new MODEL("GERADOR#V", nullptr);
@@ -745,35 +745,35 @@ MODEL *geradorcompilado(Rede &r, int i)
 
 // In power mode, with two threads, the buses added ahead hold their own 2 x 2 block while their
 // lines add into it: buses whose compiled generator's rows reached the block first (alone, and
-// beside built-in loads), buses whose built-in loads did, and buses with lines alone; the Jacobian the
-// same bits as on one thread, assembly after assembly as the voltages move, in rectangular and
+// beside built-in loads), buses whose built-in loads did, and buses with lines alone; the Jacobian
+// the same bits as on one thread, assembly after assembly as the voltages move, in rectangular and
 // polar coordinates.
 TEST(Jacobiano, BlocoDasBarrasAdiantadasComoEmUma)
 {
   for (const int coord : {1, 2}) {
-  SCOPED_TRACE(coord);
-  auto roda = [coord](int threads) {
-    AnelMisto r;
-    for (int i : {3, 16, 18})
-      geradorcompilado(r, i);
-    LINEARZ lz(&r.see, 2, 3);
-    lz.setmodelo(2);
-    lz.setcoord(coord);
-    lz.setthreads(threads);
-    lz.setcortes(0.5, true);
-    std::vector<double> x;
-    unsigned compiladas = 0;
-    for (int k = 0; k < 5; ++k) {
-      r.tensoes(0.003 * k);
-      acrescentamatriz(*lz.jacobiano(), x);
-      compiladas += lz.linhascompiladas();
-    }
-    EXPECT_GE(compiladas, 5u * 6u);
-    EXPECT_EQ(lz.linhasadiantadas() > 0, threads == 2);
-    return x;
-  };
-  const std::vector<double> um = roda(1), dois = roda(2);
-  ASSERT_EQ(um.size(), dois.size());
-  EXPECT_EQ(std::memcmp(um.data(), dois.data(), um.size() * sizeof(double)), 0);
+    SCOPED_TRACE(coord);
+    auto roda = [coord](int threads) {
+      AnelMisto r;
+      for (int i : {3, 16, 18})
+        geradorcompilado(r, i);
+      LINEARZ lz(&r.see, 2, 3);
+      lz.setmodelo(2);
+      lz.setcoord(coord);
+      lz.setthreads(threads);
+      lz.setcortes(0.5, true);
+      std::vector<double> x;
+      unsigned compiladas = 0;
+      for (int k = 0; k < 5; ++k) {
+        r.tensoes(0.003 * k);
+        acrescentamatriz(*lz.jacobiano(), x);
+        compiladas += lz.linhascompiladas();
+      }
+      EXPECT_GE(compiladas, 5u * 6u);
+      EXPECT_EQ(lz.linhasadiantadas() > 0, threads == 2);
+      return x;
+    };
+    const std::vector<double> um = roda(1), dois = roda(2);
+    ASSERT_EQ(um.size(), dois.size());
+    EXPECT_EQ(std::memcmp(um.data(), dois.data(), um.size() * sizeof(double)), 0);
   }
 }
