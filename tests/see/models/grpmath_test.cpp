@@ -1010,9 +1010,11 @@ TEST(BlocoExpressao, DerivadasCompiladasSeguemCadaEdicaoDeParametro)
   PARM *p = m.addparm(new PARM("p", 2.0, 1), 0);
   PARM *q = m.addparm(new PARM("q", 1.5, 1), 0);
   auto *r = static_cast<REF *>(m.addparm(new REF("r", 0.25), 0));
-  // Without a reference: it must follow the parameters' writes alone.
+  // f reads a reference and parameters; g, without a reference, must follow the parameters'
+  // writes alone; h reads the reference alone.
   FCN *f = new FCN("f", "a*b*p+r*a-q/b*{MVAbase}+{Hzbase}*b");
   FCN *g = new FCN("g", "a*a*p-q*b");
+  FCN *h = new FCN("h", "r*b*b+a*r");
   std::vector<VARALG *> x;
   for (int i = 0; i < 2; ++i) {
     BLCT *b = new BLCT(("s" + std::to_string(i)).c_str(), "w", "x");
@@ -1025,9 +1027,10 @@ TEST(BlocoExpressao, DerivadasCompiladasSeguemCadaEdicaoDeParametro)
     ENTRADASSIMB memo;
     DERIVEXPR um, todas;
   };
-  Forma formas[2];
+  Forma formas[3];
   formas[0].f = f;
   formas[1].f = g;
+  formas[2].f = h;
   for (Forma &z : formas) {
     m.addblc(z.f, 0);
     z.f->addinp("a");
@@ -1076,6 +1079,14 @@ TEST(BlocoExpressao, DerivadasCompiladasSeguemCadaEdicaoDeParametro)
       {"referencia", [&] { r->setval(0.5); }},
       // As a solver writes an unknown.
       {"referencia escrita", [&] { r->v = -0.75; }},
+      // Both between two reads: the count moved by a parameter (p follows q), the reference's
+      // write uncounted.
+      {"referencia escrita e parametro",
+       [&] {
+         r->v = 1.125;
+         q->setval(-0.5);
+       }},
+      {"referencia escrita de novo", [&] { r->v = -2.5; }},
       {"restaura", [&] { m.restaura(); }},
       {"MVAbase", [] { MVAbase = 250.0; }},
       {"Hzbase", [] { Hzbase = 50.0; }},
