@@ -269,6 +269,16 @@ void SLINEAR::somaserie(BARRA *b, SERIE *s, int mb, int n, complex *S, int stamp
   }
 }
 
+SLINEAR::PROGRAMAS *SLINEAR::programasdopasse(MODEL *m, GuardaProgramas *g)
+{
+  if (!g)
+    return programas(m);
+  if (geracaopasse_ != 0 && g->m == m && g->geracao == geracaopasse_ && marcaspasse_[0] == DEVICE::versaorede &&
+      marcaspasse_[1] == BLC::versaoligacoes && marcaspasse_[2] == PARM::epocadependencias())
+    return g->p;
+  return programas(m, *g);
+}
+
 bool SLINEAR::atualizamodelo(MODEL *m, int stamp, GuardaProgramas *g, int q, bool registro, int km)
 {
   // A record made with the device (preparainjecoes) stands for its checks; whatever else writes
@@ -286,7 +296,7 @@ bool SLINEAR::atualizamodelo(MODEL *m, int stamp, GuardaProgramas *g, int q, boo
         p = passemdl_[(size_t)ip->km];
         regmdl_[(size_t)ip->km - 1].pendente = false;
       }
-    } else if (PROGRAMAS *pg = g ? programas(m, *g) : programas(m)) {
+    } else if (PROGRAMAS *pg = programasdopasse(m, g)) {
       p = pg->passe == passeprograma_ ? pg->pendente : nullptr;
       pg->pendente = nullptr;
     }
@@ -402,6 +412,15 @@ double SLINEAR::residuo(int k)
   // gives the pass as the look-up would. The first model that asks ends it (what it asks may look
   // the programs over again).
   unsigned long geracao = comprogramas && modelos_.n > 0 && modelos_[1] ? geracaoprogramas() : 0;
+  // For the output updates' look-ups (programasdopasse) until the mismatch ends, however it ends.
+  geracaopasse_ = geracao;
+  marcaspasse_[0] = DEVICE::versaorede;
+  marcaspasse_[1] = BLC::versaoligacoes;
+  marcaspasse_[2] = PARM::epocadependencias();
+  struct FimDoPasse {
+    unsigned long &g;
+    ~FimDoPasse() { g = 0; }
+  } fimdopasse{geracaopasse_};
   auto achaprograma = [&](int km) -> PROGRAMADO * {
     RegModelo &r = regmdl_[(size_t)km - 1];
     r.pendente = false;
