@@ -86,41 +86,15 @@ bool linhaconstante(const PLANO::Var &r)
   return r.tipodono == PLANO::Var::CONSTANTE;
 }
 
-// Sets back to +0 the n rows of nc columns from d that a pass wrote: a row's mask columns when the
-// rest of it holds +0 (foranulo), its whole row otherwise. What was never written holds +0 already.
-void zeraescritas(double *d, std::size_t n, std::size_t nc, const std::uint32_t *mascara,
-                  const unsigned char *foranulo)
-{
-  for (std::size_t i = 0; i < n; ++i, d += nc) {
-    if (!foranulo[i]) {
-      std::fill(d, d + nc, 0.0);
-      continue;
-    }
-    for (std::uint32_t m = PLANO::mascaraate(mascara[i], nc); m; m &= m - 1)
-      d[__builtin_ctz(m)] = 0.0;
-  }
-}
-
 // The nodes' derivatives and masks of the plan this part evaluated last (PLANO::serie): one
 // scratch for every plan, so that an evaluation writes the same few lines whatever the model.
-// Outside the rows of the last evaluation (escritas of them, nc columns each, laid as its plan's)
-// every double of d holds +0, and so do those rows outside what zeraescritas sets back: an
-// evaluation starts every row at +0 without writing it.
 struct Rascunho {
   std::vector<double> d, parc;
   std::vector<std::uint32_t> mascara;
   std::vector<unsigned char> foranulo; // by node: its row's columns outside its mask hold +0
   std::size_t nc = 0;
-  std::size_t escritas = 0;
   unsigned long serie = 0;
   double *der(int no) { return d.data() + (std::size_t)no * nc; }
-  // The last evaluation's rows set back to +0, for an evaluation with nc columns.
-  void limpa(std::size_t novonc)
-  {
-    zeraescritas(d.data(), escritas, nc, mascara.data(), foranulo.data());
-    escritas = 0;
-    nc = novonc;
-  }
 };
 std::atomic<unsigned long> series{0};
 
@@ -574,9 +548,7 @@ namespace
 // The cones' derivatives and state of the plan this part evaluates rows of: a node walked in
 // this assembly keeps its row while nothing it read moved during its walk (walking it again
 // would write the same values and give the same row); one whose inputs moved under it is walked
-// again when reached, as the blocks' rows would give another row there. As in Rascunho, d holds
-// +0 outside what the walks wrote: a node's row as its mask and foranulo say once its estado is
-// not 0 (a walk begun marks it 1 with foranulo 0: its whole row, should the walk fail).
+// again when reached, as the blocks' rows would give another row there.
 struct RascunhoCone {
   unsigned long plano = 0, passe = 0;
   std::size_t nc = 0;
@@ -588,15 +560,6 @@ struct RascunhoCone {
   // form need not read its symbols again (visitacone).
   unsigned long movidos = 0;
   double *der(int no) { return d.data() + (std::size_t)no * nc; }
-  // Every row written set back to +0, for a plan with nc columns.
-  void limpa(std::size_t novonc)
-  {
-    double *l = d.data();
-    for (std::size_t i = 0; i < estado.size(); ++i, l += nc)
-      if (estado[i] != 0)
-        zeraescritas(l, 1, nc, &mascara[i], &foranulo[i]);
-    nc = novonc;
-  }
 };
 
 // n items per input of a block, on the stack up to eight (the walks recurse: no shared scratch).
@@ -695,11 +658,7 @@ bool LINEARZ::visitacone(PLANO &p, int i)
   const PLANO::Cone &n = p.cones[(size_t)i];
   const size_t nc = r.nc;
   double *d = r.der(i);
-  // Walked before in this assembly: its row set back to +0.
-  if (r.estado[(size_t)i] != 0)
-    zeraescritas(d, 1, nc, &r.mascara[(size_t)i], &r.foranulo[(size_t)i]);
-  r.estado[(size_t)i] = 1;
-  r.foranulo[(size_t)i] = 0;
+  std::fill(d, d + nc, 0.0);
   std::uint32_t mk = 0;
   bool limpo = true, zeros = true;
   // Walks input j's node (-1: nothing to walk); false when the plan no longer stands.
@@ -908,7 +867,7 @@ const double *LINEARZ::avaliacone(PLANO &p, int no, std::uint32_t &mascara)
   if (r.plano != p.ident || r.passe != passe_) {
     r.plano = p.ident;
     r.passe = passe_;
-    r.limpa(p.colunas.size());
+    r.nc = p.colunas.size();
     const size_t n = p.cones.size();
     if (r.d.size() < n * r.nc)
       r.d.resize(n * r.nc);
@@ -920,7 +879,9 @@ const double *LINEARZ::avaliacone(PLANO &p, int no, std::uint32_t &mascara)
     // would leave it and kept, so that no walk calls into it.
     for (size_t k = 0; k < n; ++k)
       if (const PLANO::Cone &c = p.cones[k]; c.tipo == PLANO::Cone::INCOGNITA) {
-        r.der((int)k)[c.col] = 1.0;
+        double *d = r.der((int)k);
+        std::fill(d, d + r.nc, 0.0);
+        d[c.col] = 1.0;
         r.mascara[k] = bit(c.col);
         r.foranulo[k] = 1;
         r.versao[k] = 1;
@@ -1581,7 +1542,7 @@ bool LINEARZ::avaliaplano(PLANO &p, bool derivadas)
   // Everything the nodes read, asked for at once: each is otherwise a miss waited for in turn.
   adiantaplano(p);
   const size_t nc = p.colunas.size();
-  r.limpa(nc);
+  r.nc = nc;
   if (r.d.size() < p.nos.size() * nc)
     r.d.resize(p.nos.size() * nc);
   if (r.mascara.size() < p.nos.size()) {
@@ -1592,11 +1553,8 @@ bool LINEARZ::avaliaplano(PLANO &p, bool derivadas)
     r.parc.resize(p.nparc);
   for (size_t i = 0; i < p.nos.size(); ++i) {
     PLANO::No &n = p.nos[i];
-    // The row holds +0 (Rascunho): counted among the written, the whole of it, until its mask
-    // stands, so that a failure or a throw below leaves nothing to the next evaluation.
     double *d = r.der((int)i);
-    r.foranulo[i] = 0;
-    r.escritas = i + 1;
+    std::fill(d, d + nc, 0.0);
     std::uint32_t mk = 0;
     bool zeros = true;
     // d += c[j] times the row of the node's input j, for its inputs with a row and a factor.
