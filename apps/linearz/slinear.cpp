@@ -269,6 +269,14 @@ void SLINEAR::somaserie(BARRA *b, SERIE *s, int mb, int n, complex *S, int stamp
   }
 }
 
+void SLINEAR::marcapasse(unsigned long geracao)
+{
+  geracaopasse_ = geracao;
+  marcaspasse_[0] = DEVICE::versaorede;
+  marcaspasse_[1] = BLC::versaoligacoes;
+  marcaspasse_[2] = PARM::epocadependencias();
+}
+
 SLINEAR::PROGRAMAS *SLINEAR::programasdopasse(MODEL *m, GuardaProgramas *g)
 {
   if (!g)
@@ -412,15 +420,6 @@ double SLINEAR::residuo(int k)
   // gives the pass as the look-up would. The first model that asks ends it (what it asks may look
   // the programs over again).
   unsigned long geracao = comprogramas && modelos_.n > 0 && modelos_[1] ? geracaoprogramas() : 0;
-  // For the output updates' look-ups (programasdopasse) until the mismatch ends, however it ends.
-  geracaopasse_ = geracao;
-  marcaspasse_[0] = DEVICE::versaorede;
-  marcaspasse_[1] = BLC::versaoligacoes;
-  marcaspasse_[2] = PARM::epocadependencias();
-  struct FimDoPasse {
-    unsigned long &g;
-    ~FimDoPasse() { g = 0; }
-  } fimdopasse{geracaopasse_};
   auto achaprograma = [&](int km) -> PROGRAMADO * {
     RegModelo &r = regmdl_[(size_t)km - 1];
     r.pendente = false;
@@ -459,16 +458,20 @@ double SLINEAR::residuo(int k)
     saidaskm_.reserve((size_t)modelos_.n);
   saidaadiantada_.clear();
   resultadokm_.clear();
-  // Results of this pass only, whatever way it ends.
+  // Results of this pass only, whatever way it ends; so is the programs' generation for the
+  // output updates' look-ups (programasdopasse), the one found above.
   struct Esquece {
     std::unordered_map<const PROGRAMADO *, int> &m;
     std::vector<int> &r;
+    unsigned long &g;
     ~Esquece()
     {
       m.clear();
       r.clear();
+      g = 0;
     }
-  } esquece{saidaadiantada_, resultadokm_};
+  } esquece{saidaadiantada_, resultadokm_, geracaopasse_};
+  marcapasse(geracao);
   // Every model's program found first, so that the memory of the next one is asked for while one
   // runs.
   passemdl_.assign((size_t)modelos_.n + 2, nullptr);

@@ -124,6 +124,7 @@ protected:
   // model under it answers as programas(m, g) would, without asking.
   unsigned long geracaopasse_ = 0;
   unsigned long marcaspasse_[3] = {0, 0, 0};
+  [[gnu::noinline]] void marcapasse(unsigned long geracao);
   PROGRAMAS *programasdopasse(MODEL *m, GuardaProgramas *g);
   // Moves the system's matrix back, assembles, moves it in; zero diagonals replaced by subst when
   // it is non-zero; factorises. vistas: the assembly is LINEARZ's own, which no derived analysis
