@@ -1,8 +1,7 @@
-// The compiled rows' scratch keeps from one assembly to the next only what its readers may read:
-// after an assembly whose rows were not finite (every machine's field coefficient overflowing, so
-// that rows are added over every column and hold NaN outside their masks), the machines' values
-// put back give the Jacobian of before the edit to the bit, on one thread and two, before, during
-// and after a fault.
+// Nothing of the compiled rows' scratch reaches a later assembly: after one whose rows were not
+// finite (every machine's field coefficient overflowing, so that rows are added over every column
+// and hold NaN outside their masks), the machines' values put back give the Jacobian of before the
+// edit to the bit, on one thread and two, before, during and after a fault.
 #include "apps/linearz/dynsim.h"
 #include "bench/gerador.h"
 #include "see/models/models.h"
