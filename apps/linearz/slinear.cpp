@@ -269,6 +269,24 @@ void SLINEAR::somaserie(BARRA *b, SERIE *s, int mb, int n, complex *S, int stamp
   }
 }
 
+void SLINEAR::marcapasse(unsigned long geracao)
+{
+  geracaopasse_ = geracao;
+  marcaspasse_[0] = DEVICE::versaorede;
+  marcaspasse_[1] = BLC::versaoligacoes;
+  marcaspasse_[2] = PARM::epocadependencias();
+}
+
+SLINEAR::PROGRAMAS *SLINEAR::programasdopasse(MODEL *m, GuardaProgramas *g)
+{
+  if (!g)
+    return programas(m);
+  if (geracaopasse_ != 0 && g->m == m && g->geracao == geracaopasse_ && marcaspasse_[0] == DEVICE::versaorede &&
+      marcaspasse_[1] == BLC::versaoligacoes && marcaspasse_[2] == PARM::epocadependencias())
+    return g->p;
+  return programas(m, *g);
+}
+
 bool SLINEAR::atualizamodelo(MODEL *m, int stamp, GuardaProgramas *g, int q, bool registro, int km)
 {
   // A record made with the device (preparainjecoes) stands for its checks; whatever else writes
@@ -286,7 +304,7 @@ bool SLINEAR::atualizamodelo(MODEL *m, int stamp, GuardaProgramas *g, int q, boo
         p = passemdl_[(size_t)ip->km];
         regmdl_[(size_t)ip->km - 1].pendente = false;
       }
-    } else if (PROGRAMAS *pg = g ? programas(m, *g) : programas(m)) {
+    } else if (PROGRAMAS *pg = programasdopasse(m, g)) {
       p = pg->passe == passeprograma_ ? pg->pendente : nullptr;
       pg->pendente = nullptr;
     }
@@ -440,16 +458,20 @@ double SLINEAR::residuo(int k)
     saidaskm_.reserve((size_t)modelos_.n);
   saidaadiantada_.clear();
   resultadokm_.clear();
-  // Results of this pass only, whatever way it ends.
+  // Results of this pass only, whatever way it ends; so is the programs' generation for the
+  // output updates' look-ups (programasdopasse), the one found above.
   struct Esquece {
     std::unordered_map<const PROGRAMADO *, int> &m;
     std::vector<int> &r;
+    unsigned long &g;
     ~Esquece()
     {
       m.clear();
       r.clear();
+      g = 0;
     }
-  } esquece{saidaadiantada_, resultadokm_};
+  } esquece{saidaadiantada_, resultadokm_, geracaopasse_};
+  marcapasse(geracao);
   // Every model's program found first, so that the memory of the next one is asked for while one
   // runs.
   passemdl_.assign((size_t)modelos_.n + 2, nullptr);
