@@ -10,6 +10,12 @@
 #include "see/models/grpmath.h"
 #include "see/models/models.h"
 #include "see/nvsee.h"
+#include "utils/numeric/matriz.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +68,25 @@ inline void congela(SOMAD *soma)
   PARM *p = soma->owner->addparm(new PARM("Congelado", e->ptrcnx->val(), 1), 0);
   e->desliga(1);
   e->liga(p, 1);
+}
+
+// The matrix's stored elements, row by row: column and value's bits; naofinito, when given, whether
+// any is not finite.
+inline std::vector<std::uint64_t> elementos(const rMatriz &A, bool *naofinito = nullptr)
+{
+  std::vector<std::uint64_t> e;
+  if (naofinito)
+    *naofinito = false;
+  for (unsigned i = 1; i <= A.nlin(); ++i)
+    for (auto *c = A.primlin(i); c; c = A.proxlin(c)) {
+      std::uint64_t b;
+      std::memcpy(&b, &c->val, sizeof b);
+      e.push_back(((std::uint64_t)i << 32) | c->col);
+      e.push_back(b);
+      if (naofinito && !std::isfinite(c->val))
+        *naofinito = true;
+    }
+  return e;
 }
 
 #endif

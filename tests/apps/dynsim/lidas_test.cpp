@@ -35,20 +35,6 @@ void saidas(GRP *g, std::vector<VAROUT *> &v)
       saidas(f, v);
 }
 
-// The matrix's stored elements, row by row: column and value's bits.
-std::vector<std::uint64_t> elementos(const rMatriz &A)
-{
-  std::vector<std::uint64_t> e;
-  for (unsigned i = 1; i <= A.nlin(); ++i)
-    for (auto *c = A.primlin(i); c; c = A.proxlin(c)) {
-      std::uint64_t b;
-      std::memcpy(&b, &c->val, sizeof b);
-      e.push_back(((std::uint64_t)i << 32) | c->col);
-      e.push_back(b);
-    }
-  return e;
-}
-
 void confere(int threads)
 {
   if (!std::filesystem::exists(gerador::original()))

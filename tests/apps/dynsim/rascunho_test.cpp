@@ -22,23 +22,6 @@ namespace
 
 constexpr int PASSOS = 60, FALTA = 20, ELIMINACAO = 40;
 
-// The matrix's stored elements, row by row: column and value's bits; naofinito whether any is not
-// finite.
-std::vector<std::uint64_t> elementos(const rMatriz &A, bool &naofinito)
-{
-  std::vector<std::uint64_t> e;
-  naofinito = false;
-  for (unsigned i = 1; i <= A.nlin(); ++i)
-    for (auto *c = A.primlin(i); c; c = A.proxlin(c)) {
-      std::uint64_t b;
-      std::memcpy(&b, &c->val, sizeof b);
-      e.push_back(((std::uint64_t)i << 32) | c->col);
-      e.push_back(b);
-      naofinito = naofinito || !std::isfinite(c->val);
-    }
-  return e;
-}
-
 void confere(int threads)
 {
   if (!std::filesystem::exists(gerador::original()))
@@ -65,7 +48,7 @@ void confere(int threads)
     if (k % 10 != 5)
       continue;
     bool naofinito = true;
-    const std::vector<std::uint64_t> antes = elementos(s.copiajacobiano(), naofinito);
+    const std::vector<std::uint64_t> antes = elementos(s.copiajacobiano(), &naofinito);
     EXPECT_FALSE(naofinito) << "passo " << k;
     std::vector<std::pair<double, double>> guardados;
     for (MODEL *m : maquinas) {
@@ -73,13 +56,13 @@ void confere(int threads)
       m->setvalor("xd", 1e308, nullptr);
       m->setvalor("xld", -1e308, nullptr);
     }
-    elementos(s.copiajacobiano(), naofinito);
+    elementos(s.copiajacobiano(), &naofinito);
     EXPECT_TRUE(naofinito) << "passo " << k;
     for (size_t i = 0; i < maquinas.size(); ++i) {
       maquinas[i]->setvalor("xd", guardados[i].first, nullptr);
       maquinas[i]->setvalor("xld", guardados[i].second, nullptr);
     }
-    EXPECT_EQ(elementos(s.copiajacobiano(), naofinito), antes) << "passo " << k;
+    EXPECT_EQ(elementos(s.copiajacobiano(), &naofinito), antes) << "passo " << k;
     ++comparadas;
   }
   EXPECT_EQ(comparadas, PASSOS / 10);
