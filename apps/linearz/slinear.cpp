@@ -72,8 +72,9 @@ bool SLINEAR::injecaoregistro(InjecaoPrograma &r, const PROGRAMA &p, const doubl
 
 namespace
 {
-// The same for a series output block (oSERIE::inicvalores), which leaves its terminal-voltage
-// blocks unevaluated: true when it wrote, with era whether they were pending before.
+// The same for a series output block (oSERIE::inicvalores), which in power mode leaves its
+// terminal-voltage blocks unevaluated: true when it wrote, with era false when the blocks are
+// left pending now and were not before (the block is then to be listed).
 bool seriedoprograma(BLCOUT *s, const PROGRAMA &p, const double *v, int stamp, bool &era)
 {
   const std::vector<int> &e = p.entradassaida();
@@ -83,8 +84,11 @@ bool seriedoprograma(BLCOUT *s, const PROGRAMA &p, const double *v, int stamp, b
   for (size_t i = 0; i < 10; ++i)
     x[i] = e[i] >= 0 ? v[e[i]] : 0.0;
   oSERIE *o = static_cast<oSERIE *>(s);
-  era = o->pendente();
-  return o->inicvalores(x, stamp);
+  const bool antes = o->pendente();
+  if (!o->inicvalores(x, stamp))
+    return false;
+  era = antes || !o->pendente();
+  return true;
 }
 
 } // namespace

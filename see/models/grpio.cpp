@@ -1093,8 +1093,24 @@ void oSERIE::tensoes()
 
 bool oSERIE::inicvalores(const double *x, int stamp)
 {
-  if (!dev_ || modo_ != 2 || (tipo_ != 1 && tipo_ != 2) || _model != MOD_SEQPOS)
+  if (!dev_ || (modo_ != 1 && modo_ != 2) || (tipo_ != 1 && tipo_ != 2) || _model != MOD_SEQPOS)
     return false;
+  // Inputs (base): 1-2 series admittance, 3-4 and 7-8 the terminals' injections, 5-6 and 9-10
+  // their own admittances.
+  STATEser *st = dev_->state();
+  const complex X1(x[2], x[3]), X2(x[6], x[7]);
+  if (modo_ == 1) {
+    // inic in its order: the voltage blocks evaluated, then the writes, power inputs divided by
+    // the terminal voltage as it reads it.
+    tensoes();
+    st->setcorrinj(tipo_ == 2 ? divconj(X1, tensao(1, 1)) : X1, 1, chave_, 1);
+    st->setcorrinj(tipo_ == 2 ? divconj(X2, tensao(2, 1)) : X2, 2, chave_, 1);
+    st->setadmtmutua(complex(x[0], x[1]), chave_, 1, 1);
+    st->setadmt(complex(x[4], x[5]), 1, chave_, 1, 1);
+    st->setadmt(complex(x[8], x[9]), 2, chave_, 1, 1);
+    atualizado_ = stamp;
+    return true;
+  }
   // Current inputs give the power at the terminal voltage: on buses of one component, the value
   // the block gives (semblc), whether it exists or not.
   complex V[2];
@@ -1102,10 +1118,6 @@ bool oSERIE::inicvalores(const double *x, int stamp)
     for (int t = 0; t < 2; ++t)
       if (!iTENS::semblc(t == 1 ? no2_ : no1_, V[t]))
         return false;
-  // Inputs (base): 1-2 series admittance, 3-4 and 7-8 the terminals' injections, 5-6 and 9-10
-  // their own admittances.
-  STATEser *st = dev_->state();
-  const complex X1(x[2], x[3]), X2(x[6], x[7]);
   st->setpotinj(tipo_ == 2 ? X1 : V[0] * std::conj(X1), 1, chave_, 1);
   st->setpotinj(tipo_ == 2 ? X2 : V[1] * std::conj(X2), 2, chave_, 1);
   st->setadmtmutua(complex(x[0], x[1]), chave_, 1, 1);

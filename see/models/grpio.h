@@ -228,10 +228,11 @@ public:
   // Whether either terminal-voltage block has been made.
   bool tensaofeita() const { return v1_ || v2_; }
   // The device state from the inputs' values x (input i's at x[i - 1], ninp() of them), as inic
-  // writes it in power mode on one component, for current inputs on buses of one component (the
-  // voltages taken from the buses, as the blocks give them): the terminal-voltage blocks are left
-  // as they stand (pendente until tensoes or inic evaluates them) and the update counts for stamp
-  // (atualiza). False, nothing written, in any other case.
+  // writes it on one component, and the update counts for stamp (atualiza). In current mode the
+  // terminal-voltage blocks are evaluated first, as inic does. In power mode, for current inputs
+  // on buses of one component (the voltages taken from the buses, as the blocks give them), the
+  // blocks are left as they stand (pendente until tensoes or inic evaluates them). False, nothing
+  // written, in any other case.
   bool inicvalores(const double *x, int stamp);
   bool pendente() const { return pendente_; }
   // Evaluates the terminal-voltage blocks as inic does.

@@ -319,6 +319,82 @@ TEST(SaidaSerie, EscreveOsDoisTerminaisEAMatrizSerie)
   EXPECT_EQ(s->flag(), 1);
 }
 
+// One component, the inputs' values given (a tap changer's program output update): the state inic
+// writes from the inputs, bit for bit, at both terminals, over two updates with the buses'
+// voltages moving and the admittances stepping (a tap move), the voltage blocks made or not.
+TEST(SaidaSerie, ValoresDadosEscrevemOQueInicEscreve)
+{
+  auto bits = [](complex a, complex b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  struct C {
+    int modo, tipo;
+    bool bloco;
+  } casos[] = {{1, 1, false}, {1, 2, false}, {2, 1, false}, {2, 2, false},
+               {1, 1, true},  {1, 2, true},  {2, 1, true},  {2, 2, true}};
+  for (C c : casos) {
+    SCOPED_TRACE(testing::Message() << "modo " << c.modo << " tipo " << c.tipo << " bloco " << c.bloco);
+    Rede ra(1, 1), rb(1, 1);
+    auto *a = new oSERIE("OUT", c.tipo, c.modo, 1), *b = new oSERIE("OUT", c.tipo, c.modo, 1);
+    FONTE *fa, *fb;
+    ra.la->setmodel(modelocom("LT#t", a, &fa));
+    rb.la->setmodel(modelocom("LT#t", b, &fb));
+    if (c.bloco)
+      for (oSERIE *o : {a, b}) {
+        o->vtrm(1);
+        o->vtrm(2);
+      }
+    a->inic();
+    b->inic();
+    // Injections at both terminals (a signed zero among them), then the admittances stepped.
+    const double passos[2][10] = {{-0.21, 0.6, 0.8, -0.0, 0.05, -1.7, -0.35, 0.12, 0.0, 0.9},
+                                  {-0.23, 0.66, 0.8, -0.0, 0.055, -1.9, -0.35, 0.12, 0.0, 0.99}};
+    for (int n = 0; n < 2; ++n) {
+      SCOPED_TRACE(n);
+      const double *x = passos[n];
+      for (Rede *r : {&ra, &rb}) {
+        r->barra(1)->state()->tensao(1) = std::polar(0.97 + 0.02 * n, -0.3 + 0.1 * n);
+        r->barra(2)->state()->tensao(1) = std::polar(1.04 - 0.01 * n, 0.2 - 0.15 * n);
+      }
+      for (int i = 1; i <= 10; ++i)
+        fa->out(i)->v = x[i - 1];
+      a->inic();
+      ASSERT_TRUE(b->inicvalores(x, 5 + n));
+      // Power mode leaves the voltage blocks to whatever reads them next.
+      EXPECT_EQ(b->pendente(), c.modo == 2);
+      b->tensoes();
+      const STATEser *sa = ra.la->state(), *sb = rb.la->state();
+      for (int t = 1; t <= 2; ++t) {
+        EXPECT_TRUE(bits(sa->potinj(t, 1), sb->potinj(t, 1)));
+        EXPECT_TRUE(bits(sa->corrinj(t, 1), sb->corrinj(t, 1)));
+        EXPECT_TRUE(bits(sa->admt(t, 1, 1), sb->admt(t, 1, 1)));
+      }
+      EXPECT_TRUE(bits(sa->admtmutua(1, 1, 1), sb->admtmutua(1, 1, 1)));
+      EXPECT_EQ(a->tensaofeita(), b->tensaofeita());
+      if (a->tensaofeita())
+        for (int t = 1; t <= 2; ++t)
+          for (int i = 1; i <= 2; ++i)
+            EXPECT_TRUE(bits(a->vtrm(t)->out(i)->v, b->vtrm(t)->out(i)->v));
+    }
+    // The write counts for its stamp: an update under it (the other terminal's bus) keeps it,
+    // another stamp reads the inputs again.
+    for (int i = 1; i <= 10; ++i)
+      fb->out(i)->v = 0.5;
+    const complex y = rb.la->state()->admtmutua(1, 1, 1);
+    b->atualiza(6);
+    EXPECT_TRUE(bits(rb.la->state()->admtmutua(1, 1, 1), y));
+    b->atualiza(7);
+    EXPECT_EQ(complex(rb.la->state()->admtmutua(1, 1, 1)), complex(0.5, 0.5));
+  }
+  // Three components: declined, nothing written.
+  Rede r(3, 3);
+  auto *s = new oSERIE("OUT", 1, 1, 3);
+  r.la->setmodel(modelocom("LT#t", s));
+  s->inic();
+  const complex y = r.la->state()->admtmutua(1, 1, 1);
+  const double x[10] = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
+  EXPECT_FALSE(s->inicvalores(x, 3));
+  EXPECT_TRUE(bits(r.la->state()->admtmutua(1, 1, 1), y));
+}
+
 // ---- Injection rows against finite differences --------------------------------------------------
 
 struct Caso {
