@@ -243,6 +243,10 @@ protected:
     unsigned long geracao = 0;
   };
   PROGRAMAS *programas(MODEL *m, GuardaProgramas &g);
+  // What programas(m, g) compares without asking: the counters (network, connections,
+  // dependencies) the programs were last looked over under, and their generation since.
+  const unsigned long *marcaprogramas() const { return marcaprogramas_; }
+  unsigned long geracaoguardada() const { return geracaoprogramas_; }
   // The generation a slot answering now would hold, the programs looked over first (0 when they are
   // off): the programs stand while it does.
   unsigned long geracaoprogramas();

@@ -273,20 +273,13 @@ void SLINEAR::somaserie(BARRA *b, SERIE *s, int mb, int n, complex *S, int stamp
   }
 }
 
-void SLINEAR::marcapasse(unsigned long geracao)
-{
-  geracaopasse_ = geracao;
-  marcaspasse_[0] = DEVICE::versaorede;
-  marcaspasse_[1] = BLC::versaoligacoes;
-  marcaspasse_[2] = PARM::epocadependencias();
-}
-
 SLINEAR::PROGRAMAS *SLINEAR::programasdopasse(MODEL *m, GuardaProgramas *g)
 {
   if (!g)
     return programas(m);
-  if (geracaopasse_ != 0 && g->m == m && g->geracao == geracaopasse_ && marcaspasse_[0] == DEVICE::versaorede &&
-      marcaspasse_[1] == BLC::versaoligacoes && marcaspasse_[2] == PARM::epocadependencias())
+  const unsigned long *k = marcaprogramas();
+  if (g->m == m && g->geracao == geracaoguardada() && k[0] == DEVICE::versaorede && k[1] == BLC::versaoligacoes &&
+      k[2] == PARM::epocadependencias())
     return g->p;
   return programas(m, *g);
 }
@@ -462,20 +455,16 @@ double SLINEAR::residuo(int k)
     saidaskm_.reserve((size_t)modelos_.n);
   saidaadiantada_.clear();
   resultadokm_.clear();
-  // Results of this pass only, whatever way it ends; so is the programs' generation for the
-  // output updates' look-ups (programasdopasse), the one found above.
+  // Results of this pass only, whatever way it ends.
   struct Esquece {
     std::unordered_map<const PROGRAMADO *, int> &m;
     std::vector<int> &r;
-    unsigned long &g;
     ~Esquece()
     {
       m.clear();
       r.clear();
-      g = 0;
     }
-  } esquece{saidaadiantada_, resultadokm_, geracaopasse_};
-  marcapasse(geracao);
+  } esquece{saidaadiantada_, resultadokm_};
   // Every model's program found first, so that the memory of the next one is asked for while one
   // runs.
   passemdl_.assign((size_t)modelos_.n + 2, nullptr);

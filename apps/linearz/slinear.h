@@ -118,13 +118,9 @@ protected:
   bool atualizamodelo(MODEL *m, int stamp, GuardaProgramas *g = nullptr, int q = -1, bool registro = false,
                       int km = 0);
   static bool injecaoregistro(InjecaoPrograma &r, const PROGRAMA &p, const double *v);
-  // The programs' generation a mismatch found at its start (0: none, or outside a mismatch) and
-  // the network's, connections' and dependencies' counters it was found under. Each counter only
-  // grows, so while all three stand no look-over since moved the generation: a slot holding the
-  // model under it answers as programas(m, g) would, without asking.
-  unsigned long geracaopasse_ = 0;
-  unsigned long marcaspasse_[3] = {0, 0, 0};
-  [[gnu::noinline]] void marcapasse(unsigned long geracao);
+  // programas(m, g) (programas(m) without a slot), its answer taken from the slot without the
+  // call while the marks the programs were looked over under stand and the slot holds m under
+  // their generation, as programas(m, g) would give it.
   PROGRAMAS *programasdopasse(MODEL *m, GuardaProgramas *g);
   // Moves the system's matrix back, assembles, moves it in; zero diagonals replaced by subst when
   // it is non-zero; factorises. vistas: the assembly is LINEARZ's own, which no derived analysis
