@@ -859,20 +859,26 @@ static void conferebits(FCN *f, DERIVEXPR &um, DERIVEXPR &todas, const std::stri
       << onde;
 }
 
+namespace
+{
+// MVAbase and Hzbase as they were before the test, put back when it ends.
+struct Bases {
+  double mva = MVAbase, hz = Hzbase;
+  ~Bases()
+  {
+    MVAbase = mva;
+    Hzbase = hz;
+  }
+};
+} // namespace
+
 // What the compiled derivatives took at the symbols' values is given again only while every
 // symbol keeps its bits: each edit below, made between two requests with nothing else moving, is
 // followed (derivatives one at a time and all at once, the value), and a request with nothing
 // moved gives the same bits.
 TEST(BlocoExpressao, DerivadasCompiladasSeguemCadaSimbolo)
 {
-  struct Bases {
-    double mva = MVAbase, hz = Hzbase;
-    ~Bases()
-    {
-      MVAbase = mva;
-      Hzbase = hz;
-    }
-  } bases;
+  const Bases bases;
   MODEL m("m", nullptr);
   m.addparm(new PARM("K", 1.7, 1), 0);
   FCN *f = new FCN("f", "a*b*K*{MVAbase}+{Hzbase}*a/b"); // input "u" without a source
@@ -998,14 +1004,7 @@ TEST(BlocoExpressao, DerivadasCompiladasRefeitasPorTextoEEntradas)
 // at once) and value are the block's own bits, and the change reaches them.
 TEST(BlocoExpressao, DerivadasCompiladasSeguemCadaEdicaoDeParametro)
 {
-  struct Bases {
-    double mva = MVAbase, hz = Hzbase;
-    ~Bases()
-    {
-      MVAbase = mva;
-      Hzbase = hz;
-    }
-  } bases;
+  const Bases bases;
   MODEL m("m", nullptr);
   PARM *p = m.addparm(new PARM("p", 2.0, 1), 0);
   PARM *q = m.addparm(new PARM("q", 1.5, 1), 0);
