@@ -1113,24 +1113,34 @@ bool LINEARZ::barraadiante(int i, unsigned &compiladas)
     b2 += d[2];
     b3 += d[3];
   }
-  for (unsigned q = r0; q < r1; ++q) {
-    if (iramo_[q] >= 0) {
-      jacobianodireto((size_t)iramo_[q], b0, b1, b2, b3);
-      continue;
-    }
-    if (!mserie_[q])
-      continue;
-    SERIE *s = b->serie((int)(q - r0) + 1);
-    if (s->model()) {
-      *e[0] = b0;
-      *e[1] = b1;
-      *e[2] = b2;
-      *e[3] = b3;
-      injecao(*gplanosserie_[(size_t)vagaserie(q)].p, s->terminal(b));
-      b0 = *e[0];
-      b1 = *e[1];
-      b2 = *e[2];
-      b3 = *e[3];
+  if (!(bdireta_[(size_t)i] & MODELOSERIE)) {
+    // No series device of the bus goes through its model: each position is a direct entry or has
+    // no model, and the entries' loop reads the bus's voltage and direction once.
+    const complex Vt = vbar_[(size_t)i];
+    if (coord_ == 2)
+      entradasbarra<true>(r0, r1, Vt, dirb_[2 * (size_t)i], dirb_[2 * (size_t)i + 1], b0, b1, b2, b3);
+    else
+      entradasbarra<false>(r0, r1, Vt, 0.0, 0.0, b0, b1, b2, b3);
+  } else {
+    for (unsigned q = r0; q < r1; ++q) {
+      if (iramo_[q] >= 0) {
+        jacobianodireto((size_t)iramo_[q], b0, b1, b2, b3);
+        continue;
+      }
+      if (!mserie_[q])
+        continue;
+      SERIE *s = b->serie((int)(q - r0) + 1);
+      if (s->model()) {
+        *e[0] = b0;
+        *e[1] = b1;
+        *e[2] = b2;
+        *e[3] = b3;
+        injecao(*gplanosserie_[(size_t)vagaserie(q)].p, s->terminal(b));
+        b0 = *e[0];
+        b1 = *e[1];
+        b2 = *e[2];
+        b3 = *e[3];
+      }
     }
   }
   *e[0] = b0;
@@ -2131,11 +2141,13 @@ unsigned LINEARZ::somadiretos(unsigned p, unsigned fim, complex &s) const
 
 // The injection's derivatives on the real and imaginary parts of both terminal voltages, in the
 // coordinate form of the rows.
-void LINEARZ::jacobianodireto(size_t k, double &b0, double &b1, double &b2, double &b3)
+template <bool polar>
+void LINEARZ::jacobianodireto(const VistaRamos &v, size_t k, complex Vt, double ct, double st, double &b0,
+                              double &b1, double &b2, double &b3)
 {
-  const Ramo &r = ramos_[k];
-  const unsigned *el = elramos_[k].data();
-  const Ramal m(vbar_[(size_t)r.it], vbar_[(size_t)r.io], yramo(r));
+  const Ramo &r = v.ramos[k];
+  const unsigned *el = v.el[k].data();
+  const Ramal m(Vt, v.vb[(size_t)r.io], v.y[r.iy].data());
   rMatriz &J = jac_;
   // p + jq = Vt conj(Y), u + jw = Vt conj(Ys).
   const double p = m.vr * m.gy + m.vi * m.by, q = m.vi * m.gy - m.vr * m.by;
@@ -2150,11 +2162,43 @@ void LINEARZ::jacobianodireto(size_t k, double &b0, double &b1, double &b2, doub
     eti += m.xr;
   }
   const double dor = -u, doi = -w, eor = -w, eoi = u;
-  const complex Vt(m.vr, m.vi), Vo(m.or_, m.oi);
-  somapar(dti, eti, (int)r.it, Vt, b0, b1);
-  somapar(doi, eoi, (int)r.io, Vo, J.valorem(el[0]), J.valorem(el[1]));
-  somapar(dtr, etr, (int)r.it, Vt, b2, b3);
-  somapar(dor, eor, (int)r.io, Vo, J.valorem(el[2]), J.valorem(el[3]));
+  const complex Vo(m.or_, m.oi);
+  // The other bus's direction, read in polar form only.
+  double co = 0.0, so = 0.0;
+  if constexpr (polar) {
+    co = v.dir[2 * (size_t)r.io];
+    so = v.dir[2 * (size_t)r.io + 1];
+  }
+  somapardir<polar>(dti, eti, ct, st, Vt, b0, b1);
+  somapardir<polar>(doi, eoi, co, so, Vo, J.valorem(el[0]), J.valorem(el[1]));
+  somapardir<polar>(dtr, etr, ct, st, Vt, b2, b3);
+  somapardir<polar>(dor, eor, co, so, Vo, J.valorem(el[2]), J.valorem(el[3]));
+}
+
+void LINEARZ::jacobianodireto(size_t k, double &b0, double &b1, double &b2, double &b3)
+{
+  const VistaRamos v = vistaramos();
+  const size_t it = v.ramos[k].it;
+  if (coord_ == 2)
+    jacobianodireto<true>(v, k, v.vb[it], v.dir[2 * it], v.dir[2 * it + 1], b0, b1, b2, b3);
+  else
+    jacobianodireto<false>(v, k, v.vb[it], 0.0, 0.0, b0, b1, b2, b3);
+}
+
+template <bool polar>
+void LINEARZ::entradasbarra(unsigned q, unsigned fim, complex Vt, double ct, double st, double &b0, double &b1,
+                            double &b2, double &b3)
+{
+  // The block in locals of this loop, so that they stay in registers across the entries.
+  double a0 = b0, a1 = b1, a2 = b2, a3 = b3;
+  const VistaRamos v = vistaramos();
+  for (const int *ir = iramo_.data(); q < fim; ++q)
+    if (const int k = ir[q]; k >= 0)
+      jacobianodireto<polar>(v, (size_t)k, Vt, ct, st, a0, a1, a2, a3);
+  b0 = a0;
+  b1 = a1;
+  b2 = a2;
+  b3 = a3;
 }
 
 void LINEARZ::jacobianodireto(size_t k)

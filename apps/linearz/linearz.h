@@ -602,6 +602,30 @@ private:
   // added into b0..b3 instead, in the same order: the buses ahead hold the block there while
   // their entries add into it.
   [[gnu::always_inline]] inline void jacobianodireto(size_t k, double &b0, double &b1, double &b2, double &b3);
+  // The arrays an entry's rows read, taken once ahead of a loop over many entries (the loop then
+  // does not load them again at each entry).
+  struct VistaRamos {
+    const Ramo *ramos;
+    const std::array<unsigned, 4> *el;
+    const std::array<double, 6> *y;
+    const complex *vb;
+    const double *dir;
+  };
+  VistaRamos vistaramos() const
+  {
+    return {ramos_.data(), elramos_.data(), valramos_.data(), vbar_.data(), dirb_.data()};
+  }
+  // The same in the rows' form given (polar or rectangular), with the entry's own bus's voltage Vt
+  // and direction (ct, st; read only in polar form) given.
+  template <bool polar>
+  [[gnu::always_inline]] inline void jacobianodireto(const VistaRamos &v, size_t k, complex Vt, double ct,
+                                                     double st, double &b0, double &b1, double &b2, double &b3);
+  // Every direct entry among series positions [q, fim) of bus i, whose voltage is Vt and direction
+  // (ct, st), added as jacobianodireto(k, b0, b1, b2, b3) adds it, in the positions' order: for a
+  // bus none of whose series devices goes through its model, the loop holding nothing else.
+  template <bool polar>
+  void entradasbarra(unsigned q, unsigned fim, complex Vt, double ct, double st, double &b0, double &b1,
+                     double &b2, double &b3);
   // The rows of shunt device j of bus i added into d (the bus's own 2 x 2 block, row by row) when
   // its model is a built-in one-terminal model; false otherwise.
   bool shuntdireto(int i, int j, double d[4]);
@@ -611,6 +635,23 @@ private:
   {
     if (coord_ == 2) {
       const double c = dirb_[2 * (size_t)i], s = dirb_[2 * (size_t)i + 1];
+      double a = re * c, d = -re * V.imag();
+      a += im * s;
+      d += im * V.real();
+      p1 += a;
+      p2 += d;
+    } else {
+      p1 += re;
+      p2 += im;
+    }
+  }
+
+  // somapar with the bus's direction (c, s) given, in polar form or rectangular.
+  template <bool polar>
+  [[gnu::always_inline]] static void somapardir(double re, double im, double c, double s, complex V, double &p1,
+                                                double &p2)
+  {
+    if constexpr (polar) {
       double a = re * c, d = -re * V.imag();
       a += im * s;
       d += im * V.real();
