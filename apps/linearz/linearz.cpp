@@ -1092,10 +1092,13 @@ bool LINEARZ::barraadiante(int i, unsigned &compiladas)
     poeem(p, in.linha + 1, &p.vinj[in.fila + p.colunas.size()], in.mim);
     compiladas += 2;
   };
+  // The copy carregatensoes took at the start of the assembly.
+  const complex V = vbar_[(size_t)i];
   for (unsigned p = s0; p < s1; ++p) {
     if (!mshunt_[p])
       continue;
-    if (dg[0] && shuntdireto(i, (int)(p - s0) + 1, d)) {
+    if (dg[0] && shunts_[p]) {
+      shuntdireto(p, i, V, d);
       temd = true;
       continue;
     }
@@ -1116,11 +1119,10 @@ bool LINEARZ::barraadiante(int i, unsigned &compiladas)
   if (!(bdireta_[(size_t)i] & MODELOSERIE)) {
     // No series device of the bus goes through its model: each position is a direct entry or has
     // no model, and the entries' loop reads the bus's voltage and direction once.
-    const complex Vt = vbar_[(size_t)i];
     if (coord_ == 2)
-      entradasbarra<true>(r0, r1, Vt, dirb_[2 * (size_t)i], dirb_[2 * (size_t)i + 1], b0, b1, b2, b3);
+      entradasbarra<true>(r0, r1, V, dirb_[2 * (size_t)i], dirb_[2 * (size_t)i + 1], b0, b1, b2, b3);
     else
-      entradasbarra<false>(r0, r1, Vt, 0.0, 0.0, b0, b1, b2, b3);
+      entradasbarra<false>(r0, r1, V, 0.0, 0.0, b0, b1, b2, b3);
   } else {
     for (unsigned q = r0; q < r1; ++q) {
       if (iramo_[q] >= 0) {
@@ -2409,9 +2411,14 @@ bool LINEARZ::shuntdireto(int i, int j, double d[4])
   const unsigned p = pshunt_[(size_t)i] + (unsigned)j - 1u;
   if (j < 1 || p >= pshunt_[(size_t)i + 1] || !shunts_[p])
     return false;
-  BUILTINSHT *m = shunts_[p];
   // The copy carregatensoes took at the start of the assembly.
-  const complex V = vbar_[(size_t)i];
+  shuntdireto(p, i, vbar_[(size_t)i], d);
+  return true;
+}
+
+void LINEARZ::shuntdireto(unsigned p, int i, complex V, double d[4])
+{
+  BUILTINSHT *m = shunts_[p];
   double a, c;
   // Imaginary part on the first row of the pair, real part on the second; from the copy of the
   // load's data in power mode.
@@ -2426,7 +2433,6 @@ bool LINEARZ::shuntdireto(int i, int j, double d[4])
   else
     m->derivada(1, V.real(), V.imag(), a, c);
   somapar(a, c, i, V, d[2], d[3]);
-  return true;
 }
 
 // ---- Jacobian ---------------------------------------------------------------------------------------

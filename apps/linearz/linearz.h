@@ -629,6 +629,9 @@ private:
   // The rows of shunt device j of bus i added into d (the bus's own 2 x 2 block, row by row) when
   // its model is a built-in one-terminal model; false otherwise.
   bool shuntdireto(int i, int j, double d[4]);
+  // The same for the shunt device at position p of bus i's (shunts_[p] not null, the bus's
+  // voltage V), which it always adds.
+  [[gnu::always_inline]] inline void shuntdireto(unsigned p, int i, complex V, double d[4]);
   // A derivative pair (re, im) on the real and imaginary parts of bus i's voltage V, in the
   // rows' coordinate form, added to (p1, p2).
   void somapar(double re, double im, int i, complex V, double &p1, double &p2) const
