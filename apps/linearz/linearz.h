@@ -620,7 +620,7 @@ private:
   template <bool polar>
   [[gnu::always_inline]] inline void jacobianodireto(const VistaRamos &v, size_t k, complex Vt, double ct,
                                                      double st, double &b0, double &b1, double &b2, double &b3);
-  // Every direct entry among series positions [q, fim) of bus i, whose voltage is Vt and direction
+  // Every direct entry among series positions [q, fim) of one bus, whose voltage is Vt and direction
   // (ct, st), added as jacobianodireto(k, b0, b1, b2, b3) adds it, in the positions' order: for a
   // bus none of whose series devices goes through its model, the loop holding nothing else.
   template <bool polar>
