@@ -2112,20 +2112,34 @@ complex LINEARZ::correntedireta(const Ramo &r) const
   return corrente(Ramal(vbar_[(size_t)r.it], vbar_[(size_t)r.io], yramo(r)), r.tipo);
 }
 
-unsigned LINEARZ::somadiretos(unsigned p, unsigned fim, complex &s) const
+unsigned LINEARZ::somadiretos(int i, unsigned p, unsigned fim, complex &s) const
 {
+  const int *const ir = iramo_.data();
+  if (p >= fim || ir[p] < 0)
+    return p;
+  const Ramo *const rm = ramos_.data();
+  const std::array<double, 6> *const y = valramos_.data();
   const complex *const vb = vbar_.data();
-  if (modelo_ == 2) {
-    for (; p < fim && iramo_[p] >= 0; ++p) {
-      const Ramo &r = ramos_[(size_t)iramo_[p]];
-      s += potencia(Ramal(vb[r.it], vb[r.io], yramo(r)), r.tipo);
+  // Bus i is every entry's row terminal: its voltage read once. The sum is held in two locals,
+  // each entry's parts added to them in turn as into s.
+  const complex Vt = vb[(size_t)i];
+  double sr = s.real(), si = s.imag();
+  auto soma = [&](auto parcela) {
+    for (; p < fim; ++p) {
+      const int k = ir[p];
+      if (k < 0)
+        break;
+      const Ramo &r = rm[k];
+      const complex e = parcela(Ramal(Vt, vb[r.io], y[r.iy].data()), r.tipo);
+      sr += e.real();
+      si += e.imag();
     }
-  } else {
-    for (; p < fim && iramo_[p] >= 0; ++p) {
-      const Ramo &r = ramos_[(size_t)iramo_[p]];
-      s += corrente(Ramal(vb[r.it], vb[r.io], yramo(r)), r.tipo);
-    }
-  }
+  };
+  if (modelo_ == 2)
+    soma([](const Ramal &m, unsigned tipo) { return potencia(m, tipo); });
+  else
+    soma([](const Ramal &m, unsigned tipo) { return corrente(m, tipo); });
+  s = complex(sr, si);
   return p;
 }
 

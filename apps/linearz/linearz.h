@@ -365,9 +365,10 @@ protected:
   // the injection from the entry's copy of its sources.
   complex potenciadireta(const Ramo &r) const;
   complex correntedireta(const Ramo &r) const;
-  // The direct entries of a flat list's series positions from p on, while they are (ramoem), each
-  // added in turn into s (power in power mode, else current); the first position not added.
-  unsigned somadiretos(unsigned p, unsigned fim, complex &s) const;
+  // The direct entries of bus i's flat list of series positions from p on (below fim, its list's
+  // end), while they are (ramoem), each added in turn into s (power in power mode, else current);
+  // the first position not added.
+  unsigned somadiretos(int i, unsigned p, unsigned fim, complex &s) const;
   // Copies the first component of every bus voltage into one array, which the direct entries read:
   // called before a pass over them, after the voltages were last moved. The entries' sources are
   // copied again too, unless a run holds them (seguraparametros). With `direcoes` (power mode,
