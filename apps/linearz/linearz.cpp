@@ -2100,6 +2100,20 @@ namespace
   }
   return complex(ir, ii);
 }
+
+// The same with d = |Vt|^2 (vr * vr + vi * vi) taken once for the terminal's entries.
+[[gnu::always_inline]] inline complex corrente(const Ramal &m, unsigned tipo, double d)
+{
+  double ir = m.ir, ii = m.ii;
+  if (tipo == 1) {
+    ir += m.xr;
+    ii += m.xi;
+  } else if (d != 0.0) {
+    ir += (m.vr * m.xr + m.vi * m.xi) / d;
+    ii += (m.vi * m.xr - m.vr * m.xi) / d;
+  }
+  return complex(ir, ii);
+}
 } // namespace
 
 complex LINEARZ::potenciadireta(const Ramo &r) const
@@ -2135,10 +2149,13 @@ unsigned LINEARZ::somadiretos(int i, unsigned p, unsigned fim, complex &s) const
       si += e.imag();
     }
   };
-  if (modelo_ == 2)
+  if (modelo_ == 2) {
     soma([](const Ramal &m, unsigned tipo) { return potencia(m, tipo); });
-  else
-    soma([](const Ramal &m, unsigned tipo) { return corrente(m, tipo); });
+  } else {
+    // A power injection's divisor, the terminal's for every entry.
+    const double d = Vt.real() * Vt.real() + Vt.imag() * Vt.imag();
+    soma([d](const Ramal &m, unsigned tipo) { return corrente(m, tipo, d); });
+  }
   s = complex(sr, si);
   return p;
 }
