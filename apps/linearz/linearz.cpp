@@ -1575,10 +1575,12 @@ bool LINEARZ::montadiretos()
   vshunt_.clear();
   cembutida_.clear();
   pshunt_.assign((size_t)maxbarra() + 2, 0);
+  vpshunt_.assign((size_t)maxbarra() + 2, 0);
   unsigned nshunt = 0;
   for (int i = 1; i <= maxbarra(); ++i) {
     BARRA *b = barra(i);
     pshunt_[(size_t)i] = (unsigned)shunts_.size();
+    vpshunt_[(size_t)i] = nshunt;
     for (int j = 1; j <= b->maxshunt(); ++j) {
       MODEL *m = b->shunt(j)->model();
       dshunt_.push_back(b->shunt(j));
@@ -1596,6 +1598,7 @@ bool LINEARZ::montadiretos()
     }
   }
   pshunt_[(size_t)maxbarra() + 1] = (unsigned)shunts_.size();
+  vpshunt_[(size_t)maxbarra() + 1] = nshunt;
   // The slots of the series devices summed through their models.
   int nserie = 0;
   for (int i = 1; i <= maxbarra(); ++i)
@@ -2366,15 +2369,15 @@ void LINEARZ::atualizacargas()
 
 void LINEARZ::adiantainjecoes(int linhas, int cabeca) const
 {
+  // Bus i's slots, its shunt devices' in their order, without a walk over the devices.
   auto planos = [this](int i, auto &&f) {
-    if (i < 1 || (size_t)i + 1 >= pshunt_.size())
+    if (i < 1 || (size_t)i + 1 >= vpshunt_.size())
       return;
-    for (unsigned q = pshunt_[(size_t)i]; q < pshunt_[(size_t)i + 1] && q < vshunt_.size(); ++q) {
-      const unsigned v = vshunt_[q];
-      if (v >= gplanosshunt_.size())
-        continue;
+    const unsigned fim = std::min(vpshunt_[(size_t)i + 1], (unsigned)gplanosshunt_.size());
+    const unsigned long chave = chaveplanos();
+    for (unsigned v = vpshunt_[(size_t)i]; v < fim; ++v) {
       const GuardaPlano &g = gplanosshunt_[v];
-      if (g.p && g.chave == chaveplanos())
+      if (g.p && g.chave == chave)
         f(*g.p);
     }
   };

@@ -763,6 +763,9 @@ private:
   std::vector<SHUNT *> dshunt_;  // per shunt device of every bus, as shunts_
   std::vector<MODEL *> mshunt_;  // their models
   std::vector<unsigned> vshunt_; // their slots (vagashunt), SEMVAGA without
+  // Per bus (1-based, as pshunt_): its first shunt device's slot, the slots being given in the
+  // devices' order (a bus's are those up to the next bus's).
+  std::vector<unsigned> vpshunt_;
   static constexpr unsigned SEMVAGA = ~0u;
   std::vector<MODEL *> mserie_;  // per series device of every bus, as iramo_: its model
   // In current mode, the rows ahead's type checks taken with the entries: per series device (as
