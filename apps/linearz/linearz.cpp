@@ -1587,10 +1587,12 @@ bool LINEARZ::montadiretos()
   vshunt_.clear();
   cembutida_.clear();
   pshunt_.assign((size_t)maxbarra() + 2, 0);
+  vpshunt_.assign((size_t)maxbarra() + 2, 0);
   unsigned nshunt = 0;
   for (int i = 1; i <= maxbarra(); ++i) {
     BARRA *b = barra(i);
     pshunt_[(size_t)i] = (unsigned)shunts_.size();
+    vpshunt_[(size_t)i] = nshunt;
     for (int j = 1; j <= b->maxshunt(); ++j) {
       MODEL *m = b->shunt(j)->model();
       dshunt_.push_back(b->shunt(j));
@@ -1608,6 +1610,7 @@ bool LINEARZ::montadiretos()
     }
   }
   pshunt_[(size_t)maxbarra() + 1] = (unsigned)shunts_.size();
+  vpshunt_[(size_t)maxbarra() + 1] = nshunt;
   // The slots of the series devices summed through their models.
   int nserie = 0;
   for (int i = 1; i <= maxbarra(); ++i)
@@ -2112,6 +2115,20 @@ namespace
   }
   return complex(ir, ii);
 }
+
+// The same with d = |Vt|^2 (vr * vr + vi * vi) taken once for the terminal's entries.
+[[gnu::always_inline]] inline complex corrente(const Ramal &m, unsigned tipo, double d)
+{
+  double ir = m.ir, ii = m.ii;
+  if (tipo == 1) {
+    ir += m.xr;
+    ii += m.xi;
+  } else if (d != 0.0) {
+    ir += (m.vr * m.xr + m.vi * m.xi) / d;
+    ii += (m.vi * m.xr - m.vr * m.xi) / d;
+  }
+  return complex(ir, ii);
+}
 } // namespace
 
 complex LINEARZ::potenciadireta(const Ramo &r) const
@@ -2124,20 +2141,37 @@ complex LINEARZ::correntedireta(const Ramo &r) const
   return corrente(Ramal(vbar_[(size_t)r.it], vbar_[(size_t)r.io], yramo(r)), r.tipo);
 }
 
-unsigned LINEARZ::somadiretos(unsigned p, unsigned fim, complex &s) const
+unsigned LINEARZ::somadiretos(int i, unsigned p, unsigned fim, complex &s) const
 {
+  const int *const ir = iramo_.data();
+  if (p >= fim || ir[p] < 0)
+    return p;
+  const Ramo *const rm = ramos_.data();
+  const std::array<double, 6> *const y = valramos_.data();
   const complex *const vb = vbar_.data();
+  // Bus i is every entry's row terminal: its voltage read once. The sum is held in two locals,
+  // each entry's parts added to them in turn as into s.
+  const complex Vt = vb[(size_t)i];
+  double sr = s.real(), si = s.imag();
+  auto soma = [&](auto parcela) {
+    for (; p < fim; ++p) {
+      const int k = ir[p];
+      if (k < 0)
+        break;
+      const Ramo &r = rm[k];
+      const complex e = parcela(Ramal(Vt, vb[r.io], y[r.iy].data()), r.tipo);
+      sr += e.real();
+      si += e.imag();
+    }
+  };
   if (modelo_ == 2) {
-    for (; p < fim && iramo_[p] >= 0; ++p) {
-      const Ramo &r = ramos_[(size_t)iramo_[p]];
-      s += potencia(Ramal(vb[r.it], vb[r.io], yramo(r)), r.tipo);
-    }
+    soma([](const Ramal &m, unsigned tipo) { return potencia(m, tipo); });
   } else {
-    for (; p < fim && iramo_[p] >= 0; ++p) {
-      const Ramo &r = ramos_[(size_t)iramo_[p]];
-      s += corrente(Ramal(vb[r.it], vb[r.io], yramo(r)), r.tipo);
-    }
+    // A power injection's divisor, the terminal's for every entry.
+    const double d = Vt.real() * Vt.real() + Vt.imag() * Vt.imag();
+    soma([d](const Ramal &m, unsigned tipo) { return corrente(m, tipo, d); });
   }
+  s = complex(sr, si);
   return p;
 }
 
@@ -2381,15 +2415,15 @@ void LINEARZ::atualizacargas()
 
 void LINEARZ::adiantainjecoes(int linhas, int cabeca) const
 {
+  // Bus i's slots, its shunt devices' in their order, without a walk over the devices.
   auto planos = [this](int i, auto &&f) {
-    if (i < 1 || (size_t)i + 1 >= pshunt_.size())
+    if (i < 1 || (size_t)i + 1 >= vpshunt_.size())
       return;
-    for (unsigned q = pshunt_[(size_t)i]; q < pshunt_[(size_t)i + 1] && q < vshunt_.size(); ++q) {
-      const unsigned v = vshunt_[q];
-      if (v >= gplanosshunt_.size())
-        continue;
+    const unsigned fim = std::min(vpshunt_[(size_t)i + 1], (unsigned)gplanosshunt_.size());
+    const unsigned long chave = chaveplanos();
+    for (unsigned v = vpshunt_[(size_t)i]; v < fim; ++v) {
       const GuardaPlano &g = gplanosshunt_[v];
-      if (g.p && g.chave == chaveplanos())
+      if (g.p && g.chave == chave)
         f(*g.p);
     }
   };

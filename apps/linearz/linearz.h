@@ -365,9 +365,10 @@ protected:
   // the injection from the entry's copy of its sources.
   complex potenciadireta(const Ramo &r) const;
   complex correntedireta(const Ramo &r) const;
-  // The direct entries of a flat list's series positions from p on, while they are (ramoem), each
-  // added in turn into s (power in power mode, else current); the first position not added.
-  unsigned somadiretos(unsigned p, unsigned fim, complex &s) const;
+  // The direct entries of bus i's flat list of series positions from p on (below fim, its list's
+  // end), while they are (ramoem), each added in turn into s (power in power mode, else current);
+  // the first position not added.
+  unsigned somadiretos(int i, unsigned p, unsigned fim, complex &s) const;
   // Copies the first component of every bus voltage into one array, which the direct entries read:
   // called before a pass over them, after the voltages were last moved. The entries' sources are
   // copied again too, unless a run holds them (seguraparametros). With `direcoes` (power mode,
@@ -806,6 +807,9 @@ private:
   std::vector<SHUNT *> dshunt_;  // per shunt device of every bus, as shunts_
   std::vector<MODEL *> mshunt_;  // their models
   std::vector<unsigned> vshunt_; // their slots (vagashunt), SEMVAGA without
+  // Per bus (1-based, as pshunt_): its first shunt device's slot, the slots being given in the
+  // devices' order (a bus's are those up to the next bus's).
+  std::vector<unsigned> vpshunt_;
   static constexpr unsigned SEMVAGA = ~0u;
   std::vector<MODEL *> mserie_;  // per series device of every bus, as iramo_: its model
   // In current mode, the rows ahead's type checks taken with the entries: per series device (as

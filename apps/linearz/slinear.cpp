@@ -178,7 +178,7 @@ void SLINEAR::somaplana(int i, complex *S, int stamp, bool shunts, bool mutuas, 
   const unsigned fim = primserie(i + 1);
   for (unsigned p = primserie(i); p < fim; ++p) {
     // The direct entries summed in a run, up to a device that goes through its model.
-    p = somadiretos(p, fim, S[1]);
+    p = somadiretos(i, p, fim, S[1]);
     if (p == fim)
       break;
     BARRA *b = barra(i);

@@ -22,7 +22,8 @@
 namespace
 {
 // Lines, a transformer, a tap changer under control, constant-power and ZIP loads, a capacitor, a
-// reference and a PV generator, away from every limit.
+// reference and a PV generator, away from every limit. Bus 2's series devices are two lines, the
+// tap changer (through its model) and a line after it.
 struct Pequena : Rede {
   Pequena()
   {
@@ -32,6 +33,7 @@ struct Pequena : Rede {
     linha(2, 3, 0.03, 0.12, 0.02);
     trafo(3, 4, 0.005, 0.1, 0.97);
     oltc(2, 5, 0.15, 1.02, 0.99);
+    linha(2, 4, 0.04, 0.15, 0.03);
     gerador(1, true, 0.0, 1.04, 0.0);
     gerador(3, false, 0.3, 1.01);
     carga(4, 0.4, 0.15);
