@@ -2229,6 +2229,7 @@ bool DERIVEXPR::avalia(const EXPRESSAO *x, double *c, const int *linhas)
 #undef VZ_SALTO4
 #undef VZ_ROTULO4
 #undef VZ_DERIVTIPOS
+#undef VZ_FUNCOES
 
 // ---------------------------------------------------------------------------------------------
 
