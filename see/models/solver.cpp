@@ -113,75 +113,53 @@ inline bool mesmosbits(const double *a, const double *b, size_t n)
   return dif == 0;
 }
 
+// The table's functions but sin and cos, each as its expression of a (a[0], a[1], a[2] the
+// arguments): calcula's cases, and the compiled forms' passes that take a function inline.
+#define VZ_FUNCOES(X)                                                                                  \
+  X(F_SQRT, std::sqrt(a[0]))                                                                           \
+  X(F_SQR, a[0] * a[0])                                                                                \
+  X(F_LOG, std::log(a[0]))                                                                             \
+  X(F_LOG10, std::log10(a[0]))                                                                         \
+  X(F_EXP, std::exp(a[0]))                                                                             \
+  X(F_ABS, std::fabs(a[0]))                                                                            \
+  X(F_TAN, std::tan(a[0]))                                                                             \
+  X(F_SINH, std::sinh(a[0]))                                                                           \
+  X(F_COSH, std::cosh(a[0]))                                                                           \
+  X(F_TANH, std::tanh(a[0]))                                                                           \
+  X(F_ASIN, std::asin(a[0]))                                                                           \
+  X(F_ACOS, std::acos(a[0]))                                                                           \
+  X(F_ATAN, std::atan(a[0]))                                                                           \
+  X(F_CEIL, std::ceil(a[0]))                                                                           \
+  X(F_FLOOR, std::floor(a[0]))                                                                         \
+  X(F_POW, std::pow(a[0], a[1]))                                                                       \
+  X(F_FMOD, std::fmod(a[0], a[1]))                                                                     \
+  X(F_HYPOT, std::hypot(a[0], a[1]))                                                                   \
+  X(F_SIGN, a[1] >= 0.0 ? std::fabs(a[0]) : -std::fabs(a[0]))                                          \
+  X(F_MIN, a[0] < a[1] ? a[0] : a[1])                                                                  \
+  X(F_MAX, a[0] > a[1] ? a[0] : a[1])                                                                  \
+  X(F_AND, (a[0] != 0.0 && a[1] != 0.0) ? 1.0 : 0.0)                                                   \
+  X(F_OR, (a[0] != 0.0 || a[1] != 0.0) ? 1.0 : 0.0)                                                    \
+  X(F_EQ, a[0] == a[1] ? 1.0 : 0.0)                                                                    \
+  X(F_NE, a[0] != a[1] ? 1.0 : 0.0)                                                                    \
+  X(F_GT, a[0] > a[1] ? 1.0 : 0.0)                                                                     \
+  X(F_GE, a[0] >= a[1] ? 1.0 : 0.0)                                                                    \
+  X(F_LT, a[0] < a[1] ? 1.0 : 0.0)                                                                     \
+  X(F_LE, a[0] <= a[1] ? 1.0 : 0.0)                                                                    \
+  X(F_ATAN2, (a[0] == 0.0 && a[1] == 0.0) ? 0.0 : std::atan2(a[0], a[1]))                              \
+  X(F_IF, std::fabs(a[0]) > 0.0001 ? a[1] : a[2])
+
 double calcula(int f, const double *a)
 {
   switch (f) {
-  case F_SQRT:
-    return std::sqrt(a[0]);
-  case F_SQR:
-    return a[0] * a[0];
-  case F_LOG:
-    return std::log(a[0]);
-  case F_LOG10:
-    return std::log10(a[0]);
-  case F_EXP:
-    return std::exp(a[0]);
-  case F_ABS:
-    return std::fabs(a[0]);
   case F_SIN:
     return std::sin(a[0]);
   case F_COS:
     return std::cos(a[0]);
-  case F_TAN:
-    return std::tan(a[0]);
-  case F_SINH:
-    return std::sinh(a[0]);
-  case F_COSH:
-    return std::cosh(a[0]);
-  case F_TANH:
-    return std::tanh(a[0]);
-  case F_ASIN:
-    return std::asin(a[0]);
-  case F_ACOS:
-    return std::acos(a[0]);
-  case F_ATAN:
-    return std::atan(a[0]);
-  case F_CEIL:
-    return std::ceil(a[0]);
-  case F_FLOOR:
-    return std::floor(a[0]);
-  case F_POW:
-    return std::pow(a[0], a[1]);
-  case F_FMOD:
-    return std::fmod(a[0], a[1]);
-  case F_HYPOT:
-    return std::hypot(a[0], a[1]);
-  case F_SIGN:
-    return a[1] >= 0.0 ? std::fabs(a[0]) : -std::fabs(a[0]);
-  case F_MIN:
-    return a[0] < a[1] ? a[0] : a[1];
-  case F_MAX:
-    return a[0] > a[1] ? a[0] : a[1];
-  case F_AND:
-    return (a[0] != 0.0 && a[1] != 0.0) ? 1.0 : 0.0;
-  case F_OR:
-    return (a[0] != 0.0 || a[1] != 0.0) ? 1.0 : 0.0;
-  case F_EQ:
-    return a[0] == a[1] ? 1.0 : 0.0;
-  case F_NE:
-    return a[0] != a[1] ? 1.0 : 0.0;
-  case F_GT:
-    return a[0] > a[1] ? 1.0 : 0.0;
-  case F_GE:
-    return a[0] >= a[1] ? 1.0 : 0.0;
-  case F_LT:
-    return a[0] < a[1] ? 1.0 : 0.0;
-  case F_LE:
-    return a[0] <= a[1] ? 1.0 : 0.0;
-  case F_ATAN2:
-    return (a[0] == 0.0 && a[1] == 0.0) ? 0.0 : std::atan2(a[0], a[1]);
-  case F_IF:
-    return std::fabs(a[0]) > 0.0001 ? a[1] : a[2];
+#define VZ_CASO(F, e)                                                                                  \
+  case F:                                                                                              \
+    return e;
+    VZ_FUNCOES(VZ_CASO)
+#undef VZ_CASO
   }
   VERIFICA(false);
   return 0.0;
@@ -216,6 +194,25 @@ double aplica(int f, const double *a)
   if (f != F_SIN && f != F_COS)
     return calcula(f, a);
   return senocosseno(f, a[0]);
+}
+
+// aplica with the function's case chosen in place: the functions of a few operations without a
+// call, the others' library call made directly.
+[[gnu::always_inline]] inline double aplicaem(int f, const double *a)
+{
+  switch (f) {
+  case F_SIN:
+    return senocosseno(F_SIN, a[0]);
+  case F_COS:
+    return senocosseno(F_COS, a[0]);
+#define VZ_CASO(F, e)                                                                                  \
+  case F:                                                                                              \
+    return e;
+    VZ_FUNCOES(VZ_CASO)
+#undef VZ_CASO
+  default:
+    return calcula(f, a);
+  }
 }
 
 // Device quantities: code = 2 * quantity + part (0 real, 1 imaginary).
@@ -1810,11 +1807,26 @@ typedef double Par __attribute__((vector_size(16)));
     poepar(r + 2, lepar(A + 2) / lepar(B + 2));
     break;
   case EXPRESSAO::PASSO::FN:
-    // aplica at each point, its choice of the table made once.
-    if (f == F_SIN || f == F_COS) {
+    // aplica at each point, its case of the table chosen once.
+    switch (f) {
+    case F_SIN:
       for (int j = 0; j < 4; ++j)
-        r[j] = senocosseno(f, A[j]);
-    } else {
+        r[j] = senocosseno(F_SIN, A[j]);
+      break;
+    case F_COS:
+      for (int j = 0; j < 4; ++j)
+        r[j] = senocosseno(F_COS, A[j]);
+      break;
+#define VZ_QUATRO(F, e)                                                                                \
+  case F:                                                                                              \
+    for (int j = 0; j < 4; ++j) {                                                                      \
+      const double a[3] = {A[j], B[j], C[j]};                                                          \
+      r[j] = e;                                                                                        \
+    }                                                                                                  \
+    break;
+      VZ_FUNCOES(VZ_QUATRO)
+#undef VZ_QUATRO
+    default:
       for (int j = 0; j < 4; ++j) {
         const double arg[3] = {A[j], B[j], C[j]};
         r[j] = calcula(f, arg);
@@ -1872,7 +1884,7 @@ typedef double Par __attribute__((vector_size(16)));
     break;
   case EXPRESSAO::PASSO::FN: {
     const double arg[3] = {em(b, a), em(b, bb), em(b, c)};
-    y = aplica(f, arg);
+    y = aplicaem(f, arg);
     break;
   }
   default:
@@ -2217,6 +2229,7 @@ bool DERIVEXPR::avalia(const EXPRESSAO *x, double *c, const int *linhas)
 #undef VZ_SALTO4
 #undef VZ_ROTULO4
 #undef VZ_DERIVTIPOS
+#undef VZ_FUNCOES
 
 // ---------------------------------------------------------------------------------------------
 
