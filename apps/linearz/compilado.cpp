@@ -1675,7 +1675,8 @@ void LINEARZ::poelinha(PLANO &p, unsigned linha, unsigned global, const double *
 
 bool LINEARZ::poevar(PLANO &p, int k)
 {
-  double d[PLANO::MAXCOL] = {};
+  // Only the mask's columns are read, each written by linhavar first.
+  double d[PLANO::MAXCOL];
   std::uint32_t mk = 0;
   if (!linhavar(p, k, d, mk))
     return false;
@@ -1766,6 +1767,10 @@ bool LINEARZ::linhavar(PLANO &p, int k, double *d, std::uint32_t &mk)
         d[c] = cu * du[c];
     }
     mk = mu;
+  } else {
+    // The unknown's own column, which the diagonal or the unit below names, starts at +0 (d may
+    // hold anything on entry).
+    d[r.col] = 0.0;
   }
   if (diag != 0.0) {
     d[r.col] += diag;

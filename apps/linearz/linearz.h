@@ -672,7 +672,8 @@ private:
   // Adds the compiled row of variable k, or terminal t's injection rows; false when it goes
   // through the blocks.
   bool poevar(PLANO &p, int k);
-  // poevar's row into d (MAXCOL, zero) and its mask, without adding it.
+  // poevar's row into d (MAXCOL) and its mask, without adding it: the mask's columns written, the
+  // others left as they were.
   bool linhavar(PLANO &p, int k, double *d, std::uint32_t &mascara);
   // Variable v's row through its blocks into l, in the analysis's coordinates; p, the model's
   // plan when it has one, goes through the blocks for the rest of the assembly when giving the row
