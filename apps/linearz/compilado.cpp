@@ -543,13 +543,11 @@ int LINEARZ::compilacone(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool
   return (int)p.cones.size() - 1;
 }
 
-namespace
-{
 // The cones' derivatives and state of the plan this part evaluates rows of: a node walked in
 // this assembly keeps its row while nothing it read moved during its walk (walking it again
 // would write the same values and give the same row); one whose inputs moved under it is walked
 // again when reached, as the blocks' rows would give another row there.
-struct RascunhoCone {
+struct LINEARZ::RascunhoCone {
   unsigned long plano = 0, passe = 0;
   std::size_t nc = 0;
   std::vector<double> d;
@@ -562,6 +560,8 @@ struct RascunhoCone {
   double *der(int no) { return d.data() + (std::size_t)no * nc; }
 };
 
+namespace
+{
 // n items per input of a block, on the stack up to eight (the walks recurse: no shared scratch).
 template <class T> struct PorEntrada {
   T local[8];
@@ -650,11 +650,8 @@ void LINEARZ::igualarascunhos()
   cresce(c[0].foranulo, c[1].foranulo);
 }
 
-bool LINEARZ::visitacone(PLANO &p, int i)
+bool LINEARZ::visitacone(PLANO &p, int i, RascunhoCone &r)
 {
-  RascunhoCone &r = rascunhos_->cone[PARALELO::parte()];
-  if (r.estado[(size_t)i] == 2)
-    return true;
   const PLANO::Cone &n = p.cones[(size_t)i];
   const size_t nc = r.nc;
   double *d = r.der(i);
@@ -666,8 +663,8 @@ bool LINEARZ::visitacone(PLANO &p, int i)
     e = p.conesent[n.ent + j];
     if (e < 0)
       return true;
-    // A node kept in this assembly is not walked again (as visitacone answers it).
-    if (r.estado[(size_t)e] != 2 && !visitacone(p, e))
+    // A node kept in this assembly is not walked again.
+    if (r.estado[(size_t)e] != 2 && !visitacone(p, e, r))
       return false;
     limpo = limpo && r.estado[(size_t)e] == 2;
     return true;
@@ -888,7 +885,7 @@ const double *LINEARZ::avaliacone(PLANO &p, int no, std::uint32_t &mascara)
         r.estado[k] = 2;
       }
   }
-  if (!visitacone(p, no)) {
+  if (r.estado[(size_t)no] != 2 && !visitacone(p, no, r)) {
     r.plano = 0;
     return nullptr;
   }

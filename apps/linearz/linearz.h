@@ -668,7 +668,9 @@ private:
   // walk; evaluated into the thread's scratch, null when the plan no longer answers for them.
   int compilacone(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool &erro);
   const double *avaliacone(PLANO &p, int no, std::uint32_t &mascara);
-  bool visitacone(PLANO &p, int no);
+  // Walks node no, not kept in this assembly, into r (the evaluating part's cones' scratch).
+  struct RascunhoCone;
+  bool visitacone(PLANO &p, int no, RascunhoCone &r);
   // Adds the compiled row of variable k, or terminal t's injection rows; false when it goes
   // through the blocks.
   bool poevar(PLANO &p, int k);
