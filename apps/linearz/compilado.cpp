@@ -743,12 +743,16 @@ bool LINEARZ::visitacone(PLANO &p, int i, RascunhoCone &r)
     if ((unsigned)ni != n.nent)
       return false;
     // The inputs' values as found: the node is kept only when its walk left them so. A walk adds
-    // or removes no input, so the block's list stands for the loops below.
+    // or removes no input, so the block's list stands for the loops below. Only the walks write
+    // the values read (each write that moves bits counted in movidos; a port's value is its
+    // source's): while the count stands, the values stand too, and are not compared again.
     Valores va(ni);
     double *antes = va.v;
     VARINP *const *ent = b->inps();
     for (int j = 1; j <= ni; ++j)
       antes[j - 1] = valor(ent[j - 1]->ptrcnx);
+    const unsigned long movidos0 = r.movidos;
+    bool mexeu = false;
     if (n.tipo == PLANO::Cone::SOMA) {
       Valores vs(ni);
       double *s = vs.v;
@@ -764,6 +768,7 @@ bool LINEARZ::visitacone(PLANO &p, int i, RascunhoCone &r)
         }
         S += s[j - 1] * valor(f);
       }
+      mexeu = r.movidos != movidos0;
       escreve(n.var, S);
     } else {
       auto *fcn = static_cast<FCN *>(b);
@@ -786,9 +791,11 @@ bool LINEARZ::visitacone(PLANO &p, int i, RascunhoCone &r)
                 lida = depois;
             }
           }
-      escreve(n.var, fcn->valordp(lida));
+      const double y = fcn->valordp(lida);
+      mexeu = r.movidos != movidos0;
+      escreve(n.var, y);
     }
-    for (int j = 1; j <= ni && limpo; ++j)
+    for (int j = 1; j <= ni && limpo && mexeu; ++j)
       limpo = mesmosbits(antes[j - 1], valor(ent[j - 1]->ptrcnx));
     break;
   }
