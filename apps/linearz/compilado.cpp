@@ -543,13 +543,11 @@ int LINEARZ::compilacone(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool
   return (int)p.cones.size() - 1;
 }
 
-namespace
-{
 // The cones' derivatives and state of the plan this part evaluates rows of: a node walked in
 // this assembly keeps its row while nothing it read moved during its walk (walking it again
 // would write the same values and give the same row); one whose inputs moved under it is walked
 // again when reached, as the blocks' rows would give another row there.
-struct RascunhoCone {
+struct LINEARZ::RascunhoCone {
   unsigned long plano = 0, passe = 0;
   std::size_t nc = 0;
   std::vector<double> d;
@@ -562,6 +560,8 @@ struct RascunhoCone {
   double *der(int no) { return d.data() + (std::size_t)no * nc; }
 };
 
+namespace
+{
 // n items per input of a block, on the stack up to eight (the walks recurse: no shared scratch).
 template <class T> struct PorEntrada {
   T local[8];
@@ -650,11 +650,8 @@ void LINEARZ::igualarascunhos()
   cresce(c[0].foranulo, c[1].foranulo);
 }
 
-bool LINEARZ::visitacone(PLANO &p, int i)
+bool LINEARZ::visitacone(PLANO &p, int i, RascunhoCone &r)
 {
-  RascunhoCone &r = rascunhos_->cone[PARALELO::parte()];
-  if (r.estado[(size_t)i] == 2)
-    return true;
   const PLANO::Cone &n = p.cones[(size_t)i];
   const size_t nc = r.nc;
   double *d = r.der(i);
@@ -666,8 +663,8 @@ bool LINEARZ::visitacone(PLANO &p, int i)
     e = p.conesent[n.ent + j];
     if (e < 0)
       return true;
-    // A node kept in this assembly is not walked again (as visitacone answers it).
-    if (r.estado[(size_t)e] != 2 && !visitacone(p, e))
+    // A node kept in this assembly is not walked again.
+    if (r.estado[(size_t)e] != 2 && !visitacone(p, e, r))
       return false;
     limpo = limpo && r.estado[(size_t)e] == 2;
     return true;
@@ -746,12 +743,16 @@ bool LINEARZ::visitacone(PLANO &p, int i)
     if ((unsigned)ni != n.nent)
       return false;
     // The inputs' values as found: the node is kept only when its walk left them so. A walk adds
-    // or removes no input, so the block's list stands for the loops below.
+    // or removes no input, so the block's list stands for the loops below. Only the walks write
+    // the values read (each write that moves bits counted in movidos; a port's value is its
+    // source's): while the count stands, the values stand too, and are not compared again.
     Valores va(ni);
     double *antes = va.v;
     VARINP *const *ent = b->inps();
     for (int j = 1; j <= ni; ++j)
       antes[j - 1] = valor(ent[j - 1]->ptrcnx);
+    const unsigned long movidos0 = r.movidos;
+    bool mexeu = false;
     if (n.tipo == PLANO::Cone::SOMA) {
       Valores vs(ni);
       double *s = vs.v;
@@ -767,6 +768,7 @@ bool LINEARZ::visitacone(PLANO &p, int i)
         }
         S += s[j - 1] * valor(f);
       }
+      mexeu = r.movidos != movidos0;
       escreve(n.var, S);
     } else {
       auto *fcn = static_cast<FCN *>(b);
@@ -789,9 +791,11 @@ bool LINEARZ::visitacone(PLANO &p, int i)
                 lida = depois;
             }
           }
-      escreve(n.var, fcn->valordp(lida));
+      const double y = fcn->valordp(lida);
+      mexeu = r.movidos != movidos0;
+      escreve(n.var, y);
     }
-    for (int j = 1; j <= ni && limpo; ++j)
+    for (int j = 1; j <= ni && limpo && mexeu; ++j)
       limpo = mesmosbits(antes[j - 1], valor(ent[j - 1]->ptrcnx));
     break;
   }
@@ -888,7 +892,7 @@ const double *LINEARZ::avaliacone(PLANO &p, int no, std::uint32_t &mascara)
         r.estado[k] = 2;
       }
   }
-  if (!visitacone(p, no)) {
+  if (r.estado[(size_t)no] != 2 && !visitacone(p, no, r)) {
     r.plano = 0;
     return nullptr;
   }
@@ -1675,7 +1679,8 @@ void LINEARZ::poelinha(PLANO &p, unsigned linha, unsigned global, const double *
 
 bool LINEARZ::poevar(PLANO &p, int k)
 {
-  double d[PLANO::MAXCOL] = {};
+  // Only the mask's columns are read, each written by linhavar first.
+  double d[PLANO::MAXCOL];
   std::uint32_t mk = 0;
   if (!linhavar(p, k, d, mk))
     return false;
@@ -1766,6 +1771,10 @@ bool LINEARZ::linhavar(PLANO &p, int k, double *d, std::uint32_t &mk)
         d[c] = cu * du[c];
     }
     mk = mu;
+  } else {
+    // The unknown's own column, which the diagonal or the unit below names, starts at +0 (d may
+    // hold anything on entry).
+    d[r.col] = 0.0;
   }
   if (diag != 0.0) {
     d[r.col] += diag;

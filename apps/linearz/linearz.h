@@ -713,11 +713,14 @@ private:
   // walk; evaluated into the thread's scratch, null when the plan no longer answers for them.
   int compilacone(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool &erro);
   const double *avaliacone(PLANO &p, int no, std::uint32_t &mascara);
-  bool visitacone(PLANO &p, int no);
+  // Walks node no, not kept in this assembly, into r (the evaluating part's cones' scratch).
+  struct RascunhoCone;
+  bool visitacone(PLANO &p, int no, RascunhoCone &r);
   // Adds the compiled row of variable k, or terminal t's injection rows; false when it goes
   // through the blocks.
   bool poevar(PLANO &p, int k);
-  // poevar's row into d (MAXCOL, zero) and its mask, without adding it.
+  // poevar's row into d (MAXCOL) and its mask, without adding it: the mask's columns written, the
+  // others left as they were.
   bool linhavar(PLANO &p, int k, double *d, std::uint32_t &mascara);
   // Variable v's row through its blocks into l, in the analysis's coordinates; p, the model's
   // plan when it has one, goes through the blocks for the rest of the assembly when giving the row
