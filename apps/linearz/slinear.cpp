@@ -1345,10 +1345,10 @@ void SLINEAR::preparatensoes(int passe)
       barras_[(size_t)i] = barra(i);
     barrasdir_ = geracaodiretos();
   }
-  if (const size_t np = modelo() == 1 ? 4 * barras_.size() : 0; polares_[0].size() != np) {
-    polares_[0].assign(np, 0.0);
-    polares_[1].assign(np, 0.0);
-  }
+  const size_t np = modelo() == 1 ? 4 * ((size_t)maxbarra() + 1) : 0;
+  for (std::vector<double> &p : polares_)
+    if (p.size() != np)
+      p.assign(np, 0.0);
 }
 
 const PROGRAMA::TENSOES *SLINEAR::tensoesprograma(int km, int passe, const PROGRAMADO &pr, unsigned long geracao,
