@@ -528,7 +528,7 @@ double SLINEAR::residuo(int k)
             pl->p.carrega(pl->v.data(), fixas);
             PROGRAMA::TENSOES tp;
             const PROGRAMA::TENSOES *tv =
-                tensoes ? tensoesprograma(kl, ip, *pl, regmdl_[(size_t)kl - 1].g.geracao, tp, 1) : nullptr;
+                tensoes ? tensoesprograma(kl, ip, *pl, regmdl_[(size_t)kl - 1].g.geracao, tp) : nullptr;
             resultadoleitor_[(size_t)kl] = pl->p.executa(pl->v.data(), carimbo, false, tv);
           } catch (...) {
             resultadoleitor_[(size_t)kl] = NAOADIANTADO;
@@ -549,7 +549,7 @@ double SLINEAR::residuo(int k)
         pr->p.carrega(pr->v.data(), fixas);
         PROGRAMA::TENSOES tp;
         const PROGRAMA::TENSOES *tv =
-            tensoes ? tensoesprograma(km, k == 0 ? 0 : 1, *pr, regmdl_[(size_t)km - 1].g.geracao, tp, parte) : nullptr;
+            tensoes ? tensoesprograma(km, k == 0 ? 0 : 1, *pr, regmdl_[(size_t)km - 1].g.geracao, tp) : nullptr;
         const int r = pr->p.executa(pr->v.data(), carimbo, false, tv);
         adiantado_[(size_t)km] = r;
         // The write-back on this thread: a model run ahead reads nothing of another's. A pass
@@ -1345,14 +1345,10 @@ void SLINEAR::preparatensoes(int passe)
       barras_[(size_t)i] = barra(i);
     barrasdir_ = geracaodiretos();
   }
-  const size_t np = modelo() == 1 ? 4 * ((size_t)maxbarra() + 1) : 0;
-  for (std::vector<double> &p : polares_)
-    if (p.size() != np)
-      p.assign(np, 0.0);
 }
 
 const PROGRAMA::TENSOES *SLINEAR::tensoesprograma(int km, int passe, const PROGRAMADO &pr, unsigned long geracao,
-                                                  PROGRAMA::TENSOES &t, int parte)
+                                                  PROGRAMA::TENSOES &t)
 {
   preparatensoes(passe);
   TensoesModelo &tm = tensmdl_[passe][(size_t)km - 1];
@@ -1381,7 +1377,6 @@ const PROGRAMA::TENSOES *SLINEAR::tensoesprograma(int km, int passe, const PROGR
   t.posicao = tm.posicao.get();
   t.barra = barras_.data();
   t.v = reinterpret_cast<const double *>(tensoesbarras());
-  t.polares = polares_[parte].empty() ? nullptr : polares_[parte].data();
   return &t;
 }
 

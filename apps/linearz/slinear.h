@@ -142,9 +142,8 @@ protected:
 private:
   // The bus voltages the voltage inputs of listed model km's program (pass 0 history, 1
   // residuals) may take from the copy of carregatensoes; null when it asks for none of them.
-  // A run on the second range's thread (parte 1) keeps its polar pairs apart.
   const PROGRAMA::TENSOES *tensoesprograma(int km, int passe, const PROGRAMADO &pr, unsigned long geracao,
-                                           PROGRAMA::TENSOES &t, int parte = 0);
+                                           PROGRAMA::TENSOES &t);
   // Sizes the per-model records of pass passe and takes the buses' list again when stale: done
   // before models run on both threads, whose tensoesprograma then only reads what they share.
   void preparatensoes(int passe);
@@ -158,10 +157,6 @@ private:
     std::unique_ptr<int[]> posicao;
   };
   std::vector<TensoesModelo> tensmdl_[2];
-  // The voltage inputs' polar pairs by bus position (PROGRAMA::TENSOES::polares), one array per
-  // part of the model pass; in current mode only, where a step's first mismatch reads the voltages
-  // the last one of the step before read (the load flow moves them between any two).
-  std::vector<double> polares_[2];
   unsigned long tensdiretos_[2] = {0, 0};
   // Fetch-ahead hints for the mismatch's model loop at listed model km: the pass's programs the
   // walk found (passemdl_), then their values, in steps of ADIANTEPROGRAMA models, each reading

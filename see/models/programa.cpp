@@ -1750,24 +1750,6 @@ void PROGRAMA::escreveentradas(size_t ini, size_t fim, int carimbo, const TENSOE
 [[gnu::always_inline]] static inline void letensao(const PROGRAMA::TENSOES &tensoes, int q, double &a, double &b)
 {
   const double *t = tensoes.v + 2 * (size_t)(q < 0 ? -q : q);
-  if (q < 0 && tensoes.polares) {
-    // The pair is a function of the voltage's bits: the same bits, the pair computed last for them.
-    double *w = tensoes.polares + 4 * (size_t)-q;
-    if (mesmosbits(w[0], t[0]) && mesmosbits(w[1], t[1])) {
-      a = w[2];
-      b = w[3];
-      return;
-    }
-    double s[2];
-    saidastensao(2, complex(t[0], t[1]), s);
-    w[0] = t[0];
-    w[1] = t[1];
-    w[2] = s[0];
-    w[3] = s[1];
-    a = s[0];
-    b = s[1];
-    return;
-  }
   double s[2];
   saidastensao(q < 0 ? 2 : 1, complex(t[0], t[1]), s);
   a = s[0];

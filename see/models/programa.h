@@ -152,10 +152,6 @@ public:
                                            // negative for a block of polar form
     const BARRA *const *barra = nullptr;   // by position: the block's bus, one-component
     const double *v = nullptr;             // by position: that bus's first voltage component (re, im)
-    // By position, four doubles: the last voltage read there in polar form and the pair it gave,
-    // which a read of the same bits takes (zeros: the pair of 0, as computed); one array for each
-    // thread running programs at once. Null: every read computes its pair.
-    double *polares = nullptr;
   };
   int executa(double *v, int carimbo, bool rede = false, const TENSOES *tensoes = nullptr) const;
   // The binding's targets of the operations, as executa's tensoes lists them, and the output an

@@ -11,7 +11,6 @@
 #include "see/models/grpmath.h"
 #include "see/models/grpnlin.h"
 #include "see/models/models.h"
-#include "see/models/saidastensao.h"
 #include "utils/global.h"
 #include "utils/numeric/excecao.h"
 
@@ -959,102 +958,4 @@ TEST(Programa, PassosIguaisAosBlocosNosValoresDeBorda)
         }
   EXPECT_GT(movidas, 0);
   EXPECT_GT(paradas, 0);
-}
-
-// A polar voltage input read from the bus voltage a run is given, with the pairs kept by position:
-// every read leaves in the block's slots, and in every other slot, what a read that keeps none
-// leaves, and the block's own arithmetic's pair for those bits; a pair is taken again only for the
-// very bits it was computed from (a signed zero, a NaN or another position's voltage apart), and
-// an array of zeros holds the pair of zero.
-TEST(Programa, ParesPolaresDaTensaoSoDosMesmosBits)
-{
-  ASSERT_TRUE(abre());
-  std::unique_ptr<MODEL> m(newmodel("RegTensao#Mdl:Ka"));
-  ASSERT_TRUE(m);
-  m->setintegr(1, 0.005);
-  auto *b = dynamic_cast<iTENS *>(m->findblc("VTRM"));
-  ASSERT_TRUE(b && b->formav() == 2 && b->nout() == 2);
-  PROGRAMA p(m.get(), PROGRAMA::RESIDUOS);
-  ASSERT_TRUE(p.valido()) << p.desconhecido();
-  const int s1 = p.posicao(b->out(1)), s2 = p.posicao(b->out(2));
-  ASSERT_GE(s1, 0);
-  ASSERT_GE(s2, 0);
-  int destino = -1;
-  for (int i = 0; i < p.ndestinos(); ++i)
-    if (const VAROUT *o = p.entrada(i); o && o->partof == b)
-      destino = i;
-  ASSERT_GE(destino, 0);
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  struct Leitura {
-    int q;
-    double re, im;
-  };
-  const Leitura leituras[] = {
-      {2, 0.0, 0.0},          // the array's zeros
-      {1, 1.02, -0.1},        //
-      {1, 1.02, -0.1},        // kept
-      {2, 1.02, -0.1},        // the same bits at another position
-      {1, 0.97, 0.25},        // moved
-      {1, 0.97, -0.25},       // the imaginary part alone moved
-      {1, 0.97, 0.25},        //
-      {1, 1.02, -0.1},        // back
-      {2, -0.0, 0.0},         // zero of another sign
-      {2, 0.0, 0.0},          //
-      {2, 0.0, -0.0},         //
-      {1, nan, 0.5},          //
-      {1, -nan, 0.5},         // NaN of another sign
-      {1, 1e-310, -1e-310},   // subnormal
-      {1, -1.0, 0.0},         // on the negative axis
-      {1, -1.0, -0.0},        //
-      {2, 0.97, 0.25},        //
-      {1, 0.97, 0.25},        //
-  };
-  std::vector<int> posicao((size_t)p.ndestinos(), 0);
-  std::vector<double> tensoes(6, 0.0), polares(12, 0.0);
-  const BARRA *barras[3] = {nullptr, nullptr, nullptr};
-  std::vector<double> v((size_t)p.nvalores()), w((size_t)p.nvalores());
-  for (size_t n = 0; n < std::size(leituras); ++n) {
-    const Leitura &l = leituras[n];
-    SCOPED_TRACE(n);
-    posicao[(size_t)destino] = -l.q;
-    tensoes[2 * (size_t)l.q] = l.re;
-    tensoes[2 * (size_t)l.q + 1] = l.im;
-    PROGRAMA::TENSOES t;
-    t.posicao = posicao.data();
-    t.barra = barras;
-    t.v = tensoes.data();
-    PROGRAMA::TENSOES sem = t;
-    t.polares = polares.data();
-    const int carimbo = BLC::novocarimbo();
-    p.carrega(v.data());
-    ASSERT_EQ(p.executa(v.data(), carimbo, false, &t), -1);
-    p.carrega(w.data());
-    ASSERT_EQ(p.executa(w.data(), carimbo, false, &sem), -1);
-    for (size_t i = 0; i < v.size(); ++i)
-      EXPECT_TRUE(mesmobit(v[i], w[i])) << i;
-    double s[2];
-    saidastensao(2, complex(l.re, l.im), s);
-    EXPECT_TRUE(mesmobit(v[(size_t)s1], s[0]));
-    EXPECT_TRUE(mesmobit(v[(size_t)s2], s[1]));
-    // Kept for the position read, for its bits.
-    EXPECT_TRUE(mesmobit(polares[4 * (size_t)l.q], l.re));
-    EXPECT_TRUE(mesmobit(polares[4 * (size_t)l.q + 1], l.im));
-  }
-  // What a read of the same bits takes is the pair kept, not one computed again.
-  polares[4] = 1.5;
-  polares[5] = 0.5;
-  polares[6] = 7.0;
-  polares[7] = -7.0;
-  posicao[(size_t)destino] = -1;
-  tensoes[2] = 1.5;
-  tensoes[3] = 0.5;
-  PROGRAMA::TENSOES t;
-  t.posicao = posicao.data();
-  t.barra = barras;
-  t.v = tensoes.data();
-  t.polares = polares.data();
-  p.carrega(v.data());
-  ASSERT_EQ(p.executa(v.data(), BLC::novocarimbo(), false, &t), -1);
-  EXPECT_EQ(v[(size_t)s1], 7.0);
-  EXPECT_EQ(v[(size_t)s2], -7.0);
 }
