@@ -1561,9 +1561,10 @@ bool PROGRAMA::externausada(const CODIGO::EXTERNA &e, const double *v,
   return false;
 }
 
-std::uint32_t PROGRAMA::dispensadas(const double *v) const
+// Inside the run: the settings' check is a few loads, the call around it as many.
+[[gnu::always_inline]] inline std::uint32_t PROGRAMA::dispensadas(const double *v) const
 {
-  Especializacao &s = especial_;
+  const Especializacao &s = especial_;
   if (s.nsupostos >= 0) {
     bool vale = true;
     for (int i = 0; i < s.nsupostos; ++i)
@@ -1571,6 +1572,12 @@ std::uint32_t PROGRAMA::dispensadas(const double *v) const
     if (vale)
       return s.dispensa;
   }
+  return refazdispensa(v);
+}
+
+[[gnu::noinline]] std::uint32_t PROGRAMA::refazdispensa(const double *v) const
+{
+  Especializacao &s = especial_;
   const CODIGO &k = *c_;
   std::vector<std::pair<int, double>> supostos;
   std::uint32_t d = 0;

@@ -411,6 +411,8 @@ private:
   // The externas this run leaves unevaluated (bit i for entry i), the specialisation made again
   // when a setting it rests on moved.
   std::uint32_t dispensadas(const double *v) const;
+  // The same made again from the settings in v, and kept.
+  std::uint32_t refazdispensa(const double *v) const;
   // A slot while compiling: its kind, the address it is loaded from and written to, and the object
   // of the model holding that address (an output, a parameter, a block).
   struct SLOT {
