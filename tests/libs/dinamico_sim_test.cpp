@@ -470,6 +470,58 @@ TEST_F(Simulacao, JacobianoCompiladoComLimitadorIgualAoDosBlocos)
   }
 }
 
+// The detailed machine's terminal-voltage components (Vd, Vq, read by its summers and
+// expressions) left stale, as after the unknowns moved with no evaluation: the walk that brings one
+// up to date moves the inputs of nodes walked before it, which must be walked again where a later
+// row reaches them. The Jacobian is that of the blocks' rows (model rows in bits, the network's to
+// the first test's tolerance) for stale values on either side, before, through and after the fault.
+// Each sample first takes the Jacobian with the values as the step left them: the blocks' rows
+// taken first after a step with an output written by hand are not those they give taken again.
+TEST_F(Simulacao, JacobianoCompiladoComTensaoVelhaIgualAoDosBlocos)
+{
+  ComAvr02 c;
+  ASSERT_EQ(c.grp->statinic(), 0);
+  DYNSIMs s(&c.r.see, 2);
+  EVENTS ev;
+  falta(c, ev, 0.02, 0.05);
+  VAROUT *vd = c.grp->findout("Vd"), *vq = c.grp->findout("Vq");
+  ASSERT_TRUE(vd && vq);
+  // The Jacobian through the blocks and compiled, o holding velho at the start of each.
+  auto confere = [&](VAROUT *o, double velho) {
+    const double v0 = o->v;
+    o->v = velho;
+    s.setcompilados(false);
+    rMatriz A = s.copiajacobiano();
+    o->v = velho;
+    s.setcompilados(true);
+    rMatriz B = s.copiajacobiano();
+    o->v = v0;
+    EXPECT_GT(s.linhascompiladas(), (unsigned)c.grp->nvars());
+    for (unsigned i = 1; i <= s.nincognitas(); ++i)
+      for (unsigned j = 1; j <= s.nincognitas(); ++j)
+        if (s.variavel(i))
+          EXPECT_EQ(std::bit_cast<std::uint64_t>(B.valor(i, j)), std::bit_cast<std::uint64_t>(A.valor(i, j)))
+              << "(" << i << ", " << j << ") " << s.variavel(i)->name();
+        else
+          EXPECT_NEAR(B.valor(i, j), A.valor(i, j), 1e-12 * std::max(1.0, std::fabs(A.valor(i, j))))
+              << "(" << i << ", " << j << ")";
+  };
+  int amostras = 0;
+  corre(s, &ev, 0, 80, [&](int k) {
+    if (k % 20 != 2)
+      return true;
+    ++amostras;
+    confere(vd, vd->v);
+    for (VAROUT *o : {vd, vq})
+      for (double fator : {1.25, 0.5}) {
+        SCOPED_TRACE(std::string(o->name()) + " x" + std::to_string(fator) + " passo " + std::to_string(k));
+        confere(o, o->v * fator + 0.125);
+      }
+    return !HasFailure();
+  });
+  EXPECT_EQ(amostras, 4);
+}
+
 // The compiled rows add a row over its mask's columns alone while that gives every column's bits,
 // and scale a model row's input row over the columns read (its mask's and the unknown's own): the
 // Jacobian the same bits as with every column added and scaled, for a table of the machine's parameters
