@@ -519,7 +519,8 @@ void LINEARZ::linhaspar(int km, PLANO *pl, PartePar &pp, FaixaPar &f)
     for (int k = 1; k <= m->nvars(); ++k) {
       LinhaPar r;
       r.k = k;
-      double d[PLANO::MAXCOL] = {};
+      // Only the mask's columns are read (poeem, poelinha), each written by linhavar.
+      double d[PLANO::MAXCOL];
       if (pl && linhavar(*pl, k, d, r.mascara)) {
         const int pv = pl->var[(size_t)k];
         const PLANO::Var &v = pl->vars[(size_t)pv];
@@ -536,8 +537,15 @@ void LINEARZ::linhaspar(int km, PLANO *pl, PartePar &pp, FaixaPar &f)
         if (k == 1)
           return deixa();
         r.plano = true;
+        // Kept for the assembly's pass: the mask's columns, the others +0.
+        const size_t nc = pl->colunas.size();
         r.ini = pp.valores.size();
-        pp.valores.insert(pp.valores.end(), d, d + pl->colunas.size());
+        pp.valores.resize(r.ini + nc);
+        double *const kept = &pp.valores[r.ini];
+        for (std::uint32_t mk = PLANO::mascaraate(r.mascara, nc); mk; mk &= mk - 1) {
+          const int c = __builtin_ctz(mk);
+          kept[c] = d[c];
+        }
       } else {
         linhabloco(pl, m->var(k), l);
         const unsigned lin = globalmdl((unsigned)(m->indbase + k));
