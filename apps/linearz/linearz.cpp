@@ -2689,7 +2689,7 @@ rMatriz *LINEARZ::jacobiano()
           temd = true;
           continue;
         }
-        if (PLANO *pl = planoem(gplanosshunt_, plana ? vagashunt(pshunt_[(size_t)i] + (unsigned)j - 1u) : vagashunt(i, j), m))
+        if (PLANO *pl = plana ? planoem(gplanosshunt_, vagashunt(pshunt_[(size_t)i] + (unsigned)j - 1u), m) : planoshunt(i, j, m))
           if (poeinjecao(*pl, 1))
             continue;
         m->dpinj(L(), 0, 2);
@@ -2729,7 +2729,7 @@ rMatriz *LINEARZ::jacobiano()
           continue;
         }
       const int t = s->terminal(b);
-      PLANO *pl = planoem(gplanosserie_, plana ? vaga : vagaserie(i, j), m);
+      PLANO *pl = plana ? planoem(gplanosserie_, vaga, m) : planoserie(i, j, m);
       if (!pl || !poeinjecao(*pl, t)) {
         m->dpinj(L(), t, 2);
         // The terminal the pass leaves set is that of the later bus, which went ahead.
