@@ -189,6 +189,30 @@ PLANO *LINEARZ::planoem(std::vector<GuardaPlano> &v, int vaga, MODEL *m)
   return vaga >= 0 && (size_t)vaga < v.size() ? plano(m, v[(size_t)vaga]) : plano(m);
 }
 
+PLANO *LINEARZ::planoshunt(int i, int j, MODEL *m)
+{
+  if (i >= 1 && (size_t)i + 1 < pshunt_.size() && j >= 1)
+    if (const unsigned p = pshunt_[(size_t)i] + (unsigned)j - 1u; p < pshunt_[(size_t)i + 1] && p < vshunt_.size()) {
+      if (const int v = vagashunt(p); v >= 0)
+        return planoem(gplanosshunt_, v, m);
+      if (modelo_ == 1 && p < cembutida_.size() && cembutida_[p] && mshunt_[p] == m)
+        return nullptr;
+    }
+  return plano(m);
+}
+
+PLANO *LINEARZ::planoserie(int i, int j, MODEL *m)
+{
+  if (i >= 1 && (size_t)i + 1 < pramo_.size() && j >= 1)
+    if (const unsigned q = pramo_[(size_t)i] + (unsigned)j - 1u; q < pramo_[(size_t)i + 1] && q < iramo_.size()) {
+      if (const int v = vagaserie(q); v >= 0)
+        return planoem(gplanosserie_, v, m);
+      if (modelo_ == 1 && q < sembutida_.size() && sembutida_[q] && mserie_[q] == m)
+        return nullptr;
+    }
+  return plano(m);
+}
+
 PLANO *LINEARZ::plano(MODEL *m, GuardaPlano &g)
 {
   if ((modelo_ != 1 && modelo_ != 2) || !m || !compilados_)

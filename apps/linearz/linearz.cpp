@@ -519,7 +519,8 @@ void LINEARZ::linhaspar(int km, PLANO *pl, PartePar &pp, FaixaPar &f)
     for (int k = 1; k <= m->nvars(); ++k) {
       LinhaPar r;
       r.k = k;
-      double d[PLANO::MAXCOL] = {};
+      // Only the mask's columns are read (poeem, poelinha), each written by linhavar.
+      double d[PLANO::MAXCOL];
       if (pl && linhavar(*pl, k, d, r.mascara)) {
         const int pv = pl->var[(size_t)k];
         const PLANO::Var &v = pl->vars[(size_t)pv];
@@ -536,8 +537,15 @@ void LINEARZ::linhaspar(int km, PLANO *pl, PartePar &pp, FaixaPar &f)
         if (k == 1)
           return deixa();
         r.plano = true;
+        // Kept for the assembly's pass: the mask's columns, the others +0.
+        const size_t nc = pl->colunas.size();
         r.ini = pp.valores.size();
-        pp.valores.insert(pp.valores.end(), d, d + pl->colunas.size());
+        pp.valores.resize(r.ini + nc);
+        double *const kept = &pp.valores[r.ini];
+        for (std::uint32_t mk = PLANO::mascaraate(r.mascara, nc); mk; mk &= mk - 1) {
+          const int c = __builtin_ctz(mk);
+          kept[c] = d[c];
+        }
       } else {
         linhabloco(pl, m->var(k), l);
         const unsigned lin = globalmdl((unsigned)(m->indbase + k));
@@ -2681,7 +2689,7 @@ rMatriz *LINEARZ::jacobiano()
           temd = true;
           continue;
         }
-        if (PLANO *pl = planoem(gplanosshunt_, plana ? vagashunt(pshunt_[(size_t)i] + (unsigned)j - 1u) : vagashunt(i, j), m))
+        if (PLANO *pl = plana ? planoem(gplanosshunt_, vagashunt(pshunt_[(size_t)i] + (unsigned)j - 1u), m) : planoshunt(i, j, m))
           if (poeinjecao(*pl, 1))
             continue;
         m->dpinj(L(), 0, 2);
@@ -2721,7 +2729,7 @@ rMatriz *LINEARZ::jacobiano()
           continue;
         }
       const int t = s->terminal(b);
-      PLANO *pl = planoem(gplanosserie_, plana ? vaga : vagaserie(i, j), m);
+      PLANO *pl = plana ? planoem(gplanosserie_, vaga, m) : planoserie(i, j, m);
       if (!pl || !poeinjecao(*pl, t)) {
         m->dpinj(L(), t, 2);
         // The terminal the pass leaves set is that of the later bus, which went ahead.

@@ -692,6 +692,10 @@ private:
   bool injecaomantida(MODEL *m, PLANO &p, int t);
   // plano through slot vaga of v (vagashunt or vagaserie); plano(m) without one.
   PLANO *planoem(std::vector<GuardaPlano> &v, int vaga, MODEL *m);
+  // planoem for device j of bus i, whose model is m, through its slot; in current mode a direct
+  // entry's built-in model (cembutida_, sembutida_), which plano answers null, is not looked up.
+  PLANO *planoshunt(int i, int j, MODEL *m);
+  PLANO *planoserie(int i, int j, MODEL *m);
   void compila(MODEL *m, PLANO &p);
   // Moves the compiled plan's arrays into its one block (PLANO::bloco).
   static void juntaplano(PLANO &p);
