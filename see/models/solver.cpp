@@ -2101,12 +2101,9 @@ bool DERIVEXPR::passotodos()
     d = cincopontos(l + 4 * resultado_);                                                               \
   }
 
-// A request for input i's derivative once the binding stands (ok_ its result): the derivative
-// already taken at these values is answered here; a read of the symbols and the pass are out of
-// line (passaum), so that this answer takes no frame.
-[[gnu::always_inline]] inline bool DERIVEXPR::pedido(int i, double *d, std::uint64_t lida)
+bool DERIVEXPR::avaliauma(const EXPRESSAO *x, int i, double *d, std::uint64_t lida)
 {
-  if (!ok_ || i < 0 || i >= nent_)
+  if (!atualiza(x) || i < 0 || i >= nent_)
     return false;
   const FAIXA &fx = faixas_[(size_t)i];
   if (fx.simb == fx.largo) {
@@ -2118,41 +2115,11 @@ bool DERIVEXPR::passotodos()
   if (!memovalido())
     return false;
   if (leituranova(lida, this->lida()))
-    return passaum(i, d, true);
+    lesimbolos();
   if (tomadas_[(size_t)i].feita == geracao_) {
     *d = tomadas_[(size_t)i].d;
     return true;
   }
-  return passaum(i, d, false);
-}
-
-// The binding checked as atualiza checks it; one gone stale is made again out of line (religa).
-bool DERIVEXPR::avaliauma(const EXPRESSAO *x, int i, double *d, std::uint64_t lida)
-{
-  if (x != x_ || (bloco_ && bloco_->owner != grupo_) || versao_ != BLC::versaoentradas ||
-      epoca_ != PARM::epocadependencias())
-    return religa(x, i, d, lida);
-  return pedido(i, d, lida);
-}
-
-bool DERIVEXPR::religa(const EXPRESSAO *x, int i, double *d, std::uint64_t lida)
-{
-  atualiza(x);
-  return pedido(i, d, lida);
-}
-
-// Input i's derivative after the symbols are read (ler) and, unless it is taken at their values
-// now, by its pass.
-bool DERIVEXPR::passaum(int i, double *d, bool ler)
-{
-  if (ler) {
-    lesimbolos();
-    if (tomadas_[(size_t)i].feita == geracao_) {
-      *d = tomadas_[(size_t)i].d;
-      return true;
-    }
-  }
-  const FAIXA &fx = faixas_[(size_t)i];
   // The steps the input does not reach at the unmoved point, unless every step stands there (a
   // value or every input's derivatives taken at these values); those that read no input while the
   // parameters stand (they come first).

@@ -358,9 +358,6 @@ private:
   bool memovalido() const;
   void lesimbolos();
   bool passotodos();
-  bool pedido(int i, double *d, std::uint64_t lida);
-  [[gnu::noinline]] bool religa(const EXPRESSAO *x, int i, double *d, std::uint64_t lida);
-  [[gnu::noinline]] bool passaum(int i, double *d, bool ler);
   bool feito(std::size_t j) const { return j < 64 && (feitos_ >> j & 1u); }
   void marca(std::size_t j)
   {
