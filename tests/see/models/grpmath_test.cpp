@@ -1177,3 +1177,47 @@ TEST(BlocoExpressao, DerivadasCompiladasComLeituraDada)
     DERIVEXPR::aceitalidas(true);
   }
 }
+
+// A derivative taken is answered again only while no symbol moved: the same request repeated after
+// an input's source moved (the read brought or not) gives the evaluator's bits at the values now.
+TEST(BlocoExpressao, DerivadaTomadaPedidaOutraVezDepoisDeMover)
+{
+  MODEL m("m", nullptr);
+  FCN *f = new FCN("f", "a*a*b+sin(b)");
+  m.addblc(f, 0);
+  f->addinp("a");
+  f->addinp("b");
+  std::vector<VARALG *> x;
+  for (int i = 0; i < 2; ++i) {
+    BLCT *b = new BLCT(("s" + std::to_string(i)).c_str(), "w", "x");
+    m.addblc(b, 0);
+    x.push_back(b->setvaralg(0, 1));
+    x.back()->v = 0.5 + i;
+    liga(x.back(), f->inp(i + 2));
+  }
+  ENTRADASSIMB memo;
+  DERIVEXPR d;
+  ASSERT_TRUE(d.compila(f, f->compilada(), &memo));
+  BLCSOLVER(f, *f->compilada(), &memo).derivada(f->inp(2));
+  const struct {
+    const char *nome;
+    int movida;   // the input whose source moves (a, b)
+    bool comlida; // the request brings the form's last read
+  } casos[] = {{"a, sem lida", 0, false}, {"b, sem lida", 1, false}, {"a, lida dada", 0, true}};
+  for (const auto &k : casos) {
+    for (int i = 1; i <= 2; ++i) {
+      double c;
+      ASSERT_TRUE(d.avaliauma(f->compilada(), i, &c)) << k.nome;
+    }
+    x[(size_t)k.movida]->v += 0.375;
+    for (int vez = 0; vez < 2; ++vez)
+      for (int i = 1; i <= 2; ++i) {
+        double esperado[3], c = 0.0;
+        f->parciais(f->out(1), esperado);
+        const std::uint64_t lida = k.comlida && vez == 1 ? d.lida() : 0;
+        ASSERT_TRUE(d.avaliauma(f->compilada(), i, &c, lida)) << k.nome;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(c), std::bit_cast<std::uint64_t>(esperado[i]))
+            << k.nome << " entrada " << i << " vez " << vez;
+      }
+  }
+}
