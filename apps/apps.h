@@ -27,7 +27,9 @@
 #ifndef APPS_APPS_H
 #define APPS_APPS_H
 
+#include "see/models/blcs.h"
 #include "see/models/programa.h"
+#include "see/nvdevc.h"
 #include "utils/list.h"
 #include "utils/numeric/matriz.h"
 #include "utils/values/monofas.h"
@@ -242,11 +244,14 @@ protected:
     PROGRAMAS *p = nullptr;
     unsigned long geracao = 0;
   };
-  PROGRAMAS *programas(MODEL *m, GuardaProgramas &g);
-  // What programas(m, g) compares without asking: the counters (network, connections,
-  // dependencies) the programs were last looked over under, and their generation since.
-  const unsigned long *marcaprogramas() const { return marcaprogramas_; }
-  unsigned long geracaoguardada() const { return geracaoprogramas_; }
+  PROGRAMAS *programas(MODEL *m, GuardaProgramas &g)
+  {
+    // The slot's answer while it holds m under the present generation and nothing the programs
+    // were looked over under moved: what the look-up would give, without its calls.
+    if (comprogramas_ && m && g.m == m && g.geracao == geracaoprogramas_ && marcasvalem())
+      return g.p;
+    return programasdaguarda(m, g);
+  }
   // The generation a slot answering now would hold, the programs looked over first (0 when they are
   // off): the programs stand while it does.
   unsigned long geracaoprogramas();
@@ -358,6 +363,15 @@ private:
   // the others. When the connections alone moved, and only by swaps of unknowns
   // (see/models/trocas.h), only the swapped models and their readers are checked.
   void conferemarcaprogramas();
+  // Whether the counters the programs were last looked over under (network, connections,
+  // dependencies) are the present ones.
+  bool marcasvalem() const
+  {
+    return marcaprogramas_[0] == DEVICE::versaorede && marcaprogramas_[1] == BLC::versaoligacoes &&
+           marcaprogramas_[2] == PARM::epocadependencias();
+  }
+  // programas(m, g)'s look-up, the programs looked over first.
+  PROGRAMAS *programasdaguarda(MODEL *m, GuardaProgramas &g);
   void conferetudo();
   void conferetrocas(const std::vector<const BLC *> &trocados);
   // The models of the blocks swapped (raizes, their roots) and the models whose inputs read any of

@@ -103,9 +103,9 @@ void APPS::reiniciaprogramas(PROGRAMAS &pg)
 
 void APPS::conferemarcaprogramas()
 {
-  const unsigned long marca[3] = {DEVICE::versaorede, BLC::versaoligacoes, PARM::epocadependencias()};
-  if (std::memcmp(marca, marcaprogramas_, sizeof marca) == 0)
+  if (marcasvalem())
     return;
+  const unsigned long marca[3] = {DEVICE::versaorede, BLC::versaoligacoes, PARM::epocadependencias()};
   std::vector<const BLC *> trocados;
   const bool sotrocas = sotrocasdesde(marcaprogramas_[0], marcaprogramas_[1], marcaprogramas_[2], trocados);
   std::memcpy(marcaprogramas_, marca, sizeof marca);
@@ -180,7 +180,7 @@ unsigned long APPS::geracaoprogramas()
   return geracaoprogramas_;
 }
 
-APPS::PROGRAMAS *APPS::programas(MODEL *m, GuardaProgramas &g)
+APPS::PROGRAMAS *APPS::programasdaguarda(MODEL *m, GuardaProgramas &g)
 {
   if (!comprogramas_ || !m)
     return nullptr;

@@ -191,26 +191,34 @@ PLANO *LINEARZ::planoem(std::vector<GuardaPlano> &v, int vaga, MODEL *m)
 
 PLANO *LINEARZ::planoshunt(int i, int j, MODEL *m)
 {
+  int vaga = -1;
+  bool embutida = false;
   if (i >= 1 && (size_t)i + 1 < pshunt_.size() && j >= 1)
     if (const unsigned p = pshunt_[(size_t)i] + (unsigned)j - 1u; p < pshunt_[(size_t)i + 1] && p < vshunt_.size()) {
-      if (const int v = vagashunt(p); v >= 0)
-        return planoem(gplanosshunt_, v, m);
-      if (modelo_ == 1 && p < cembutida_.size() && cembutida_[p] && mshunt_[p] == m)
-        return nullptr;
+      vaga = vagashunt(p);
+      embutida = p < cembutida_.size() && cembutida_[p] && mshunt_[p] == m;
     }
-  return plano(m);
+  return planonaposicao(gplanosshunt_, vaga, embutida, m);
 }
 
 PLANO *LINEARZ::planoserie(int i, int j, MODEL *m)
 {
+  int vaga = -1;
+  bool embutida = false;
   if (i >= 1 && (size_t)i + 1 < pramo_.size() && j >= 1)
     if (const unsigned q = pramo_[(size_t)i] + (unsigned)j - 1u; q < pramo_[(size_t)i + 1] && q < iramo_.size()) {
-      if (const int v = vagaserie(q); v >= 0)
-        return planoem(gplanosserie_, v, m);
-      if (modelo_ == 1 && q < sembutida_.size() && sembutida_[q] && mserie_[q] == m)
-        return nullptr;
+      vaga = vagaserie(q);
+      embutida = q < sembutida_.size() && sembutida_[q] && mserie_[q] == m;
     }
-  return plano(m);
+  return planonaposicao(gplanosserie_, vaga, embutida, m);
+}
+
+PLANO *LINEARZ::planonaposicao(std::vector<GuardaPlano> &v, int vaga, bool embutida, MODEL *m)
+{
+  // plano answers null for a built-in model in current mode: not looked up.
+  if (vaga < 0 && embutida && modelo_ == 1)
+    return nullptr;
+  return planoem(v, vaga, m);
 }
 
 PLANO *LINEARZ::plano(MODEL *m, GuardaPlano &g)

@@ -637,17 +637,10 @@ private:
   // rows' coordinate form, added to (p1, p2).
   void somapar(double re, double im, int i, complex V, double &p1, double &p2) const
   {
-    if (coord_ == 2) {
-      const double c = dirb_[2 * (size_t)i], s = dirb_[2 * (size_t)i + 1];
-      double a = re * c, d = -re * V.imag();
-      a += im * s;
-      d += im * V.real();
-      p1 += a;
-      p2 += d;
-    } else {
-      p1 += re;
-      p2 += im;
-    }
+    if (coord_ == 2)
+      somapardir<true>(re, im, dirb_[2 * (size_t)i], dirb_[2 * (size_t)i + 1], V, p1, p2);
+    else
+      somapardir<false>(re, im, 0.0, 0.0, V, p1, p2);
   }
 
   // somapar with the bus's direction (c, s) given, in polar form or rectangular.
@@ -696,6 +689,9 @@ private:
   // entry's built-in model (cembutida_, sembutida_), which plano answers null, is not looked up.
   PLANO *planoshunt(int i, int j, MODEL *m);
   PLANO *planoserie(int i, int j, MODEL *m);
+  // planoem through slot vaga, null without one for a direct entry's built-in model (embutida) in
+  // current mode.
+  PLANO *planonaposicao(std::vector<GuardaPlano> &v, int vaga, bool embutida, MODEL *m);
   void compila(MODEL *m, PLANO &p);
   // Moves the compiled plan's arrays into its one block (PLANO::bloco).
   static void juntaplano(PLANO &p);

@@ -273,17 +273,6 @@ void SLINEAR::somaserie(BARRA *b, SERIE *s, int mb, int n, complex *S, int stamp
   }
 }
 
-SLINEAR::PROGRAMAS *SLINEAR::programasdopasse(MODEL *m, GuardaProgramas *g)
-{
-  if (!g)
-    return programas(m);
-  const unsigned long *k = marcaprogramas();
-  if (g->m == m && g->geracao == geracaoguardada() && k[0] == DEVICE::versaorede && k[1] == BLC::versaoligacoes &&
-      k[2] == PARM::epocadependencias())
-    return g->p;
-  return programas(m, *g);
-}
-
 bool SLINEAR::atualizamodelo(MODEL *m, int stamp, GuardaProgramas *g, int q, bool registro, int km)
 {
   // A record made with the device (preparainjecoes) stands for its checks; whatever else writes
@@ -301,7 +290,7 @@ bool SLINEAR::atualizamodelo(MODEL *m, int stamp, GuardaProgramas *g, int q, boo
         p = passemdl_[(size_t)ip->km];
         regmdl_[(size_t)ip->km - 1].pendente = false;
       }
-    } else if (PROGRAMAS *pg = programasdopasse(m, g)) {
+    } else if (PROGRAMAS *pg = g ? programas(m, *g) : programas(m)) {
       p = pg->passe == passeprograma_ ? pg->pendente : nullptr;
       pg->pendente = nullptr;
     }

@@ -118,10 +118,6 @@ protected:
   bool atualizamodelo(MODEL *m, int stamp, GuardaProgramas *g = nullptr, int q = -1, bool registro = false,
                       int km = 0);
   static bool injecaoregistro(InjecaoPrograma &r, const PROGRAMA &p, const double *v);
-  // programas(m, g) (programas(m) without a slot), its answer taken from the slot without the
-  // call while the marks the programs were looked over under stand and the slot holds m under
-  // their generation, as programas(m, g) would give it.
-  PROGRAMAS *programasdopasse(MODEL *m, GuardaProgramas *g);
   // Moves the system's matrix back, assembles, moves it in; zero diagonals replaced by subst when
   // it is non-zero; factorises. vistas: the assembly is LINEARZ's own, which no derived analysis
   // edits afterwards, so the diagonals it saw non-zero (diagvista_) are not looked up again.

@@ -422,6 +422,23 @@ std::vector<double> saidas(GRP *g)
   return v;
 }
 
+// The compiled Jacobian B against the blocks' A: the model rows to the bit; the network's, with
+// rede, to the relative tolerance of the first test (their plans sum in their own order).
+void comparajacobianos(DYNSIMs &s, rMatriz &A, rMatriz &B, const std::string &onde, bool rede)
+{
+  for (unsigned i = 1; i <= s.nincognitas(); ++i) {
+    if (!s.variavel(i) && !rede)
+      continue;
+    for (unsigned j = 1; j <= s.nincognitas(); ++j)
+      if (s.variavel(i))
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(B.valor(i, j)), std::bit_cast<std::uint64_t>(A.valor(i, j)))
+            << onde << " (" << i << ", " << j << ") " << s.variavel(i)->name();
+      else
+        EXPECT_NEAR(B.valor(i, j), A.valor(i, j), 1e-12 * std::max(1.0, std::fabs(A.valor(i, j))))
+            << onde << " (" << i << ", " << j << ")";
+  }
+}
+
 // Rows whose input passes a limiter (the exciter's, read by the machine's field integrator through
 // an expression) are compiled with the bits of the blocks' own rows, in the simulation's
 // rectangular form, and their walk leaves every block output as the blocks' rows leave it: inside
@@ -453,13 +470,7 @@ TEST_F(Simulacao, JacobianoCompiladoComLimitadorIgualAoDosBlocos)
       for (size_t i = 0; i < antes.size() && i < depois.size(); ++i)
         EXPECT_EQ(std::bit_cast<std::uint64_t>(depois[i]), std::bit_cast<std::uint64_t>(antes[i])) << "passo " << k << " saida " << i;
       // The model rows (the network's come from the injections' plans, the previous test).
-      for (unsigned i = 1; i <= s.nincognitas(); ++i) {
-        if (!s.variavel(i))
-          continue;
-        for (unsigned j = 1; j <= s.nincognitas(); ++j)
-          EXPECT_EQ(std::bit_cast<std::uint64_t>(B.valor(i, j)), std::bit_cast<std::uint64_t>(A.valor(i, j)))
-              << "passo " << k << " (" << i << ", " << j << ") " << s.variavel(i)->name();
-      }
+      comparajacobianos(s, A, B, "passo " + std::to_string(k), false);
       return !HasFailure();
     });
     EXPECT_GT(dentro, 0);
@@ -497,14 +508,7 @@ TEST_F(Simulacao, JacobianoCompiladoComTensaoVelhaIgualAoDosBlocos)
     rMatriz B = s.copiajacobiano();
     o->v = v0;
     EXPECT_GT(s.linhascompiladas(), (unsigned)c.grp->nvars());
-    for (unsigned i = 1; i <= s.nincognitas(); ++i)
-      for (unsigned j = 1; j <= s.nincognitas(); ++j)
-        if (s.variavel(i))
-          EXPECT_EQ(std::bit_cast<std::uint64_t>(B.valor(i, j)), std::bit_cast<std::uint64_t>(A.valor(i, j)))
-              << "(" << i << ", " << j << ") " << s.variavel(i)->name();
-        else
-          EXPECT_NEAR(B.valor(i, j), A.valor(i, j), 1e-12 * std::max(1.0, std::fabs(A.valor(i, j))))
-              << "(" << i << ", " << j << ")";
+    comparajacobianos(s, A, B, "", true);
   };
   int amostras = 0;
   corre(s, &ev, 0, 80, [&](int k) {

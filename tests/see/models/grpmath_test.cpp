@@ -1110,28 +1110,47 @@ TEST(BlocoExpressao, DerivadasCompiladasSeguemCadaEdicaoDeParametro)
   }
 }
 
+// The form a*a*b+sin(b) over two algebraic sources (a = 0.5, b = 1.5), compiled, and its derivative
+// on b taken through the block's evaluator into memo.
+struct FormaAB {
+  MODEL m;
+  FCN *f;
+  std::vector<VARALG *> x;
+  ENTRADASSIMB memo;
+  DERIVEXPR d;
+  FormaAB() : m("m", nullptr), f(new FCN("f", "a*a*b+sin(b)"))
+  {
+    m.addblc(f, 0);
+    f->addinp("a");
+    f->addinp("b");
+    for (int i = 0; i < 2; ++i) {
+      BLCT *b = new BLCT(("s" + std::to_string(i)).c_str(), "w", "x");
+      m.addblc(b, 0);
+      x.push_back(b->setvaralg(0, 1));
+      x.back()->v = 0.5 + i;
+      liga(x.back(), f->inp(i + 2));
+    }
+  }
+  bool compila()
+  {
+    if (!d.compila(f, f->compilada(), &memo))
+      return false;
+    BLCSOLVER(f, *f->compilada(), &memo).derivada(f->inp(2));
+    return true;
+  }
+};
+
 // A read handed back (lida) spares the next request its read only while it is still the form's
 // last and callers' reads are taken: after each case the request brings the read taken before it,
 // and gives the evaluator's bits at the values now. With nothing moved, nothing is read again.
 TEST(BlocoExpressao, DerivadasCompiladasComLeituraDada)
 {
-  MODEL m("m", nullptr);
-  FCN *f = new FCN("f", "a*a*b+sin(b)");
-  m.addblc(f, 0);
-  f->addinp("a");
-  f->addinp("b");
-  std::vector<VARALG *> x;
-  for (int i = 0; i < 2; ++i) {
-    BLCT *b = new BLCT(("s" + std::to_string(i)).c_str(), "w", "x");
-    m.addblc(b, 0);
-    x.push_back(b->setvaralg(0, 1));
-    x.back()->v = 0.5 + i;
-    liga(x.back(), f->inp(i + 2));
-  }
-  ENTRADASSIMB memo;
-  DERIVEXPR d;
-  ASSERT_TRUE(d.compila(f, f->compilada(), &memo));
-  BLCSOLVER(f, *f->compilada(), &memo).derivada(f->inp(2));
+  FormaAB t;
+  ASSERT_TRUE(t.compila());
+  FCN *f = t.f;
+  std::vector<VARALG *> &x = t.x;
+  ENTRADASSIMB &memo = t.memo;
+  DERIVEXPR &d = t.d;
   auto confere = [&](const char *nome, std::uint64_t lida) {
     double esperado[3], c = 0.0, v = 0.0;
     f->parciais(f->out(1), esperado);
@@ -1182,23 +1201,12 @@ TEST(BlocoExpressao, DerivadasCompiladasComLeituraDada)
 // an input's source moved (the read brought or not) gives the evaluator's bits at the values now.
 TEST(BlocoExpressao, DerivadaTomadaPedidaOutraVezDepoisDeMover)
 {
-  MODEL m("m", nullptr);
-  FCN *f = new FCN("f", "a*a*b+sin(b)");
-  m.addblc(f, 0);
-  f->addinp("a");
-  f->addinp("b");
-  std::vector<VARALG *> x;
-  for (int i = 0; i < 2; ++i) {
-    BLCT *b = new BLCT(("s" + std::to_string(i)).c_str(), "w", "x");
-    m.addblc(b, 0);
-    x.push_back(b->setvaralg(0, 1));
-    x.back()->v = 0.5 + i;
-    liga(x.back(), f->inp(i + 2));
-  }
-  ENTRADASSIMB memo;
-  DERIVEXPR d;
-  ASSERT_TRUE(d.compila(f, f->compilada(), &memo));
-  BLCSOLVER(f, *f->compilada(), &memo).derivada(f->inp(2));
+  FormaAB t;
+  ASSERT_TRUE(t.compila());
+  FCN *f = t.f;
+  std::vector<VARALG *> &x = t.x;
+  ENTRADASSIMB &memo = t.memo;
+  DERIVEXPR &d = t.d;
   const struct {
     const char *nome;
     int movida;   // the input whose source moves (a, b)
