@@ -2588,13 +2588,18 @@ rMatriz *LINEARZ::jacobiano()
       pp.termos.clear();
       pp.postas = pp.compiladas = 0;
     }
-    emduas((int)listapar_.size(), &fracmdlj_, [this, &montagem](int i, int parte) {
-      const MONTAGEMDP mesma(montagem.numero());
-      const int km = listapar_[(size_t)i];
-      PLANO *pl = compilados_ ? planopronto(gplanosmdl_, (unsigned)km - 1u, modelos_[km]) : nullptr;
-      faixapar_[(size_t)km].parte = (std::uint8_t)parte;
-      linhaspar(km, pl, partes_[parte], faixapar_[(size_t)km]);
-    });
+    // A new matrix (nothing stored: a first assembly, or the last one's matrix held by the
+    // factorisation) leaves every model to the pass below: none would find its first row's
+    // elements, and a row walked here and again there need not come out the same (a walk may
+    // bring an output up to date, which the second then reads).
+    if (jac_.nelem() != 0)
+      emduas((int)listapar_.size(), &fracmdlj_, [this, &montagem](int i, int parte) {
+        const MONTAGEMDP mesma(montagem.numero());
+        const int km = listapar_[(size_t)i];
+        PLANO *pl = compilados_ ? planopronto(gplanosmdl_, (unsigned)km - 1u, modelos_[km]) : nullptr;
+        faixapar_[(size_t)km].parte = (std::uint8_t)parte;
+        linhaspar(km, pl, partes_[parte], faixapar_[(size_t)km]);
+      });
     for (const PartePar &pp : partes_) {
       ncompiladas_ += pp.compiladas;
       nadiantadas_ += pp.postas;

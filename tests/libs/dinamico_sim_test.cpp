@@ -485,9 +485,8 @@ TEST_F(Simulacao, JacobianoCompiladoComLimitadorIgualAoDosBlocos)
 // expressions) left stale, as after the unknowns moved with no evaluation: the walk that brings one
 // up to date moves the inputs of nodes walked before it, which must be walked again where a later
 // row reaches them. The Jacobian is that of the blocks' rows (model rows in bits, the network's to
-// the first test's tolerance) for stale values on either side, before, through and after the fault.
-// Each sample first takes the Jacobian with the values as the step left them: the blocks' rows
-// taken first after a step with an output written by hand are not those they give taken again.
+// the first test's tolerance) for stale values on either side, and for the values as the step left
+// them, before, through and after the fault.
 TEST_F(Simulacao, JacobianoCompiladoComTensaoVelhaIgualAoDosBlocos)
 {
   ComAvr02 c;
@@ -515,15 +514,65 @@ TEST_F(Simulacao, JacobianoCompiladoComTensaoVelhaIgualAoDosBlocos)
     if (k % 20 != 2)
       return true;
     ++amostras;
-    confere(vd, vd->v);
     for (VAROUT *o : {vd, vq})
       for (double fator : {1.25, 0.5}) {
         SCOPED_TRACE(std::string(o->name()) + " x" + std::to_string(fator) + " passo " + std::to_string(k));
         confere(o, o->v * fator + 0.125);
       }
+    confere(vd, vd->v);
     return !HasFailure();
   });
   EXPECT_EQ(amostras, 4);
+}
+
+// Asked between steps, the Jacobian is assembled on a new matrix (the last one is the
+// factorisation's), where no model's first row finds its elements stored. With a block output
+// left stale (Vd or Vq written by hand), a row's walk brings it up to date, so a row walked twice
+// reads other values the second time. The Jacobian, through the blocks' rows and compiled (the
+// steps run on the compiled rows), is the same bits asked first after the step on two threads,
+// asked again with the same stale value (the matrix stored, the model's rows on the threads) and
+// on one thread; before, through and after the fault.
+TEST_F(Simulacao, JacobianoComSaidaVelhaNaMatrizNovaIgualEmDuasEEmUma)
+{
+  for (bool compilados : {false, true}) {
+    SCOPED_TRACE(compilados ? "compiladas" : "blocos");
+    ComAvr02 c;
+    ASSERT_EQ(c.grp->statinic(), 0);
+    DYNSIMs s(&c.r.see, 2);
+    s.setthreads(2);
+    EVENTS ev;
+    falta(c, ev, 0.02, 0.05);
+    VAROUT *vd = c.grp->findout("Vd"), *vq = c.grp->findout("Vq");
+    ASSERT_TRUE(vd && vq);
+    int amostras = 0;
+    corre(s, &ev, 0, 80, [&](int k) {
+      if (k % 20 != 2)
+        return true;
+      ++amostras;
+      for (VAROUT *o : {vd, vq}) {
+        SCOPED_TRACE(std::string(o->name()) + " passo " + std::to_string(k));
+        const double v0 = o->v, velho = v0 * 1.25 + 0.125;
+        std::vector<rMatriz> J;
+        s.setcompilados(compilados);
+        for (int threads : {2, 2, 1}) {
+          s.setthreads(threads);
+          o->v = velho;
+          J.push_back(s.copiajacobiano());
+        }
+        s.setthreads(2);
+        s.setcompilados(true);
+        o->v = v0;
+        for (size_t q = 1; q < J.size(); ++q)
+          for (unsigned i = 1; i <= s.nincognitas(); ++i)
+            for (unsigned j = 1; j <= s.nincognitas(); ++j)
+              EXPECT_EQ(std::bit_cast<std::uint64_t>(J[q].valor(i, j)), std::bit_cast<std::uint64_t>(J[0].valor(i, j)))
+                  << (q == 1 ? "de novo" : "uma") << " (" << i << ", " << j << ") "
+                  << (s.variavel(i) ? s.variavel(i)->name() : "rede");
+      }
+      return !HasFailure();
+    });
+    EXPECT_EQ(amostras, 4);
+  }
 }
 
 // The compiled rows add a row over its mask's columns alone while that gives every column's bits,
