@@ -42,6 +42,26 @@ bool injecaodoprograma(BLCOUT *s, const PROGRAMA &p, const double *v)
   return true;
 }
 
+// A pair returned by a call, its parts held in registers of their own: left to pair them, the
+// compiler takes such a pair through a stack slot written in halves and read back whole, a load
+// that waits until every store before it has left the processor. The values are x's.
+[[gnu::always_inline]] inline complex emregistros(complex x)
+{
+  double r = x.real(), i = x.imag();
+#if defined(__x86_64__) || defined(__i386__)
+  asm("" : "+x"(r), "+x"(i));
+#endif
+  return complex(r, i);
+}
+
+// x added into a sum's two parts, each in turn as += adds it.
+[[gnu::always_inline]] inline void somapartes(double &sr, double &si, complex x)
+{
+  x = emregistros(x);
+  sr += x.real();
+  si += x.imag();
+}
+
 // Current mode, a one-component positive-sequence state at the bus voltage V: its admittance's
 // current plus its injection (STATEsht::corrente with the voltage given) added into the sum's
 // parts sr, si. False, nothing added, for another state.
@@ -49,8 +69,8 @@ bool injecaodoprograma(BLCOUT *s, const PROGRAMA &p, const double *v)
 {
   if (st->nodes() < 1 || st->model3ph() != MOD_SEQPOS)
     return false;
-  const corr Y = st->admt(1, 1) * tens(V);
-  const corr I = Y + st->corrinj(1);
+  const corr Y = emregistros(st->admt(1, 1)) * tens(V);
+  const corr I = Y + emregistros(st->corrinj(1));
   sr += I.real();
   si += I.imag();
   return true;
@@ -173,9 +193,7 @@ void SLINEAR::somaplana(int i, complex *S, int stamp, bool shunts, bool mutuas, 
     for (unsigned p = primshunt(i); p < primshunt(i + 1); ++p) {
       BUILTINSHT *carga = cargaem(p);
       if (carga && modo == 2) {
-        const complex c = potenciacarga(p, tensaobarra(i));
-        sr += c.real();
-        si += c.imag();
+        somapartes(sr, si, potenciacarga(p, tensaobarra(i)));
         // Set before a pass on both threads, which then only reads it.
         if (!cargaspendentes_)
           cargaspendentes_ = true;
