@@ -661,10 +661,14 @@ void LINEARZ::redeemduas()
   }
   double tempo[2] = {0.0, 0.0};
   unsigned feitas[2] = {0, 0}, compiladas[2] = {0, 0};
+  // Each part counts in its own locals and writes them here once, at its end: the two parts'
+  // counts side by side in this frame, written at every bus, would pass their line between the
+  // processors at every bus.
   paralelo_->executa([&](int parte) {
     const auto t0 = std::chrono::steady_clock::now();
     const int fim = parte == 0 ? corte : n;
     PartePar &pp = partes_[parte];
+    unsigned nfeitas = 0, ncomp = 0;
     for (int i = parte == 0 ? 1 : corte + 1; i <= fim; ++i) {
       if (!corrente && i + ADIANTE <= fim) {
         adiantamontagem(i + ADIANTE);
@@ -673,11 +677,11 @@ void LINEARZ::redeemduas()
       unsigned linhas = 0;
       try {
         if (!corrente) {
-          if (!diretabarra(i) || !barraadiante(i, compiladas[parte]))
+          if (!diretabarra(i) || !barraadiante(i, ncomp))
             continue;
           linhas = 2;
         } else {
-          if (!barraadiantecorrente(i, pp, compiladas[parte]))
+          if (!barraadiantecorrente(i, pp, ncomp))
             continue;
           linhas = 2u * (unsigned)nosbarra(barra(i));
           // The bus's rows are finished (only its own pass adds into them): their diagonal
@@ -696,8 +700,10 @@ void LINEARZ::redeemduas()
         break;
       }
       feitabarj_[(size_t)i] = 1;
-      feitas[parte] += linhas;
+      nfeitas += linhas;
     }
+    feitas[parte] = nfeitas;
+    compiladas[parte] = ncomp;
     tempo[parte] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   });
   ncompiladas_ += compiladas[0] + compiladas[1];

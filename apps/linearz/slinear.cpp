@@ -42,16 +42,47 @@ bool injecaodoprograma(BLCOUT *s, const PROGRAMA &p, const double *v)
   return true;
 }
 
+// A pair returned by a call, its parts held in registers of their own: left to pair them, the
+// compiler takes such a pair through a stack slot written in halves and read back whole, a load
+// that waits until every store before it has left the processor. The values are x's.
+[[gnu::always_inline]] inline complex emregistros(complex x)
+{
+  double r = x.real(), i = x.imag();
+#if defined(__x86_64__) || defined(__i386__)
+  asm("" : "+x"(r), "+x"(i));
+#endif
+  return complex(r, i);
+}
+
+// x added into a sum's two parts, each in turn as += adds it.
+[[gnu::always_inline]] inline void somapartes(double &sr, double &si, complex x)
+{
+  x = emregistros(x);
+  sr += x.real();
+  si += x.imag();
+}
+
 // Current mode, a one-component positive-sequence state at the bus voltage V: its admittance's
-// current plus its injection (STATEsht::corrente with the voltage given) into S. False, nothing
-// added, for another state.
-[[gnu::always_inline]] inline bool correnteestado(STATEsht *st, const complex &V, complex &S)
+// current plus its injection (STATEsht::corrente with the voltage given) added into the sum's
+// parts sr, si. False, nothing added, for another state.
+[[gnu::always_inline]] inline bool correnteestado(STATEsht *st, const complex &V, double &sr, double &si)
 {
   if (st->nodes() < 1 || st->model3ph() != MOD_SEQPOS)
     return false;
-  const corr Y = st->admt(1, 1) * tens(V);
-  const corr I = Y + st->corrinj(1);
-  S += complex(I);
+  const corr Y = emregistros(st->admt(1, 1)) * tens(V);
+  const corr I = Y + emregistros(st->corrinj(1));
+  sr += I.real();
+  si += I.imag();
+  return true;
+}
+
+// The same into S.
+[[gnu::always_inline]] inline bool correnteestado(STATEsht *st, const complex &V, complex &S)
+{
+  double sr = S.real(), si = S.imag();
+  if (!correnteestado(st, V, sr, si))
+    return false;
+  S = complex(sr, si);
   return true;
 }
 
@@ -155,11 +186,14 @@ void SLINEAR::somabarra(BARRA *b, int n, complex *S, int stamp, bool shunts, boo
 void SLINEAR::somaplana(int i, complex *S, int stamp, bool shunts, bool mutuas, bool cronometra)
 {
   const int modo = modelo();
+  // S[1] held in two locals while the shunts' sums made here add into it, each term's parts in
+  // turn as += adds them; written back around the calls that add into S themselves.
+  double sr = S[1].real(), si = S[1].imag();
   if (shunts)
     for (unsigned p = primshunt(i); p < primshunt(i + 1); ++p) {
       BUILTINSHT *carga = cargaem(p);
       if (carga && modo == 2) {
-        S[1] += potenciacarga(p, tensaobarra(i));
+        somapartes(sr, si, potenciacarga(p, tensaobarra(i)));
         // Set before a pass on both threads, which then only reads it.
         if (!cargaspendentes_)
           cargaspendentes_ = true;
@@ -171,10 +205,14 @@ void SLINEAR::somaplana(int i, complex *S, int stamp, bool shunts, bool mutuas, 
       const bool nabarra = injecaoprograma(p) || sh->barra() == barra(i);
       MODEL *m = carga ? nullptr : modeloshunt(p);
       // Without a model to update, in current mode: what somashunt sums from the state, here.
-      if (!m && modo == 1 && nabarra && correnteestado(sh->state(), V, S[1]))
+      if (!m && modo == 1 && nabarra && correnteestado(sh->state(), V, sr, si))
         continue;
+      S[1] = complex(sr, si);
       somashunt(sh, m, (int)p, 1, S, stamp, cronometra, nabarra ? &V : nullptr);
+      sr = S[1].real();
+      si = S[1].imag();
     }
+  S[1] = complex(sr, si);
   const unsigned fim = primserie(i + 1);
   for (unsigned p = primserie(i); p < fim; ++p) {
     // The direct entries summed in a run, up to a device that goes through its model.
@@ -890,16 +928,23 @@ void SLINEAR::somabarrasemduas(int stamp)
   // Every row stored: no bus's rows asked; a stored row stays so in the pass.
   const bool todas = todasguardadas();
   seriesemduas(stamp);
+  // This frame is the calling thread's: each part reads what it needs of it once and writes its
+  // counts there once, at its end (counts side by side here, written at every bus from both
+  // threads, would pass their line between the processors at every bus).
   paralelo()->executa([&](int parte) {
     const auto t0 = std::chrono::steady_clock::now();
+    double *const b = bv;
+    const bool tudo = todas;
+    const int st = stamp;
     const int fim = parte == 0 ? corte : n;
+    int nfeitas = 0, nseries = 0;
     complex S[4];
     MaiorBarra mb;
     for (int i = parte == 0 ? 1 : corte + 1; i <= fim; ++i) {
       if (i + ADIANTE <= fim)
         adianta(i + ADIANTE);
       const unsigned base = linhabarra(i);
-      if (!barraisolada(i) || (!todas && (!sis_.b.guardado(base + 1u) || !sis_.b.guardado(base + 2u))))
+      if (!barraisolada(i) || (!tudo && (!sis_.b.guardado(base + 1u) || !sis_.b.guardado(base + 2u))))
         continue;
       // The output updates first, each into its model's array; a bus with one that did not end
       // in the values is left to the pass, which takes each result as it stands.
@@ -909,7 +954,7 @@ void SLINEAR::somabarrasemduas(int stamp)
           PROGRAMADO *pr = passemdl_[(size_t)km];
           int r = NAOADIANTADO;
           try {
-            r = pr->p.executa(pr->v.data(), stamp, true);
+            r = pr->p.executa(pr->v.data(), st, true);
           } catch (...) {
           }
           resultadokm_[(size_t)km] = r;
@@ -919,22 +964,24 @@ void SLINEAR::somabarrasemduas(int stamp)
         continue;
       S[1] = 0.0;
       try {
-        somaplana(i, S, stamp, true, true, false);
+        somaplana(i, S, st, true, true, false);
       } catch (...) {
         errobar_[parte] = std::current_exception();
         feitabar_[(size_t)i] = 2;
         break;
       }
-      bv[base + 1u] = S[1].imag();
-      bv[base + 2u] = S[1].real();
+      b[base + 1u] = S[1].imag();
+      b[base + 2u] = S[1].real();
       feitabar_[(size_t)i] = 1;
       // The range's largest size, at its first bus, as the pass's comparison would find it.
       mb.mede(S[1], i);
-      ++feitas[parte];
+      ++nfeitas;
       if (serbarra_[(size_t)i + 1] > serbarra_[(size_t)i])
-        ++series[parte];
+        ++nseries;
     }
     maiorbar_[parte] = mb;
+    feitas[parte] = nfeitas;
+    series[parte] = nseries;
     tempo[parte] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   });
   barrasadiantadas_ = feitas[0] + feitas[1];

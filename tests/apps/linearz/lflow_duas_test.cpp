@@ -145,6 +145,29 @@ TEST(LFLOWgen, DuasThreadsMesmosBitsQueUma)
   }
 }
 
+// The buses summed ahead of the mismatch's pass and the rows added ahead of the assembly's are
+// counted by both parts: the same counts wherever the cut falls, the first part holding one bus,
+// half of them or all but one.
+TEST(LFLOWgen, AdiantadasContadasNasDuasPartes)
+{
+  std::vector<std::pair<int, unsigned>> contas;
+  for (const double corte : {0.05, 0.5, 0.95}) {
+    Anel r;
+    LFLOWgen lf(&r.see, 2);
+    lf.setthreads(2);
+    lf.setcortes(corte, true);
+    opcoes(lf);
+    EXPECT_EQ(lf.resolve(), LFLOWgen::CONVERGIU) << corte;
+    contas.emplace_back(lf.barrasadiantadas(), lf.linhasadiantadas());
+  }
+  EXPECT_GE(contas[0].first, 4);
+  EXPECT_GT(contas[0].second, 0u);
+  for (const auto &c : contas) {
+    EXPECT_EQ(c.first, contas[0].first);
+    EXPECT_EQ(c.second, contas[0].second);
+  }
+}
+
 // The models whose rows the assembly splits over both threads, found once while what the check
 // rests on stands and found anew when it moves: within a held run's loop the list is kept from
 // its first assembly; the programs turned off empty it, turned on again restore it. At each stage
