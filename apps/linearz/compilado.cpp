@@ -1110,6 +1110,17 @@ public:
   }
 };
 
+// The lines of block b's head: its class's table and its input and output lists lie in its first
+// 32 bytes, which straddle two lines for one block in four (the heap aligns to 16).
+template <class Poe>
+void poecabeca(Poe &poe, const BLC *b)
+{
+  if (b) {
+    poe(b);
+    poe(reinterpret_cast<const char *>(b) + 31);
+  }
+}
+
 // The lines of b's input list, where it lies out of the block (its count just before its items;
 // in place, these fall in the block): the evaluation reads the count, then the items.
 template <class Poe>
@@ -1418,8 +1429,8 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
         if (fixa && p.semleitor)
           continue;
         poe(&n.fonte->v);
-      } else {
-        poe(n.blc);
+      } else if (n.blc) {
+        poecabeca(poe, n.blc);
       }
       // An unknown's node reads nothing; its value is its row's, when that reaches its block.
       if (n.var && (!fixa || n.tipo != PLANO::No::INCOGNITA))
@@ -1438,7 +1449,7 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
     }
     for (const PLANO::Var &r : p.vars)
       if (!fixa || !r.constante) {
-        poe(r.dono);
+        poecabeca(poe, r.dono);
         poe(&r.var->v);
       }
     for (int t = 1; t <= 2; ++t)
@@ -1467,7 +1478,7 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
     for (const PLANO::Cone &n : p.cones) {
       if (n.tipo == PLANO::Cone::INCOGNITA)
         continue;
-      poe(n.blc);
+      poecabeca(poe, n.blc);
       poe(&n.var->v);
       if (n.fonte) {
         poe(n.fonte);
@@ -1588,9 +1599,11 @@ void LINEARZ::adiantaplanos(int km) const
   adiantaplanos(planoadiante(km + 3), planoadiante(km + 2));
 }
 
-void LINEARZ::adiantaplanospar(int i) const
+void LINEARZ::adiantaplanospar(int i, int parte) const
 {
-  auto plano = [this](std::size_t q) { return q < listapar_.size() ? planoadiante(listapar_[q]) : nullptr; };
+  // Within the part's own range: the other part's plans are written while it evaluates them.
+  const std::size_t fim = parte == 0 ? (std::size_t)corteduas_ : listapar_.size();
+  auto plano = [&](std::size_t q) { return q < fim ? planoadiante(listapar_[q]) : nullptr; };
   const auto q = (std::size_t)i;
   adiantaplanos(plano(q + 3), plano(q + 2));
   if (const PLANO *p = plano(q + 1); p && !p->falhou)

@@ -2592,7 +2592,7 @@ rMatriz *LINEARZ::jacobiano()
       const MONTAGEMDP mesma(montagem.numero());
       const int km = listapar_[(size_t)i];
       if (compilados_)
-        adiantaplanospar(i);
+        adiantaplanospar(i, parte);
       PLANO *pl = compilados_ ? planopronto(gplanosmdl_, (unsigned)km - 1u, modelos_[km]) : nullptr;
       faixapar_[(size_t)km].parte = (std::uint8_t)parte;
       linhaspar(km, pl, partes_[parte], faixapar_[(size_t)km]);

@@ -459,9 +459,10 @@ protected:
   // and the arrays of model km + 2's, whose record the call before fetched (adiantaplano then
   // reads them for model km + 1's).
   void adiantaplanos(int km) const;
-  // The same ahead of the two-thread model pass at position i of listapar_: the plans of the models
-  // listed at i + 3 (record), i + 2 (arrays) and i + 1 (what its evaluation reads, adiantaplano).
-  void adiantaplanospar(int i) const;
+  // The same ahead of the two-thread model pass at position i of listapar_ in part parte's range
+  // (emduas): the plans of the models listed at i + 3 (record), i + 2 (arrays) and i + 1 (what its
+  // evaluation reads, adiantaplano).
+  void adiantaplanospar(int i, int parte) const;
   // Model j's plan through its slot while the slot answers for it (null otherwise; not read).
   const PLANO *planoadiante(int j) const;
   // The record of one plan and the arrays of another (either null: none).
