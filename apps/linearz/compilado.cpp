@@ -86,17 +86,31 @@ bool linhaconstante(const PLANO::Var &r)
   return r.tipodono == PLANO::Var::CONSTANTE;
 }
 
+std::atomic<unsigned long> series{0};
+
 // The nodes' derivatives and masks of the plan this part evaluated last (PLANO::serie): one
 // scratch for every plan, so that an evaluation writes the same few lines whatever the model.
-struct Rascunho {
+// Each part's lies on lines of its own: the parts write theirs at every evaluation.
+struct alignas(64) Rascunho {
   std::vector<double> d, parc;
   std::vector<std::uint32_t> mascara;
   std::vector<unsigned char> foranulo; // by node: its row's columns outside its mask hold +0
   std::size_t nc = 0;
   unsigned long serie = 0;
+  // The evaluations' serials, taken from series in runs of LOTE (one locked add a run, not one an
+  // evaluation): [proxima, fim) is what is left of this part's run.
+  static constexpr unsigned long LOTE = 4096;
+  unsigned long proxima = 0, fim = 0;
   double *der(int no) { return d.data() + (std::size_t)no * nc; }
+  unsigned long novaserie()
+  {
+    if (proxima == fim) {
+      proxima = series.fetch_add(LOTE, std::memory_order_relaxed) + 1;
+      fim = proxima + LOTE;
+    }
+    return proxima++;
+  }
 };
-std::atomic<unsigned long> series{0};
 
 // A block whose compiled row is its unknown alone when it has one, and which otherwise gives its
 // row through the blocks (dp) without the plan going stale: a time-stepped integrator's.
@@ -578,8 +592,9 @@ int LINEARZ::compilacone(PLANO &p, VAROUT *v, std::vector<VAROUT *> &pilha, bool
 // The cones' derivatives and state of the plan this part evaluates rows of: a node walked in
 // this assembly keeps its row while nothing it read moved during its walk (walking it again
 // would write the same values and give the same row); one whose inputs moved under it is walked
-// again when reached, as the blocks' rows would give another row there.
-struct LINEARZ::RascunhoCone {
+// again when reached, as the blocks' rows would give another row there. Each part's lies on lines
+// of its own, as Rascunho's.
+struct alignas(64) LINEARZ::RascunhoCone {
   unsigned long plano = 0, passe = 0;
   std::size_t nc = 0;
   std::vector<double> d;
@@ -1095,6 +1110,29 @@ public:
   }
 };
 
+// The lines of block b's head: its class's table and its input and output lists lie in its first
+// 32 bytes, which straddle two lines for one block in four (the heap aligns to 16).
+template <class Poe>
+void poecabeca(Poe &poe, const BLC *b)
+{
+  if (b) {
+    poe(b);
+    poe(reinterpret_cast<const char *>(b) + 31);
+  }
+}
+
+// The lines of b's input list, where it lies out of the block (its count just before its items;
+// in place, these fall in the block): the evaluation reads the count, then the items.
+template <class Poe>
+void poeentradas(Poe &poe, const BLC *b)
+{
+  if (const int n = b->ninp(); n > 0) {
+    poe(reinterpret_cast<const char *>(b->inps()) - 1);
+    for (int i = 0; i < n; ++i)
+      poe(b->inps() + i);
+  }
+}
+
 std::uint64_t resumoplano(MODEL *m)
 {
   Resumo r;
@@ -1391,13 +1429,14 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
         if (fixa && p.semleitor)
           continue;
         poe(&n.fonte->v);
-      } else {
-        poe(n.blc);
+      } else if (n.blc) {
+        poecabeca(poe, n.blc);
       }
       // An unknown's node reads nothing; its value is its row's, when that reaches its block.
       if (n.var && (!fixa || n.tipo != PLANO::No::INCOGNITA))
         poe(&n.var->v);
-      if (n.blc && (n.tipo == PLANO::No::BLOCO || n.tipo == PLANO::No::EXPR || n.tipo == PLANO::No::DINAMICO))
+      if (n.blc && (n.tipo == PLANO::No::BLOCO || n.tipo == PLANO::No::EXPR || n.tipo == PLANO::No::DINAMICO)) {
+        poeentradas(poe, n.blc);
         for (int i = 1; i <= n.blc->ninp(); ++i) {
           VARINP *vi = n.blc->inp(i);
           poe(vi);
@@ -1406,10 +1445,11 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
             poe(&vi->ptrcnx->v);
           }
         }
+      }
     }
     for (const PLANO::Var &r : p.vars)
       if (!fixa || !r.constante) {
-        poe(r.dono);
+        poecabeca(poe, r.dono);
         poe(&r.var->v);
       }
     for (int t = 1; t <= 2; ++t)
@@ -1421,6 +1461,47 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
           }
     if (fixa)
       p.nbuscafixa = (unsigned)l.size();
+  }
+  // The cones' lines, in the cones' order (each after its inputs').
+  PLANO::Lista<const void *> &lc = p.buscacone;
+  lc.clear();
+  {
+    auto poe = [&lc](const void *a) {
+      if (!a)
+        return;
+      const auto linha = reinterpret_cast<std::uintptr_t>(a) >> 6;
+      for (const void *b : lc)
+        if (reinterpret_cast<std::uintptr_t>(b) >> 6 == linha)
+          return;
+      lc.push_back(a);
+    };
+    for (const PLANO::Cone &n : p.cones) {
+      if (n.tipo == PLANO::Cone::INCOGNITA)
+        continue;
+      poecabeca(poe, n.blc);
+      poe(&n.var->v);
+      if (n.fonte) {
+        poe(n.fonte);
+        poe(&n.fonte->v);
+      }
+      if (n.tipo == PLANO::Cone::TENSAO) {
+        for (int k = 1; k <= std::min(n.blc->nout(), 2); ++k)
+          poe(&n.blc->out(k)->v);
+        continue;
+      }
+      // A group's output and an external input read their source alone (above).
+      if (n.tipo == PLANO::Cone::SAIDAGRP || n.tipo == PLANO::Cone::EXTERNO)
+        continue;
+      poeentradas(poe, n.blc);
+      for (int i = 1; i <= n.blc->ninp(); ++i)
+        if (VARINP *vi = n.blc->inp(i)) {
+          poe(vi);
+          if (vi->ptrcnx) {
+            poe(vi->ptrcnx);
+            poe(&vi->ptrcnx->v);
+          }
+        }
+    }
   }
   p.cfixo.assign(p.entradas.size(), 0.0);
   p.fixas = 0;
@@ -1454,6 +1535,7 @@ void cadalista(PLANO &p, F f)
   f(p.busca);
   f(p.cones);
   f(p.conesent);
+  f(p.buscacone);
 }
 } // namespace
 
@@ -1478,20 +1560,22 @@ void LINEARZ::juntaplano(PLANO &p)
   });
 }
 
-void LINEARZ::adiantaplanos(int km) const
+const PLANO *LINEARZ::planoadiante(int j) const
+{
+  // The slot's plan while it answers for its model (not read).
+  if (j < 1 || j > modelos_.n || (size_t)j > gplanosmdl_.size())
+    return nullptr;
+  const GuardaPlano &g = gplanosmdl_[(size_t)j - 1];
+  return g.p && g.m == modelos_[j] && g.chave == chaveplanos() ? g.p : nullptr;
+}
+
+void LINEARZ::adiantaplanos(const PLANO *registro, const PLANO *p) const
 {
   // Every line of a vector's elements.
   auto faixa = [](const auto &v) { buscafaixa(v.data(), v.size() * sizeof *v.data()); };
-  // The slot's plan while it answers for its model (not read).
-  auto plano = [this](int j) -> const PLANO * {
-    if (j > modelos_.n || (size_t)j > gplanosmdl_.size())
-      return nullptr;
-    const GuardaPlano &g = gplanosmdl_[(size_t)j - 1];
-    return g.p && g.m == modelos_[j] && g.chave == chaveplanos() ? g.p : nullptr;
-  };
-  if (const PLANO *p = plano(km + 3))
-    buscafaixa(p, sizeof *p);
-  if (const PLANO *p = plano(km + 2); p && !p->falhou) {
+  if (registro)
+    buscafaixa(registro, sizeof *registro);
+  if (p && !p->falhou) {
     // The arrays an evaluation reads, together at the head of the plan's block; of the fetch list
     // after them, a held evaluation asks for its first nbuscafixa lines alone (a generator's plan:
     // none).
@@ -1501,7 +1585,29 @@ void LINEARZ::adiantaplanos(int km) const
       faixa(p->busca);
     else if (p->nbuscafixa > 0)
       buscafaixa(p->busca.data(), p->nbuscafixa * sizeof *p->busca.data());
+    // The cones the simulation's rows walk, after them.
+    if (!p->cones.empty()) {
+      faixa(p->cones);
+      faixa(p->conesent);
+      faixa(p->buscacone);
+    }
   }
+}
+
+void LINEARZ::adiantaplanos(int km) const
+{
+  adiantaplanos(planoadiante(km + 3), planoadiante(km + 2));
+}
+
+void LINEARZ::adiantaplanospar(int i, int parte) const
+{
+  // Within the part's own range: the other part's plans are written while it evaluates them.
+  const std::size_t fim = parte == 0 ? (std::size_t)corteduas_ : listapar_.size();
+  auto plano = [&](std::size_t q) { return q < fim ? planoadiante(listapar_[q]) : nullptr; };
+  const auto q = (std::size_t)i;
+  adiantaplanos(plano(q + 3), plano(q + 2));
+  if (const PLANO *p = plano(q + 1); p && !p->falhou)
+    adiantaplano(*p);
 }
 
 bool LINEARZ::tensoeslidas(const PLANO &p) const
@@ -1690,7 +1796,7 @@ bool LINEARZ::avaliaplano(PLANO &p, bool derivadas)
       linhasinjecao(p, *in, r.d.data(), r.mascara.data());
   p.fixas = gf;
   p.passe = passe_;
-  p.serie = ++series;
+  p.serie = r.novaserie();
   r.serie = p.serie;
   return true;
 }

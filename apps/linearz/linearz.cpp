@@ -2602,6 +2602,8 @@ rMatriz *LINEARZ::jacobiano()
       emduas((int)listapar_.size(), &fracmdlj_, [this, &montagem](int i, int parte) {
         const MONTAGEMDP mesma(montagem.numero());
         const int km = listapar_[(size_t)i];
+        if (compilados_)
+          adiantaplanospar(i, parte);
         PLANO *pl = compilados_ ? planopronto(gplanosmdl_, (unsigned)km - 1u, modelos_[km]) : nullptr;
         faixapar_[(size_t)km].parte = (std::uint8_t)parte;
         linhaspar(km, pl, partes_[parte], faixapar_[(size_t)km]);

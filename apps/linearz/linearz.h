@@ -452,11 +452,21 @@ protected:
     const size_t n = gf != 0 && p.fixas == gf ? p.nbuscafixa : p.busca.size();
     for (size_t k = 0; k < n; ++k)
       buscaadiante(p.busca[k]);
+    for (const void *a : p.buscacone)
+      buscaadiante(a);
   }
   // Ahead of the assembly's model pass at listed model km: the plan of model km + 3 (its record),
   // and the arrays of model km + 2's, whose record the call before fetched (adiantaplano then
   // reads them for model km + 1's).
   void adiantaplanos(int km) const;
+  // The same ahead of the two-thread model pass at position i of listapar_ in part parte's range
+  // (emduas): the plans of the models listed at i + 3 (record), i + 2 (arrays) and i + 1 (what its
+  // evaluation reads, adiantaplano).
+  void adiantaplanospar(int i, int parte) const;
+  // Model j's plan through its slot while the slot answers for it (null otherwise; not read).
+  const PLANO *planoadiante(int j) const;
+  // The record of one plan and the arrays of another (either null: none).
+  void adiantaplanos(const PLANO *registro, const PLANO *p) const;
   // The same for the compiled injection rows of bus linhas's shunt devices, the assembly's plans
   // already evaluated: their rows and element addresses; and for bus cabeca's, the head of their
   // plans, which the former reads (compilado.h).
