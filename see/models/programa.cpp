@@ -1675,17 +1675,13 @@ void PROGRAMA::adianta(unsigned long geracao) const
   for (int i : k.cargas)
     __builtin_prefetch(l[i]);
   // The switches and choices lie in the blocks' objects, on lines nothing else of a steady run
-  // reads; the write-back's lines (outputs the pass computes without reading them first), last,
-  // are reached by nothing before it.
+  // reads.
   for (int i : k.bytes)
     __builtin_prefetch(l[i]);
   for (int i : k.inteiros)
     __builtin_prefetch(l[i]);
   // An input block left out: its outputs read as they stand, their stamps written.
   for (int i : k.lidas)
-    __builtin_prefetch(l[i], 1);
-#pragma GCC unroll 4
-  for (int i : k.escritas[0])
     __builtin_prefetch(l[i], 1);
 }
 

@@ -138,8 +138,9 @@ public:
   // as late as the load: while it stands they load once, from run to run. 0: every slot, as
   // carrega(v).
   void carrega(double *v, unsigned long geracao) const;
-  // Asks the memory ahead for the model's values carrega(v, geracao) loads and those the pass's
-  // devolve writes, for a caller about to run this program after another.
+  // Asks the memory ahead for the model's values carrega(v, geracao) loads and the outputs of the
+  // input blocks a run may read as they stand, for a caller about to run this program after
+  // another.
   void adianta(unsigned long geracao = 0) const;
   // The pass over v, input blocks evaluated under carimbo; with rede, the output block's update
   // after it (from v as the pass left it). -1 done; -2 a residual moved its own variable; else the
