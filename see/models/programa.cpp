@@ -214,6 +214,9 @@ PROGRAMA::PROGRAMA(MODEL *m, PASSE passe, bool rede, const ESTRUTURA *e)
   }
   if (k_->valido) {
     analisaexternas();
+    for (const OP &op : k_->ops)
+      if (op.tipo == O_ENTRADA && op.externa != -1)
+        k_->lidas.insert(k_->lidas.end(), k_->args.begin() + op.ini, k_->args.begin() + op.ini + op.n);
     especializa();
   } else {
     k_->externas.clear();
@@ -1661,15 +1664,25 @@ void PROGRAMA::carrega(double *v, unsigned long geracao) const
 
 void PROGRAMA::adianta(unsigned long geracao) const
 {
+  const CODIGO &k = *c_;
   void *const *l = liga_.data();
   if (geracao == 0 || geracao != geracaofixas_.g) {
 #pragma GCC unroll 4
-    for (int i : c_->fixas)
+    for (int i : k.fixas)
       __builtin_prefetch(l[i]);
   }
 #pragma GCC unroll 4
-  for (int i : c_->cargas)
+  for (int i : k.cargas)
     __builtin_prefetch(l[i]);
+  // The switches and choices lie in the blocks' objects, on lines nothing else of a steady run
+  // reads.
+  for (int i : k.bytes)
+    __builtin_prefetch(l[i]);
+  for (int i : k.inteiros)
+    __builtin_prefetch(l[i]);
+  // An input block left out: its outputs read as they stand, their stamps written.
+  for (int i : k.lidas)
+    __builtin_prefetch(l[i], 1);
 }
 
 // The outputs a part asked for stamped: the first nultimas with carimbo, the rest with 0.

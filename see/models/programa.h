@@ -138,8 +138,9 @@ public:
   // as late as the load: while it stands they load once, from run to run. 0: every slot, as
   // carrega(v).
   void carrega(double *v, unsigned long geracao) const;
-  // Asks the memory ahead for the model's values carrega(v, geracao) loads, for a caller about to
-  // run this program after another.
+  // Asks the memory ahead for the model's values carrega(v, geracao) loads and the outputs of the
+  // input blocks a run may read as they stand, for a caller about to run this program after
+  // another.
   void adianta(unsigned long geracao = 0) const;
   // The pass over v, input blocks evaluated under carimbo; with rede, the output block's update
   // after it (from v as the pass left it). -1 done; -2 a residual moved its own variable; else the
@@ -368,6 +369,9 @@ private:
       bool operator==(const EXTERNA &) const = default;
     };
     std::vector<EXTERNA> externas;
+    // The output slots of the input blocks a run may leave out (externas and LEITURA), each read
+    // as it stands then.
+    std::vector<int> lidas;
     // With externas, by slot: the one operation writing it; NUNCA never written and a setting (a
     // parameter or block constant only read, a block's switch or choice, a number, a process
     // constant); VARIOS anything else.
@@ -460,7 +464,10 @@ private:
   // Closes the compilation: the shared program's binding and origins from the compile state.
   void vincula(MODEL *m, const ESTRUTURA *e);
 
+  // The fields every run reads first: the shared program and the binding, at the object's start,
+  // where a caller's fetch ahead of the object finds them on its first line.
   std::shared_ptr<const CODIGO> c_;
+  std::vector<void *> liga_; // the binding, in the order of CODIGO::origens
   // Of the parameter slots' last load into this program's array (carrega); a copy starts at 0.
   struct Geracao {
     unsigned long g = 0;
@@ -490,7 +497,6 @@ private:
     }
   };
   mutable Especializacao especial_;
-  std::vector<void *> liga_; // the binding, in the order of CODIGO::origens
   // What only the model compiled from keeps, apart (a binding of another model's program holds
   // none): slot by address, the outputs asked for.
   struct PROPRIO {
