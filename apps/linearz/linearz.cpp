@@ -665,6 +665,9 @@ void LINEARZ::redeemduas()
     const auto t0 = std::chrono::steady_clock::now();
     const int fim = parte == 0 ? corte : n;
     PartePar &pp = partes_[parte];
+    // Counted in the part's own locals and written once at its end: both parts' counters share a
+    // cache line, which a write per bus would pass between the cores.
+    unsigned nfeitas = 0, ncompiladas = 0;
     for (int i = parte == 0 ? 1 : corte + 1; i <= fim; ++i) {
       if (!corrente && i + ADIANTE <= fim) {
         adiantamontagem(i + ADIANTE);
@@ -673,11 +676,11 @@ void LINEARZ::redeemduas()
       unsigned linhas = 0;
       try {
         if (!corrente) {
-          if (!diretabarra(i) || !barraadiante(i, compiladas[parte]))
+          if (!diretabarra(i) || !barraadiante(i, ncompiladas))
             continue;
           linhas = 2;
         } else {
-          if (!barraadiantecorrente(i, pp, compiladas[parte]))
+          if (!barraadiantecorrente(i, pp, ncompiladas))
             continue;
           linhas = 2u * (unsigned)nosbarra(barra(i));
           // The bus's rows are finished (only its own pass adds into them): their diagonal
@@ -696,8 +699,10 @@ void LINEARZ::redeemduas()
         break;
       }
       feitabarj_[(size_t)i] = 1;
-      feitas[parte] += linhas;
+      nfeitas += linhas;
     }
+    feitas[parte] = nfeitas;
+    compiladas[parte] = ncompiladas;
     tempo[parte] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   });
   ncompiladas_ += compiladas[0] + compiladas[1];
