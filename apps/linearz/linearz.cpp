@@ -516,7 +516,10 @@ void LINEARZ::linhaspar(int km, PLANO *pl, PartePar &pp, FaixaPar &f)
       f.fim = f.ini;
       f.feita = false;
     };
-    for (int k = 1; k <= m->nvars(); ++k) {
+    // A plan stands only on the model's contents it was compiled from: its variables' count
+    // without reaching the model, which lies apart from everything else the rows read.
+    const int nv = pl ? (int)pl->var.size() - 1 : m->nvars();
+    for (int k = 1; k <= nv; ++k) {
       LinhaPar r;
       r.k = k;
       // Only the mask's columns are read (poeem, poelinha), each written by linhavar.
