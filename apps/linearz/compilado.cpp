@@ -1478,7 +1478,7 @@ void LINEARZ::juntaplano(PLANO &p)
   });
 }
 
-void LINEARZ::adiantaplanos(int km) const
+void LINEARZ::adiantaplanos(int registro, int arrays) const
 {
   // Every line of a vector's elements.
   auto faixa = [](const auto &v) { buscafaixa(v.data(), v.size() * sizeof *v.data()); };
@@ -1489,9 +1489,9 @@ void LINEARZ::adiantaplanos(int km) const
     const GuardaPlano &g = gplanosmdl_[(size_t)j - 1];
     return g.p && g.m == modelos_[j] && g.chave == chaveplanos() ? g.p : nullptr;
   };
-  if (const PLANO *p = plano(km + 3))
+  if (const PLANO *p = plano(registro))
     buscafaixa(p, sizeof *p);
-  if (const PLANO *p = plano(km + 2); p && !p->falhou) {
+  if (const PLANO *p = plano(arrays); p && !p->falhou) {
     // The arrays an evaluation reads, together at the head of the plan's block; of the fetch list
     // after them, a held evaluation asks for its first nbuscafixa lines alone (a generator's plan:
     // none).

@@ -1084,7 +1084,7 @@ bool LINEARZ::barraadiante(int i, unsigned &compiladas)
   }
   // A bus whose series devices are all direct entries or without a model (most) skips this walk.
   // The devices summed through their models are those with a plan slot; their models and
-  // terminals are the lists', and only a line (its mutual couplings) is reached.
+  // terminals are the slots' lists', and only a line (its mutual couplings) is reached.
   const bool marcada = bdireta_[(size_t)i] & MODELOSERIE;
   for (unsigned q = marcada ? r0 : r1; q < r1; ++q) {
     const int vaga = vagaserie(q);
@@ -2609,6 +2609,11 @@ rMatriz *LINEARZ::jacobiano()
     emduas((int)listapar_.size(), &fracmdlj_, [this, &montagem](int i, int parte) {
       const MONTAGEMDP mesma(montagem.numero());
       const int km = listapar_[(size_t)i];
+      // The plans ahead in the part's range of the split list (the other part's are written by
+      // its thread), as the pass in turn asks for those after its model.
+      const size_t fim = parte == 0 ? (size_t)corteduas_ : listapar_.size();
+      adiantaplanos((size_t)i + 3 < fim ? listapar_[(size_t)i + 3] : modelos_.n + 1,
+                    (size_t)i + 2 < fim ? listapar_[(size_t)i + 2] : modelos_.n + 1);
       PLANO *pl = compilados_ ? planopronto(gplanosmdl_, (unsigned)km - 1u, modelos_[km]) : nullptr;
       faixapar_[(size_t)km].parte = (std::uint8_t)parte;
       linhaspar(km, pl, partes_[parte], faixapar_[(size_t)km]);

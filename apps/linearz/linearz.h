@@ -456,7 +456,10 @@ protected:
   // Ahead of the assembly's model pass at listed model km: the plan of model km + 3 (its record),
   // and the arrays of model km + 2's, whose record the call before fetched (adiantaplano then
   // reads them for model km + 1's).
-  void adiantaplanos(int km) const;
+  void adiantaplanos(int km) const { adiantaplanos(km + 3, km + 2); }
+  // The same for any two listed models: the plan of model registro (its record) and the arrays of
+  // model arrays's (modelos_.n + 1: none).
+  void adiantaplanos(int registro, int arrays) const;
   // The same for the compiled injection rows of bus linhas's shunt devices, the assembly's plans
   // already evaluated: their rows and element addresses; and for bus cabeca's, the head of their
   // plans, which the former reads (compilado.h).
