@@ -1096,7 +1096,7 @@ bool LINEARZ::barraadiante(int i, unsigned &compiladas)
       if (static_cast<const LT *>(b->serie((int)(q - r0) + 1))->mutuas.n > 0)
         return false;
     }
-    PLANO *pl = planopronto(gplanosserie_, (unsigned)vaga, mserie_[q]);
+    PLANO *pl = planopronto(gplanosserie_, (unsigned)vaga, mvagaserie_[(size_t)vaga]);
     if (!pl || !injecaopronta(*pl, tserie_[(size_t)vaga] & 3))
       return false;
   }
@@ -1655,11 +1655,14 @@ bool LINEARZ::montadiretos()
   gplanosserie_.shrink_to_fit();
   tserie_.assign((size_t)nserie, 0);
   tserie_.shrink_to_fit();
+  mvagaserie_.assign((size_t)nserie, nullptr);
+  mvagaserie_.shrink_to_fit();
   for (int i = 1; i <= maxbarra(); ++i)
     for (unsigned q = pramo_[(size_t)i]; q < pramo_[(size_t)i + 1]; ++q)
       if (const int v = vagaserie(q); v >= 0) {
         const SERIE *s = barra(i)->serie((int)(q - pramo_[(size_t)i]) + 1);
         tserie_[(size_t)v] = (unsigned char)((tipo(s, "LT") ? 4 : 0) | (s->terminal(barra(i)) & 3));
+        mvagaserie_[(size_t)v] = mserie_[q];
       }
   gprogserie_.assign((size_t)nserie, GuardaProgramas{});
   gprogserie_.shrink_to_fit();
