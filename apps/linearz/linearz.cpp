@@ -2617,6 +2617,11 @@ rMatriz *LINEARZ::jacobiano()
       const size_t fim = parte == 0 ? (size_t)corteduas_ : listapar_.size();
       adiantaplanos((size_t)i + 3 < fim ? listapar_[(size_t)i + 3] : modelos_.n + 1,
                     (size_t)i + 2 < fim ? listapar_[(size_t)i + 2] : modelos_.n + 1);
+      if ((size_t)i + 1 < fim)
+        if (const int kp = listapar_[(size_t)i + 1]; compilados_)
+          if (const GuardaPlano &g = gplanosmdl_[(size_t)kp - 1];
+              g.p && g.m == modelos_[kp] && g.chave == chaveplanos() && !g.p->falhou)
+            adiantaplano(*g.p);
       PLANO *pl = compilados_ ? planopronto(gplanosmdl_, (unsigned)km - 1u, modelos_[km]) : nullptr;
       faixapar_[(size_t)km].parte = (std::uint8_t)parte;
       linhaspar(km, pl, partes_[parte], faixapar_[(size_t)km]);
