@@ -516,7 +516,10 @@ void LINEARZ::linhaspar(int km, PLANO *pl, PartePar &pp, FaixaPar &f)
       f.fim = f.ini;
       f.feita = false;
     };
-    for (int k = 1; k <= m->nvars(); ++k) {
+    // A plan stands only on the model's contents it was compiled from: its variables' count
+    // without reaching the model, which lies apart from everything else the rows read.
+    const int nv = pl ? (int)pl->var.size() - 1 : m->nvars();
+    for (int k = 1; k <= nv; ++k) {
       LinhaPar r;
       r.k = k;
       // Only the mask's columns are read (poeem, poelinha), each written by linhavar.
@@ -1081,20 +1084,21 @@ bool LINEARZ::barraadiante(int i, unsigned &compiladas)
       return false;
   }
   // A bus whose series devices are all direct entries or without a model (most) skips this walk.
-  for (unsigned q = (bdireta_[(size_t)i] & MODELOSERIE) ? r0 : r1; q < r1; ++q) {
-    // A direct entry's device has a model: its model pointer is not read.
-    if (iramo_[q] >= 0 || !mserie_[q])
+  // The devices summed through their models are those with a plan slot; their models and
+  // terminals are the slots' lists', and only a line (its mutual couplings) is reached.
+  const bool marcada = bdireta_[(size_t)i] & MODELOSERIE;
+  for (unsigned q = marcada ? r0 : r1; q < r1; ++q) {
+    const int vaga = vagaserie(q);
+    if (vaga < 0)
       continue;
-    if (!b)
-      b = barra(i);
-    SERIE *s = b->serie((int)(q - r0) + 1);
-    MODEL *m = s->model();
-    if (!m)
-      continue;
-    if (tipo(s, "LT") && static_cast<LT *>(s)->mutuas.n > 0)
-      return false;
-    PLANO *pl = planopronto(gplanosserie_, (unsigned)vagaserie(q), m);
-    if (!pl || !injecaopronta(*pl, s->terminal(b)))
+    if (tserie_[(size_t)vaga] & 4) {
+      if (!b)
+        b = barra(i);
+      if (static_cast<const LT *>(b->serie((int)(q - r0) + 1))->mutuas.n > 0)
+        return false;
+    }
+    PLANO *pl = planopronto(gplanosserie_, (unsigned)vaga, mvagaserie_[(size_t)vaga]);
+    if (!pl || !injecaopronta(*pl, tserie_[(size_t)vaga] & 3))
       return false;
   }
   // The pass's own steps, in its order.
@@ -1130,7 +1134,7 @@ bool LINEARZ::barraadiante(int i, unsigned &compiladas)
     b2 += d[2];
     b3 += d[3];
   }
-  if (!(bdireta_[(size_t)i] & MODELOSERIE)) {
+  if (!marcada) {
     // No series device of the bus goes through its model: each position is a direct entry or has
     // no model, and the entries' loop reads the bus's voltage and direction once.
     if (coord_ == 2)
@@ -1138,25 +1142,34 @@ bool LINEARZ::barraadiante(int i, unsigned &compiladas)
     else
       entradasbarra<false>(r0, r1, V, 0.0, 0.0, b0, b1, b2, b3);
   } else {
-    for (unsigned q = r0; q < r1; ++q) {
-      if (iramo_[q] >= 0) {
-        jacobianodireto((size_t)iramo_[q], b0, b1, b2, b3);
-        continue;
+    // The positions in runs of direct entries (or devices without a model), each run through the
+    // entries' loop; a device summed through its model ends a run, its plan's rows added with the
+    // block written back around them.
+    const bool polar = coord_ == 2;
+    const double ct = polar ? dirb_[2 * (size_t)i] : 0.0, st = polar ? dirb_[2 * (size_t)i + 1] : 0.0;
+    for (unsigned q = r0; q < r1;) {
+      unsigned f = q;
+      while (f < r1 && iramo_[f] > -2)
+        ++f;
+      if (f > q) {
+        if (polar)
+          entradasbarra<true>(q, f, V, ct, st, b0, b1, b2, b3);
+        else
+          entradasbarra<false>(q, f, V, 0.0, 0.0, b0, b1, b2, b3);
       }
-      if (!mserie_[q])
-        continue;
-      SERIE *s = b->serie((int)(q - r0) + 1);
-      if (s->model()) {
-        *e[0] = b0;
-        *e[1] = b1;
-        *e[2] = b2;
-        *e[3] = b3;
-        injecao(*gplanosserie_[(size_t)vagaserie(q)].p, s->terminal(b));
-        b0 = *e[0];
-        b1 = *e[1];
-        b2 = *e[2];
-        b3 = *e[3];
-      }
+      if (f == r1)
+        break;
+      *e[0] = b0;
+      *e[1] = b1;
+      *e[2] = b2;
+      *e[3] = b3;
+      const int vaga = vagaserie(f);
+      injecao(*gplanosserie_[(size_t)vaga].p, tserie_[(size_t)vaga] & 3);
+      b0 = *e[0];
+      b1 = *e[1];
+      b2 = *e[2];
+      b3 = *e[3];
+      q = f + 1;
     }
   }
   *e[0] = b0;
@@ -1643,11 +1656,14 @@ bool LINEARZ::montadiretos()
   gplanosserie_.shrink_to_fit();
   tserie_.assign((size_t)nserie, 0);
   tserie_.shrink_to_fit();
+  mvagaserie_.assign((size_t)nserie, nullptr);
+  mvagaserie_.shrink_to_fit();
   for (int i = 1; i <= maxbarra(); ++i)
     for (unsigned q = pramo_[(size_t)i]; q < pramo_[(size_t)i + 1]; ++q)
       if (const int v = vagaserie(q); v >= 0) {
         const SERIE *s = barra(i)->serie((int)(q - pramo_[(size_t)i]) + 1);
         tserie_[(size_t)v] = (unsigned char)((tipo(s, "LT") ? 4 : 0) | (s->terminal(barra(i)) & 3));
+        mvagaserie_[(size_t)v] = mserie_[q];
       }
   gprogserie_.assign((size_t)nserie, GuardaProgramas{});
   gprogserie_.shrink_to_fit();

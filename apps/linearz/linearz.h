@@ -830,8 +830,10 @@ private:
   // built-in load or shunt.
   std::vector<oSERIE *> sembutida_;
   std::vector<unsigned char> cembutida_;
-  // Per slot of a series device (vagaserie): its terminal at the bus (1, 2), 4 added for a line.
+  // Per slot of a series device (vagaserie): its terminal at the bus (1, 2), 4 added for a line;
+  // and its model (mserie_'s), for the passes that walk the slots rather than every position.
   std::vector<unsigned char> tserie_;
+  std::vector<MODEL *> mvagaserie_;
   // Per bus (1-based): barradireta when built (nonzero), and MODELOSERIE when a series device of it
   // goes through its model (no direct entry).
   std::vector<unsigned char> bdireta_;
