@@ -1546,9 +1546,11 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
   memo_ = memo;
   x_ = x;
   grupo_ = b ? b->owner : nullptr;
-  versao_ = BLC::versaoentradas;
+  entradas_ = BLC::versaoentradas;
+  marca_ = entradas_ + BLC::versaoligacoes;
   epoca_ = PARM::epocadependencias();
   ok_ = false;
+  algumafonte_ = false;
   ++lida_;
   semleitura_ = true;
   completa_ = false;
@@ -1613,9 +1615,6 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
   geracao_ = 1;
   valorfeito_ = 0;
   ar.tomadas.assign((size_t)nent_, TOMADA{});
-  for (const FONTE &f : fontes_)
-    if (f.tipo == F_INP)
-      ar.tomadas[(size_t)f.entrada].entrada = static_cast<VARINP *>(f.alvo);
   std::vector<EXPRESSAO::PASSO> passos;
   EXPRESSAO::OPERANDO res;
   int ntemps = 0;
@@ -1745,8 +1744,27 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
   nops_ = (int)ar.ops.size();
   ar.ops.push_back(OP{FIM, 0, 0, 0});
   dispoe(ar);
+  tomafontes();
   ok_ = true;
   return true;
+}
+
+// The inputs' sources into the inputs' reads and the takings, as the connections are now.
+void DERIVEXPR::tomafontes()
+{
+  LEITURA *l = leituras_.data();
+  for (int j = 0; j < nlent_; ++j)
+    l[j].alvo = static_cast<VARINP *>(fontes_[(size_t)l[j].k].alvo)->ptrcnx;
+  TOMADA *t = tomadas_.data();
+  for (int i = 0; i < nent_; ++i)
+    t[i].comfonte = false;
+  for (const FONTE &f : fontes_)
+    if (f.tipo == F_INP)
+      t[f.entrada].comfonte = static_cast<VARINP *>(f.alvo)->ptrcnx != nullptr;
+  VARINP *const *ent = bloco_->inps();
+  algumafonte_ = false;
+  for (int i = 0; i < nent_ && !algumafonte_; ++i)
+    algumafonte_ = ent[i]->ptrcnx != nullptr;
 }
 
 // The four points' values of every slot, one scratch per thread: each evaluation sets what it reads.
@@ -1929,19 +1947,30 @@ bool DERIVEXPR::ligacaovale() const
 
 inline bool DERIVEXPR::atualiza(const EXPRESSAO *x)
 {
-  if (x != x_ || (bloco_ && bloco_->owner != grupo_)) {
+  if (x != x_ || (bloco_ && bloco_->owner != grupo_))
     compila(bloco_, x, memo_);
-  } else if (versao_ != BLC::versaoentradas || epoca_ != PARM::epocadependencias()) {
-    // Inputs attached or renamed anywhere (a switching), parameters' names or expressions: bound
-    // again only when this block's symbols now resolve otherwise.
-    if (ok_ && ligacaovale()) {
-      versao_ = BLC::versaoentradas;
-      epoca_ = PARM::epocadependencias();
-    } else {
-      compila(bloco_, x, memo_);
-    }
-  }
+  else if (marca_ != BLC::versaoentradas + BLC::versaoligacoes || epoca_ != PARM::epocadependencias())
+    confere();
   return ok_;
+}
+
+// The binding and the sources checked again after a count moved (x_ is the text asked).
+void DERIVEXPR::confere()
+{
+  if (entradas_ != BLC::versaoentradas || epoca_ != PARM::epocadependencias()) {
+    // Inputs added, removed or renamed anywhere, parameters' names or expressions: bound again
+    // only when this block's symbols now resolve otherwise.
+    if (!ok_ || !ligacaovale()) {
+      compila(bloco_, x_, memo_);
+      return;
+    }
+    entradas_ = BLC::versaoentradas;
+    epoca_ = PARM::epocadependencias();
+  }
+  // Connections made or broken anywhere (a switching): the sources again.
+  if (ok_)
+    tomafontes();
+  marca_ = BLC::versaoentradas + BLC::versaoligacoes;
 }
 
 inline bool DERIVEXPR::memovalido() const
@@ -1992,7 +2021,7 @@ inline void DERIVEXPR::lesimbolos()
   std::uint64_t mudou = 0, mudouconst = 0;
   const LEITURA *l = leituras_.data(), *fe = l + nlent_, *fp = fe + nlparm_, *fim = l + leituras_.size();
   for (; l < fe; ++l) {
-    VAROUT *o = static_cast<VARINP *>(l->alvo)->ptrcnx;
+    VAROUT *o = static_cast<VAROUT *>(l->alvo);
     mudou |= poe(b, l->k, o ? valorde(o) : 0.0);
   }
   // The parameters' slots hold their bits while no write of one was counted since they were read
@@ -2188,11 +2217,7 @@ bool DERIVEXPR::avalia(const EXPRESSAO *x, double *c, const int *linhas)
   if (!atualiza(x))
     return false;
   // Inputs without a source have no derivative; none: nothing is read.
-  bool alguma = false;
-  VARINP *const *ent = bloco_->inps();
-  for (int i = 0; i < nent_ && !alguma; ++i)
-    alguma = ent[i]->ptrcnx != nullptr;
-  if (!alguma) {
+  if (!algumafonte_) {
     for (int i = 0; i < nent_; ++i)
       c[i] = 0.0;
     return true;
@@ -2209,8 +2234,7 @@ bool DERIVEXPR::avalia(const EXPRESSAO *x, double *c, const int *linhas)
   VZ_SALTO4;
   int anterior = -2; // the input of the last pass
   for (int i = 0; i < nent_; ++i) {
-    const VARINP *e = tomadas_[(size_t)i].entrada;
-    if (!e || !e->ptrcnx || (linhas && linhas[i] < 0 && i < 32 && (semdivisao_ >> i & 1u))) {
+    if (!tomadas_[(size_t)i].comfonte || (linhas && linhas[i] < 0 && i < 32 && (semdivisao_ >> i & 1u))) {
       c[i] = 0.0;
       continue;
     }

@@ -325,15 +325,17 @@ private:
   struct LEITURA {
     int k;
     int processo; // a process constant's: EXPRESSAO::S_PI, S_MVA or S_HZ
-    void *alvo;   // an input's VARINP, a parameter's PARM
+    // An input's source (its VAROUT, null: none) as the connections were when last taken
+    // (tomafontes); a parameter's PARM.
+    void *alvo;
   };
   // What was taken at the symbols' bits since they last moved (geracao_ moves with them): by
-  // input its derivative (feita, d), with the input itself when the text names it (bound as the
-  // symbols are); the block's value.
+  // input its derivative (feita, d), and whether the text names the input and it has a source
+  // (taken with the sources); the block's value.
   struct TOMADA {
     unsigned long feita = 0;
     double d = 0.0;
-    const VARINP *entrada = nullptr;
+    bool comfonte = false;
   };
   // One of the arrays the requests read, in the form's block (null while unbound); VistaN with
   // its count.
@@ -354,7 +356,9 @@ private:
   void dispoe(ARRANJOS &a);
 
   bool atualiza(const EXPRESSAO *x);
+  void confere();
   bool ligacaovale() const;
+  void tomafontes();
   bool memovalido() const;
   void lesimbolos();
   bool passotodos();
@@ -376,7 +380,9 @@ private:
   BLC *bloco_ = nullptr;
   const GRP *grupo_ = nullptr;
   ENTRADASSIMB *memo_ = nullptr;
-  unsigned long versao_ = 0, epoca_ = 0;
+  // BLC::versaoentradas + BLC::versaoligacoes when the binding and the inputs' sources were last
+  // checked: both counts only grow, so the sum stands only while both do.
+  unsigned long marca_ = 0, epoca_ = 0;
   // By step (bit j: ops_[j], the first 64), those an input's request took at the unmoved point
   // since the symbols last moved: the next request, or the value, need not take them again.
   std::uint64_t feitos_ = 0;
@@ -409,6 +415,8 @@ private:
   // Bound only: the symbols' sources (the binding's check), the block the arrays are in.
   std::vector<FONTE> fontes_; // by symbol
   std::unique_ptr<unsigned char[], LIBERA> dados_;
+  unsigned long entradas_ = 0; // BLC::versaoentradas when the binding was last checked
+  bool algumafonte_ = false;   // some input of the block has a source (taken with the sources)
 };
 
 // True when the text mentions the name as a whole symbol: an occurrence preceded by the start of
