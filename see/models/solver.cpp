@@ -1385,6 +1385,7 @@ double BLCSOLVER::valor()
     std::memcpy(m.ultimos.data(), val.get(), bytes);
   m.ultimo = v;
   m.temultimo = true;
+  ++m.escritas;
   return v;
 }
 
@@ -1553,6 +1554,7 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
   algumafonte_ = false;
   ++lida_;
   semleitura_ = true;
+  escrita_ = 0;
   completa_ = false;
   constantes_ = false;
   feitos_ = 0;
@@ -2187,7 +2189,9 @@ bool DERIVEXPR::valor(const EXPRESSAO *x, double *f, std::uint64_t lida)
   }
   ENTRADASSIMB &m = *memo_;
   const size_t bytes = sizeof(double) * (size_t)nsimb_;
-  if (m.temultimo && m.ultimos.size() == (size_t)nsimb_ &&
+  // A kept result this form left (no write since) was taken at the symbols' bits of an earlier
+  // generation: only another writer's is compared.
+  if (m.escritas != escrita_ && m.temultimo && m.ultimos.size() == (size_t)nsimb_ &&
       mesmosbits(m.ultimos.data(), base_.data(), (size_t)nsimb_)) {
     *f = valor_ = m.ultimo;
     valorfeito_ = geracao_;
@@ -2202,6 +2206,7 @@ bool DERIVEXPR::valor(const EXPRESSAO *x, double *f, std::uint64_t lida)
     std::memcpy(m.ultimos.data(), b, bytes);
   m.ultimo = *f;
   m.temultimo = true;
+  escrita_ = ++m.escritas;
   valor_ = *f;
   valorfeito_ = geracao_;
   return true;

@@ -195,6 +195,9 @@ struct ENTRADASSIMB {
   std::vector<double> ultimos;
   double ultimo = 0.0;
   bool temultimo = false;
+  // Counts the writes of the kept result: a writer that finds the count it left knows the kept
+  // values are its own.
+  unsigned long escritas = 0;
   // Likewise for the derivative by each input: the input, the values it was taken at (one row of
   // dbase per input) and the derivative.
   std::vector<VARINP *> dinp;
@@ -209,6 +212,7 @@ struct ENTRADASSIMB {
     liga.clear();
     ligada = false;
     temultimo = false;
+    ++escritas;
     dinp.clear();
     dbase.clear();
     dval.clear();
@@ -416,6 +420,7 @@ private:
   std::vector<FONTE> fontes_; // by symbol
   std::unique_ptr<unsigned char[], LIBERA> dados_;
   unsigned long entradas_ = 0; // BLC::versaoentradas when the binding was last checked
+  unsigned long escrita_ = 0;  // memo_->escritas after the kept result was last written here
   bool algumafonte_ = false;   // some input of the block has a source (taken with the sources)
 };
 
