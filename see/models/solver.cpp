@@ -1531,7 +1531,7 @@ void DERIVEXPR::dispoe(ARRANJOS &a)
   unsigned char *d = dados_.get();
   std::size_t o = 0;
   leituras_.p = copia(d, o, a.leituras);
-  leituras_.n = (std::uint32_t)a.leituras.size();
+  nleituras_ = (std::uint32_t)a.leituras.size();
   base_.p = copia(d, o, a.base);
   nslots_ = (int)a.base.size();
   ops_.p = copia(d, o, a.ops);
@@ -1562,6 +1562,7 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
   nops_ = 0;
   nlent_ = nlparm_ = 0;
   leituras_ = {};
+  nleituras_ = 0;
   base_ = {};
   nslots_ = 0;
   ops_ = passos_ = {};
@@ -2021,7 +2022,7 @@ inline void DERIVEXPR::lesimbolos()
   double *b = base_.data();
   // The bits that moved, of the inputs and of the other symbols.
   std::uint64_t mudou = 0, mudouconst = 0;
-  const LEITURA *l = leituras_.data(), *fe = l + nlent_, *fp = fe + nlparm_, *fim = l + leituras_.size();
+  const LEITURA *l = leituras_.data(), *fe = l + nlent_, *fp = fe + nlparm_, *fim = l + nleituras_;
   for (; l < fe; ++l) {
     VAROUT *o = static_cast<VAROUT *>(l->alvo);
     mudou |= poe(b, l->k, o ? valorde(o) : 0.0);

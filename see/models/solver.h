@@ -186,25 +186,27 @@ struct ENTRADASSIMB {
     int tipo = L_GERAL;
     void *alvo = nullptr; // VARINP or PARM
   };
-  std::vector<VARINP *> ent;   // per symbol, valid where vista (look-ups by name)
-  std::vector<char> vista;
-  std::vector<LIGACAO> liga;   // per symbol, valid while ligada
+  // What the compiled forms read at every request first (the binding's check, the kept result's
+  // state), together.
   bool ligada = false;
-  // The symbols' values of the last evaluation that succeeded and its result: the same values
-  // (bit for bit) give the same result without running the code again.
-  std::vector<double> ultimos;
-  double ultimo = 0.0;
   bool temultimo = false;
+  unsigned long versao = 0, epoca = 0;
+  const BLC *dono = nullptr;   // a copied block does not inherit its original's resolution
+  const GRP *grupo = nullptr;
   // Counts the writes of the kept result: a writer that finds the count it left knows the kept
   // values are its own.
   unsigned long escritas = 0;
+  // The symbols' values of the last evaluation that succeeded (temultimo) and its result: the
+  // same values (bit for bit) give the same result without running the code again.
+  double ultimo = 0.0;
+  std::vector<double> ultimos;
+  std::vector<LIGACAO> liga;   // per symbol, valid while ligada
+  std::vector<VARINP *> ent;   // per symbol, valid where vista (look-ups by name)
+  std::vector<char> vista;
   // Likewise for the derivative by each input: the input, the values it was taken at (one row of
   // dbase per input) and the derivative.
   std::vector<VARINP *> dinp;
   std::vector<double> dbase, dval;
-  unsigned long versao = 0, epoca = 0;
-  const BLC *dono = nullptr;   // a copied block does not inherit its original's resolution
-  const GRP *grupo = nullptr;
   void limpa()
   {
     ent.clear();
@@ -341,16 +343,11 @@ private:
     double d = 0.0;
     bool comfonte = false;
   };
-  // One of the arrays the requests read, in the form's block (null while unbound); VistaN with
-  // its count.
+  // One of the arrays the requests read, in the form's block (null while unbound).
   template <class T> struct Vista {
     T *p = nullptr;
     T *data() const { return p; }
     T &operator[](std::size_t i) const { return p[i]; }
-  };
-  template <class T> struct VistaN : Vista<T> {
-    std::uint32_t n = 0;
-    std::size_t size() const { return n; }
   };
   struct LIBERA {
     void operator()(unsigned char *p) const;
@@ -404,7 +401,9 @@ private:
   // The arrays, in the form's block in this order (each from a multiple of 8 bytes).
   // The inputs' reads, then the parameters' (from nlent_), then the process constants' (from
   // nlent_ + nlparm_).
-  VistaN<LEITURA> leituras_;
+  Vista<LEITURA> leituras_;
+  std::uint32_t nleituras_ = 0;
+  bool algumafonte_ = false; // some input of the block has a source (taken with the sources)
   Vista<double> base_; // by slot (nslots_): the values at the unmoved point (numbers set once)
   int nsimb_ = 0, nslots_ = 0;
   Vista<OP> ops_; // the steps (slots nsimb_ + numbers + step) as lane indices, then FIM
@@ -421,7 +420,6 @@ private:
   std::unique_ptr<unsigned char[], LIBERA> dados_;
   unsigned long entradas_ = 0; // BLC::versaoentradas when the binding was last checked
   unsigned long escrita_ = 0;  // memo_->escritas after the kept result was last written here
-  bool algumafonte_ = false;   // some input of the block has a source (taken with the sources)
 };
 
 // True when the text mentions the name as a whole symbol: an occurrence preceded by the start of
