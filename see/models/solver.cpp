@@ -1385,6 +1385,7 @@ double BLCSOLVER::valor()
     std::memcpy(m.ultimos.data(), val.get(), bytes);
   m.ultimo = v;
   m.temultimo = true;
+  ++m.escritas;
   return v;
 }
 
@@ -1530,7 +1531,7 @@ void DERIVEXPR::dispoe(ARRANJOS &a)
   unsigned char *d = dados_.get();
   std::size_t o = 0;
   leituras_.p = copia(d, o, a.leituras);
-  leituras_.n = (std::uint32_t)a.leituras.size();
+  nleituras_ = (std::uint32_t)a.leituras.size();
   base_.p = copia(d, o, a.base);
   nslots_ = (int)a.base.size();
   ops_.p = copia(d, o, a.ops);
@@ -1546,11 +1547,14 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
   memo_ = memo;
   x_ = x;
   grupo_ = b ? b->owner : nullptr;
-  versao_ = BLC::versaoentradas;
+  entradas_ = BLC::versaoentradas;
+  marca_ = entradas_ + BLC::versaoligacoes;
   epoca_ = PARM::epocadependencias();
   ok_ = false;
+  algumafonte_ = false;
   ++lida_;
   semleitura_ = true;
+  escrita_ = 0;
   completa_ = false;
   constantes_ = false;
   feitos_ = 0;
@@ -1558,6 +1562,7 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
   nops_ = 0;
   nlent_ = nlparm_ = 0;
   leituras_ = {};
+  nleituras_ = 0;
   base_ = {};
   nslots_ = 0;
   ops_ = passos_ = {};
@@ -1613,9 +1618,6 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
   geracao_ = 1;
   valorfeito_ = 0;
   ar.tomadas.assign((size_t)nent_, TOMADA{});
-  for (const FONTE &f : fontes_)
-    if (f.tipo == F_INP)
-      ar.tomadas[(size_t)f.entrada].entrada = static_cast<VARINP *>(f.alvo);
   std::vector<EXPRESSAO::PASSO> passos;
   EXPRESSAO::OPERANDO res;
   int ntemps = 0;
@@ -1745,8 +1747,27 @@ bool DERIVEXPR::compila(BLC *b, const EXPRESSAO *x, ENTRADASSIMB *memo)
   nops_ = (int)ar.ops.size();
   ar.ops.push_back(OP{FIM, 0, 0, 0});
   dispoe(ar);
+  tomafontes();
   ok_ = true;
   return true;
+}
+
+// The inputs' sources into the inputs' reads and the takings, as the connections are now.
+void DERIVEXPR::tomafontes()
+{
+  LEITURA *l = leituras_.data();
+  for (int j = 0; j < nlent_; ++j)
+    l[j].alvo = static_cast<VARINP *>(fontes_[(size_t)l[j].k].alvo)->ptrcnx;
+  TOMADA *t = tomadas_.data();
+  for (int i = 0; i < nent_; ++i)
+    t[i].comfonte = false;
+  for (const FONTE &f : fontes_)
+    if (f.tipo == F_INP)
+      t[f.entrada].comfonte = static_cast<VARINP *>(f.alvo)->ptrcnx != nullptr;
+  VARINP *const *ent = bloco_->inps();
+  algumafonte_ = false;
+  for (int i = 0; i < nent_ && !algumafonte_; ++i)
+    algumafonte_ = ent[i]->ptrcnx != nullptr;
 }
 
 // The four points' values of every slot, one scratch per thread: each evaluation sets what it reads.
@@ -1929,19 +1950,30 @@ bool DERIVEXPR::ligacaovale() const
 
 inline bool DERIVEXPR::atualiza(const EXPRESSAO *x)
 {
-  if (x != x_ || (bloco_ && bloco_->owner != grupo_)) {
+  if (x != x_ || (bloco_ && bloco_->owner != grupo_))
     compila(bloco_, x, memo_);
-  } else if (versao_ != BLC::versaoentradas || epoca_ != PARM::epocadependencias()) {
-    // Inputs attached or renamed anywhere (a switching), parameters' names or expressions: bound
-    // again only when this block's symbols now resolve otherwise.
-    if (ok_ && ligacaovale()) {
-      versao_ = BLC::versaoentradas;
-      epoca_ = PARM::epocadependencias();
-    } else {
-      compila(bloco_, x, memo_);
-    }
-  }
+  else if (marca_ != BLC::versaoentradas + BLC::versaoligacoes || epoca_ != PARM::epocadependencias())
+    confere();
   return ok_;
+}
+
+// The binding and the sources checked again after a count moved (x_ is the text asked).
+void DERIVEXPR::confere()
+{
+  if (entradas_ != BLC::versaoentradas || epoca_ != PARM::epocadependencias()) {
+    // Inputs added, removed or renamed anywhere, parameters' names or expressions: bound again
+    // only when this block's symbols now resolve otherwise.
+    if (!ok_ || !ligacaovale()) {
+      compila(bloco_, x_, memo_);
+      return;
+    }
+    entradas_ = BLC::versaoentradas;
+    epoca_ = PARM::epocadependencias();
+  }
+  // Connections made or broken anywhere (a switching): the sources again.
+  if (ok_)
+    tomafontes();
+  marca_ = BLC::versaoentradas + BLC::versaoligacoes;
 }
 
 inline bool DERIVEXPR::memovalido() const
@@ -1990,9 +2022,9 @@ inline void DERIVEXPR::lesimbolos()
   double *b = base_.data();
   // The bits that moved, of the inputs and of the other symbols.
   std::uint64_t mudou = 0, mudouconst = 0;
-  const LEITURA *l = leituras_.data(), *fe = l + nlent_, *fp = fe + nlparm_, *fim = l + leituras_.size();
+  const LEITURA *l = leituras_.data(), *fe = l + nlent_, *fp = fe + nlparm_, *fim = l + nleituras_;
   for (; l < fe; ++l) {
-    VAROUT *o = static_cast<VARINP *>(l->alvo)->ptrcnx;
+    VAROUT *o = static_cast<VAROUT *>(l->alvo);
     mudou |= poe(b, l->k, o ? valorde(o) : 0.0);
   }
   // The parameters' slots hold their bits while no write of one was counted since they were read
@@ -2158,7 +2190,9 @@ bool DERIVEXPR::valor(const EXPRESSAO *x, double *f, std::uint64_t lida)
   }
   ENTRADASSIMB &m = *memo_;
   const size_t bytes = sizeof(double) * (size_t)nsimb_;
-  if (m.temultimo && m.ultimos.size() == (size_t)nsimb_ &&
+  // A kept result this form left (no write since) was taken at the symbols' bits of an earlier
+  // generation: only another writer's is compared.
+  if (m.escritas != escrita_ && m.temultimo && m.ultimos.size() == (size_t)nsimb_ &&
       mesmosbits(m.ultimos.data(), base_.data(), (size_t)nsimb_)) {
     *f = valor_ = m.ultimo;
     valorfeito_ = geracao_;
@@ -2173,6 +2207,7 @@ bool DERIVEXPR::valor(const EXPRESSAO *x, double *f, std::uint64_t lida)
     std::memcpy(m.ultimos.data(), b, bytes);
   m.ultimo = *f;
   m.temultimo = true;
+  escrita_ = ++m.escritas;
   valor_ = *f;
   valorfeito_ = geracao_;
   return true;
@@ -2188,11 +2223,7 @@ bool DERIVEXPR::avalia(const EXPRESSAO *x, double *c, const int *linhas)
   if (!atualiza(x))
     return false;
   // Inputs without a source have no derivative; none: nothing is read.
-  bool alguma = false;
-  VARINP *const *ent = bloco_->inps();
-  for (int i = 0; i < nent_ && !alguma; ++i)
-    alguma = ent[i]->ptrcnx != nullptr;
-  if (!alguma) {
+  if (!algumafonte_) {
     for (int i = 0; i < nent_; ++i)
       c[i] = 0.0;
     return true;
@@ -2209,8 +2240,7 @@ bool DERIVEXPR::avalia(const EXPRESSAO *x, double *c, const int *linhas)
   VZ_SALTO4;
   int anterior = -2; // the input of the last pass
   for (int i = 0; i < nent_; ++i) {
-    const VARINP *e = tomadas_[(size_t)i].entrada;
-    if (!e || !e->ptrcnx || (linhas && linhas[i] < 0 && i < 32 && (semdivisao_ >> i & 1u))) {
+    if (!tomadas_[(size_t)i].comfonte || (linhas && linhas[i] < 0 && i < 32 && (semdivisao_ >> i & 1u))) {
       c[i] = 0.0;
       continue;
     }

@@ -186,22 +186,27 @@ struct ENTRADASSIMB {
     int tipo = L_GERAL;
     void *alvo = nullptr; // VARINP or PARM
   };
+  // What the compiled forms read at every request first (the binding's check, the kept result's
+  // state), together.
+  bool ligada = false;
+  bool temultimo = false;
+  unsigned long versao = 0, epoca = 0;
+  const BLC *dono = nullptr;   // a copied block does not inherit its original's resolution
+  const GRP *grupo = nullptr;
+  // Counts the writes of the kept result: a writer that finds the count it left knows the kept
+  // values are its own.
+  unsigned long escritas = 0;
+  // The symbols' values of the last evaluation that succeeded (temultimo) and its result: the
+  // same values (bit for bit) give the same result without running the code again.
+  double ultimo = 0.0;
+  std::vector<double> ultimos;
+  std::vector<LIGACAO> liga;   // per symbol, valid while ligada
   std::vector<VARINP *> ent;   // per symbol, valid where vista (look-ups by name)
   std::vector<char> vista;
-  std::vector<LIGACAO> liga;   // per symbol, valid while ligada
-  bool ligada = false;
-  // The symbols' values of the last evaluation that succeeded and its result: the same values
-  // (bit for bit) give the same result without running the code again.
-  std::vector<double> ultimos;
-  double ultimo = 0.0;
-  bool temultimo = false;
   // Likewise for the derivative by each input: the input, the values it was taken at (one row of
   // dbase per input) and the derivative.
   std::vector<VARINP *> dinp;
   std::vector<double> dbase, dval;
-  unsigned long versao = 0, epoca = 0;
-  const BLC *dono = nullptr;   // a copied block does not inherit its original's resolution
-  const GRP *grupo = nullptr;
   void limpa()
   {
     ent.clear();
@@ -209,6 +214,7 @@ struct ENTRADASSIMB {
     liga.clear();
     ligada = false;
     temultimo = false;
+    ++escritas;
     dinp.clear();
     dbase.clear();
     dval.clear();
@@ -325,26 +331,23 @@ private:
   struct LEITURA {
     int k;
     int processo; // a process constant's: EXPRESSAO::S_PI, S_MVA or S_HZ
-    void *alvo;   // an input's VARINP, a parameter's PARM
+    // An input's source (its VAROUT, null: none) as the connections were when last taken
+    // (tomafontes); a parameter's PARM.
+    void *alvo;
   };
   // What was taken at the symbols' bits since they last moved (geracao_ moves with them): by
-  // input its derivative (feita, d), with the input itself when the text names it (bound as the
-  // symbols are); the block's value.
+  // input its derivative (feita, d), and whether the text names the input and it has a source
+  // (taken with the sources); the block's value.
   struct TOMADA {
     unsigned long feita = 0;
     double d = 0.0;
-    const VARINP *entrada = nullptr;
+    bool comfonte = false;
   };
-  // One of the arrays the requests read, in the form's block (null while unbound); VistaN with
-  // its count.
+  // One of the arrays the requests read, in the form's block (null while unbound).
   template <class T> struct Vista {
     T *p = nullptr;
     T *data() const { return p; }
     T &operator[](std::size_t i) const { return p[i]; }
-  };
-  template <class T> struct VistaN : Vista<T> {
-    std::uint32_t n = 0;
-    std::size_t size() const { return n; }
   };
   struct LIBERA {
     void operator()(unsigned char *p) const;
@@ -354,7 +357,9 @@ private:
   void dispoe(ARRANJOS &a);
 
   bool atualiza(const EXPRESSAO *x);
+  void confere();
   bool ligacaovale() const;
+  void tomafontes();
   bool memovalido() const;
   void lesimbolos();
   bool passotodos();
@@ -376,7 +381,9 @@ private:
   BLC *bloco_ = nullptr;
   const GRP *grupo_ = nullptr;
   ENTRADASSIMB *memo_ = nullptr;
-  unsigned long versao_ = 0, epoca_ = 0;
+  // BLC::versaoentradas + BLC::versaoligacoes when the binding and the inputs' sources were last
+  // checked: both counts only grow, so the sum stands only while both do.
+  unsigned long marca_ = 0, epoca_ = 0;
   // By step (bit j: ops_[j], the first 64), those an input's request took at the unmoved point
   // since the symbols last moved: the next request, or the value, need not take them again.
   std::uint64_t feitos_ = 0;
@@ -394,7 +401,9 @@ private:
   // The arrays, in the form's block in this order (each from a multiple of 8 bytes).
   // The inputs' reads, then the parameters' (from nlent_), then the process constants' (from
   // nlent_ + nlparm_).
-  VistaN<LEITURA> leituras_;
+  Vista<LEITURA> leituras_;
+  std::uint32_t nleituras_ = 0;
+  bool algumafonte_ = false; // some input of the block has a source (taken with the sources)
   Vista<double> base_; // by slot (nslots_): the values at the unmoved point (numbers set once)
   int nsimb_ = 0, nslots_ = 0;
   Vista<OP> ops_; // the steps (slots nsimb_ + numbers + step) as lane indices, then FIM
@@ -409,6 +418,8 @@ private:
   // Bound only: the symbols' sources (the binding's check), the block the arrays are in.
   std::vector<FONTE> fontes_; // by symbol
   std::unique_ptr<unsigned char[], LIBERA> dados_;
+  unsigned long entradas_ = 0; // BLC::versaoentradas when the binding was last checked
+  unsigned long escrita_ = 0;  // memo_->escritas after the kept result was last written here
 };
 
 // True when the text mentions the name as a whole symbol: an occurrence preceded by the start of

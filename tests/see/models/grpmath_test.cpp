@@ -1229,3 +1229,61 @@ TEST(BlocoExpressao, DerivadaTomadaPedidaOutraVezDepoisDeMover)
       }
   }
 }
+
+// The forms follow the inputs' connections with no input added, removed or renamed: after each
+// change below, derivatives one at a time and all at once and the value give the block's bits (an
+// input without a source has no derivative and reads 0; with none at all nothing is read).
+TEST(BlocoExpressao, DerivadasCompiladasSeguemAsLigacoes)
+{
+  FormaAB t;
+  BLCT *outra = new BLCT("s2", "w", "x");
+  t.m.addblc(outra, 0);
+  outra->out(1)->v = -0.75;
+  ASSERT_TRUE(t.compila());
+  FCN *f = t.f;
+  DERIVEXPR &um = t.d, todas;
+  ASSERT_TRUE(todas.compila(f, f->compilada(), &t.memo));
+  auto confere = [&](const std::string &nome) {
+    double esperado[3], c[3], v = 0.0;
+    f->parciais(f->out(1), esperado);
+    ASSERT_TRUE(todas.avalia(f->compilada(), c)) << nome;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(c[i]), std::bit_cast<std::uint64_t>(esperado[i]))
+          << nome << " entrada " << i + 1;
+      double s = 0.0;
+      if (f->inp(i + 1)->ptrcnx) {
+        ASSERT_TRUE(um.avaliauma(f->compilada(), i, &s)) << nome;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(s), std::bit_cast<std::uint64_t>(esperado[i]))
+            << nome << " entrada " << i + 1;
+      }
+    }
+    ASSERT_TRUE(um.valor(f->compilada(), &v)) << nome;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(v), std::bit_cast<std::uint64_t>(BLCSOLVER(f, *f->compilada()).valor()))
+        << nome;
+  };
+  const struct {
+    const char *nome;
+    std::function<void()> muda;
+  } casos[] = {
+      {"b desligada", [&] { f->inp(3)->desliga(1); }},
+      {"b ligada a outra fonte", [&] { liga(outra->out(1), f->inp(3)); }},
+      // The source's output object replaced by another (its readers moved), then moved.
+      {"saida da fonte de b refeita", [&] { outra->setvaralg(0, 1)->v = 2.25; }},
+      {"todas desligadas",
+       [&] {
+         f->inp(2)->desliga(1);
+         f->inp(3)->desliga(1);
+       }},
+      {"religadas trocadas",
+       [&] {
+         liga(t.x[1], f->inp(2));
+         liga(t.x[0], f->inp(3));
+       }},
+  };
+  confere("antes");
+  for (const auto &k : casos) {
+    k.muda();
+    for (int vez = 0; vez < 2; ++vez)
+      confere(std::string(k.nome) + " vez " + std::to_string(vez));
+  }
+}
