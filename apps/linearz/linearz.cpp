@@ -634,8 +634,7 @@ void LINEARZ::redeemduas()
             const unsigned q = pramo_[(size_t)i] + (unsigned)j - 1u;
             if (oSERIE *o = vagas && mserie_[q] == m ? sembutida_[q] : serieembutida(m); o && o->device()) {
               // What oSERIE::injeta evaluates first.
-              o->vtrm(1)->inic();
-              o->vtrm(2)->inic();
+              o->avaliatensoes();
               const BARRA *b2 = s->barra02();
               const bool depois = b2 && b2->seq > i && b2->seq <= n && barra(b2->seq) == b2;
               o->setterm(depois ? 2 : 1);

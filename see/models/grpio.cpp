@@ -615,7 +615,7 @@ complex oSHUNT::tensaoatual()
   if (semblc(V))
     return V;
   iTENS *v = bloco();
-  v->inic();
+  v->inicno(no_);
   return valorbloco(v, 1);
 }
 
@@ -720,7 +720,7 @@ void oSHUNT::preparatensao()
   // read from the bus where it is read (tensao).
   complex V;
   if ((modo_ != 2 || tipo_ != 2) && !semblc(V))
-    bloco()->inic();
+    bloco()->inicno(no_);
 }
 
 void oSHUNT::escreveum(const double x[4])
@@ -739,8 +739,11 @@ void oSHUNT::inicvalores(const double x[4])
   VERIFICA(nodes() == 1);
   if (!dev_)
     return;
+  // Read before the voltage block's evaluation: the caller has just stored them one by one, and a
+  // wider load right behind those stores waits for them.
+  const double v[4] = {x[0], x[1], x[2], x[3]};
   preparatensao();
-  escreveum(x);
+  escreveum(v);
 }
 
 void oSHUNT::inic()
@@ -783,7 +786,7 @@ double oSHUNT::injeta(List<dP *> &linhas, int filtro)
   int mb = b ? b->model3ph() : model3ph();
   if (mb != model3ph())
     errorepr(this, "Representacao do modelo incompativel com a da barra no calculo de derivadas");
-  bloco()->inic();
+  bloco()->inicno(no_);
   Terminal T;
   T.b = this;
   T.n = nodes();
@@ -802,7 +805,7 @@ double oSHUNT::residuo(Vet<double> &desvio)
 {
   if (!dev_ || (modo_ != 1 && modo_ != 2))
     return 0.0;
-  bloco()->inic();
+  bloco()->inicno(no_);
   STATEsht *st = dev_->state();
   for (int k = 1; k <= nodes(); ++k) {
     complex d = modo_ == 2 ? potencia(k) - complex(st->potencia(k)) : corrente(k) - complex(st->corrente(k));
@@ -920,9 +923,13 @@ const BARRA *oSERIE::barraterm(int t)
 
 int oSERIE::repbarra(int t)
 {
-  if (iTENS *v = t == 2 ? v2_ : v1_)
+  // A block bound to the device's node reads that node's bus: reached from the node while the
+  // block is compared.
+  NO *no = t == 2 ? no2_ : no1_;
+  iTENS *v = t == 2 ? v2_ : v1_;
+  const BARRA *b = no ? no->barra() : nullptr;
+  if (v && (!b || v->no() != no))
     return v->model3phbarra();
-  const BARRA *b = barraterm(t);
   return b ? b->model3ph() : (int)_model;
 }
 
@@ -935,7 +942,7 @@ void oSERIE::preparatensao(int t)
 {
   complex V;
   if (!semblc(t, V))
-    bloco(t)->inic();
+    bloco(t)->inicno(t == 2 ? no2_ : no1_);
 }
 
 int oSERIE::setterm(int t)
@@ -1091,6 +1098,12 @@ void oSERIE::tensoes()
   pendente_ = false;
 }
 
+void oSERIE::avaliatensoes()
+{
+  bloco(1)->inicno(no1_);
+  bloco(2)->inicno(no2_);
+}
+
 bool oSERIE::inicvalores(const double *x, int stamp)
 {
   if (!dev_ || (modo_ != 1 && modo_ != 2) || (tipo_ != 1 && tipo_ != 2) || _model != MOD_SEQPOS)
@@ -1181,8 +1194,7 @@ double oSERIE::injeta(List<dP *> &linhas, int filtro)
   int mo = modelobarra(o == 1 ? dev_->barra01() : dev_->barra02(), rep);
   confere(this, rep, mt);
   confere(this, rep, mo);
-  bloco(1)->inic();
-  bloco(2)->inic();
+  avaliatensoes();
   Terminal T;
   T.b = this;
   T.n = nodes();
@@ -1246,8 +1258,7 @@ double oSERIE::residuo(Vet<double> &desvio)
   int t = tterm_;
   if (!dev_ || (t != 1 && t != 2) || (modo_ != 1 && modo_ != 2))
     return 0.0;
-  bloco(1)->inic();
-  bloco(2)->inic();
+  avaliatensoes();
   STATEser *st = dev_->state();
   for (int k = 1; k <= nodes(); ++k) {
     complex d = modo_ == 2 ? potencia(t, k) - complex(st->potencia(t, k))
@@ -1700,23 +1711,26 @@ void iTENS::enderecos(std::vector<const void *> &a)
     a.push_back(&out(i)->v);
 }
 
-void iTENS::umacomp(const BARRA *b, complex V)
+void iTENS::umacomp(const BARRA *b, const complex &V)
 {
-  if (b == bant_ && mant_ == MOD_SEQPOS && mesmosbits(V.real(), c1_.vb.real()) &&
-      mesmosbits(V.imag(), c1_.vb.imag()) && mesmosbits(out(1)->v, c1_.sai[0]) &&
-      mesmosbits(out(2)->v, c1_.sai[1]))
+  // The voltage and the outputs' pointers held in registers: a member reread right after its
+  // halves were stored stalls the load.
+  const complex W = V;
+  VAROUT *o1 = out(1), *o2 = out(2);
+  if (b == bant_ && mant_ == MOD_SEQPOS && mesmosbits(W.real(), c1_.vb.real()) &&
+      mesmosbits(W.imag(), c1_.vb.imag()) && mesmosbits(o1->v, c1_.sai[0]) && mesmosbits(o2->v, c1_.sai[1]))
     return;
   // What inic computes from a bus of one positive-sequence component (weight 1).
-  c1_.vb = V;
+  c1_.vb = W;
   complex X = 0.0;
-  X += c1_.vb;
+  X += W;
   c1_.x = X;
   double s[2];
   partensao(forma_, X, s);
-  out(1)->v = s[0];
-  out(2)->v = s[1];
-  c1_.sai[0] = out(1)->v;
-  c1_.sai[1] = out(2)->v;
+  o1->v = s[0];
+  o2->v = s[1];
+  c1_.sai[0] = s[0];
+  c1_.sai[1] = s[1];
   bant_ = b;
   mant_ = MOD_SEQPOS;
 }
@@ -1810,6 +1824,18 @@ void iTENS::inic(const BARRA *b, complex V)
     return;
   }
   umacomp(b, V);
+}
+
+void iTENS::inicno(NO *no)
+{
+  // inic's one-component path with the bus read from the caller's node: the same checks.
+  const BARRA *b = no ? no->barra() : nullptr;
+  if (b && no == no_ && _model == MOD_SEQPOS)
+    if (const STATEbar *st = b->state(); st->model3ph() == MOD_SEQPOS) {
+      umacomp(b, st->tensao(1));
+      return;
+    }
+  inic();
 }
 
 void iTENS::calc(VAROUT *out)

@@ -237,6 +237,8 @@ public:
   bool pendente() const { return pendente_; }
   // Evaluates the terminal-voltage blocks as inic does.
   void tensoes();
+  // vtrm(1)->inic() then vtrm(2)->inic(), each block's bus reached from the device's node.
+  void avaliatensoes();
 
   // Inputs before group g: 0 series admittance, 1 and 3 the terminals' injections, 2 and 4
   // their own admittances.
@@ -461,6 +463,10 @@ public:
   // the bus is not reached, and nothing is computed when the block last evaluated b at V and its
   // outputs are as it left them.
   void inic(const BARRA *b, complex V);
+  // inic for a caller holding the node the block is bound to (its own copy of it): the bus is
+  // reached from that node while the block is read, not after. A block bound elsewhere goes
+  // through inic().
+  void inicno(NO *no);
   // What inic gives for component 1 in a rectangular positive-sequence block bound to node no,
   // without a block: false when the node is null or its bus has other than one positive-sequence
   // component (only a block answers then).
@@ -491,8 +497,8 @@ private:
   complex &vb(int c) { return comp(c).vb; }
   double &sai(int i) { return comp((i + 1) / 2).sai[(i - 1) % 2]; }
   void tres();
-  // inic(b, V) once its checks hold.
-  void umacomp(const BARRA *b, complex V);
+  // inic(b, V) once its checks hold; V read in place (the bus state's own).
+  void umacomp(const BARRA *b, const complex &V);
 
   // Small, in the room after INPNO's fields: the generators and tap changers make thousands.
   signed char forma_;

@@ -87,4 +87,50 @@ TEST(TensaoLembrada, ReusoSoDaMesmaBarraComponenteESaidas)
   }
 }
 
+// inicno(no) given the node the caller holds for the block: the same bits as inic() whether that
+// node is the block's own, another one (the block's own bus is the one read), null, or the block is
+// unbound; on a bus of one component and on a bus of three phases.
+TEST(TensaoLembrada, PeloNoDoChamadorComoInic)
+{
+  Rede a(MOD_SEQPOS, MOD_SEQPOS), f(MOD_PHASES, MOD_SEQPOS);
+  // Each step: the node the block is bound to (null: none), the node given, and the voltage of
+  // a's bus 2 (its other buses keep their own).
+  struct Passo {
+    NO *liga, *dado;
+    complex V;
+  };
+  const complex v1(1.02, -0.1), v2(0.97, 0.25);
+  const Passo passos[] = {
+      {a.no(2), a.no(2), v1},
+      {a.no(2), a.no(2), v1}, // reused
+      {a.no(2), a.no(1), v2}, // another node given: bus 2 is read, not bus 1
+      {a.no(2), nullptr, v1},
+      {f.no(2), a.no(2), v1}, // bound to a bus of phases, a one-component node given
+      {a.no(1), a.no(1), v2},
+      {f.no(2), f.no(2), v2},
+      {nullptr, a.no(2), v1}, // unbound: the balanced default
+      {a.no(2), a.no(2), complex(-0.0, 0.0)},
+  };
+  for (int forma : {1, 2}) {
+    iTENS b("V", forma, 1, MOD_SEQPOS), g("V", forma, 1, MOD_SEQPOS);
+    for (size_t i = 0; i < std::size(passos); ++i) {
+      const Passo &p = passos[i];
+      SCOPED_TRACE(testing::Message() << "forma " << forma << " passo " << i);
+      a.barra(2)->state()->tensao(1) = tens(p.V.real(), p.V.imag());
+      for (iTENS *t : {&b, &g}) {
+        if (p.liga)
+          t->setno(p.liga);
+        else
+          t->desliga();
+      }
+      b.inicno(p.dado);
+      g.inic();
+      ASSERT_EQ(b.nout(), g.nout());
+      for (int k = 1; k <= b.nout(); ++k)
+        EXPECT_EQ(bits(b.out(k)->v), bits(g.out(k)->v)) << "saida " << k;
+      EXPECT_EQ(b.no(), g.no());
+    }
+  }
+}
+
 } // namespace
