@@ -1462,47 +1462,6 @@ void LINEARZ::compila(MODEL *m, PLANO &p)
     if (fixa)
       p.nbuscafixa = (unsigned)l.size();
   }
-  // The cones' lines, in the cones' order (each after its inputs').
-  PLANO::Lista<const void *> &lc = p.buscacone;
-  lc.clear();
-  {
-    auto poe = [&lc](const void *a) {
-      if (!a)
-        return;
-      const auto linha = reinterpret_cast<std::uintptr_t>(a) >> 6;
-      for (const void *b : lc)
-        if (reinterpret_cast<std::uintptr_t>(b) >> 6 == linha)
-          return;
-      lc.push_back(a);
-    };
-    for (const PLANO::Cone &n : p.cones) {
-      if (n.tipo == PLANO::Cone::INCOGNITA)
-        continue;
-      poecabeca(poe, n.blc);
-      poe(&n.var->v);
-      if (n.fonte) {
-        poe(n.fonte);
-        poe(&n.fonte->v);
-      }
-      if (n.tipo == PLANO::Cone::TENSAO) {
-        for (int k = 1; k <= std::min(n.blc->nout(), 2); ++k)
-          poe(&n.blc->out(k)->v);
-        continue;
-      }
-      // A group's output and an external input read their source alone (above).
-      if (n.tipo == PLANO::Cone::SAIDAGRP || n.tipo == PLANO::Cone::EXTERNO)
-        continue;
-      poeentradas(poe, n.blc);
-      for (int i = 1; i <= n.blc->ninp(); ++i)
-        if (VARINP *vi = n.blc->inp(i)) {
-          poe(vi);
-          if (vi->ptrcnx) {
-            poe(vi->ptrcnx);
-            poe(&vi->ptrcnx->v);
-          }
-        }
-    }
-  }
   p.cfixo.assign(p.entradas.size(), 0.0);
   p.fixas = 0;
   unsigned fila = 0;
@@ -1535,7 +1494,6 @@ void cadalista(PLANO &p, F f)
   f(p.busca);
   f(p.cones);
   f(p.conesent);
-  f(p.buscacone);
 }
 } // namespace
 
@@ -1589,7 +1547,6 @@ void LINEARZ::adiantaplanos(const PLANO *registro, const PLANO *p) const
     if (!p->cones.empty()) {
       faixa(p->cones);
       faixa(p->conesent);
-      faixa(p->buscacone);
     }
   }
 }

@@ -176,9 +176,6 @@ struct PLANO {
   Lista<int> var;             // per variable number (1-based): position in vars, -1 generic
   Lista<Cone> cones;          // simulation rows only
   Lista<int> conesent;
-  // What the cones' walks read of the model (their blocks, the blocks' inputs and the values those
-  // read, the outputs written), asked for ahead with the fetch list (LINEARZ::adiantaplano).
-  Lista<const void *> buscacone;
   unsigned long ident = 0;        // unique in the process (the cones' scratch)
   // What an evaluation reads of the model, asked for ahead (LINEARZ::adiantaplano): the blocks,
   // their inputs and the values those read, the nodes' outputs and the injections' sources. What

@@ -452,8 +452,6 @@ protected:
     const size_t n = gf != 0 && p.fixas == gf ? p.nbuscafixa : p.busca.size();
     for (size_t k = 0; k < n; ++k)
       buscaadiante(p.busca[k]);
-    for (const void *a : p.buscacone)
-      buscaadiante(a);
   }
   // Ahead of the assembly's model pass at listed model km: the plan of model km + 3 (its record),
   // and the arrays of model km + 2's, whose record the call before fetched (adiantaplano then
