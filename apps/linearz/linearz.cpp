@@ -1133,43 +1133,35 @@ bool LINEARZ::barraadiante(int i, unsigned &compiladas)
     b2 += d[2];
     b3 += d[3];
   }
-  if (!marcada) {
-    // No series device of the bus goes through its model: each position is a direct entry or has
-    // no model, and the entries' loop reads the bus's voltage and direction once.
-    if (coord_ == 2)
-      entradasbarra<true>(r0, r1, V, dirb_[2 * (size_t)i], dirb_[2 * (size_t)i + 1], b0, b1, b2, b3);
-    else
-      entradasbarra<false>(r0, r1, V, 0.0, 0.0, b0, b1, b2, b3);
-  } else {
-    // The positions in runs of direct entries (or devices without a model), each run through the
-    // entries' loop; a device summed through its model ends a run, its plan's rows added with the
-    // block written back around them.
-    const bool polar = coord_ == 2;
-    const double ct = polar ? dirb_[2 * (size_t)i] : 0.0, st = polar ? dirb_[2 * (size_t)i + 1] : 0.0;
-    for (unsigned q = r0; q < r1;) {
-      unsigned f = q;
-      while (f < r1 && iramo_[f] > -2)
-        ++f;
-      if (f > q) {
-        if (polar)
-          entradasbarra<true>(q, f, V, ct, st, b0, b1, b2, b3);
-        else
-          entradasbarra<false>(q, f, V, 0.0, 0.0, b0, b1, b2, b3);
-      }
-      if (f == r1)
-        break;
-      *e[0] = b0;
-      *e[1] = b1;
-      *e[2] = b2;
-      *e[3] = b3;
-      const int vaga = vagaserie(f);
-      injecao(*gplanosserie_[(size_t)vaga].p, tserie_[(size_t)vaga] & 3);
-      b0 = *e[0];
-      b1 = *e[1];
-      b2 = *e[2];
-      b3 = *e[3];
-      q = f + 1;
+  // The positions in runs of direct entries (or devices without a model), each run through the
+  // entries' loop, which reads the bus's voltage and direction once; a device summed through its
+  // model ends a run, its plan's rows added with the block written back around them. A bus none of
+  // whose series devices goes through its model (most) is one run, its positions not looked over.
+  const bool polar = coord_ == 2;
+  const double ct = polar ? dirb_[2 * (size_t)i] : 0.0, st = polar ? dirb_[2 * (size_t)i + 1] : 0.0;
+  for (unsigned q = r0; q < r1;) {
+    unsigned f = marcada ? q : r1;
+    while (f < r1 && iramo_[f] > -2)
+      ++f;
+    if (f > q) {
+      if (polar)
+        entradasbarra<true>(q, f, V, ct, st, b0, b1, b2, b3);
+      else
+        entradasbarra<false>(q, f, V, 0.0, 0.0, b0, b1, b2, b3);
     }
+    if (f == r1)
+      break;
+    *e[0] = b0;
+    *e[1] = b1;
+    *e[2] = b2;
+    *e[3] = b3;
+    const int vaga = vagaserie(f);
+    injecao(*gplanosserie_[(size_t)vaga].p, tserie_[(size_t)vaga] & 3);
+    b0 = *e[0];
+    b1 = *e[1];
+    b2 = *e[2];
+    b3 = *e[3];
+    q = f + 1;
   }
   *e[0] = b0;
   *e[1] = b1;
